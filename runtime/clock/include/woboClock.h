@@ -1,0 +1,13 @@
+// The master clock and the tick clock: what the process entry calls.
+#pragma once
+
+#include "woboVM_Types.h"
+
+extern "C" {
+// Prepares the tick counters and subscribes the tick clock to the master clock.
+void VECU_SystemClock_Init(void);
+// Starts the tick clock.
+void VECU_SystemClock_Start(void);
+// Non-zero while the master clock holds the OS frozen.
+woboBoolean woboSystemClock_HasFrozenOS(void);
+}
