@@ -3,6 +3,14 @@
 # absent or uninitialised module answers. Replacing a stub is one line here.
 set(VECU_REAL_MODULES
   # add a module's name here once its real sources exist
+  Devices Clock Idle
+  Crc E2E ComScl
+  Det BswSrv StackSup OsTasks
+  Fls
+  McalFrame Can
+  Os
+  EcuM BswM Nm Startup
+  Logger OsMonitor Runtime
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

@@ -37,4 +37,11 @@ typedef uint8 NotifResultType;
 typedef uint8 NetworkHandleType;
 typedef uint8 PNCHandleType;
 
+/* Transport-protocol parameter selected by the ChangeParameter/ReadParameter services. */
+typedef uint8 TPParameterType;
+#define TP_STMIN 0u
+#define TP_BS 1u
+#define TP_BC 2u
+#define TP_BFS 3u
+
 #endif

@@ -1,1 +1,1181 @@
-// Placeholder: replaced by the library's implementation.
+#include "Machine.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace wobovm {
+namespace {
+
+constexpr woboErrType kOk = WOBO_OK;
+constexpr woboErrType kNoHandler = WOBO_E_NO_HANDLER;
+constexpr woboErrType kMalformed = WOBO_E_MALFORMED;
+constexpr std::size_t kAppStackSize = 8u << 20;
+
+enum RunState : int { kNotStarted = 0, kRunning = 1, kEnded = 2 };
+
+int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t loadNs() {
+  static const int64_t t = monotonicNs();
+  return t;
+}
+
+// The time base starts when the library is loaded.
+__attribute__((constructor)) void captureLoadTime() { (void)loadNs(); }
+
+// The machine that signal handlers act on: the one initialised last.
+std::atomic<Machine*> g_current{nullptr};
+
+int kickSignal() { return SIGRTMIN + 1; }
+
+void kickHandler(int, siginfo_t*, void*) {
+  const int savedErrno = errno;
+  if (Machine* m = g_current.load()) m->onKickSignal();
+  errno = savedErrno;
+}
+
+void stopHandler(int) {
+  const int savedErrno = errno;
+  if (Machine* m = g_current.load()) m->stopSignal();
+  errno = savedErrno;
+}
+
+void installSignalHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction kick{};
+    kick.sa_sigaction = kickHandler;
+    kick.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESTART;
+    sigemptyset(&kick.sa_mask);
+    sigaction(kickSignal(), &kick, nullptr);
+
+    struct sigaction stop{};
+    stop.sa_handler = stopHandler;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
+  });
+}
+
+std::string copyText(woboTextPtr text) { return text != nullptr ? std::string(text) : std::string(); }
+
+uint32_t vectorBit(uint32_t vector) { return 1u << (vector - 1); }
+bool validVector(uint32_t vector) { return vector >= 1 && vector <= WOBO_MAX_VECTORS; }
+
+// The unsigned value of a payload: from the data pointer when it is set
+// (at most 4 bytes, zero-extended), else from the embedded bytes.
+uint32_t unsignedPayload(const woboByte* data, woboDataLen len, const woboEmbed& embedded) {
+  if (data != nullptr && len > 0) {
+    uint32_t value = 0;
+    std::memcpy(&value, data, std::min<std::size_t>(len, sizeof value));
+    return value;
+  }
+  return embedded.uVal;
+}
+
+const char* const kMetaInfo =
+    "Type=VirtualMachine\n"
+    "Description=The virtual machine of the ECU process\n"
+    "Version=1.0.0\n"
+    "Action Terminate=End the run (No associated Event)\n"
+    "Action SubscribeEvents=Push raised events to an event receiver of the tool (No associated Event)\n"
+    "Action UnsubscribeEvents=Stop pushing events to an event receiver (No associated Event)\n"
+    "Event Devices=Names of all devices (Poll)\n"
+    "Event Actions=Actions of a device (Poll)\n"
+    "Event Events=Events of a device (Poll)\n"
+    "Event Info=Information on a device (Poll)";
+
+const char* const kMetaActions =
+    "Terminate\n"
+    "SubscribeEvents=%u:16 Port{Port of the event receiver on the tool's host},"
+    "%u:16 Device{Device id or 65535 for any},%u:16 Event{Event id or 65535 for any}\n"
+    "UnsubscribeEvents=%u:16 Port{Port of the event receiver on the tool's host},"
+    "%u:16 Device{Device id or 65535 for any},%u:16 Event{Event id or 65535 for any}";
+
+const char* const kMetaEvents =
+    "Devices=%s Names{Device names one per line; line n is device n}\n"
+    "Actions=%s Actions{Action lines of the device}(%s Device{Device name})\n"
+    "Events=%s Events{Event lines of the device}(%s Device{Device name})\n"
+    "Info=%s Info{Information lines of the device}(%s Device{Device name})";
+
+std::string icuInfo(unsigned core) {
+  return "Type=InterruptController\n"
+         "Description=Interrupt controller of core " +
+         std::to_string(core) +
+         "\n"
+         "Version=1.0.0\n"
+         "Action Raise=Make a vector pending (Delivered when enabled and above the IPL)\n"
+         "Action Clear=Clear a pending vector (No associated Event)\n"
+         "Action Disable=Disable a vector (No associated Event)\n"
+         "Action Enable=Enable a vector (No associated Event)\n"
+         "Event Pending=Pending vectors (Poll)";
+}
+
+const char* const kIcuActions =
+    "Raise=%u Vector{Vector number 1 to 32}\n"
+    "Clear=%u Vector{Vector number 1 to 32}\n"
+    "Disable=%u Vector{Vector number 1 to 32}\n"
+    "Enable=%u Vector{Vector number 1 to 32}";
+
+const char* const kIcuEvents =
+    "Pending=%u State{1 when the vector is pending else 0; without a vector the mask of "
+    "pending vectors with bit n-1 for vector n}(%u Vector{Vector number 1 to 32 or nothing})";
+
+struct Observer {
+  woboInt handle = 0;  // 0: free slot
+  woboDevID dev = 0;
+  woboEventID event = 0;
+  woboEventNotify notify = nullptr;
+  void* tag = nullptr;
+};
+
+}  // namespace
+
+woboTimestamp msSinceLoad() {
+  return static_cast<woboTimestamp>((monotonicNs() - loadNs()) / 1000000);
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+struct Machine::Core {
+  struct Vector {
+    woboIntHandler handler = nullptr;
+    woboIntPriority priority = 0;
+    woboAppTag tag = nullptr;
+  };
+
+  Machine* owner = nullptr;
+  unsigned index = 0;
+  woboDevID icu = 0;
+  woboAppEntry entry = nullptr;
+  std::array<Vector, WOBO_MAX_VECTORS + 1> vectors{};  // index = vector number
+
+  std::atomic<uint32_t> enabled{0};
+  std::atomic<uint32_t> pending{0};
+  std::atomic<woboIntPriority> ipl{0};
+  std::atomic<uint32_t> sections{0};
+
+  // Application thread. `inLib` counts the library calls in progress on it;
+  // the delivery signal does nothing while it is non-zero and sets
+  // `deferred` instead, which the library honours on its way out.
+  std::atomic<int> inLib{0};
+  std::atomic<bool> deferred{false};
+  std::atomic<bool> kickSent{false};
+  std::atomic<bool> live{false};
+  std::atomic<bool> idling{false};  // waiting in _IsIdle, which delivers after the wait
+  std::atomic<pthread_t> thread{};
+  std::atomic<void*> stackBase{nullptr};
+  std::atomic<uint64_t> deliveries{0};  // handlers run, preemptions included
+  pthread_t handle{};
+  bool threadStarted = false;  // under runMutex
+  uint64_t lastToolSeq = 0;    // application thread only
+
+  void copyTable(const woboVectorTable* table) {
+    vectors = {};
+    if (table == nullptr) return;
+    const uint32_t n = std::min<uint32_t>(table->numVectors, WOBO_MAX_VECTORS);
+    for (uint32_t i = 0; i < n; ++i) {
+      vectors[i + 1].handler = table->vectors[i].handler;
+      vectors[i + 1].priority = table->vectors[i].priority;
+      vectors[i + 1].tag = table->vectors[i].tag;
+    }
+  }
+};
+
+struct Machine::Device {
+  enum class Kind { Meta, Icu, User };
+  woboDevID id = 0;
+  Kind kind = Kind::User;
+  unsigned core = 0;
+  std::string name, info, events, actions;
+  woboActionCallback onAction = nullptr;
+  woboStateCallback onState = nullptr;
+  void* tag = nullptr;
+  bool started = false;  // under dispatchMutex
+};
+
+struct Machine::State {
+  Options options;
+  std::atomic<bool> asyncDelivery{true};
+
+  // Devices: records never change once published through deviceCount.
+  std::mutex registryMutex;
+  std::array<std::unique_ptr<Device>, kMaxDevices> devices;
+  std::atomic<std::size_t> deviceCount{0};
+  // One device handler at a time (shared with the tool server).
+  std::recursive_mutex dispatchMutex;
+
+  std::array<Core, kMaxCores> cores;
+  std::atomic<unsigned> coreCount{0};
+  std::atomic<volatile woboBoolean*> deferVar{nullptr};
+
+  // Global section: a recursive lock kept by hand, so that an unbalanced
+  // leave by a thread that does not hold it is ignored.
+  std::mutex globalMutex;
+  std::condition_variable globalCv;
+  bool globalOwned = false;
+  pthread_t globalOwner{};
+  std::atomic<uint32_t> globalDepth{0};
+
+  // Run.
+  std::mutex runMutex;
+  bool initialized = false;
+  bool mainRunning = false;
+  std::atomic<int> run{kNotStarted};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> stopRequested{false};
+  int wakeFd = -1;
+
+  // Idle waiters.
+  std::mutex idleMutex;
+  std::condition_variable idleCv;
+  std::atomic<int> idleWaiters{0};
+  std::atomic<uint64_t> toolSeq{0};
+  // Tool requests being handled right now: a handler may wait for the
+  // application thread (a blocking poll), so _IsIdle then waits in short steps.
+  std::atomic<int> toolBusy{0};
+
+  // Observers, the notification hook and the events withheld from tools.
+  std::mutex observerMutex;
+  std::array<Observer, kMaxObservers> observers{};
+  woboInt nextHandle = 1;
+  woboEventNotify hook = nullptr;
+  void* hookTag = nullptr;
+  std::atomic<int> listeners{0};
+  std::vector<uint32_t> unpublished;
+  std::atomic<std::size_t> unpublishedCount{0};
+
+  std::unique_ptr<ToolServer> server;
+};
+
+// Marks a library call on an application thread (see Core::inLib). On the
+// way out of the outermost call it delivers what became deliverable.
+class Machine::Scope {
+ public:
+  explicit Scope(Machine& m) : m_(m), c_(m.currentCore()) {
+    if (c_ != nullptr) {
+      c_->inLib.fetch_add(1);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+  }
+  ~Scope() {
+    if (c_ == nullptr) return;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (c_->inLib.fetch_sub(1) == 1 && c_->deferred.exchange(false)) m_.deliverOn(*c_);
+  }
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+  Core* core() const { return c_; }
+
+ private:
+  Machine& m_;
+  Core* c_;
+};
+
+// ---------------------------------------------------------------------------
+// Construction
+
+Machine::Machine() : s_(std::make_unique<State>()) {
+  s_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  for (unsigned i = 0; i < kMaxCores; ++i) {
+    s_->cores[i].owner = this;
+    s_->cores[i].index = i;
+  }
+
+  auto meta = std::make_unique<Device>();
+  meta->kind = Device::Kind::Meta;
+  meta->name = "VirtualMachine";
+  meta->info = kMetaInfo;
+  meta->actions = kMetaActions;
+  meta->events = kMetaEvents;
+  addDevice(std::move(meta));
+
+  auto icu = std::make_unique<Device>();
+  icu->kind = Device::Kind::Icu;
+  icu->core = 0;
+  icu->name = "ICU_Core0";
+  icu->info = icuInfo(0);
+  icu->actions = kIcuActions;
+  icu->events = kIcuEvents;
+  s_->cores[0].icu = addDevice(std::move(icu));
+  s_->coreCount.store(1);
+
+  s_->server = std::make_unique<ToolServer>(*this);
+}
+
+Machine::~Machine() {
+  endRun();
+  s_->server->stop();
+  for (unsigned i = 0; i < s_->coreCount.load(); ++i) {
+    Core& c = s_->cores[i];
+    if (c.threadStarted) pthread_join(c.handle, nullptr);
+  }
+  Machine* self = this;
+  g_current.compare_exchange_strong(self, nullptr);
+  if (s_->wakeFd >= 0) close(s_->wakeFd);
+}
+
+const Options& Machine::options() const { return s_->options; }
+uint16_t Machine::serverPort() const { return s_->server->port(); }
+
+woboErrType Machine::initialize(woboAppEntry entry, int argc, const woboTextPtr* argv,
+                                const woboVectorTable* table) {
+  Scope scope(*this);
+  std::vector<std::string> problems;
+  Options options = parseOptions(argc, argv, problems);
+  for (const auto& p : problems) std::fprintf(stderr, "woboVM: %s\n", p.c_str());
+
+  {
+    std::lock_guard lock(s_->runMutex);
+    if (entry == nullptr || s_->initialized || s_->run.load() != kNotStarted) return kMalformed;
+    s_->options = options;
+    s_->asyncDelivery.store(options.delivery == Delivery::Async);
+    s_->cores[0].entry = entry;
+    s_->cores[0].copyTable(table);
+    s_->initialized = true;
+  }
+  g_current.store(this);
+  installSignalHandlers();
+
+  if (options.server) {
+    ServerOptions so;
+    so.bindAddress = options.bindAddress;
+    so.port = options.port;
+    so.portFile = options.portFile;
+    std::string error;
+    if (!s_->server->start(so, error)) {
+      std::fprintf(stderr, "woboVM: the tool server cannot listen (%s); running without it\n",
+                   error.c_str());
+    }
+  }
+  return kOk;
+}
+
+woboInt Machine::addCore(woboAppEntry entry, const woboVectorTable* table) {
+  Scope scope(*this);
+  if (entry == nullptr) return 0;
+  std::lock_guard lock(s_->runMutex);
+  const unsigned n = s_->coreCount.load();
+  if (n >= kMaxCores || s_->run.load() == kEnded) return 0;
+  Core& c = s_->cores[n];
+  c.entry = entry;
+  c.copyTable(table);
+
+  auto icu = std::make_unique<Device>();
+  icu->kind = Device::Kind::Icu;
+  icu->core = n;
+  icu->name = "ICU_Core" + std::to_string(n);
+  icu->info = icuInfo(n);
+  icu->actions = kIcuActions;
+  icu->events = kIcuEvents;
+  const woboDevID id = addDevice(std::move(icu));
+  if (id == kNoDevice) return 0;
+  c.icu = id;
+  s_->coreCount.store(n + 1);
+  return static_cast<woboInt>(n);
+}
+
+// ---------------------------------------------------------------------------
+// Threads and cores
+
+Machine::Core* Machine::currentCore() const {
+  const pthread_t self = pthread_self();
+  const unsigned n = s_->coreCount.load(std::memory_order_acquire);
+  for (unsigned i = 0; i < n; ++i) {
+    const Core& c = s_->cores[i];
+    if (c.live.load(std::memory_order_acquire) &&
+        pthread_equal(c.thread.load(std::memory_order_relaxed), self)) {
+      return const_cast<Core*>(&c);
+    }
+  }
+  return nullptr;
+}
+
+Machine::Core& Machine::callingCore() const {
+  Core* c = currentCore();
+  return c != nullptr ? *c : s_->cores[0];
+}
+
+void* Machine::appThreadMain(void* arg) {
+  Core& c = *static_cast<Core*>(arg);
+  Machine& m = *c.owner;
+
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, kickSignal());
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) c.stackBase.store(addr);
+    pthread_attr_destroy(&attr);
+  }
+  c.thread.store(pthread_self(), std::memory_order_relaxed);
+  c.live.store(true, std::memory_order_release);
+
+  try {
+    c.entry();
+  } catch (...) {
+    // The application's exceptions end its thread, nothing more.
+  }
+
+  c.live.store(false);
+  if (c.index == 0) m.endRun();
+  return nullptr;
+}
+
+bool Machine::startAppThread(Core& c) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kAppStackSize);
+  const int rc = pthread_create(&c.handle, &attr, &Machine::appThreadMain, &c);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "woboVM: cannot start the application thread of core %u (%s)\n",
+                 c.index, std::strerror(rc));
+    return false;
+  }
+  c.threadStarted = true;
+  return true;
+}
+
+woboInt Machine::start() {
+  const int rc = runCore0();
+  return rc < 0 ? rc : 0;
+}
+
+woboInt Machine::startCore(woboUInt core) {
+  if (core == 0) return runCore0();
+  Scope scope(*this);
+  std::lock_guard lock(s_->runMutex);
+  if (core >= s_->coreCount.load()) return -1;
+  Core& c = s_->cores[core];
+  if (!c.threadStarted && !startAppThread(c)) return -1;
+  return 1;
+}
+
+int Machine::runCore0() {
+  Core& c0 = s_->cores[0];
+  {
+    std::unique_lock lock(s_->runMutex);
+    if (!s_->initialized) return -1;
+    if (s_->mainRunning) {
+      lock.unlock();
+      // Somebody else runs core 0: wait for the end like them.
+      std::unique_lock idle(s_->idleMutex);
+      s_->idleWaiters.fetch_add(1);
+      s_->idleCv.wait(idle, [&] { return s_->run.load() == kEnded; });
+      s_->idleWaiters.fetch_sub(1);
+      return 1;
+    }
+    s_->mainRunning = true;
+
+    int expected = kNotStarted;
+    if (s_->run.compare_exchange_strong(expected, kRunning)) {
+      lock.unlock();
+      // Every device present is started; later ones at registration.
+      for (std::size_t i = 0; i < s_->deviceCount.load(); ++i) startDevice(*s_->devices[i]);
+      lock.lock();
+      for (unsigned i = 1; i < s_->coreCount.load(); ++i) kick(s_->cores[i]);
+      if (!startAppThread(c0)) endRun();
+    }
+  }
+
+  const int64_t startNs = monotonicNs();
+  int64_t finishedNs = -1;
+  const Options& o = s_->options;
+  for (;;) {
+    if (s_->run.load() == kEnded) break;
+    const int64_t now = monotonicNs();
+    if (s_->stopRequested.load() && finishedNs < 0) {
+      finishedNs = now;
+      s_->finished.store(true);
+      std::lock_guard idle(s_->idleMutex);
+      s_->idleCv.notify_all();
+    }
+    int64_t deadline = INT64_MAX;
+    if (o.runLimitMs != 0) deadline = std::min(deadline, startNs + int64_t{o.runLimitMs} * 1000000);
+    if (finishedNs >= 0) deadline = std::min(deadline, finishedNs + int64_t{o.stopGraceMs} * 1000000);
+    if (now >= deadline) {
+      endRun();
+      break;
+    }
+    int timeoutMs = -1;
+    if (deadline != INT64_MAX) {
+      timeoutMs = static_cast<int>(std::min<int64_t>((deadline - now + 999999) / 1000000, INT_MAX));
+    }
+    // Without the wake-up descriptor, look again every 10 ms.
+    if (s_->wakeFd < 0 && (timeoutMs < 0 || timeoutMs > 10)) timeoutMs = 10;
+    pollfd pfd{s_->wakeFd, POLLIN, 0};
+    if (poll(&pfd, 1, timeoutMs) > 0) {
+      uint64_t value = 0;
+      while (read(s_->wakeFd, &value, sizeof value) > 0) {
+      }
+    }
+  }
+
+  s_->server->stop();
+  return 1;
+}
+
+void Machine::endRun() {
+  s_->finished.store(true);
+  if (s_->run.exchange(kEnded) == kEnded) return;
+  {
+    std::lock_guard idle(s_->idleMutex);
+    s_->idleCv.notify_all();
+  }
+  const uint64_t one = 1;
+  if (s_->wakeFd >= 0) {
+    [[maybe_unused]] ssize_t n = write(s_->wakeFd, &one, sizeof one);
+  }
+}
+
+void Machine::terminate() {
+  Scope scope(*this);
+  endRun();
+}
+
+void Machine::terminateRun() { endRun(); }
+
+void Machine::stopSignal() {
+  s_->stopRequested.store(true);
+  s_->finished.store(true);
+  const uint64_t one = 1;
+  if (s_->wakeFd >= 0) {
+    [[maybe_unused]] ssize_t n = write(s_->wakeFd, &one, sizeof one);
+  }
+}
+
+woboErrType Machine::spawnThread(woboThreadFunc func) {
+  if (func == nullptr) return kMalformed;
+  Scope scope(*this);
+  struct Arg {
+    woboThreadFunc func;
+  };
+  auto* arg = new Arg{func};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t t;
+  const int rc = pthread_create(
+      &t, &attr,
+      [](void* p) -> void* {
+        const woboThreadFunc f = static_cast<Arg*>(p)->func;
+        delete static_cast<Arg*>(p);
+        try {
+          f();
+        } catch (...) {
+        }
+        return nullptr;
+      },
+      arg);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete arg;
+    return kMalformed;
+  }
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+woboDevID Machine::coreIcuId(woboUInt core) const {
+  return core < s_->coreCount.load() ? s_->cores[core].icu : 0;
+}
+
+woboUInt Machine::coreId() const {
+  const Core* c = currentCore();
+  return c != nullptr ? c->index : 0;
+}
+
+woboUInt Machine::coreCount() const { return s_->coreCount.load(); }
+bool Machine::isAppThread() const { return currentCore() != nullptr; }
+bool Machine::isAppFinished() const { return s_->finished.load(); }
+
+bool Machine::isAppRunning() const {
+  return s_->run.load() == kRunning && !s_->finished.load();
+}
+
+void* Machine::userStackBase() const { return callingCore().stackBase.load(); }
+
+woboTimestamp Machine::now() { return msSinceLoad(); }
+
+// ---------------------------------------------------------------------------
+// Interrupt delivery
+
+bool Machine::gateOpen(const Core& c) const {
+  if (s_->run.load() != kRunning) return false;
+  if (c.sections.load() != 0 || s_->globalDepth.load() != 0) return false;
+  volatile woboBoolean* defer = s_->deferVar.load();
+  return defer == nullptr || *defer == 0;
+}
+
+bool Machine::deliverable(const Core& c) const {
+  const uint32_t candidates = c.pending.load() & c.enabled.load();
+  if (candidates == 0 || !gateOpen(c)) return false;
+  const woboIntPriority ipl = c.ipl.load();
+  for (uint32_t m = candidates; m != 0; m &= m - 1) {
+    if (c.vectors[static_cast<unsigned>(__builtin_ctz(m)) + 1].priority > ipl) return true;
+  }
+  return false;
+}
+
+// Delivers on the calling application thread, which must be c's, until
+// nothing is deliverable; returns the number of handlers run.
+int Machine::deliverOn(Core& c) {
+  int delivered = 0;
+  for (;;) {
+    c.inLib.fetch_add(1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    c.deferred.store(false);
+
+    // Choose: highest priority above the IPL, then the lowest vector.
+    uint32_t vector = 0;
+    woboIntPriority saved = 0;
+    woboIntHandler handler = nullptr;
+    woboAppTag tag = nullptr;
+    while (gateOpen(c)) {
+      const uint32_t candidates = c.pending.load() & c.enabled.load();
+      saved = c.ipl.load();
+      woboIntPriority best = saved;
+      vector = 0;
+      for (uint32_t m = candidates; m != 0; m &= m - 1) {
+        const uint32_t v = static_cast<uint32_t>(__builtin_ctz(m)) + 1;
+        if (c.vectors[v].priority > best) {
+          best = c.vectors[v].priority;
+          vector = v;
+        }
+      }
+      if (vector == 0) break;
+      const uint32_t bit = vectorBit(vector);
+      if ((c.pending.fetch_and(~bit) & bit) == 0) {
+        vector = 0;  // cleared by another thread meanwhile: choose again
+        continue;
+      }
+      handler = c.vectors[vector].handler;
+      tag = c.vectors[vector].tag;
+      if (handler != nullptr) c.ipl.store(best);
+      break;
+    }
+
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    c.inLib.fetch_sub(1);
+    if (vector == 0) {
+      if (c.deferred.exchange(false)) continue;
+      return delivered;
+    }
+    if (handler == nullptr) continue;  // a null handler only clears the pending flag
+
+    handler(tag, saved);
+    ++delivered;
+    c.deliveries.fetch_add(1, std::memory_order_relaxed);
+
+    c.inLib.fetch_add(1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    c.ipl.store(saved);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    c.inLib.fetch_sub(1);
+  }
+}
+
+void Machine::onKickSignal() {
+  Core* c = currentCore();
+  if (c == nullptr) return;
+  c->kickSent.store(false);
+  if (c->inLib.load() > 0) {
+    c->deferred.store(true);
+    return;
+  }
+  deliverOn(*c);
+}
+
+// Something may have become deliverable on c.
+void Machine::kick(Core& c) {
+  if (currentCore() == &c) {
+    // A delivery point: the enclosing Scope delivers on its way out.
+    c.deferred.store(true);
+    return;
+  }
+  if (!deliverable(c)) return;
+  wakeIdle();
+  // A thread waiting in _IsIdle is woken above and delivers: no signal.
+  if (!s_->asyncDelivery.load() || !c.live.load() || c.idling.load()) return;
+  if (c.kickSent.exchange(true)) return;
+  if (pthread_kill(c.thread.load(), kickSignal()) != 0) c.kickSent.store(false);
+}
+
+void Machine::wakeIdle() {
+  if (s_->idleWaiters.load() > 0) {
+    std::lock_guard lock(s_->idleMutex);
+    s_->idleCv.notify_all();
+  }
+}
+
+woboBoolean Machine::isIdle(wobomillisecond msecs) {
+  Core* c = currentCore();
+  if (c == nullptr) {
+    if (msecs == 0) {
+      sched_yield();
+      return 0;
+    }
+    std::unique_lock lock(s_->idleMutex);
+    s_->idleWaiters.fetch_add(1);
+    s_->idleCv.wait_for(lock, std::chrono::milliseconds(msecs),
+                        [&] { return s_->run.load() == kEnded; });
+    s_->idleWaiters.fetch_sub(1);
+    return 0;
+  }
+
+  // Counted by the core, so that a delivery by preemption during the call
+  // counts as well.
+  const uint64_t before = c->deliveries.load(std::memory_order_relaxed);
+  deliverOn(*c);
+  bool toolSeen = false;
+  auto seenTool = [&] {
+    const uint64_t seq = s_->toolSeq.load();
+    if (seq == c->lastToolSeq) return false;
+    c->lastToolSeq = seq;
+    return true;
+  };
+  // Inside the library while waiting; what the delivery signal defers is
+  // delivered right after, and counted.
+  c->inLib.fetch_add(1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  toolSeen = seenTool();
+  if (msecs == 0) {
+    sched_yield();
+  } else if (c->deliveries.load(std::memory_order_relaxed) == before && !toolSeen &&
+             s_->run.load() != kEnded) {
+    const bool finishedBefore = s_->finished.load();
+    std::unique_lock lock(s_->idleMutex);
+    s_->idleWaiters.fetch_add(1);
+    c->idling.store(true);
+    const wobomillisecond wait = s_->toolBusy.load() > 0 ? 1 : msecs;
+    s_->idleCv.wait_for(lock, std::chrono::milliseconds(wait), [&] {
+      return deliverable(*c) || s_->toolSeq.load() != c->lastToolSeq ||
+             s_->run.load() == kEnded || (s_->finished.load() && !finishedBefore);
+    });
+    c->idling.store(false);
+    s_->idleWaiters.fetch_sub(1);
+    lock.unlock();
+    toolSeen = seenTool();
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  c->inLib.fetch_sub(1);
+  deliverOn(*c);
+  return (c->deliveries.load(std::memory_order_relaxed) != before || toolSeen) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Sections, IPL and the controller of the calling core
+
+void Machine::enterSection() {
+  Scope scope(*this);
+  callingCore().sections.fetch_add(1);
+}
+
+void Machine::leaveSection() {
+  Scope scope(*this);
+  Core& c = callingCore();
+  uint32_t count = c.sections.load();
+  while (count != 0 && !c.sections.compare_exchange_weak(count, count - 1)) {
+  }
+  if (count == 1) kick(c);  // left the outermost level
+}
+
+void Machine::enterGlobalSection() {
+  Scope scope(*this);
+  const pthread_t self = pthread_self();
+  std::unique_lock lock(s_->globalMutex);
+  if (s_->globalOwned && pthread_equal(s_->globalOwner, self)) {
+    s_->globalDepth.fetch_add(1);
+    return;
+  }
+  s_->globalCv.wait(lock, [&] { return !s_->globalOwned; });
+  s_->globalOwned = true;
+  s_->globalOwner = self;
+  s_->globalDepth.store(1);
+}
+
+void Machine::leaveGlobalSection() {
+  Scope scope(*this);
+  const pthread_t self = pthread_self();
+  {
+    std::lock_guard lock(s_->globalMutex);
+    if (!s_->globalOwned || !pthread_equal(s_->globalOwner, self)) return;  // not the holder
+    if (s_->globalDepth.fetch_sub(1) != 1) return;
+    s_->globalOwned = false;
+  }
+  s_->globalCv.notify_one();
+  for (unsigned i = 0; i < s_->coreCount.load(); ++i) kick(s_->cores[i]);
+}
+
+volatile woboBoolean* Machine::setDeferVar(volatile woboBoolean* var) {
+  return s_->deferVar.exchange(var);
+}
+
+woboIntPriority Machine::setIpl(woboIntPriority level) {
+  Scope scope(*this);
+  Core& c = callingCore();
+  const woboIntPriority old = c.ipl.exchange(level);
+  if (level < old) kick(c);
+  return old;
+}
+
+woboIntPriority Machine::getIpl() const { return callingCore().ipl.load(); }
+
+void Machine::setIrqMask(woboVecNumber vector) {
+  Scope scope(*this);
+  icuAction(callingCore(), WOBO_ICU_ACTION_DISABLE, vector);
+}
+
+void Machine::clearIrqMask(woboVecNumber vector) {
+  Scope scope(*this);
+  icuAction(callingCore(), WOBO_ICU_ACTION_ENABLE, vector);
+}
+
+void Machine::setIrqPending(woboVecNumber vector) {
+  Scope scope(*this);
+  icuAction(callingCore(), WOBO_ICU_ACTION_RAISE, vector);
+}
+
+void Machine::clearIrqPending(woboVecNumber vector) {
+  Scope scope(*this);
+  icuAction(callingCore(), WOBO_ICU_ACTION_CLEAR, vector);
+}
+
+bool Machine::isIrqPending(woboVecNumber vector) const {
+  if (!validVector(vector)) return false;
+  return (callingCore().pending.load() & vectorBit(vector)) != 0;
+}
+
+woboErrType Machine::icuAction(Core& c, woboActionID action, uint32_t vector) {
+  if (action < WOBO_ICU_ACTION_RAISE || action > WOBO_ICU_ACTION_ENABLE) return kNoHandler;
+  if (!validVector(vector)) return kMalformed;
+  const uint32_t bit = vectorBit(vector);
+  switch (action) {
+    case WOBO_ICU_ACTION_RAISE:
+      c.pending.fetch_or(bit);
+      kick(c);
+      break;
+    case WOBO_ICU_ACTION_CLEAR:
+      c.pending.fetch_and(~bit);
+      break;
+    case WOBO_ICU_ACTION_DISABLE:
+      c.enabled.fetch_and(~bit);
+      break;
+    default:
+      c.enabled.fetch_or(bit);
+      kick(c);
+      break;
+  }
+  return kOk;
+}
+
+woboErrType Machine::icuState(Core& c, woboEvent& event) {
+  if (event.devEvent != WOBO_ICU_EVENT_PENDING) return kNoHandler;
+  const uint32_t pending = c.pending.load();
+  uint32_t answer = pending;
+  if (event.devEventLen != 0) {
+    const uint32_t vector =
+        unsignedPayload(event.devEventData, event.devEventLen, event.devEmbeddedData);
+    if (!validVector(vector)) return kMalformed;
+    answer = (pending & vectorBit(vector)) != 0 ? 1 : 0;
+  }
+  event.devEventData = nullptr;
+  event.devEventLen = sizeof answer;
+  std::memset(&event.devEmbeddedData, 0, sizeof event.devEmbeddedData);
+  event.devEmbeddedData.uVal = answer;
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Devices
+
+Machine::Device* Machine::device(woboDevID dev) const {
+  if (dev >= s_->deviceCount.load(std::memory_order_acquire)) return nullptr;
+  return s_->devices[dev].get();
+}
+
+woboDevID Machine::addDevice(std::unique_ptr<Device> d) {
+  std::lock_guard lock(s_->registryMutex);
+  const std::size_t n = s_->deviceCount.load();
+  if (n >= kMaxDevices) return kNoDevice;
+  d->id = static_cast<woboDevID>(n);
+  s_->devices[n] = std::move(d);
+  s_->deviceCount.store(n + 1, std::memory_order_release);
+  return static_cast<woboDevID>(n);
+}
+
+woboDevID Machine::registerDevice(woboTextPtr name, woboTextPtr info, woboTextPtr events,
+                                  woboTextPtr actions, woboActionCallback onAction,
+                                  woboStateCallback onState, void* tag) {
+  Scope scope(*this);
+  auto d = std::make_unique<Device>();
+  d->name = copyText(name);
+  d->info = copyText(info);
+  d->events = copyText(events);
+  d->actions = copyText(actions);
+  d->onAction = onAction;
+  d->onState = onState;
+  d->tag = tag;
+  const woboDevID id = addDevice(std::move(d));
+  if (id != kNoDevice && s_->run.load() == kRunning) startDevice(*s_->devices[id]);
+  return id;
+}
+
+void Machine::startDevice(Device& d) {
+  if (d.kind != Device::Kind::User) return;
+  std::lock_guard lock(s_->dispatchMutex);
+  if (d.started) return;
+  d.started = true;
+  if (d.onAction == nullptr) return;
+  woboDataLen size = 0;
+  woboByte* data = nullptr;
+  woboControlPayload payload{&size, &data, WOBO_CONTROL_START};
+  woboAction action{};
+  action.devID = d.id;
+  action.devAction = 0;
+  action.devActionLen = sizeof payload;
+  action.devActionData = reinterpret_cast<woboByte*>(&payload);
+  action.devTimeStamp = msSinceLoad();
+  d.onAction(d.tag, &action);
+}
+
+woboErrType Machine::sendAction(woboDevID dev, woboAction* action) {
+  if (action == nullptr) return kMalformed;
+  Scope scope(*this);
+  Device* d = device(dev);
+  if (d == nullptr) return kNoHandler;
+  switch (d->kind) {
+    case Device::Kind::Icu:
+      return icuAction(s_->cores[d->core], action->devAction,
+                       unsignedPayload(action->devActionData, action->devActionLen,
+                                       action->devEmbeddedData));
+    case Device::Kind::Meta:
+      return kNoHandler;
+    case Device::Kind::User:
+      break;
+  }
+  std::lock_guard lock(s_->dispatchMutex);
+  return d->onAction != nullptr ? d->onAction(d->tag, action) : kNoHandler;
+}
+
+woboErrType Machine::getState(woboDevID dev, woboEvent* event) {
+  if (event == nullptr) return kMalformed;
+  Scope scope(*this);
+  Device* d = device(dev);
+  if (d == nullptr) return kNoHandler;
+  switch (d->kind) {
+    case Device::Kind::Icu:
+      return icuState(s_->cores[d->core], *event);
+    case Device::Kind::Meta:
+      return kNoHandler;
+    case Device::Kind::User:
+      break;
+  }
+  std::lock_guard lock(s_->dispatchMutex);
+  return d->onState != nullptr ? d->onState(d->tag, event) : kNoHandler;
+}
+
+// Marks a tool request in progress and wakes an idle application thread, so
+// that a handler waiting for it is served without the idle wait's delay.
+class Machine::ToolBusy {
+ public:
+  explicit ToolBusy(Machine& m) : m_(m) {
+    m_.s_->toolBusy.fetch_add(1);
+    m_.wakeIdle();
+  }
+  ~ToolBusy() { m_.s_->toolBusy.fetch_sub(1); }
+  ToolBusy(const ToolBusy&) = delete;
+  ToolBusy& operator=(const ToolBusy&) = delete;
+
+ private:
+  Machine& m_;
+};
+
+woboErrType Machine::toolAction(woboDevID dev, woboAction& action) {
+  woboErrType result = kNoHandler;
+  {
+    ToolBusy busy(*this);
+    std::lock_guard lock(s_->dispatchMutex);
+    if (Device* d = device(dev)) {
+      if (d->kind == Device::Kind::Icu) {
+        result = icuAction(s_->cores[d->core], action.devAction,
+                           unsignedPayload(action.devActionData, action.devActionLen,
+                                           action.devEmbeddedData));
+      } else if (d->kind == Device::Kind::User && d->onAction != nullptr) {
+        result = d->onAction(d->tag, &action);
+      }
+    }
+  }
+  s_->toolSeq.fetch_add(1);
+  wakeIdle();
+  return result;
+}
+
+woboErrType Machine::toolState(woboDevID dev, woboEvent& event) {
+  ToolBusy busy(*this);
+  std::lock_guard lock(s_->dispatchMutex);
+  Device* d = device(dev);
+  if (d == nullptr) return kNoHandler;
+  if (d->kind == Device::Kind::Icu) return icuState(s_->cores[d->core], event);
+  if (d->kind == Device::Kind::User && d->onState != nullptr) return d->onState(d->tag, &event);
+  return kNoHandler;
+}
+
+std::size_t Machine::deviceCount() { return s_->deviceCount.load(std::memory_order_acquire); }
+
+bool Machine::deviceText(woboDevID dev, Text which, std::string& out) {
+  const Device* d = device(dev);
+  if (d == nullptr) return false;
+  switch (which) {
+    case Text::Name:
+      out = d->name;
+      break;
+    case Text::Info:
+      out = d->info;
+      break;
+    case Text::Actions:
+      out = d->actions;
+      break;
+    case Text::Events:
+      out = d->events;
+      break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+woboErrType Machine::raiseEvent(woboDevID dev, woboEvent* event) {
+  if (event == nullptr) return kMalformed;
+  Scope scope(*this);
+  if (device(dev) == nullptr) return kNoHandler;
+  event->devID = dev;
+  event->devTimeStamp = msSinceLoad();
+  const bool tools = s_->server->hasSubscribers();
+  if (s_->listeners.load() == 0 && !tools) return kOk;
+
+  if (s_->listeners.load() != 0) {
+    struct Call {
+      woboEventNotify notify;
+      void* tag;
+    };
+    Call calls[kMaxObservers];
+    std::size_t n = 0;
+    woboEventNotify hook = nullptr;
+    void* hookTag = nullptr;
+    {
+      std::lock_guard lock(s_->observerMutex);
+      for (const Observer& o : s_->observers) {
+        if (o.handle != 0 && (o.dev == kAny || o.dev == dev) &&
+            (o.event == kAny || o.event == event->devEvent)) {
+          calls[n++] = Call{o.notify, o.tag};
+        }
+      }
+      hook = s_->hook;
+      hookTag = s_->hookTag;
+    }
+    // Called without the lock, so that observers may use the library.
+    for (std::size_t i = 0; i < n; ++i) calls[i].notify(calls[i].tag, event);
+    if (hook != nullptr) hook(hookTag, event);
+  }
+
+  if (tools) {
+    bool publish = true;
+    if (s_->unpublishedCount.load() != 0) {
+      const uint32_t key = (uint32_t{dev} << 16) | event->devEvent;
+      std::lock_guard lock(s_->observerMutex);
+      publish = std::find(s_->unpublished.begin(), s_->unpublished.end(), key) ==
+                s_->unpublished.end();
+    }
+    if (publish) s_->server->publish(*event);
+  }
+  return kOk;
+}
+
+woboInt Machine::eventRegister(woboDevID dev, woboEventID event, woboEventNotify notify,
+                               void* tag) {
+  if (notify == nullptr) return 0;
+  Scope scope(*this);
+  std::lock_guard lock(s_->observerMutex);
+  for (Observer& o : s_->observers) {
+    if (o.handle != 0) continue;
+    o.handle = s_->nextHandle;
+    s_->nextHandle = s_->nextHandle == INT32_MAX ? 1 : s_->nextHandle + 1;
+    o.dev = dev;
+    o.event = event;
+    o.notify = notify;
+    o.tag = tag;
+    s_->listeners.fetch_add(1);
+    return o.handle;
+  }
+  return 0;
+}
+
+woboErrType Machine::eventUnregister(woboInt handle) {
+  if (handle <= 0) return kNoHandler;
+  Scope scope(*this);
+  std::lock_guard lock(s_->observerMutex);
+  for (Observer& o : s_->observers) {
+    if (o.handle != handle) continue;
+    o = Observer{};
+    s_->listeners.fetch_sub(1);
+    return kOk;
+  }
+  return kNoHandler;
+}
+
+woboErrType Machine::hookEventNotifications(woboEventNotify notify, void* tag) {
+  Scope scope(*this);
+  std::lock_guard lock(s_->observerMutex);
+  if (s_->hook == nullptr && notify != nullptr) s_->listeners.fetch_add(1);
+  if (s_->hook != nullptr && notify == nullptr) s_->listeners.fetch_sub(1);
+  s_->hook = notify;
+  s_->hookTag = notify != nullptr ? tag : nullptr;
+  return kOk;
+}
+
+woboErrType Machine::hookEvent(woboDevID dev, woboEventID event, woboBoolean publish) {
+  Scope scope(*this);
+  if (device(dev) == nullptr) return kNoHandler;
+  const uint32_t key = (uint32_t{dev} << 16) | event;
+  std::lock_guard lock(s_->observerMutex);
+  auto& list = s_->unpublished;
+  const auto it = std::find(list.begin(), list.end(), key);
+  if (publish == 0 && it == list.end()) list.push_back(key);
+  if (publish != 0 && it != list.end()) list.erase(it);
+  s_->unpublishedCount.store(list.size());
+  return kOk;
+}
+
+}  // namespace wobovm

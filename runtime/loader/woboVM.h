@@ -64,7 +64,27 @@ woboUInt woboReadHPCycles();
 // releases it.
 void vAssertCalled(unsigned long ulLine, const char* pcFileName);
 
+// The process entry's side (runtime/entry): the application entries handed to
+// the library and the road of the application thread.
+void startApp();
+void startSlaveCore();
+void wobo_app_main();
+int main_norva();
+void InitializeDevices();
+void TargetInit();
+
 }  // extern "C"
+
+// Releases the library when the process ends through the runtime's exit
+// handlers (never on the normal road, which ends with _exit).
+class woboCoreCleanup {
+ public:
+  woboCoreCleanup() = default;
+  woboCoreCleanup(const woboCoreCleanup&) = delete;
+  woboCoreCleanup& operator=(const woboCoreCleanup&) = delete;
+  ~woboCoreCleanup();
+};
+extern woboCoreCleanup cleaner;
 
 // Interrupt-controller ids per core and per vector (vector n at index n).
 extern woboDevID Os_ICUForCore[1];

@@ -1,0 +1,39 @@
+// Stand-in for the signal-based communication module until it lands:
+// its main functions do nothing.
+#include "Com.h"
+#include "vecu_Stub.h"
+
+#define COM_STUB_VOID(X) \
+  X(Com_MainFunctionRx) \
+  X(Com_MainFunctionTx) \
+  X(Com_MainFunctionRouteSignals)
+
+COM_STUB_VOID(VECU_STUB_VOID)
+
+extern "C" void Com_Init(const Com_ConfigType* ConfigPtr) {
+  (void)ConfigPtr;
+  VECU_STUB_RECORD();
+}
+
+extern "C" void Com_IpduGroupControl(Com_IpduGroupVector ipduGroupVector, boolean initialize) {
+  (void)ipduGroupVector;
+  (void)initialize;
+  VECU_STUB_RECORD();
+}
+
+extern "C" void Com_ClearIpduGroupVector(Com_IpduGroupVector ipduGroupVector) {
+  VECU_STUB_RECORD();
+  for (uint32 i = 0u; i < sizeof(Com_IpduGroupVector); ++i) {
+    ipduGroupVector[i] = 0u;
+  }
+}
+
+extern "C" void Com_SetIpduGroup(Com_IpduGroupVector ipduGroupVector, Com_IpduGroupIdType IpduGroupId, boolean bitval) {
+  VECU_STUB_RECORD();
+  const uint8 mask = static_cast<uint8>(1u << (IpduGroupId % 8u));
+  if (bitval != FALSE) {
+    ipduGroupVector[IpduGroupId / 8u] |= mask;
+  } else {
+    ipduGroupVector[IpduGroupId / 8u] &= static_cast<uint8>(~mask);
+  }
+}

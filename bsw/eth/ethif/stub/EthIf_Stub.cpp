@@ -1,0 +1,15 @@
+// Stand-in for the Ethernet interface until it lands:
+// its main functions do nothing.
+#include "EthIf.h"
+#include "vecu_Stub.h"
+
+#define ETHIF_STUB_VOID(X) \
+  X(EthIf_MainFunctionRx) \
+  X(EthIf_MainFunctionTx)
+
+ETHIF_STUB_VOID(VECU_STUB_VOID)
+
+extern "C" void EthIf_Init(const EthIf_ConfigType* ConfigPtr) {
+  (void)ConfigPtr;
+  VECU_STUB_RECORD();
+}

@@ -1,0 +1,11 @@
+// The Ethernet state manager: the services that other modules call.
+#pragma once
+
+#include "Std_Types.h"
+
+extern "C" {
+// Cyclic work, called from the OS task bodies.
+void EthSM_MainFunction(void);
+// Initialisation and the services other modules call.
+void EthSM_Init(void);
+}

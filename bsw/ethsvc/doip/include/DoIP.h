@@ -1,0 +1,27 @@
+// Diagnostics over IP: the services that the task bodies and the RTE call.
+#pragma once
+
+#include "Std_Types.h"
+
+// State of the activation line: 0 inactive, 1 active; 2 is the RTE's
+// "no switch pending" value of the mode port that carries it.
+typedef uint8 DoIP_ActivationLineRequestType;
+
+#define DOIP_MODULE_ID 173u
+#define DOIP_ACTIVATIONLINE_SWITCH_INACTIVE_SID 0x0Eu
+#define DOIP_ACTIVATIONLINE_SWITCH_ACTIVE_SID 0x0Fu
+#define DOIP_E_UNINIT 0x01u
+
+typedef struct DoIP_ConfigType_s DoIP_ConfigType;
+
+extern "C" {
+// Cyclic work, called from the 10 ms task.
+void DoIP_MainFunction(void);
+// 10 ms runnable of the DoIP user component.
+void SWC_DoIP_ActivationLine(void);
+// The activation line switched to active (1) or inactive (0).
+void DoIP_ActivationLineSwitchActive(void);
+void DoIP_ActivationLineSwitchInactive(void);
+// Initialisation and the services other modules call.
+void DoIP_Init(const DoIP_ConfigType* ConfigPtr);
+}

@@ -1,0 +1,13 @@
+// The socket adaptor: the services that other modules call.
+#pragma once
+
+#include "Std_Types.h"
+
+typedef struct SoAd_ConfigType_s SoAd_ConfigType;
+
+extern "C" {
+// Cyclic work, called from the OS task bodies.
+void SoAd_MainFunction(void);
+// Initialisation and the services other modules call.
+void SoAd_Init(const SoAd_ConfigType* ConfigPtr);
+}

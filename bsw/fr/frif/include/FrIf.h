@@ -1,0 +1,13 @@
+// The FlexRay interface: the services that other modules call.
+#pragma once
+
+#include "Std_Types.h"
+
+typedef struct FrIf_ConfigType_s FrIf_ConfigType;
+
+extern "C" {
+// Cyclic work, called from the OS task bodies.
+void FrIf_MainFunction_0(void);
+// Initialisation and the services other modules call.
+void FrIf_Init(const FrIf_ConfigType* ConfigPtr);
+}

@@ -1,0 +1,13 @@
+// The FlexRay time synchronisation: the services that other modules call.
+#pragma once
+
+#include "Std_Types.h"
+
+typedef struct FrTSyn_ConfigType_s FrTSyn_ConfigType;
+
+extern "C" {
+// Cyclic work, called from the OS task bodies.
+void FrTSyn_MainFunction(void);
+// Initialisation and the services other modules call.
+void FrTSyn_Init(const FrTSyn_ConfigType* ConfigPtr);
+}

@@ -1,0 +1,18 @@
+// Stand-in for the LIN state manager until it lands:
+// its main function does nothing.
+#include "LinSM.h"
+#include "vecu_Stub.h"
+
+VECU_STUB_VOID(LinSM_MainFunction_LinSMChannel_0)
+
+extern "C" void LinSM_Init(const LinSM_ConfigType* ConfigPtr) {
+  (void)ConfigPtr;
+  VECU_STUB_RECORD();
+}
+
+extern "C" Std_ReturnType LinSM_ScheduleRequest(NetworkHandleType network, LinIf_SchHandleType schedule) {
+  (void)network;
+  (void)schedule;
+  VECU_STUB_RECORD();
+  return E_NOT_OK;
+}

@@ -1,0 +1,305 @@
+// vecu-tool: a shell's view of a running ECU through its tool server: list the
+// devices, show a device's information, actions and events, send an action
+// and read an event's state, with values given and shown as text.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "woboECU.h"
+#include "woboFormat.h"
+#include "woboIPBase.h"
+
+namespace {
+
+enum Exit { kOk = 0, kRefused = 1, kUsage = 2 };
+
+const char kUsageText[] =
+    "usage: vecu-tool [--host HOST] [--port PORT] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "  devices                          the devices and their ids\n"
+    "  info DEVICE                      the device's information\n"
+    "  actions DEVICE                   the device's actions and their parameters\n"
+    "  events DEVICE                    the device's events: state and request parameters\n"
+    "  action DEVICE ACTION [VALUE...]  send an action with one value per parameter\n"
+    "  state DEVICE EVENT [VALUE...]    read an event's state, one value per line\n"
+    "\n"
+    "DEVICE, ACTION and EVENT are names or ids. Without --port the standard ports\n"
+    "17185, 31765 and 26000 are tried. A byte-block value is a list of bytes such\n"
+    "as \"1 2 0x10\"; without values a request carries no data.\n";
+
+const char* text(const char* s) { return s != nullptr ? s : ""; }
+
+bool isNumber(const char* s) {
+  if (s == nullptr || *s == '\0') return false;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
+}
+
+const char* resultText(int result) {
+  switch (result) {
+    case 2: return "no such action or event";
+    case 3: return "refused by the device";
+    case 4: return "not connected";
+    case 5: return "send failed";
+    case 6: return "no reply";
+    default: return "device error";
+  }
+}
+
+int report(const char* what, const char* device, const char* item, int result) {
+  std::fprintf(stderr, "vecu-tool: %s %s.%s answered %d (%s)\n", what, device, item, result, resultText(result));
+  return kRefused;
+}
+
+// The request text: one value per parameter, each ended by a line feed; byte
+// blocks given as lists of numbers become blob texts.
+bool requestText(woboFormatString& format, const std::vector<const char*>& values, std::string& out) {
+  woboFormatElement* e = format.FirstDataElement();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const char* v = values[i];
+    std::size_t blobLen = 0;
+    if (e != nullptr && e->Constraint()->Type() == 'a' && !woboIsBlobText(v, std::strlen(v), blobLen)) {
+      woboFormatConstraint* c = e->Constraint();
+      c->EmbeddedTransactionStart();
+      std::size_t n = 0;
+      const char* blob = c->SetEmbeddedValue(v, std::strlen(v)) ? c->GetEmbeddedValueAsString(n) : nullptr;
+      if (blob == nullptr) {
+        c->EmbeddedTransactionRollback();
+        std::fprintf(stderr, "vecu-tool: parameter %s: too much data\n", text(e->Name()));
+        return false;
+      }
+      out.append(blob, n);
+      c->EmbeddedTransactionRollback();
+    } else {
+      out += v;
+    }
+    if (i + 1 < values.size()) out += '\n';
+    if (e != nullptr) e = e->Next();
+  }
+  return true;
+}
+
+// The payload for the values; false (with a message) when they do not fit.
+bool payload(woboFormatString& format, const std::vector<const char*>& values, std::vector<woboByte>& data) {
+  data.clear();
+  if (values.empty()) return true;
+  if (!format.HasData()) {
+    std::fprintf(stderr, "vecu-tool: this takes no values\n");
+    return false;
+  }
+  std::string request;
+  if (!requestText(format, values, request)) return false;
+  woboByte initial[64];
+  std::size_t length = sizeof(initial);
+  try {
+    woboByte* bytes = format.StringToData(request.data(), request.size(), initial, length);
+    data.assign(bytes, bytes + length);
+    if (bytes != initial) delete[] bytes;
+  } catch (const woboFormatException& e) {
+    std::fprintf(stderr, "vecu-tool: bad values: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
+std::string hexBytes(const woboByte* data, std::size_t length) {
+  std::string s;
+  char b[8];
+  for (std::size_t i = 0; i < length; ++i) {
+    std::snprintf(b, sizeof(b), i == 0 ? "0x%02x" : " 0x%02x", data[i]);
+    s += b;
+  }
+  return s;
+}
+
+// One line per state parameter; byte blocks as lists of bytes.
+bool render(woboFormatString& format, const woboByte* data, std::size_t length, std::string& out) {
+  if (!format.HasData()) {
+    out = hexBytes(data, length);
+    return true;
+  }
+  std::vector<char> buffer(WOBO_MAX_TEXT + 1);
+  std::size_t pos = 0;
+  woboFormatElement* first = format.FirstDataElement();
+  try {
+    for (woboFormatElement* e = first; e != nullptr; e = e->Next()) {
+      if (e != first) out += '\n';
+      std::size_t n = WOBO_MAX_TEXT;
+      const std::size_t consumed = e->Constraint()->DataToString(buffer.data(), n, length - pos, data + pos);
+      std::size_t blobLen = 0;
+      if (e->Constraint()->Type() == 'a' && woboIsBlobText(buffer.data(), n, blobLen)) {
+        out += hexBytes(reinterpret_cast<const woboByte*>(buffer.data()) + WOBO_BLOB_HEADER, blobLen);
+      } else {
+        out.append(buffer.data(), n);
+      }
+      pos += consumed < length - pos ? consumed : length - pos;
+      if (pos >= length) break;
+    }
+  } catch (const woboFormatException& e) {
+    std::fprintf(stderr, "vecu-tool: cannot show the state: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
+woboECUDevice* findDevice(woboECU& ecu, const char* name) {
+  woboECUDevice* d = ecu[name];
+  if (d == nullptr && isNumber(name)) d = ecu[std::atoi(name)];
+  if (d == nullptr) std::fprintf(stderr, "vecu-tool: no device %s\n", name);
+  return d;
+}
+
+int listDevices(woboECU& ecu) {
+  for (int i = 0; i < ecu.Count(); ++i) std::printf("%d %s\n", i, ecu[i]->Name());
+  return kOk;
+}
+
+int showInfo(woboECUDevice& d) {
+  const woboOptStringlist& info = d.DeviceInfo();
+  if (info.Count() == 0) {
+    std::fprintf(stderr, "vecu-tool: no information for %s\n", d.Name());
+    return kRefused;
+  }
+  for (int i = 0; i < info.Count(); ++i) {
+    std::printf("%s=%s\n", text(info[i]->m_Name.Value()), text(info[i]->m_Value.Value()));
+  }
+  return kOk;
+}
+
+int showActions(woboECUDevice& d) {
+  woboECUDeviceActions& actions = d.Actions();
+  for (int id = 1; id <= actions.Count(); ++id) {
+    woboECUDeviceAction* a = actions[id];
+    std::printf("%d %s\n", id, a->Name());
+    if (a->FormatIn().HasData()) std::printf("%s\n", a->FormatIn().ParamStr("  "));
+  }
+  return kOk;
+}
+
+int showEvents(woboECUDevice& d) {
+  woboECUDeviceEvents& events = d.Events();
+  for (int id = 1; id <= events.Count(); ++id) {
+    woboECUDeviceEvent* e = events[id];
+    std::printf("%d %s\n", id, e->Name());
+    if (e->FormatOut().HasData()) std::printf("%s\n", e->FormatOut().ParamStr("  state "));
+    if (e->FormatIn().HasData()) std::printf("%s\n", e->FormatIn().ParamStr("  request "));
+  }
+  return kOk;
+}
+
+int sendAction(woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
+  woboECUDeviceAction* a = d.Actions()[name];
+  if (a == nullptr && isNumber(name)) a = d.Actions()[std::atoi(name)];
+  if (a == nullptr) {
+    std::fprintf(stderr, "vecu-tool: %s has no action %s\n", d.Name(), name);
+    return kUsage;
+  }
+  std::vector<woboByte> data;
+  if (!payload(a->FormatIn(), values, data)) return kRefused;
+  const int result = data.empty() ? a->SendAction() : a->SendAction(data.data(), data.size());
+  return result == 0 ? kOk : report("action", d.Name(), a->Name(), result);
+}
+
+int readState(woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
+  woboECUDeviceEvent* e = d.Events()[name];
+  if (e == nullptr && isNumber(name)) e = d.Events()[std::atoi(name)];
+  if (e == nullptr) {
+    std::fprintf(stderr, "vecu-tool: %s has no event %s\n", d.Name(), name);
+    return kUsage;
+  }
+  std::vector<woboByte> data;
+  if (!payload(e->FormatIn(), values, data)) return kRefused;
+  const int result = data.empty() ? e->GetState() : e->GetState(data.data(), data.size());
+  if (result != 0) return report("state", d.Name(), e->Name(), result);
+  std::string out;
+  if (!render(e->FormatOut(), reinterpret_cast<const woboByte*>(e->LastState()), e->LastLen(), out)) {
+    return kRefused;
+  }
+  std::printf("%s\n", out.c_str());
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* host = nullptr;
+  int port = 0;
+  int i = 1;
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+    const std::string opt = argv[i];
+    const auto value = [&](const char* key) -> const char* {
+      const std::size_t n = std::strlen(key);
+      if (opt.compare(0, n, key) != 0) return nullptr;
+      if (opt.size() > n && opt[n] == '=') return argv[i] + n + 1;
+      if (opt.size() == n && i + 1 < argc) return argv[++i];
+      return nullptr;
+    };
+    if (opt == "--help") {
+      std::fputs(kUsageText, stdout);
+      return kOk;
+    }
+    if (const char* h = value("--host")) {
+      host = h;
+    } else if (const char* p = value("--port")) {
+      if (!isNumber(p) || std::atoi(p) <= 0 || std::atoi(p) > 65535) {
+        std::fprintf(stderr, "vecu-tool: bad port %s\n", p);
+        return kUsage;
+      }
+      port = std::atoi(p);
+    } else {
+      std::fprintf(stderr, "vecu-tool: unknown option %s\n%s", argv[i], kUsageText);
+      return kUsage;
+    }
+  }
+  if (i >= argc) {
+    std::fputs(kUsageText, stderr);
+    return kUsage;
+  }
+  const std::string command = argv[i++];
+  const std::vector<const char*> args(argv + i, argv + argc);
+  const std::size_t needed = command == "devices" ? 0
+                             : command == "info" || command == "actions" || command == "events" ? 1
+                             : command == "action" || command == "state"                        ? 2
+                                                                                                : SIZE_MAX;
+  if (needed == SIZE_MAX || args.size() < needed || (needed < 2 && args.size() != needed)) {
+    std::fprintf(stderr, "vecu-tool: bad command line\n%s", kUsageText);
+    return kUsage;
+  }
+
+  // Find the tool server (probed with an echo), then talk to the ECU behind it.
+  woboServerLinkClient server;
+  if (!server.Connect(host, port, true)) {
+    if (port != 0) {
+      std::fprintf(stderr, "vecu-tool: no tool server answers on %s port %d\n", text(host ? host : woboStandardHostName()), port);
+    } else {
+      std::fprintf(stderr, "vecu-tool: no tool server answers on %s ports 17185, 31765, 26000\n",
+                   text(host ? host : woboStandardHostName()));
+    }
+    return kUsage;
+  }
+  const int ecuPort = server.RemotePort();
+  server.Disconnect();
+  woboDiagnosticLinkClient link;
+  if (!link.Connect(host, ecuPort)) {
+    std::fprintf(stderr, "vecu-tool: cannot connect to port %d\n", ecuPort);
+    return kUsage;
+  }
+  woboECU ecu;
+  if (ecu.Load(&link) == 0) {
+    std::fprintf(stderr, "vecu-tool: the ECU did not list its devices\n");
+    return kUsage;
+  }
+  if (command == "devices") return listDevices(ecu);
+  woboECUDevice* d = findDevice(ecu, args[0]);
+  if (d == nullptr) return kUsage;
+  if (command == "info") return showInfo(*d);
+  if (command == "actions") return showActions(*d);
+  if (command == "events") return showEvents(*d);
+  const std::vector<const char*> values(args.begin() + 2, args.end());
+  if (command == "action") return sendAction(*d, args[1], values);
+  return readState(*d, args[1], values);
+}

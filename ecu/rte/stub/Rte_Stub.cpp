@@ -1,0 +1,87 @@
+// Stand-in for the RTE until it lands: what the OS needs to run the tasks.
+// Rte_Start queues the initial mode transitions and starts the schedule
+// table one tick after the current counter value; the timer stimulation
+// advances the RTE tick counter on every OS tick.
+#include "BswM.h"
+#include "Os.h"
+#include "Rte_Internal.h"
+#include "Rte_Main.h"
+#include "vecu_Stub.h"
+
+namespace {
+
+constexpr TickType kScheduleTableOffset = 1u;
+constexpr uint16 kTickDividerReload = 1u;
+
+uint16 g_tickDivider = kTickDividerReload;
+boolean g_schmInitialized = FALSE;
+
+// Queues a switch into the port's present mode, so that the mode-switch task
+// runs its on-entry runnable.
+template <typename T>
+void QueueInitialMode(T& current, T& next, T transition) {
+  next = current;
+  current = transition;
+}
+
+// The initial mode transitions: the queued ports whose initial mode has an
+// on-entry runnable, the notifications of the immediate ports, and one
+// activation of each mode-switch task.
+void InitModes() {
+  QueueInitialMode<uint8>(Rte_ModeCurrent_11, Rte_ModeNext_11, RTE_TRANSITION_BswMComMode);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_13, Rte_ModeNext_13, RTE_TRANSITION_BswMComMode);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_55, Rte_ModeNext_55, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_50, Rte_ModeNext_50, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_60, Rte_ModeNext_60, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_56, Rte_ModeNext_56, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_58, Rte_ModeNext_58, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_63, Rte_ModeNext_63, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_72, Rte_ModeNext_72, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<uint8>(Rte_ModeCurrent_65, Rte_ModeNext_65, RTE_TRANSITION_IPduActivation);
+  QueueInitialMode<DoIP_ActivationLineRequestType>(Rte_ModeCurrent_62, Rte_ModeNext_62,
+                                                   RTE_TRANSITION_DoIPActivationLine);
+
+  BswM_Cfg_ImdtSwcNotification_BswMModeRequestPort_SBTLwiRte_Can_TimeBase_IPduGroup_Deactivated_SBTLWIRTE_IPDU_DEACTIVATED();
+  BswM_Cfg_ImdtSwcNotification_MRP_SBTLwiRte_IpduM_Basic_IPdu_Deactivated_SBTLWIRTE_IPDU_DEACTIVATED();
+  BswM_Cfg_ImdtSwcNotification_MRP_SBTLwiRte_SD_IPdu_Deactivated_SBTLWIRTE_IPDU_DEACTIVATED();
+
+  (void)Os_ActivateTask(Cont_SBTLwiRte_MSE);
+  (void)Os_ActivateTask(Os_Task_MSE);
+}
+
+}  // namespace
+
+extern "C" {
+
+boolean Rte_Initialized = FALSE;
+
+Std_ReturnType Rte_Start(void) {
+  VECU_STUB_RECORD();
+  Rte_Initialized = TRUE;
+  InitModes();
+  return (Os_StartScheduleTableRel(Rte_ScheduleTable, kScheduleTableOffset) == E_OK) ? RTE_E_OK
+                                                                                      : RTE_E_LIMIT;
+}
+
+void SchM_Init(void) {
+  VECU_STUB_RECORD();
+  if (g_schmInitialized == FALSE) {
+    g_schmInitialized = TRUE;
+  }
+}
+
+void SchM_Deinit(void) {
+  VECU_STUB_RECORD();
+  g_schmInitialized = FALSE;
+}
+
+void Rte_TimerStimulation(void) {
+  VECU_STUB_RECORD();
+  --g_tickDivider;
+  if (g_tickDivider == 0u) {
+    g_tickDivider = kTickDividerReload;
+    (void)Os_IncrementCounter(Rte_TickCounter);
+  }
+}
+
+}  // extern "C"

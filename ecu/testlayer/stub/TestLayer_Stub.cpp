@@ -1,0 +1,41 @@
+// Stand-in for the built-in test layer (test components, transformer adapters,
+// on-board test, test engine and test clients) until it lands:
+// its runnables do nothing.
+#include "TestLayer.h"
+#include "vecu_Stub.h"
+
+#define TESTLAYER_STUB_VOID(X) \
+  X(fmu_test_calc) \
+  X(RE_SWC_End2End_Prof2) \
+  X(RE_SWC_SomeIP_SR_Srlzd) \
+  X(RE_SWC_GlobalTimeSync) \
+  X(RE_SWC_End2End_Prof6) \
+  X(RE_SomeIpXfAdp_G_Eth_Pilot_UC4_Prof6_Srlzd) \
+  X(RE_SomeIpXfAdp_G_Eth_Pilot_UC2_00_Sig1_Srlzd) \
+  X(RE_ComXfAdp_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf) \
+  X(kvoCObt_ComManager) \
+  X(kvoCObt_Controller_10ms) \
+  X(RE_kvo_SBTLwiRte_TestEngine_Req) \
+  X(RE_kvo_SBTLwiRte_CmdTrigger_Resp) \
+  X(RE_kvo_SBTLwiRte_TestEngine_10ms) \
+  X(RE_kvo_SBTLwiRte_GTS_Slave_Cyclic_Task) \
+  X(RE_SBTLwiRte_Dcm_DcmDspData_FE56_Waitpoint) \
+  X(RE_SBTLwiRte_Dcm_DcmDspData_FE55_Waitpoint) \
+  X(kvo_SBTLwoRte_Task_10ms) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_FULL_COMMUNICATION) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_NO_COMMUNICATION) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_FULL_COMMUNICATION) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_NO_COMMUNICATION)
+
+TESTLAYER_STUB_VOID(VECU_STUB_VOID)
+
+extern "C" void SBTLwiRte_StartAllIpduGroups(uint8* IPduGrpVctr_au8) {
+  VECU_STUB_RECORD();
+  // The test layer's I-PDU groups: 2, 13 to 27, 30 to 43, 46, 51, 52 and 59 to 62.
+  static constexpr uint8 kGroups[] = {13u, 14u, 15u, 30u, 31u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u,
+                                      24u, 25u, 26u, 27u, 51u, 52u, 59u, 60u, 61u, 62u, 37u, 38u,
+                                      46u, 2u,  41u, 39u, 42u, 43u, 40u, 34u, 35u, 36u, 32u, 33u};
+  for (const uint8 g : kGroups) {
+    IPduGrpVctr_au8[g / 8u] |= static_cast<uint8>(1u << (g % 8u));
+  }
+}

@@ -1,0 +1,22 @@
+// The auto-reset event a simulated driver's worker thread waits on. Signal
+// is safe from any thread and from a simulated interrupt (it takes no lock);
+// Wait blocks until the event is signalled and resets it, so signals that
+// arrive while the worker runs a pass coalesce into one more pass.
+#pragma once
+
+class Mcal_Event {
+ public:
+  constexpr Mcal_Event() = default;
+  ~Mcal_Event();
+  Mcal_Event(const Mcal_Event&) = delete;
+  Mcal_Event& operator=(const Mcal_Event&) = delete;
+
+  // Creates the event unsignalled; false when the system refuses it.
+  bool Create();
+  bool IsCreated() const { return fd_ >= 0; }
+  void Signal();
+  void Wait();
+
+ private:
+  int fd_ = -1;
+};

@@ -1,0 +1,146 @@
+// The virtual flash: a byte store kept in a memory-mapped file, and the flash
+// hardware model that records one job at a time and executes it on the store
+// when the driver's main function asks.
+#pragma once
+
+#include <atomic>
+
+#include "Dem_Types.h"
+#include "Fls.h"
+
+// The flash image. The file is opened (created when missing) for reading and
+// writing and locked exclusively, so a second process on the same file is
+// refused; its blocks are allocated up front, so a full disk shows at start
+// and never as a fault on a later write to the mapping. Nothing here checks a
+// range: callers keep offset + length within the mapped size.
+class NonVolatileStore {
+ public:
+  // name is not copied: it must live as long as the store.
+  NonVolatileStore(const char* name, unsigned int size);
+  ~NonVolatileStore();
+  NonVolatileStore(const NonVolatileStore&) = delete;
+  NonVolatileStore& operator=(const NonVolatileStore&) = delete;
+
+  bool Exists() const;
+  uint8* BaseAddress() const { return m_MappedFile; }
+  unsigned int Size() const { return m_Size; }
+
+  // Writes go byte by byte in ascending address order, so a process that dies
+  // in the middle leaves a written prefix and the old bytes behind it.
+  void memset(unsigned int start, uint8 value, unsigned int length);
+  void memcpy(unsigned int start, const uint8* src, unsigned int length);
+  void memcpy(uint8* dst, unsigned int start, unsigned int length) const;
+  uint8 peek(unsigned int offset) const;
+  void poke(unsigned int offset, uint8 value);
+  // Writes the range back to the file now.
+  void Flush(unsigned int offset, unsigned int length);
+
+ private:
+  const char* m_Filename;
+  int m_FileHandle = -1;
+  uint8* m_MappedFile;  // all bits set when not mapped
+  unsigned int m_Size;
+};
+
+typedef enum {
+  FLS_NONE = 0,
+  FLS_ERASE = 1,
+  FLS_WRITE = 2,
+  FLS_READ = 3,
+  FLS_COMPARE = 4,
+  FLS_BLANKCHECK = 5
+} Fls_VAP_JobType;
+
+// The flash hardware model. Status, job result, configuration and mode live
+// here; the driver keeps no state of its own. Jobs run on the application
+// thread; the fault switches are set by the flash device from a tool's thread.
+class Fls_FakeHW {
+ public:
+  Fls_FakeHW(unsigned int FlsTotalSizeIn, uint8 FlsErasedValueIn, uint8 FlsDevErrDetect);
+  ~Fls_FakeHW();
+  Fls_FakeHW(const Fls_FakeHW&) = delete;
+  Fls_FakeHW& operator=(const Fls_FakeHW&) = delete;
+
+  void Init(const Fls_ConfigType* ConfigPtr);
+  Std_ReturnType Erase(Fls_AddressType TargetAddress, Fls_LengthType Length);
+  Std_ReturnType Write(Fls_AddressType TargetAddress, const uint8* SourceAddressPtr, Fls_LengthType Length);
+  Std_ReturnType Read(Fls_AddressType SourceAddress, uint8* TargetAddressPtr, Fls_LengthType Length);
+  Std_ReturnType Compare(Fls_AddressType SourceAddress, const uint8* TargetAddressPtr, Fls_LengthType Length);
+  Std_ReturnType BlankCheck(Fls_AddressType TargetAddress, Fls_LengthType Length);
+  void MainFunction(boolean fromAction);
+  void Cancel();
+  void SetMode(MemIf_ModeType mode_in) { Mode = mode_in; }
+  MemIf_StatusType GetStatus() const { return Status; }
+  MemIf_JobResultType GetJobResult() const { return JobResult; }
+  uint8* GetBaseAddress() const { return m_Store->BaseAddress(); }
+  bool StoreExists() const { return m_Store->Exists(); }
+
+  MemIf_StatusType Status = MEMIF_UNINIT;
+  MemIf_JobResultType JobResult = MEMIF_JOB_FAILED;
+  const Fls_ConfigType* Config = nullptr;
+  uint8 ErrorCode = 0;  // last development error of the driver or the job engine
+  uint8 DemError = 0;   // 1 once a job reported a production error
+  MemIf_ModeType Mode = MEMIF_MODE_SLOW;
+
+  // Fault switches (non-zero = on); they keep their value across Init.
+  std::atomic<int> HardwareError{0};
+  std::atomic<int> EraseVerifyError{0};
+  std::atomic<int> WriteVerifyError{0};
+  std::atomic<int> ReadTimeoutError{0};
+  std::atomic<int> WriteTimeoutError{0};
+  std::atomic<int> CompareTimeoutError{0};
+  std::atomic<int> EraseTimeoutError{0};
+
+  const Fls_LengthType FlsTotalSize;
+  const uint8 FlsErasedValue;
+
+ private:
+  void StartJob(Fls_VAP_JobType job, Fls_AddressType address, Fls_LengthType length);
+  void DoErase(boolean fromAction);
+  void DoWrite(boolean fromAction);
+  void DoRead(boolean fromAction);
+  void DoCompare(boolean fromAction);
+  void DoBlankCheck(boolean fromAction);
+  void FailOnHardware(Dem_EventIdType event);
+  void FailOnTimeout(boolean fromAction);
+  void Report(uint8 err, boolean fromAction);
+  void EndOk();
+  void EndWithError();
+  void NotifyJobEnd();
+  void NotifyJobError();
+
+  Fls_VAP_JobType m_currentJob = FLS_NONE;
+  const uint8* m_sourceDataBufferPtr = nullptr;
+  uint8* m_targetDataBufferPtr = nullptr;
+  const uint8* m_DataBufferPtr = nullptr;
+  Fls_AddressType m_FlashAddress = 0;
+  Fls_LengthType m_Length = 0;
+  uint8 m_FlsDevErrDetect;
+  NonVolatileStore* m_Store;
+};
+
+// The process's one virtual flash, on "vecu_mcal_fls.bin" in the working
+// directory.
+extern Fls_FakeHW fls_hw;
+
+extern "C" {
+void Fls_InjectHardwareError(int on);
+void Fls_InjectEraseVerifyError(int on);
+void Fls_InjectWriteVerifyError(int on);
+void Fls_InjectReadTimeoutError(int on);
+void Fls_InjectWriteTimeoutError(int on);
+void Fls_InjectCompareTimeoutError(int on);
+void Fls_InjectEraseTimeoutError(int on);
+int Fls_InternalHardwareErrorState(void);
+int Fls_InternalEraseVerifyErrorState(void);
+int Fls_InternalWriteVerifyErrorState(void);
+int Fls_InternalReadTimeoutErrorState(void);
+int Fls_InternalWriteTimeoutErrorState(void);
+int Fls_InternalCompareTimeoutErrorState(void);
+int Fls_InternalEraseTimeoutErrorState(void);
+MemIf_JobResultType Fls_InternalJobResult(void);
+MemIf_StatusType Fls_InternalMemStatus(void);
+void Fls_SetInternalMemStatus(MemIf_StatusType s);
+const Fls_ConfigType* Fls_GetInternalConfig(void);
+MemIf_ModeType Fls_GetInternalMode(void);
+}

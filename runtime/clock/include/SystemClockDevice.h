@@ -1,0 +1,115 @@
+// The clock-control device "SystemClock": tools pause, resume, scale and
+// direct the master clock through it, run batches of actions and directed
+// ticks, and read monitored events back after each directed request, also
+// through a shared-memory command channel ("CSLIF").
+#pragma once
+
+#include <semaphore.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "VirtualDevice.h"
+#include "woboIdle.h"
+
+// Layout of the shared-memory block that the tool creates.
+namespace cslif {
+constexpr std::size_t kSem1Name = 0;
+constexpr std::size_t kSem2Name = 260;
+constexpr std::size_t kNameSize = 260;
+constexpr std::size_t kCommandOffset = 520;
+constexpr std::size_t kCommandCount = 528;
+constexpr std::size_t kRounds = 532;
+constexpr std::size_t kResultOffset = 536;
+constexpr std::size_t kResultCount = 548;
+constexpr std::size_t kHandshake = 552;
+constexpr std::size_t kHeaderSize = 556;
+constexpr std::size_t kRecordSize = 12;
+constexpr std::size_t kCommandSkip = 8;
+}  // namespace cslif
+
+class SystemClockDevice : public VirtualDevice {
+ public:
+  SystemClockDevice();
+  ~SystemClockDevice() override;
+
+  void GetDeviceInfo(OptList& info) override;
+  void GetDeviceActions(ActionList& actions) override;
+  void GetDeviceEvents(EventList& events) override;
+  woboDataLen GetPersistentDataSize() override;
+  woboByte* GetPersistentData() override;
+  void SetPersistentData(woboByte* data, woboDataLen size) override;
+
+  // Called by the master clock on every system tick.
+  void TickUpdate(uint32_t tickCount);
+  // Completion of a directed request (idle loop, application thread).
+  woboBoolean IdleStep(unsigned core);
+  // Executes `count` 12-byte command records.
+  void ExecuteRecords(const woboByte* records, std::size_t count);
+  // One round of the channel thread: waits up to timeoutMs for semaphore 1
+  // and executes the batch; false when nothing came.
+  bool ChannelRound(unsigned timeoutMs);
+  bool ChannelAttached() const { return block_ != nullptr; }
+  void Detach();
+
+  // Actions.
+  woboErrType OnScaleAction(const woboAction& a);
+  woboErrType OnPause(const woboAction& a);
+  woboErrType OnResume(const woboAction& a);
+  woboErrType OnStrategyAction(const woboAction& a);
+  woboErrType OnAutoTick(const woboAction& a);
+  woboErrType OnDirectTick(const woboAction& a);
+  woboErrType OnDirectTickFreezesOS(const woboAction& a);
+  woboErrType OnDirectTickYieldAction(const woboAction& a);
+  woboErrType OnIdleTick(const woboAction& a);
+  woboErrType OnUpdateAndTick(const woboAction& a);
+  woboErrType OnMonitorEvents(const woboAction& a);
+  woboErrType OnCSLIFAction(const woboAction& a);
+  // Events.
+  woboErrType OnScale(woboEvent& e);
+  woboErrType OnMode(woboEvent& e);
+  woboErrType OnTicks(woboEvent& e);
+  woboErrType OnMilliseconds(woboEvent& e);
+  woboErrType OnRemaining(woboEvent& e);
+  woboErrType OnPostTickData(woboEvent& e);
+  woboErrType OnEventedDirectTick(woboEvent& e);
+  woboErrType OnDirectTickYield(woboEvent& e);
+  woboErrType OnStrategy(woboEvent& e);
+  woboErrType OnCSLIF(woboEvent& e);
+
+ private:
+  struct MonitorEntry {
+    woboDevID device;
+    woboEventID event;
+  };
+  struct Monitor {
+    std::vector<MonitorEntry> entries;
+    std::vector<uint64_t> results;
+  };
+  // Polls the listed events; the first 8 payload bytes of each.
+  static void PollInto(const Monitor& m, uint64_t* results);
+  bool Attach(const char* name, std::size_t size);
+
+  std::atomic<uint32_t> tickCount_{0};
+  std::atomic<std::shared_ptr<Monitor>> monitor_;
+  std::vector<uint64_t> idleResults_;
+  char channelName_[260];
+  sem_t* sem1_ = nullptr;
+  sem_t* sem2_ = nullptr;
+  woboByte* block_ = nullptr;
+  std::size_t blockSize_ = 0;
+};
+
+class SystemClockIdleHandler : public woboIdleSubscriber {
+ public:
+  explicit SystemClockIdleHandler(SystemClockDevice& device) : device_(device) {}
+  woboBoolean Idle(unsigned core) override { return device_.IdleStep(core); }
+
+ private:
+  SystemClockDevice& device_;
+};
+
+// The one instance.
+SystemClockDevice& TheSystemClockDevice();

@@ -1,0 +1,418 @@
+// The master clock. All state is process-wide; woboSystemClockType is a
+// stateless front over it.
+#include "woboSystemClock.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "vecu_init_order.h"
+#include "woboClock.h"
+#include "woboDevice.h"
+#include "woboIdle.h"
+#include "woboVM.h"
+
+namespace {
+
+using Snapshot = std::vector<woboSystemClockSubscriber*>;
+
+struct ClockState {
+  std::atomic<uint32_t> msPerTick{1};
+  std::atomic<int32_t> msRemaining{1};
+  std::atomic<bool> paused{false};
+  std::atomic<bool> manualTicked{false};
+  std::atomic<bool> idleTicked{false};
+  std::atomic<uint32_t> manualTicks{0};
+  std::atomic<bool> notify{false};
+  std::atomic<bool> freezeWhenManual{false};
+  std::atomic<bool> freezeOnComplete{false};
+  std::atomic<bool> hasFrozenOS{false};
+  std::atomic<bool> wantUnfrozenOS{true};
+  std::atomic<uint32_t> msCount{0};
+  std::atomic<uint32_t> tickCount{0};
+  // Guards the subscriber list and the mode changes that need it. Ticks never
+  // take it: they walk the published snapshot of the list.
+  std::recursive_mutex appMutex;
+  std::atomic<std::shared_ptr<const Snapshot>> subscribers{std::make_shared<const Snapshot>()};
+  std::atomic<bool> timerStarted{false};
+  // 0: FixedInterval (successive calls at least about 1 ms apart, late calls
+  // dropped); 1: RealTime (the timer catches up, 1 ms apart on average).
+  std::atomic<int> clockMode{0};
+  std::atomic<uint32_t> timerGeneration{0};
+  woboUInt lastCallTime = 0;
+};
+
+// Created on first use and never destroyed: the timer thread and the devices
+// may use it at any time, also during static construction and process exit.
+ClockState& S() {
+  static ClockState* state = new ClockState;
+  return *state;
+}
+
+constexpr int64_t kNsPerMs = 1000000;
+constexpr woboIntPriority kFrozenIpl = 19;
+
+void DoTick() {
+  ClockState& s = S();
+  if (s.paused.load()) return;
+  const uint32_t n = s.tickCount.fetch_add(1) + 1;
+  SystemClockTickUpdateNotification(n);
+  // A snapshot: a subscriber that leaves (or joins) during the walk does not
+  // disturb the others; one that left is not called any more.
+  const std::shared_ptr<const Snapshot> list = s.subscribers.load();
+  for (woboSystemClockSubscriber* sub : *list) {
+    if (sub->IsSubscribed()) sub->Tick();
+  }
+}
+
+timespec ToTimespec(int64_t ns) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(ns % 1000000000);
+  return ts;
+}
+
+// The millisecond timer: absolute deadlines on the monotonic clock.
+void TimerThread() {
+  ClockState& s = S();
+  uint32_t generation = s.timerGeneration.load();
+  int64_t next = static_cast<int64_t>(woboSystemClockNowNs()) + kNsPerMs;
+  while (!woboIsAppFinished()) {
+    const timespec until = ToTimespec(next);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    if (woboIsAppFinished()) break;
+    woboSystemClockCallback();
+    const int64_t now = static_cast<int64_t>(woboSystemClockNowNs());
+    const uint32_t g = s.timerGeneration.load();
+    if (g != generation) {
+      // A new strategy starts a new timer.
+      generation = g;
+      next = now + kNsPerMs;
+    } else if (s.clockMode.load() == 1) {
+      next += kNsPerMs;
+      // Catch up, but not after the process was stopped for a long time.
+      if (now - next > 1000 * kNsPerMs) next = now + kNsPerMs;
+    } else {
+      next += kNsPerMs;
+      if (next <= now) next = now + kNsPerMs;
+    }
+  }
+}
+
+void StartTimerLocked() {
+  ClockState& s = S();
+  if (s.timerStarted.load()) return;
+  s.msRemaining.store(static_cast<int32_t>(s.msPerTick.load()));
+  s.lastCallTime = woboReadHPTime(10000);
+  (void)woboSpawnThread(TimerThread);
+  (void)woboSpawnThread(DebugProtector);
+  s.timerStarted.store(true);
+}
+
+class woboSystemClockIdleHandler : public woboIdleSubscriber {
+ public:
+  woboBoolean Idle(unsigned core) override {
+    ClockState& s = S();
+    if (core != 0) return 0;
+    if (s.hasFrozenOS.load() && s.wantUnfrozenOS.load()) {
+      (void)woboOSSetIPL(0);
+      s.hasFrozenOS.store(false);
+    }
+    if (s.idleTicked.load()) {
+      DoTick();
+      return 1;
+    }
+    // Take one directed tick, if any remains.
+    uint32_t remaining = s.manualTicks.load();
+    while (remaining != 0 && !s.manualTicks.compare_exchange_weak(remaining, remaining - 1)) {
+    }
+    if (remaining != 0) DoTick();
+    const bool manual = s.manualTicked.load();
+    if (manual && s.manualTicks.load() == 0) woboLowPowerIdle();
+    if (s.freezeOnComplete.load() && !s.hasFrozenOS.load() && s.manualTicks.load() == 0) {
+      (void)woboOSSetIPL(kFrozenIpl);
+      s.hasFrozenOS.store(true);
+      s.wantUnfrozenOS.store(false);
+      s.freezeOnComplete.store(false);
+    }
+    return manual ? 1 : 0;
+  }
+};
+
+}  // namespace
+
+uint64_t woboSystemClockNowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void woboSystemClockCallback() {
+  ClockState& s = S();
+  if (woboIsAppFinished()) return;
+  if (s.clockMode.load() == 0) {
+    const woboUInt now = woboReadHPTime(10000);
+    const woboUInt diff = now - s.lastCallTime;
+    s.lastCallTime = now;
+    if (diff <= 4) return;  // less than 0.5 ms since the previous call
+  }
+  s.msCount.fetch_add(1);
+  if (!s.manualTicked.load() && !s.idleTicked.load()) {
+    if (s.msRemaining.fetch_sub(1) - 1 <= 0) {
+      s.msRemaining.store(static_cast<int32_t>(s.msPerTick.load()));
+      if (woboIsAppRunning()) DoTick();
+    }
+  }
+}
+
+woboSystemClockSubscriber::~woboSystemClockSubscriber() {
+  if (IsSubscribed()) woboSystemClock.Unsubscribe(this);
+}
+
+woboSystemClockType::woboSystemClockType() {
+  static bool constructed = false;
+  if (constructed) return;
+  constructed = true;
+  (void)S();
+  static woboSystemClockIdleHandler* handler = new woboSystemClockIdleHandler;
+  woboIdleSubscriber::Subscribe(handler);
+}
+
+void woboSystemClockType::Subscribe(woboSystemClockSubscriber* sub) {
+  ClockState& s = S();
+  {
+    std::lock_guard<std::recursive_mutex> lock(s.appMutex);
+    StartTimerLocked();
+  }
+  Unsubscribe(sub);
+  std::lock_guard<std::recursive_mutex> lock(s.appMutex);
+  auto list = std::make_shared<Snapshot>();
+  const std::shared_ptr<const Snapshot> old = s.subscribers.load();
+  list->reserve(old->size() + 1);
+  list->push_back(sub);
+  list->insert(list->end(), old->begin(), old->end());
+  sub->subscribed_.store(true, std::memory_order_release);
+  s.subscribers.store(std::move(list));
+}
+
+void woboSystemClockType::Unsubscribe(woboSystemClockSubscriber* sub) {
+  ClockState& s = S();
+  std::lock_guard<std::recursive_mutex> lock(s.appMutex);
+  const std::shared_ptr<const Snapshot> old = s.subscribers.load();
+  if (std::find(old->begin(), old->end(), sub) != old->end()) {
+    auto list = std::make_shared<Snapshot>();
+    list->reserve(old->size());
+    for (auto* p : *old) {
+      if (p != sub) list->push_back(p);
+    }
+    s.subscribers.store(std::move(list));
+  }
+  sub->subscribed_.store(false, std::memory_order_release);
+}
+
+unsigned woboSystemClockType::SubscriberCount() { return static_cast<unsigned>(S().subscribers.load()->size()); }
+
+void woboSystemClockType::Pause() { S().paused.store(true); }
+void woboSystemClockType::Resume() { S().paused.store(false); }
+bool woboSystemClockType::IsPaused() { return S().paused.load(); }
+
+void woboSystemClockType::Auto() {
+  ClockState& s = S();
+  std::lock_guard<std::recursive_mutex> lock(s.appMutex);
+  s.manualTicked.store(false);
+  s.idleTicked.store(false);
+  s.manualTicks.store(0);
+  s.wantUnfrozenOS.store(true);
+  s.freezeOnComplete.store(false);
+}
+
+bool woboSystemClockType::IsAuto() { return !S().manualTicked.load() && !S().idleTicked.load(); }
+
+void woboSystemClockType::Manual(unsigned ticks) {
+  ClockState& s = S();
+  s.manualTicked.store(true);
+  s.idleTicked.store(false);
+  s.wantUnfrozenOS.store(true);
+  s.freezeOnComplete.store(s.freezeWhenManual.load());
+  s.manualTicks.store(ticks);
+  s.notify.store(true);
+}
+
+bool woboSystemClockType::IsManual() { return S().manualTicked.load(); }
+unsigned woboSystemClockType::ManualTicksRemaining() { return S().manualTicks.load(); }
+
+bool woboSystemClockType::ManualTicksCompleted() {
+  ClockState& s = S();
+  if (!s.notify.load() || s.manualTicks.load() != 0) return false;
+  std::lock_guard<std::recursive_mutex> lock(s.appMutex);
+  if (!s.notify.load() || s.manualTicks.load() != 0) return false;
+  s.notify.store(false);
+  return true;
+}
+
+void woboSystemClockType::ManualFreezesOS(bool freeze) { S().freezeWhenManual.store(freeze); }
+void woboSystemClockType::ManualCanDoLowPower(bool enable) { woboLowPowerIdleEnable(enable ? 1 : 0); }
+bool woboSystemClockType::ManualCanDoLowPower() { return woboLowPowerIdleEnabled() != 0; }
+
+void woboSystemClockType::IdleTick() {
+  ClockState& s = S();
+  std::lock_guard<std::recursive_mutex> lock(s.appMutex);
+  s.idleTicked.store(true);
+  s.manualTicked.store(false);
+  s.manualTicks.store(0);
+  s.wantUnfrozenOS.store(true);
+  s.freezeOnComplete.store(false);
+}
+
+bool woboSystemClockType::IsIdleTicked() { return S().idleTicked.load(); }
+
+void woboSystemClockType::Tick() {
+  if (S().manualTicked.load()) DoTick();
+}
+
+uint32_t woboSystemClockType::TickCount() { return S().tickCount.load(); }
+uint32_t woboSystemClockType::MillisecondsCount() { return S().msCount.load(); }
+
+void woboSystemClockType::Scale(unsigned msPerTick) {
+  ClockState& s = S();
+  std::lock_guard<std::recursive_mutex> lock(s.appMutex);
+  s.msPerTick.store(msPerTick == 0 ? 1 : msPerTick);
+}
+
+unsigned woboSystemClockType::Scale() { return S().msPerTick.load(); }
+
+void woboSystemClockType::FavourFixedInterval(bool flag) {
+  ClockState& s = S();
+  s.clockMode.store(flag ? 0 : 1);
+  s.timerGeneration.fetch_add(1);
+}
+
+bool woboSystemClockType::IsFavourFixedInterval() { return S().clockMode.load() == 0; }
+bool woboSystemClockType::HasFrozenOS() { return S().hasFrozenOS.load(); }
+
+// ---- Custom tick source --------------------------------------------------
+
+class woboCustomTickSourceImplementation : public woboSystemClockSubscriber {
+ public:
+  explicit woboCustomTickSourceImplementation(uint32_t hz) : hz_(hz), lastTickNs_(woboSystemClockNowNs()) {}
+  void Tick() override {
+    if (hz_ > 1000) lastTickNs_.store(woboSystemClockNowNs());
+    count_.fetch_add(1);
+  }
+  uint64_t TickCount() {
+    const uint64_t count = count_.load();
+    const uint64_t base = static_cast<uint64_t>(hz_) * count / 1000u;
+    if (hz_ <= 1000 || woboSystemClock.IsPaused()) return base;
+    const uint64_t perTick = hz_ / 1000u;
+    const uint64_t elapsed = woboSystemClockNowNs() - lastTickNs_.load();
+    const uint64_t e = static_cast<uint64_t>((static_cast<unsigned __int128>(elapsed) * hz_) / 1000000000u);
+    // The interpolation stops short of the next system tick, so the count
+    // never runs ahead of it nor steps back when that tick comes late.
+    return base + (e < perTick ? e : perTick - 1);
+  }
+
+ private:
+  uint32_t hz_;
+  std::atomic<uint64_t> count_{0};
+  std::atomic<uint64_t> lastTickNs_;
+};
+
+woboCustomTickSource::woboCustomTickSource(uint32_t hz) : impl_(new woboCustomTickSourceImplementation(hz)) {
+  woboSystemClock.Subscribe(impl_);
+}
+
+woboCustomTickSource::~woboCustomTickSource() { delete impl_; }
+
+uint64_t woboCustomTickSource::TickCount() { return impl_->TickCount(); }
+
+// ---- Thread wait ---------------------------------------------------------
+
+namespace {
+void SleepOneMs() {
+  const timespec ts{0, kNsPerMs};
+  nanosleep(&ts, nullptr);
+}
+}  // namespace
+
+class woboThreadWaitImplementation {
+ public:
+  explicit woboThreadWaitImplementation(uint32_t rate)
+      : rate_(rate == 0 ? 1 : rate),
+        lastTick_(woboSystemClock.TickCount()),
+        msPerTick_(std::max<uint32_t>(1000u / rate_, 1u)),
+        extraPerTick_(rate_ >= 1000 ? rate_ / 1000u - 1u : 0u),
+        startNs_(woboSystemClockNowNs()) {
+    expected_ = OwnTicksNow();
+  }
+
+  uint64_t OwnTicksNow() const {
+    const uint64_t elapsed = woboSystemClockNowNs() - startNs_;
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(elapsed) * rate_) / 1000000000u);
+  }
+
+  int WaitForTicks(unsigned n) {
+    while (woboSystemClock.IsPaused()) {
+      if (woboIsAppFinished()) return 1;
+      SleepOneMs();
+    }
+    if (!woboSystemClock.IsAuto()) {
+      if (pending_ != 0) {
+        --pending_;
+      } else {
+        const uint32_t now = woboSystemClock.TickCount();
+        if (now - lastTick_ < msPerTick_) return 0;
+        lastTick_ += msPerTick_;
+        pending_ = extraPerTick_;
+        return 1;
+      }
+    } else {
+      const uint64_t target = expected_ + static_cast<uint64_t>(n) * woboSystemClock.Scale();
+      for (;;) {
+        const uint64_t now = OwnTicksNow();
+        if (now >= target || woboIsAppFinished()) break;
+        if ((target - now) * 1000u / rate_ >= 1) SleepOneMs();
+      }
+      expected_ = target;
+    }
+    lastTick_ = woboSystemClock.TickCount();
+    while (woboSystemClock.IsPaused() && !woboIsAppFinished()) SleepOneMs();
+    return 1;
+  }
+
+ private:
+  uint32_t rate_;
+  uint64_t expected_ = 0;
+  uint32_t lastTick_;
+  uint32_t msPerTick_;
+  uint32_t extraPerTick_;
+  uint32_t pending_ = 0;
+  uint64_t startNs_;
+};
+
+woboThreadWait::woboThreadWait(uint32_t rate) : impl_(new woboThreadWaitImplementation(rate)) {}
+woboThreadWait::~woboThreadWait() { delete impl_; }
+int woboThreadWait::WaitForTicks(unsigned n) { return impl_->WaitForTicks(n); }
+
+// ---- C entry points ------------------------------------------------------
+
+extern "C" {
+void woboSystemClock_Auto(void) { woboSystemClock.Auto(); }
+void woboSystemClock_Manual(void) { woboSystemClock.Manual(0); }
+void woboSystemClock_Pause(void) { woboSystemClock.Pause(); }
+void woboSystemClock_Resume(void) { woboSystemClock.Resume(); }
+void woboSystemClock_Tick(void) { woboSystemClock.Tick(); }
+void woboSystemClock_Scale(woboUInt n) { woboSystemClock.Scale(n); }
+void woboSystemClock_FavourFixedInterval(woboBoolean flag) { woboSystemClock.FavourFixedInterval(flag != 0); }
+woboBoolean woboSystemClock_IsFavourFixedInterval(void) { return woboSystemClock.IsFavourFixedInterval() ? 1 : 0; }
+woboBoolean woboSystemClock_HasFrozenOS(void) { return woboSystemClock.HasFrozenOS() ? 1 : 0; }
+woboBoolean woboSystemClock_IsIdleTicked(void) { return woboSystemClock.IsIdleTicked() ? 1 : 0; }
+}
+
+// The one instance, constructed right after the clock-control device.
+VECU_INIT_ORDER(VECU_INIT_MASTER_CLOCK) woboSystemClockType woboSystemClock;

@@ -1,0 +1,328 @@
+// Loader of the virtual-machine library and the call layer over its entry
+// points.
+#include "woboVM.h"
+
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "woboClock.h"
+#include "woboIdle.h"
+#include "woboVMLoader.h"
+
+namespace woboloader {
+
+EntryPoints entries;
+
+bool BuildLibraryPath(char* buf, std::size_t size, const char* dir) {
+  if (size == 0) {
+    return false;
+  }
+  buf[0] = '\0';
+  if (dir == nullptr || dir[0] == '\0') {
+    return false;
+  }
+  const std::size_t dir_len = std::strlen(dir);
+  const std::size_t name_len = sizeof(kLibraryName) - 1;
+  // dir, the separator, the name and the terminator.
+  if (dir_len >= size || size - dir_len < name_len + 2) {
+    return false;
+  }
+  std::memcpy(buf, dir, dir_len);
+  buf[dir_len] = '/';
+  std::memcpy(buf + dir_len + 1, kLibraryName, name_len + 1);
+  return true;
+}
+
+bool ResolveEntryPoints(SymbolLookup lookup, void* context, EntryPoints& out) {
+  bool complete = true;
+#define WOBOLOADER_RESOLVE(num, name, ret, params, required)          \
+  out.DLL##name = reinterpret_cast<name##_fn>(lookup(context, #name)); \
+  if ((required) && out.DLL##name == nullptr) {                        \
+    complete = false;                                                  \
+  }
+  WOBOVM_ENTRY_POINTS(WOBOLOADER_RESOLVE)
+#undef WOBOLOADER_RESOLVE
+  return complete;
+}
+
+std::uint32_t ScaleTicks(std::uint64_t elapsed_ticks, std::uint32_t desired_ticks_per_s,
+                         std::uint64_t ticks_per_s) {
+  if (ticks_per_s == 0) {
+    return 0;
+  }
+  const unsigned __int128 product =
+      static_cast<unsigned __int128>(elapsed_ticks) * desired_ticks_per_s;
+  return static_cast<std::uint32_t>(product / ticks_per_s);
+}
+
+}  // namespace woboloader
+
+using woboloader::entries;
+
+namespace {
+
+void* dllHandle = nullptr;
+// The time base: CLOCK_MONOTONIC in nanoseconds, read when the library is loaded.
+std::int64_t ticks_per_s = 0;
+std::int64_t ticks_at_start = 0;
+woboBoolean woboAllowLowPowerIdle = 1;
+
+constexpr const char* kLibraryDirVariables[] = {"WOBO-OS-ROOT", "OXU-OS-ROOT"};
+constexpr wobomillisecond kFinishedGraceMs = 5000;
+constexpr wobomillisecond kLowPowerIdleMs = 4660;
+
+std::int64_t ReadCounter() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::uint64_t TicksSinceLoad() {
+  woboEnterUninterruptibleSection();
+  const std::int64_t now = ReadCounter();
+  woboLeaveUninterruptibleSection();
+  return static_cast<std::uint64_t>(now - ticks_at_start);
+}
+
+void SleepMs(wobomillisecond ms) {
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += ms / 1000;
+  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+void* LookupSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+
+void* OpenLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE); }
+
+void EndIfAppFinished() {
+  if (woboIsAppFinished()) {
+    SleepMs(kFinishedGraceMs);
+    woboTerminate();
+  }
+}
+
+}  // namespace
+
+woboCoreCleanup::~woboCoreCleanup() {
+  if (dllHandle != nullptr) {
+    dlclose(dllHandle);
+    dllHandle = nullptr;
+  }
+}
+
+extern "C" {
+
+void woboLoadVM() {
+  if (entries.DLL_RegisterVirtualDevice != nullptr) {
+    return;
+  }
+  ticks_per_s = 1000000000;
+  ticks_at_start = ReadCounter();
+  dllHandle = nullptr;
+
+  char path[woboloader::kPathBufferSize];
+  for (const char* variable : kLibraryDirVariables) {
+    if (dllHandle != nullptr) {
+      break;
+    }
+    if (woboloader::BuildLibraryPath(path, sizeof(path), std::getenv(variable))) {
+      dllHandle = OpenLibrary(path);
+    }
+  }
+  if (dllHandle == nullptr) {
+    dllHandle = OpenLibrary(woboloader::kLibraryName);
+  }
+  if (dllHandle == nullptr) {
+    const char* reason = dlerror();
+    std::fprintf(stderr, "Failed to load woboVM.dll: %s\n", reason != nullptr ? reason : "");
+    std::fflush(stderr);
+    std::exit(1);
+  }
+  if (!woboloader::ResolveEntryPoints(LookupSymbol, dllHandle, entries)) {
+    std::exit(2);
+  }
+}
+
+void woboUnloadVM() {}
+
+woboErrType woboSendAction(woboDevID dev, woboAction* action) {
+  return entries.DLL_SendAction(dev, action);
+}
+
+woboErrType woboRaiseEvent(woboDevID dev, woboEvent* event) {
+  return entries.DLL_RaiseEvent(dev, event);
+}
+
+woboErrType woboGetState(woboDevID dev, woboEvent* event) {
+  return entries.DLL_GetState(dev, event);
+}
+
+woboInt woboEventRegister(woboDevID dev, woboEventID event, woboEventNotify notify, void* tag) {
+  return entries.DLL_EventRegister(dev, event, notify, tag);
+}
+
+woboErrType woboEventUnregister(woboInt handle) { return entries.DLL_EventUnregister(handle); }
+
+woboErrType woboHookEvent(woboDevID dev, woboEventID event, woboBoolean publish) {
+  return entries.DLL_HookEvent(dev, event, publish);
+}
+
+woboErrType woboHookEventNotifications(woboEventNotify notify, void* tag) {
+  return entries.DLL_HookEventNotifications(notify, tag);
+}
+
+woboInt woboStart() { return entries.DLL_Start(); }
+
+woboInt woboStartCore(woboUInt core) {
+  if (entries.DLL_StartCore != nullptr) {
+    return entries.DLL_StartCore(core);
+  }
+  if (core == 0) {
+    (void)entries.DLL_Start();
+    return 1;
+  }
+  return -1;
+}
+
+woboDevID woboGetCoreICUID(woboUInt core) {
+  if (entries.DLL_GetCoreICUID != nullptr) {
+    return entries.DLL_GetCoreICUID(core);
+  }
+  return WOBO_ICU_CORE0_ID;
+}
+
+void woboTerminate() {
+  try {
+    entries.DLL_Terminate();
+  } catch (...) {
+  }
+}
+
+void woboReset() { entries.DLL_Reset(); }
+
+void woboEnterUninterruptibleSection() { entries.DLL_EnterUninterruptibleSection(); }
+
+void woboLeaveUninterruptibleSection() { entries.DLL_LeaveUninterruptibleSection(); }
+
+void woboEnterGlobalUninterruptibleSection() {
+  if (entries.DLL_EnterGlobalUninterruptibleSection != nullptr) {
+    entries.DLL_EnterGlobalUninterruptibleSection();
+  } else {
+    entries.DLL_EnterUninterruptibleSection();
+  }
+}
+
+void woboLeaveGlobalUninterruptibleSection() {
+  if (entries.DLL_LeaveGlobalUninterruptibleSection != nullptr) {
+    entries.DLL_LeaveGlobalUninterruptibleSection();
+  } else {
+    entries.DLL_LeaveUninterruptibleSection();
+  }
+}
+
+void woboIsIdle(wobomillisecond msecs) {
+  if (!woboSystemClock_HasFrozenOS() && woboOSGetIPL() != 0) {
+    (void)woboOSSetIPL(0);
+  }
+  if (!woboRunIdleHandlers()) {
+    (void)entries.DLL_IsIdle(msecs);
+  }
+  EndIfAppFinished();
+}
+
+void woboYield(wobomillisecond msecs) {
+  (void)entries.DLL_IsIdle(msecs);
+  EndIfAppFinished();
+}
+
+void woboLowPowerIdleEnable(woboBoolean flag) { woboAllowLowPowerIdle = flag; }
+
+woboBoolean woboLowPowerIdleEnabled() { return woboAllowLowPowerIdle; }
+
+void woboLowPowerIdle() {
+  if (woboAllowLowPowerIdle) {
+    (void)entries.DLL_IsIdle(kLowPowerIdleMs);
+  }
+}
+
+woboErrType woboSpawnThread(woboThreadFunc func) { return entries.DLL_SpawnThread(func); }
+
+void woboInitialize(int argc, const woboTextPtr* argv, const woboVectorTable* vecTable) {
+  (void)entries.DLL_Initialize(startApp, argc, argv, vecTable);
+}
+
+woboInt woboAddCore(const woboVectorTable* vecTable) {
+  if (entries.DLL_AddCore != nullptr) {
+    return entries.DLL_AddCore(startSlaveCore, vecTable);
+  }
+  return 0;
+}
+
+woboUInt woboGetCoreID() {
+  if (entries.DLL_GetCoreID != nullptr) {
+    return entries.DLL_GetCoreID();
+  }
+  return 0;
+}
+
+woboDevID woboRegisterVirtualDevice(woboTextPtr name, woboTextPtr info, woboTextPtr events,
+                                    woboTextPtr actions, woboActionCallback onAction,
+                                    woboStateCallback onState, void* tag) {
+  return entries.DLL_RegisterVirtualDevice(name, info, events, actions, onAction, onState, tag);
+}
+
+woboBoolean woboIsAppThread() { return entries.DLL_IsAppThread(); }
+
+woboBoolean woboIsAppFinished() { return entries.DLL_IsAppFinished(); }
+
+woboBoolean woboIsAppRunning() { return entries.DLL_IsAppRunning(); }
+
+woboBoolean woboNoneUserThread() { return entries.DLL_NoneUserThread(); }
+
+woboUInt woboCoreCount() {
+  if (entries.DLL_CoreCount != nullptr) {
+    return entries.DLL_CoreCount();
+  }
+  return 1;
+}
+
+void* woboOSGetUserStackBase() { return entries.DLL_amOSGetUserStackBase(); }
+
+volatile woboBoolean* woboOSSetInterruptDeferVar(volatile woboBoolean* var) {
+  return entries.DLL_icuOsSetInterruptDeferVar(var);
+}
+
+woboIntPriority woboOSSetIPL(woboIntPriority level) { return entries.DLL_icuOSSetIPL(level); }
+
+woboIntPriority woboOSGetIPL() { return entries.DLL_icuOSGetIPL(); }
+
+void woboOSSetIrqMask(woboVecNumber vector) { entries.DLL_icuOSSetIrqMask(vector); }
+
+void woboOSClearIrqMask(woboVecNumber vector) { entries.DLL_icuOSClearIrqMask(vector); }
+
+void woboOSSetIrqPending(woboVecNumber vector) { entries.DLL_icuOSSetIrqPending(vector); }
+
+void woboOSClearIrqPending(woboVecNumber vector) { entries.DLL_icuOSClearIrqPending(vector); }
+
+woboBoolean woboOSIsIrqPending(woboVecNumber vector) { return entries.DLL_icuOSIsIrqPending(vector); }
+
+woboUInt woboReadHPTime(woboUInt desired_ticks_per_s) {
+  return woboloader::ScaleTicks(TicksSinceLoad(), desired_ticks_per_s,
+                                static_cast<std::uint64_t>(ticks_per_s));
+}
+
+woboUInt woboReadHPCycles() { return static_cast<woboUInt>(TicksSinceLoad()); }
+
+}  // extern "C"

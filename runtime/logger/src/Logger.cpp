@@ -1,0 +1,278 @@
+#include "Logger.h"
+
+#include <cstring>
+
+#include "VirtualDevice.h"
+#include "vecu_init_order.h"
+
+namespace {
+
+constexpr std::size_t kMaxText = Logger::kTextSize - 1;
+
+const char kInfo[] =
+    "Type=Logger\n"
+    "Version=5.5.8\n"
+    "Action Print=Sends a string to the logger (Raises Read and Lines Events)\n"
+    "Action OutputFile=Sets the name of the primary logger output file\n"
+    "Action Duplicate=Sets the name of the duplicate logger output file\n"
+    "Event Read=Content of logger text buffer (Raise,Poll)\n"
+    "Event Lines=Number of lines in logger text buffer (Raise,Poll)\n";
+const char kEvents[] =
+    "Read=%s Text{Content of logger text buffer}\n"
+    "Lines=%u Count{Number of lines in logger text buffer}\n"
+    "_Parent=%u";
+const char kActions[] =
+    "Print=%s Text{Text to write}\n"
+    "OutputFile=%s File{Name of primary output file}\n"
+    "Duplicate=%s File{Name of secondary output file}\n";
+
+bool IsStandardStream(const std::FILE* stream) { return stream == stdout || stream == stderr; }
+
+// The bytes of an action's payload: by pointer, or embedded when short.
+const char* PayloadOf(const woboAction* action) {
+  if (action->devActionData != nullptr) return reinterpret_cast<const char*>(action->devActionData);
+  if (action->devActionLen <= WOBO_EMBED_SIZE) return reinterpret_cast<const char*>(action->devEmbeddedData.bVal);
+  return nullptr;
+}
+
+// Writes one text to a stream; false when the write or the flush failed.
+bool WriteText(std::FILE* stream, const char* text) {
+  const bool written = std::fputs(text, stream) >= 0;
+  return std::fflush(stream) == 0 && written;
+}
+
+// Set by the system logger's constructor: a text printed earlier in the static
+// construction goes straight to standard output.
+bool sysLoggerConstructed = false;
+
+}  // namespace
+
+Logger::Logger(const char* name) : woboDevice(name, kInfo, kEvents, kActions) { PersistThroughReset(1); }
+
+Logger::Logger(const char* name, Logger& parent) : Logger(name) { parent_ = &parent; }
+
+Logger::Logger(const char* name, const char* file) : Logger(name) { (void)setfile(file); }
+
+Logger::Logger(const char* name, const char* file, const char* duplicate) : Logger(name) {
+  (void)setfile(file);
+  (void)setduplicate(duplicate);
+}
+
+Logger::~Logger() {
+  if (primary_ != nullptr && !IsStandardStream(primary_)) std::fclose(primary_);
+  if (duplicate_ != nullptr && !IsStandardStream(duplicate_)) std::fclose(duplicate_);
+}
+
+std::FILE* Logger::Open(const char* name) const {
+  // "CON" is the console on the ECU's original platform; here it is the
+  // process's standard output, like "stdout" and "con".
+  if (std::strcmp(name, "stdout") == 0 || std::strcmp(name, "con") == 0 || std::strcmp(name, "CON") == 0) {
+    return stdout;
+  }
+  if (std::strcmp(name, "stderr") == 0) return stderr;
+  return std::fopen(name, DataHasPersisted() ? "a" : "w");
+}
+
+woboErrType Logger::SetOutput(std::FILE*& stream, char* name, const char* newName) {
+  // A name that does not fit the buffer is refused; the output stays as it is.
+  if (newName != nullptr && std::strlen(newName) >= kNameSize) return WOBO_E_MALFORMED;
+  std::FILE* old = nullptr;
+  {
+    // Texts may be printed from other threads at any time: the stream is
+    // taken out of use under the section before it is closed.
+    VECUAutoLock lock;
+    old = stream;
+    stream = nullptr;
+    name[0] = '\0';
+    if (newName != nullptr) std::memcpy(name, newName, std::strlen(newName) + 1);
+  }
+  if (old != nullptr && !IsStandardStream(old)) std::fclose(old);
+  if (newName == nullptr || !started_) return WOBO_OK;
+  std::FILE* opened = Open(newName);
+  if (opened == nullptr) return WOBO_E_MALFORMED;
+  VECUAutoLock lock;
+  stream = opened;
+  return WOBO_OK;
+}
+
+woboErrType Logger::setfile(const char* name) { return SetOutput(primary_, persist_.primary, name); }
+
+woboErrType Logger::setduplicate(const char* name) { return SetOutput(duplicate_, persist_.duplicate, name); }
+
+void Logger::Starting() {
+  if (persist_.primary[0] != '\0') {
+    std::FILE* opened = Open(persist_.primary);
+    VECUAutoLock lock;
+    primary_ = opened;
+  }
+  if (persist_.duplicate[0] != '\0') {
+    std::FILE* opened = Open(persist_.duplicate);
+    VECUAutoLock lock;
+    duplicate_ = opened;
+  }
+  started_ = true;
+}
+
+void Logger::Stopping() {
+  (void)setfile(nullptr);
+  (void)setduplicate(nullptr);
+}
+
+void Logger::SetPersistentData(woboByte* data, woboDataLen len) {
+  if (data == nullptr) return;
+  const std::size_t n = len < kPersistentSize ? len : kPersistentSize;
+  std::memcpy(&persist_, data, n);
+  // Restored names are used as C strings: they end inside their buffers.
+  persist_.primary[kNameSize - 1] = '\0';
+  persist_.duplicate[kNameSize - 1] = '\0';
+}
+
+int Logger::UpdateOutputs() {
+  ++persist_.lines;
+  bool failed = false;
+  if (duplicate_ != nullptr && !WriteText(duplicate_, text_)) failed = true;
+  if (primary_ != nullptr && !WriteText(primary_, text_)) failed = true;
+  if (duplicate_ == nullptr && primary_ == nullptr) (void)WriteText(stdout, text_);
+
+  woboEvent read{};
+  read.devID = m_ID;
+  read.devEvent = kEventRead;
+  const std::size_t length = std::strlen(text_);
+  if (length == 0) {
+    read.devEventLen = 0;
+  } else if (length + 1 <= WOBO_EMBED_SIZE) {
+    read.devEventLen = static_cast<woboDataLen>(length + 1);
+    std::memcpy(read.devEmbeddedData.bVal, text_, length + 1);
+  } else {
+    read.devEventLen = static_cast<woboDataLen>(length + 1);
+    read.devEventData = reinterpret_cast<woboByte*>(text_);
+  }
+  (void)RaiseEvent(read);
+
+  woboEvent lines{};
+  lines.devID = m_ID;
+  lines.devEvent = kEventLines;
+  Answer(&lines, persist_.lines);
+  (void)RaiseEvent(lines);
+  return failed ? -1 : 0;
+}
+
+int Logger::PrintToParents(int result) {
+  for (Logger* p = parent_; p != nullptr; p = p->parent_) {
+    if (p->disabled_ != 0) break;
+    result = p->print(text_);
+  }
+  return result;
+}
+
+int Logger::print(const char* text) {
+  if (disabled_ != 0) return 0;
+  if (text == nullptr) text = "";
+  int result;
+  {
+    VECUAutoLock lock;
+    const std::size_t n = strnlen(text, kMaxText);
+    std::memcpy(text_, text, n);
+    text_[n] = '\0';
+    result = UpdateOutputs();
+    result = PrintToParents(result);
+  }
+  return result;
+}
+
+int Logger::print(const char* text, unsigned len) {
+  if (len > kMaxText) return -1;
+  if (disabled_ != 0) return 0;
+  if (text == nullptr) text = "";
+  VECUAutoLock lock;
+  const std::size_t n = strnlen(text, len);
+  std::memcpy(text_, text, n);
+  text_[n] = '\0';
+  return PrintToParents(UpdateOutputs());
+}
+
+int Logger::printf(const char* format, va_list args) {
+  if (disabled_ != 0) return 0;
+  if (format == nullptr) return print("");
+  VECUAutoLock lock;
+  // A longer text is cut at the end of the buffer.
+  const int formatted = std::vsnprintf(text_, kTextSize, format, args);
+  if (formatted < 0) text_[0] = '\0';
+  const int result = PrintToParents(UpdateOutputs());
+  if (result < 0) return result;
+  return static_cast<int>(std::strlen(text_));
+}
+
+int Logger::printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int result = printf(format, args);
+  va_end(args);
+  return result;
+}
+
+woboErrType Logger::OnAction(const woboAction* action) {
+  const unsigned id = action->devAction;
+  if (id != kActionPrint && id != kActionOutputFile && id != kActionDuplicate) return WOBO_E_NO_HANDLER;
+  // The payload is a text that should end with a NUL; nothing beyond its
+  // length is read.
+  const char* payload = PayloadOf(action);
+  const std::size_t len = payload != nullptr ? action->devActionLen : 0;
+  if (id == kActionPrint) {
+    const std::size_t n = len < kMaxText ? len : kMaxText;
+    (void)print(payload != nullptr ? payload : "", static_cast<unsigned>(n));
+    return WOBO_OK;
+  }
+  char name[kNameSize + 1];
+  const std::size_t n = strnlen(payload != nullptr ? payload : "", len < kNameSize ? len : kNameSize);
+  if (n != 0) std::memcpy(name, payload, n);
+  name[n] = '\0';
+  return id == kActionOutputFile ? setfile(name) : setduplicate(name);
+}
+
+woboErrType Logger::AsyncGetState(woboEvent* event) {
+  switch (event->devEvent) {
+    case kEventRead: {
+      {
+        VECUAutoLock lock;
+        std::memcpy(copy_, text_, std::strlen(text_) + 1);
+      }
+      event->devEventData = reinterpret_cast<woboByte*>(copy_);
+      event->devEventLen = static_cast<woboDataLen>(std::strlen(copy_));
+      return WOBO_OK;
+    }
+    case kEventLines:
+      Answer(event, persist_.lines);
+      return WOBO_OK;
+    case kEventParent:
+      Answer(event, parent_ != nullptr ? parent_->GetID() : 0u);
+      return WOBO_OK;
+    default:
+      return WOBO_E_NO_HANDLER;
+  }
+}
+
+VECU_INIT_ORDER(VECU_INIT_LOGGER) Logger SysLogger("SystemLogger", "CON");
+
+namespace {
+// Marks the system logger as usable once its constructor has run (it is the
+// first object of this unit).
+struct SysLoggerReady {
+  SysLoggerReady() { sysLoggerConstructed = true; }
+};
+VECU_INIT_ORDER(VECU_INIT_LOGGER) SysLoggerReady sysLoggerReady;
+}  // namespace
+
+extern "C" int woboPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int result;
+  if (sysLoggerConstructed) {
+    result = SysLogger.printf(format, args);
+  } else {
+    result = std::vprintf(format, args);
+    std::fflush(stdout);
+  }
+  va_end(args);
+  return result;
+}

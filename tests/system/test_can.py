@@ -1,0 +1,275 @@
+"""The simulated CAN controllers in the running process, through the tool server.
+
+A tool injects frames into the controller devices, writes frames, changes the
+controllers' modes and forces bus-off and wake-up; it watches the devices'
+events pushed to its event receiver. Time is directed: the OS task that runs
+the CAN driver's main functions every 10 ms runs only when the test ticks.
+Whether the development error tracer saw an error is read from the process's
+memory (the executable is position dependent).
+"""
+
+import os
+import struct
+import subprocess
+import unittest
+
+from vecu import EventReceiver, Vecu, bin_dir, RTVECU_EVENT
+
+EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
+
+CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
+
+# Controller device events and actions by position; driver device events.
+EV_STATE, EV_PARENT, EV_WRITE, EV_TX, EV_RX = 1, 2, 3, 4, 5
+EV_DET, EV_DRIVER_STATE = 1, 2
+(A_DROP_WRITES, A_DROP_RECEIVES, A_INJECT_WRITE, A_INJECT_RX, A_RECEIVE, A_BUS_OFF, A_WAKEUP,
+ A_INJECT_STATE) = range(1, 9)
+START, STOP, SLEEP, WAKEUP = range(4)
+UNINIT, STOPPED, STARTED, SLEEPING = range(4)
+EXTENDED = 0x80000000
+
+# The receive objects of each controller as the configuration lists them:
+# (handle, BASIC?, extended?, id, mask). Written down here independently of
+# the process's tables.
+OBJECTS = [
+    [(3, False, False, 0xFA, 0x7FF), (4, False, False, 0xFB, 0x7FF), (5, False, False, 0xFC, 0x7FF),
+     (6, False, False, 0xFD, 0x7FF), (7, False, False, 0x1CC, 0x7FF), (8, False, False, 0x1CD, 0x7FF),
+     (9, False, False, 0x1CE, 0x7FF), (10, False, True, 0x100001CF, 0x1FFFFFFF),
+     (11, False, False, 0x29E, 0x7FF), (12, False, False, 0x2A1, 0x7FF), (13, False, False, 0x2BC, 0x7FF),
+     (14, False, False, 0x2BD, 0x7FF), (15, False, False, 0x7B, 0x7FF), (16, False, False, 0x7C, 0x7FF),
+     (17, False, False, 0x125, 0x7FF), (18, False, False, 0x126, 0x7FF), (19, False, False, 0x68, 0x7FF),
+     (20, False, False, 0x128, 0x7FF), (21, False, True, 0x1A4, 0x1FFFFFFF),
+     (30, False, False, 0x518, 0x7FF), (31, False, False, 0x50D, 0x7FF), (32, False, False, 0x740, 0x7FF),
+     (33, False, False, 0x741, 0x7FF), (34, False, False, 0x742, 0x7FF), (35, False, False, 0x743, 0x7FF),
+     (37, False, False, 0x780, 0x7FF), (38, True, False, 0x480, 0x700), (39, False, False, 0x630, 0),
+     (40, False, False, 0x7E1, 0), (46, True, False, 0x581, 0x700), (49, False, False, 0x333, 0x7FF)],
+    [(22, False, False, 0x29F, 0x7FF), (23, False, False, 0x2A0, 0x7FF), (24, False, False, 0x2A1, 0x7FF),
+     (25, False, False, 0x2AB, 0x7FF), (26, False, False, 0x2A8, 0x7FF), (27, False, False, 0x2A9, 0x7FF),
+     (28, False, False, 0x2BE, 0x7FF), (29, False, False, 0x2BF, 0x7FF), (36, False, False, 0x667, 0),
+     (41, False, False, 0x7E2, 0), (42, True, False, 0x480, 0x700), (43, False, False, 0x41B, 0x7FF),
+     (44, False, False, 0x41D, 0x7FF), (45, False, False, 0x41F, 0x7FF)],
+    [(0, True, True, 0xEC0001, 0xEC0000), (1, False, True, 0xEA0001, 0), (2, False, True, 0xE80001, 0),
+     (47, False, True, 0x10C7, 0), (48, False, True, 0x10C8, 0)],
+]
+
+
+def model_handles(controller, frame_id):
+    """The receive objects a frame reaches: FULL objects by equal identifier,
+    BASIC ones where the masked bits agree, each only for its kind of frame."""
+    extended = bool(frame_id & EXTENDED)
+    bare = frame_id & 0x7FFFFFFF
+    out = []
+    for handle, basic, ext, oid, mask in OBJECTS[controller]:
+        if ext != extended:
+            continue
+        if (((oid ^ bare) & mask) == 0) if basic else oid == bare:
+            out.append(handle)
+    return out
+
+
+def symbol_addresses(path):
+    out = subprocess.run(["nm", "--defined-only", path], check=True, capture_output=True, text=True).stdout
+    addresses = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            addresses[parts[2]] = int(parts[0], 16)
+    return addresses
+
+
+def receive_frame(msg_id, dlc, data=b""):
+    return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
+
+
+class CanTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = Vecu()
+        cls.ecu.start()
+        cls.link = cls.ecu.link
+        names = cls.link.devices()
+        cls.clock = names.index("SystemClock")
+        cls.can = names.index("Can")
+        cls.dev = [names.index(n) for n in CONTROLLERS]
+        cls.det_index = symbol_addresses(os.path.join(bin_dir(), "vecu"))["Det_BufferIndex_u16"]
+        cls.mem = os.open(f"/proc/{cls.ecu.proc.pid}/mem", os.O_RDONLY)
+        cls.events = EventReceiver()
+        for d in [cls.can] + cls.dev:
+            assert cls.link.subscribe(cls.events.port, d) == 0
+        cls.directed_ticks(1)
+
+    @classmethod
+    def tearDownClass(cls):
+        os.close(cls.mem)
+        cls.events.close()
+        cls.ecu.stop()
+        cls.ecu.cleanup()
+
+    @classmethod
+    def directed_ticks(cls, n):
+        err, data = cls.link.read_state(cls.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
+        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
+
+    def det_reports(self):
+        return struct.unpack("<H", os.pread(self.mem, 2, self.det_index))[0]
+
+    def drain(self):
+        """The events pushed since the last call, as (device, event, payload)."""
+        out = []
+        # A reply to a request comes after the events its handler raised; an
+        # echo round trip makes sure they are on their way.
+        self.link.echo()
+        while True:
+            try:
+                msg = self.events.read(timeout=0.3)
+            except Exception:  # noqa: BLE001 - nothing more within the time
+                return out
+            if msg.type == RTVECU_EVENT:
+                out.append((msg.dev, msg.id, msg.data))
+
+    def of(self, events, dev, event):
+        return [p for d, e, p in events if d == dev and e == event]
+
+    def state(self, controller):
+        err, data = self.link.read_state(self.dev[controller], EV_STATE)
+        self.assertEqual(err, 0)
+        return struct.unpack_from("<I", data)[0], data[4:].rstrip(b"\0").decode()
+
+    def set_mode(self, controller, transition):
+        self.assertEqual(self.link.send_action(self.dev[controller], A_INJECT_STATE, struct.pack("<I", transition)), 0)
+
+    def setUp(self):
+        err, data = self.link.read_state(self.can, EV_DRIVER_STATE)
+        self.assertEqual((err, data), (0, b"\x01"), "the CAN driver was not initialised at start-up")
+        for c in range(3):
+            if self.state(c)[0] != STOPPED:
+                self.set_mode(c, STOP)
+            for action in (A_DROP_WRITES, A_DROP_RECEIVES):
+                self.assertEqual(self.link.send_action(self.dev[c], action, struct.pack("<I", 0)), 0)
+        self.directed_ticks(10)  # the main functions empty the mailboxes
+        self.drain()
+
+    def test_devices_describe_themselves_and_their_parent(self):
+        names = self.link.devices()
+        self.assertEqual(names[self.can:self.can + 4], ["Can"] + CONTROLLERS)
+        self.assertIn("Description=Implementation of AUTOSAR Can Controller", self.link.info(CONTROLLERS[1]))
+        self.assertIn("ReceiveCanFrame=%u MsgID{},%u:8 DLC{},%a:8 data{}", self.link.actions(CONTROLLERS[0]))
+        for c in range(3):
+            err, data = self.link.read_state(self.dev[c], EV_PARENT)
+            self.assertEqual((err, data), (0, struct.pack("<H", self.can)))
+            self.assertEqual(self.state(c), (STOPPED, f"VirtualCan{c}"))
+
+    def test_received_frame_is_raised_and_taken_by_the_read_main_function(self):
+        self.set_mode(0, START)
+        self.drain()
+        data = bytes(range(1, 9))
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 8, data)), 0)
+        rx = self.of(self.drain(), self.dev[0], EV_RX)
+        self.assertEqual(rx, [struct.pack("<IIII8s", 1, 40, 0x7E1, 8, data)])  # Network, Hrh 40
+        # The 10 ms task's read pass takes the frame from the mailbox: a second
+        # frame after it finds the mailbox free, one before it is lost.
+        self.directed_ticks(10)
+        before = self.det_reports()
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\1")), 0)
+        self.directed_ticks(10)
+        det = self.of(self.drain(), self.can, EV_DET)
+        self.assertEqual(det, [])
+        for _ in range(2):
+            self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\2")), 0)
+        self.directed_ticks(10)
+        det = self.of(self.drain(), self.can, EV_DET)
+        self.assertEqual(det, [struct.pack("<III", 0, 9, 7)])  # Can_MainfunctionRead, CAN_E_DATALOST
+        self.assertEqual(self.det_reports(), before + 1)
+
+        # Frames that no receive object accepts, and frames to a stopped
+        # controller, are dropped without a trace.
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E3, 0)), 0)
+        self.assertEqual(self.link.send_action(self.dev[1], A_RECEIVE, receive_frame(0x7E2, 0)), 0)
+        self.directed_ticks(10)
+        self.assertEqual(self.drain(), [])
+
+    def test_acceptance_filters_over_every_standard_identifier(self):
+        for c in range(3):
+            self.set_mode(c, START)
+        self.drain()
+        for c in range(3):
+            for frame_id in range(2048):
+                self.assertEqual(self.link.send_action(self.dev[c], A_RECEIVE, receive_frame(frame_id, 0)), 0)
+            got = {}
+            for payload in self.of(self.drain(), self.dev[c], EV_RX):
+                _, hrh, frame_id, _ = struct.unpack_from("<IIII", payload)
+                got.setdefault(frame_id, []).append(hrh)
+            expected = {i: model_handles(c, i) for i in range(2048) if model_handles(c, i)}
+            self.assertEqual(got, expected, CONTROLLERS[c])
+            self.directed_ticks(10)
+        # Extended frames into the J1939 controller.
+        for frame_id in (0xEC0001, 0xFFFFFF, 0x6C0001, 0xEA0001, 0x10C8, 0x10C9):
+            self.assertEqual(
+                self.link.send_action(self.dev[2], A_RECEIVE, receive_frame(frame_id | EXTENDED, 0)), 0)
+            rx = self.of(self.drain(), self.dev[2], EV_RX)
+            self.assertEqual([struct.unpack_from("<I", p, 4)[0] for p in rx], model_handles(2, frame_id | EXTENDED))
+            self.directed_ticks(10)
+
+    def test_written_frame_is_completed_by_the_worker(self):
+        self.set_mode(1, START)
+        self.drain()
+        data = b"\xAA\xBB\xCC"
+        # InjectWrite: TxConfirmation, Hth, CanTxPduId, Id, Length, Data.
+        payload = struct.pack("<IIIII8s", 1, 59, 33, 0x2B0, 3, data)
+        self.assertEqual(self.link.send_action(self.dev[1], A_INJECT_WRITE, payload), 0)
+        events = self.drain()
+        self.assertEqual(self.of(events, self.dev[1], EV_WRITE),
+                         [struct.pack("<IIIIII8s", 2, 1, 59, 33, 0x2B0, 3, data)])  # Action, Ok
+        self.assertEqual(self.of(events, self.dev[1], EV_TX), [struct.pack("<IIIII8s", 2, 59, 33, 0x2B0, 3, data)])
+        # Written while stopped: accepted, never completed.
+        self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_WRITE, payload[:4] + struct.pack("<I", 50)
+                                               + payload[8:]), 0)
+        events = self.drain()
+        self.assertEqual(len(self.of(events, self.dev[0], EV_WRITE)), 1)
+        self.assertEqual(self.of(events, self.dev[0], EV_TX), [])
+
+    def test_mode_changes_bus_off_and_wake_up(self):
+        self.set_mode(0, START)  # returns once the transition is complete
+        self.assertEqual(self.state(0), (STARTED, "VirtualCan0"))
+        self.assertEqual(self.link.send_action(self.dev[0], A_BUS_OFF), 0)
+        self.directed_ticks(10)
+        self.assertEqual(self.state(0), (STOPPED, "VirtualCan0"))
+
+        self.set_mode(0, SLEEP)
+        self.assertEqual(self.state(0)[0], SLEEPING)
+        self.drain()
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\1")), 0)
+        events = self.drain()
+        self.assertEqual(self.of(events, self.dev[0], EV_RX), [])  # not received: the frame wakes it
+        self.assertEqual([struct.unpack_from("<I", p)[0] for p in self.of(events, self.dev[0], EV_STATE)], [STOPPED])
+
+        self.set_mode(2, SLEEP)
+        self.assertEqual(self.link.send_action(self.dev[2], A_WAKEUP), 0)
+        self.directed_ticks(10)
+        self.assertEqual(self.state(2)[0], STOPPED)
+
+    def test_tool_actions_report_development_errors_only_to_the_device(self):
+        self.set_mode(0, START)
+        self.drain()
+        before = self.det_reports()
+        self.set_mode(0, START)  # refused: already started
+        det = self.of(self.drain(), self.can, EV_DET)
+        self.assertEqual(det, [struct.pack("<III", 0, 4, 6)])  # Can_SetMode, CAN_E_TRANSITION
+        self.assertEqual(self.det_reports(), before)
+
+    def test_payloads_naming_nothing_are_answered_3(self):
+        self.set_mode(0, START)
+        self.drain()
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 9)), 3)
+        self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_RX, struct.pack("<III8s", 40, 0x7E1, 9, b"")), 3)
+        self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_RX, struct.pack("<III8s", 60, 0x7E1, 1, b"")), 3)
+        self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_WRITE,
+                                               struct.pack("<IIIII8s", 1, 50, 1, 0x10, 9, b"")), 3)
+        events = self.drain()
+        self.assertEqual(self.of(events, self.dev[0], EV_RX), [])
+        self.assertEqual(self.of(events, self.dev[0], EV_WRITE), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,114 @@
+"""The command-line client, vecu-tool, against the running process."""
+
+import os
+import socket
+import struct
+import subprocess
+import time
+import unittest
+
+import vecu
+from vecu import ICU_CORE0, ICU_PENDING, Vecu
+
+# Vector 32 has no use in the ECU and is never enabled: a raise stays pending.
+IDLE_VECTOR = 32
+
+
+def tool(port, *args, timeout=60):
+    cmd = [os.path.join(vecu.bin_dir(), "vecu-tool"), "--port", str(port)] + [str(a) for a in args]
+    return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, stdin=subprocess.DEVNULL)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class ClientToolTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = Vecu()
+        cls.ecu.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ecu.stop()
+        cls.ecu.cleanup()
+
+    def ok(self, *args):
+        r = tool(self.ecu.port, *args)
+        self.assertEqual(r.returncode, 0, f"{args}: {r.stderr}")
+        return r.stdout.splitlines()
+
+    def test_devices_match_the_device_list(self):
+        names = self.ecu.link.devices()
+        self.assertEqual(self.ok("devices"), [f"{i} {n}" for i, n in enumerate(names)])
+
+    def test_virtual_machine_texts(self):
+        info = self.ok("info", "VirtualMachine")
+        self.assertIn("Type=VirtualMachine", info)
+        self.assertIn("Action Terminate=End the run (No associated Event)", info)
+        self.assertEqual(self.ok("info", "0"), info)  # by id
+        actions = self.ok("actions", "VirtualMachine")
+        self.assertEqual([l for l in actions if not l.startswith(" ")],
+                         ["1 Terminate", "2 SubscribeEvents", "3 UnsubscribeEvents"])
+        self.assertIn("  parameter Port: Port of the event receiver on the tool's host (%u:16)", actions)
+        events = self.ok("events", "ICU_Core0")
+        self.assertEqual(events[0], "1 Pending")
+        self.assertTrue(events[1].startswith("  state parameter State: "), events)
+        self.assertEqual(events[2], "  request parameter Vector: Vector number 1 to 32 or nothing (%u)")
+
+    def test_interrupt_controller(self):
+        link = self.ecu.link
+        self.ok("action", "ICU_Core0", "Disable", IDLE_VECTOR)
+        self.ok("action", "ICU_Core0", "Raise", IDLE_VECTOR)
+        self.assertEqual(self.ok("state", "ICU_Core0", "Pending", IDLE_VECTOR), ["1"])
+        self.assertEqual(link.read_state(ICU_CORE0, ICU_PENDING, struct.pack("<I", IDLE_VECTOR)),
+                         (0, struct.pack("<I", 1)))
+        # Without a vector the request is empty and the state is the mask.
+        mask = int(self.ok("state", "ICU_Core0", "Pending")[0])
+        self.assertTrue(mask & (1 << (IDLE_VECTOR - 1)), mask)
+        self.ok("action", "1", "3", IDLE_VECTOR)  # ids work as well as names
+        self.ok("action", "ICU_Core0", "Clear", IDLE_VECTOR)
+        self.assertEqual(self.ok("state", "ICU_Core0", "Pending", IDLE_VECTOR), ["0"])
+
+        refused = tool(self.ecu.port, "action", "ICU_Core0", "Raise", 33)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("answered 3", refused.stderr)
+        bad = tool(self.ecu.port, "action", "ICU_Core0", "Raise", -1)
+        self.assertEqual(bad.returncode, 1)
+        self.assertIn("too big", bad.stderr)
+        extra = tool(self.ecu.port, "action", "ICU_Core0", "Raise", 1, 2)
+        self.assertEqual(extra.returncode, 1)
+        self.assertIn("Too much data", extra.stderr)
+        for args in (("info", "NoSuchDevice"), ("action", "ICU_Core0", "Explode"), ("frobnicate",)):
+            self.assertEqual(tool(self.ecu.port, *args).returncode, 2, args)
+
+    def test_system_clock_direct_tick(self):
+        if "SystemClock" not in self.ecu.link.devices():
+            self.skipTest("no SystemClock device in this build")
+
+        def settle():
+            deadline = time.monotonic() + 10
+            while self.ok("state", "SystemClock", "Remaining") != ["0"]:
+                self.assertLess(time.monotonic(), deadline, "directed ticks not delivered")
+                time.sleep(0.02)
+
+        self.ok("action", "SystemClock", "DirectTick", 0)  # stop the automatic ticks
+        settle()
+        self.assertEqual(self.ok("state", "SystemClock", "Mode"), ["Directed"])
+        before = int(self.ok("state", "SystemClock", "Ticks")[0])
+        self.ok("action", "SystemClock", "DirectTick", 5)
+        settle()
+        self.assertEqual(int(self.ok("state", "SystemClock", "Ticks")[0]), before + 5)
+
+    def test_no_server(self):
+        r = tool(free_port(), "devices")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("cannot start a tool server", r.stderr)
+        self.assertIn("no tool server answers", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

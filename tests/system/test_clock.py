@@ -1,0 +1,163 @@
+"""The master clock driven over the tool server: automatic, paused and directed
+time, scale, batches, monitored events and the shared-memory channel."""
+
+import struct
+import time
+import unittest
+
+import cslif_peer
+from vecu import EventReceiver, Vecu
+
+# "SystemClock" actions and events.
+A_SCALE, A_PAUSE, A_RESUME, A_STRATEGY, A_AUTO, A_DIRECT = 1, 2, 3, 4, 5, 6
+A_YIELD, A_UPDATE_AND_TICK, A_MONITOR, A_CSLIF = 8, 10, 11, 12
+E_MODE, E_TICKS, E_MS, E_REMAINING, E_POST, E_EVENTED, E_CSLIF = 2, 3, 4, 5, 6, 7, 10
+# "COUNTER_0" and "COMPARE_COUNTER_0".
+C_MAXIMUM, C_SET, C_START = 2, 3, 4
+C_EVENT_SET = 1
+CMP_EVENT_COUNT = 2
+
+
+def u32(n):
+    return struct.pack("<I", n)
+
+
+class ClockTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = Vecu()
+        cls.ecu.start()
+        names = cls.ecu.link.devices()
+        cls.clock = names.index("SystemClock")
+        cls.counter = names.index("COUNTER_0")
+        cls.compare = names.index("COMPARE_COUNTER_0")
+        # What the OS start-up does; harmless when it has done it already.
+        assert cls.ecu.link.send_action(cls.counter, C_START) == 0
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ecu.stop()
+        cls.ecu.cleanup()
+
+    def setUp(self):
+        self.link = self.ecu.link
+        self.act(A_YIELD, u32(0))  # directed mode never hands long idle times to the library
+        self.act(A_RESUME)
+        self.act(A_SCALE, u32(1))
+        self.act(A_AUTO)
+
+    def act(self, action, data=b"", dev=None):
+        err = self.link.send_action(self.clock if dev is None else dev, action, data)
+        self.assertEqual(err, 0, f"action {action}")
+
+    def poll(self, event, data=b"", dev=None):
+        err, value = self.link.read_state(self.clock if dev is None else dev, event, data)
+        self.assertEqual(err, 0, f"event {event}")
+        return value
+
+    def poll_u32(self, event, dev=None):
+        return struct.unpack_from("<I", self.poll(event, dev=dev))[0]
+
+    def wait_for(self, condition, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition():
+                return True
+            time.sleep(0.005)
+        return False
+
+    def directed(self, n):
+        """n directed ticks; returns once they are delivered."""
+        self.act(A_DIRECT, u32(n))
+        self.assertTrue(self.wait_for(lambda: self.poll_u32(E_REMAINING) == 0))
+
+    def test_automatic_ticks_follow_wall_time(self):
+        t0, c0 = self.poll_u32(E_TICKS), self.poll_u32(CMP_EVENT_COUNT, dev=self.compare)
+        start = time.monotonic()
+        time.sleep(1.0)
+        t1, c1 = self.poll_u32(E_TICKS), self.poll_u32(CMP_EVENT_COUNT, dev=self.compare)
+        wall_ms = (time.monotonic() - start) * 1000
+        self.assertAlmostEqual(t1 - t0, wall_ms, delta=0.15 * wall_ms)
+        self.assertAlmostEqual(c1 - c0, t1 - t0, delta=5, msg="one OS tick interrupt per tick")
+        self.assertEqual(self.poll_u32(E_MODE), 1)
+
+    def test_paused_time_stands_still(self):
+        self.act(A_PAUSE)
+        self.assertEqual(self.poll_u32(E_MODE), 0)
+        t0, ms0 = self.poll_u32(E_TICKS), self.poll_u32(E_MS)
+        time.sleep(0.3)
+        self.assertEqual(self.poll_u32(E_TICKS), t0)
+        self.assertGreater(self.poll_u32(E_MS) - ms0, 200, "milliseconds go on")
+        self.act(A_RESUME)
+
+    def test_scale_three(self):
+        self.act(A_SCALE, u32(3))
+        t0 = self.poll_u32(E_TICKS)
+        start = time.monotonic()
+        time.sleep(0.9)
+        ticks = self.poll_u32(E_TICKS) - t0
+        wall_ms = (time.monotonic() - start) * 1000
+        self.assertAlmostEqual(ticks, wall_ms / 3, delta=0.15 * wall_ms / 3)
+
+    def test_direct_tick_exact(self):
+        self.directed(0)
+        t0 = self.poll_u32(E_TICKS)
+        self.directed(5)
+        self.assertEqual(self.poll_u32(E_TICKS), t0 + 5)
+        self.assertEqual(self.poll_u32(E_MODE), 2)
+        time.sleep(0.1)
+        self.assertEqual(self.poll_u32(E_TICKS), t0 + 5, "directed: no ticks of its own")
+        self.assertEqual(struct.unpack("<I", self.poll(E_EVENTED, u32(0)))[0], 0)
+        self.assertEqual(struct.unpack("<I", self.poll(E_EVENTED, u32(7)))[0], 7)
+        self.assertEqual(self.poll_u32(E_TICKS), t0 + 12, "the evented form answers when done")
+        self.assertEqual(self.link.send_action(self.clock, A_DIRECT, b"\x01"), 3, "short payload")
+
+    def test_update_and_tick_in_order_and_post_tick_data(self):
+        self.directed(0)
+        monitored = struct.pack("<HHHH", self.clock, E_TICKS, self.counter, C_EVENT_SET)
+        self.act(A_MONITOR, monitored)
+        with EventReceiver() as rx:
+            self.assertEqual(self.link.subscribe(rx.port, self.clock, E_POST), 0)
+            rx.accept()
+            t0 = self.poll_u32(E_TICKS)
+            # Maximum before Set: in the other order the value would be corrected to 0.
+            batch = (cslif_peer.record(self.counter, C_MAXIMUM, 100) + cslif_peer.record(self.counter, C_SET, 7)
+                     + cslif_peer.directed_tick(2))
+            self.act(A_UPDATE_AND_TICK, batch)
+            event = rx.read(timeout=10)
+            self.assertEqual(len(event.data), 16)
+            ticks, count = struct.unpack("<QQ", event.data)
+            self.assertEqual(ticks, t0 + 2)
+            self.assertGreaterEqual(count, 7)
+            self.assertEqual(self.link.unsubscribe(rx.port, self.clock, E_POST), 0)
+        batch = cslif_peer.record(self.counter, C_SET, 0) + cslif_peer.record(self.counter, C_MAXIMUM, 0)
+        self.act(A_UPDATE_AND_TICK, batch + cslif_peer.directed_tick(0))
+
+    def test_shared_memory_channel(self):
+        self.directed(0)
+        self.act(A_MONITOR, struct.pack("<HH", self.clock, E_TICKS))
+        peer = cslif_peer.Peer()
+        try:
+            self.act(A_CSLIF, peer.attach_text())
+            self.assertEqual(self.poll(E_CSLIF).rstrip(b"\0").decode(), peer.name)
+            self.assertEqual(peer.get(cslif_peer.HANDSHAKE), 0x12345678 ^ 0xFFFFFFFF)
+            self.assertEqual(self.link.send_action(self.clock, A_CSLIF, peer.attach_text()), 3,
+                             "a second attach is refused")
+            t0 = self.poll_u32(E_TICKS)
+            for n in range(1, 4):
+                peer.run_batch([cslif_peer.record(self.counter, C_MAXIMUM, 0), cslif_peer.directed_tick(3)])
+                results = peer.wait_results()
+                self.assertIsNotNone(results, f"batch {n} completed")
+                self.assertEqual(results, [t0 + 3 * n])
+                self.assertEqual(peer.get(cslif_peer.ROUNDS), n)
+                self.assertFalse(peer.completion_pending(), "one completion per batch")
+            peer.run_batch([cslif_peer.record(self.counter, C_MAXIMUM, 0)])
+            time.sleep(0.2)
+            self.assertFalse(peer.completion_pending(), "no directed tick: no completion")
+            self.assertEqual(peer.get(cslif_peer.ROUNDS), 4)
+        finally:
+            peer.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,301 @@
+"""The flash image and the flash device "Fls" of the running process.
+
+Jobs are injected through the device and run on the ECU's idle pass; the
+image file is checked with cmp or read directly, never only through the
+driver. The interrupted-job test stops the process with a hardware
+watchpoint (gdb) on one byte of the mapped image in the middle of a long
+erase and kills it there.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+import vecu
+from vecu import RTVECU_EVENT, EventReceiver, LinkError, Vecu
+
+IMAGE = "vecu_mcal_fls.bin"
+SIZE = 195584
+ERASED = 0x15
+WINDOW = 0xFF200400
+
+# Actions and events of "Fls", in id order.
+INJECT_WRITE, INJECT_READ, INJECT_ERASE, INJECT_COMPARE = 1, 2, 3, 4
+INJECT_HARDWARE, INJECT_TIMEOUT, INJECT_VERIFY = 5, 6, 7
+(E_RESULT, E_STATUS, E_CURRENT_JOB, E_INJECTED_RESULT, E_INJECTED_STATUS, E_INJECTED_READ,
+ E_HARDWARE, E_TIMEOUT, E_VERIFY, E_DEM, E_DET) = range(1, 12)
+
+JOB_OK, JOB_FAILED, JOB_UNSUCCESSFUL = 0, 1, 6
+UNINITIALIZED, IDLE = 0, 1
+API_ERASE, API_MAIN, API_READ = 2, 7, 8
+E_PARAM_LENGTH, E_UNINIT, E_VERIFY_ERASE, E_VERIFY_WRITE, E_TIMEOUT_ERR = 3, 5, 7, 8, 9
+
+
+def words(*values):
+    return struct.pack("<%dI" % len(values), *values)
+
+
+def word(data, index=0):
+    return struct.unpack_from("<I", data, 4 * index)[0]
+
+
+class VecuIn(Vecu):
+    """The process in a working directory of the test's choosing, left in place afterwards."""
+
+    def __init__(self, workdir, **kw):
+        super().__init__(**kw)
+        self.fixed_workdir = workdir
+
+    def start(self):
+        for name in ("port", "stdout.txt", "stderr.txt"):
+            path = os.path.join(self.fixed_workdir, name)
+            if os.path.exists(path):
+                os.unlink(path)
+        mkdtemp = vecu.tempfile.mkdtemp
+        vecu.tempfile.mkdtemp = lambda *a, **k: self.fixed_workdir
+        try:
+            return super().start()
+        finally:
+            vecu.tempfile.mkdtemp = mkdtemp
+
+    def cleanup(self):
+        pass
+
+
+class Flash:
+    """The "Fls" device of one process, with its events pushed to a receiver."""
+
+    def __init__(self, ecu, receiver):
+        self.ecu = ecu
+        self.link = ecu.link
+        self.rx = receiver
+        self.dev = self.link.devices().index("Fls")
+        if self.link.subscribe(receiver.port, self.dev) != 0:
+            raise LinkError("cannot subscribe to Fls")
+
+    @property
+    def image(self):
+        return os.path.join(self.ecu.workdir, IMAGE)
+
+    def act(self, action, payload):
+        return self.link.send_action(self.dev, action, payload)
+
+    def poll(self, event, payload=b""):
+        return self.link.read_state(self.dev, event, payload)
+
+    def injected(self, action, payload):
+        """Sends an injection and returns the events it raised, up to "InjectedStatus", as (id, data)."""
+        err = self.act(action, payload)
+        if err != 0:
+            raise LinkError(f"injection answered {err}")
+        events = []
+        while True:
+            msg = self.rx.read(timeout=10)
+            if msg.type != RTVECU_EVENT:
+                raise LinkError("the process ended")
+            events.append((msg.id, msg.data))
+            if msg.id == E_INJECTED_STATUS:
+                return events
+
+    def erase(self, address, length):
+        return self.injected(INJECT_ERASE, words(address, length))
+
+    def write(self, address, data):
+        return self.injected(INJECT_WRITE, words(address) + bytes(data))
+
+    def read(self, address, length):
+        return self.injected(INJECT_READ, words(address, length))
+
+
+def last(events, event_id):
+    found = [data for (eid, data) in events if eid == event_id]
+    return found[-1] if found else None
+
+
+def outcome(events):
+    """(InjectedResult, InjectedStatus) of an injected job."""
+    return word(last(events, E_INJECTED_RESULT)), word(last(events, E_INJECTED_STATUS))
+
+
+class FlashTestCase(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="vecu-flash-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+
+    def start(self, workdir):
+        """A process in workdir with its flash device and an event receiver."""
+        ecu = VecuIn(workdir)
+        ecu.start()
+        self.addCleanup(ecu.stop)
+        rx = EventReceiver()
+        self.addCleanup(rx.close)
+        return ecu, Flash(ecu, rx)
+
+    def assertImage(self, path, offset, expected):
+        """The file's bytes at offset equal expected, as cmp sees them."""
+        want = os.path.join(self.tmp, "expected.bin")
+        got = os.path.join(self.tmp, "got.bin")
+        with open(want, "wb") as f:
+            f.write(bytes(expected))
+        with open(path, "rb") as f:
+            f.seek(offset)
+            data = f.read(len(expected))
+        with open(got, "wb") as f:
+            f.write(data)
+        run = subprocess.run(["cmp", "-l", want, got], capture_output=True, text=True, timeout=30)
+        self.assertEqual(run.returncode, 0, f"image at {offset}:\n{run.stdout[:2000]}{run.stderr}")
+
+
+class ImageTest(FlashTestCase):
+    def test_new_image_is_zero_and_an_erase_writes_the_erased_value(self):
+        _, fls = self.start(self.tmp)
+        self.assertEqual(os.path.getsize(fls.image), SIZE)
+        self.assertImage(fls.image, 0, bytes(SIZE))
+
+        events = fls.erase(WINDOW, 64)
+        self.assertEqual(word(last(events, E_CURRENT_JOB)), 3)  # ERASE
+        self.assertEqual(len(last(events, E_INJECTED_READ)), 64)
+        self.assertEqual(outcome(events), (JOB_OK, IDLE))
+        self.assertImage(fls.image, 0, bytes([ERASED]) * 64 + bytes(64))
+
+    def test_written_bytes_are_in_the_file_and_in_the_next_run(self):
+        data = bytes(range(0xA0, 0xA8))
+        ecu, fls = self.start(self.tmp)
+        self.assertEqual(outcome(fls.erase(0, 64)), (JOB_OK, IDLE))
+        events = fls.write(8, data)
+        self.assertEqual(outcome(events), (JOB_OK, IDLE))
+        self.assertEqual(last(events, E_INJECTED_READ), data)
+        ecu.stop()
+        self.assertFalse(ecu.running())
+        expected = bytes([ERASED]) * 8 + data + bytes([ERASED]) * 48
+        self.assertImage(os.path.join(self.tmp, IMAGE), 0, expected)
+
+        _, fls = self.start(self.tmp)
+        self.assertEqual(os.path.getsize(fls.image), SIZE)
+        self.assertImage(fls.image, 0, expected)
+        events = fls.read(WINDOW + 8, 8)
+        self.assertEqual(outcome(events), (JOB_OK, IDLE))
+        self.assertEqual(last(events, E_INJECTED_READ), data)
+
+    def test_a_second_process_on_the_image_stays_uninitialised(self):
+        _, first = self.start(self.tmp)
+        _, second = self.start(self.tmp)
+        events = second.erase(0, 64)
+        self.assertEqual(outcome(events), (JOB_UNSUCCESSFUL, UNINITIALIZED))
+        self.assertEqual(last(events, E_DET), words(0, API_ERASE, E_UNINIT))
+        self.assertIsNone(last(events, E_INJECTED_READ))
+        # The first keeps the image.
+        self.assertEqual(outcome(first.erase(0, 64)), (JOB_OK, IDLE))
+        self.assertImage(first.image, 0, bytes([ERASED]) * 64)
+
+
+class DeviceTest(FlashTestCase):
+    def setUp(self):
+        super().setUp()
+        _, self.fls = self.start(self.tmp)
+
+    def test_refused_requests_and_failed_jobs(self):
+        fls = self.fls
+        # Refused by the driver: nothing to read.
+        events = fls.read(0, 0)
+        self.assertEqual(last(events, E_DET), words(0, API_READ, E_PARAM_LENGTH))
+        self.assertEqual(outcome(events), (JOB_UNSUCCESSFUL, IDLE))
+        # Accepted, then failed: the target was never erased.
+        events = fls.write(0, b"\x01\x02\x03\x04")
+        self.assertEqual(last(events, E_DET), words(0, API_MAIN, E_VERIFY_ERASE))
+        self.assertEqual(outcome(events), (JOB_FAILED, IDLE))
+        self.assertImage(fls.image, 0, bytes(4))
+        # Refused by the device: lengths it cannot carry.
+        self.assertEqual(fls.act(INJECT_READ, words(0, 60001)), 3)
+        self.assertEqual(fls.act(INJECT_COMPARE, words(0, 16) + bytes(8)), 3)
+        self.assertEqual(fls.act(INJECT_WRITE, b"\x00\x00"), 3)
+
+    def test_fault_switches(self):
+        fls = self.fls
+        self.assertEqual(fls.act(INJECT_HARDWARE, words(1)), 0)
+        self.assertEqual(fls.poll(E_HARDWARE), (0, words(1)))
+        events = fls.erase(0, 64)
+        self.assertEqual(last(events, E_DEM), words(1, 2))  # FLS_E_ERASE_FAILED, FAILED
+        self.assertEqual(outcome(events), (JOB_FAILED, IDLE))
+        self.assertImage(fls.image, 0, bytes(64))
+        self.assertEqual(fls.act(INJECT_HARDWARE, words(0)), 0)
+
+        self.assertEqual(fls.act(INJECT_TIMEOUT, words(2, 1)), 0)  # ERASE, On
+        self.assertEqual(fls.poll(E_TIMEOUT, words(2)), (0, words(1)))
+        events = fls.erase(0, 64)
+        self.assertEqual(last(events, E_DET), words(0, API_MAIN, E_TIMEOUT_ERR))
+        self.assertEqual(outcome(events), (JOB_FAILED, IDLE))
+        self.assertImage(fls.image, 0, bytes([ERASED]) * 64)
+        self.assertEqual(fls.act(INJECT_TIMEOUT, words(2, 0)), 0)
+
+        self.assertEqual(fls.act(INJECT_VERIFY, words(1, 1)), 0)  # WRITE, On
+        events = fls.write(0, b"\x40\x41\x42\x43")
+        self.assertEqual(last(events, E_DET), words(0, API_MAIN, E_VERIFY_WRITE))
+        self.assertEqual(outcome(events), (JOB_FAILED, IDLE))
+        self.assertImage(fls.image, 0, b"\x41\x41\x42\x43" + bytes([ERASED]) * 60)
+
+        self.assertEqual(fls.poll(E_TIMEOUT, words(4))[0], 3)
+        self.assertEqual(fls.poll(E_VERIFY, words(2))[0], 3)
+
+
+def image_mapping(pid, image):
+    """Start address of the process's mapping of the image file."""
+    real = os.path.realpath(image)
+    with open(f"/proc/{pid}/maps", encoding="ascii", errors="replace") as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) >= 6 and fields[5] == real and int(fields[2], 16) == 0:
+                return int(fields[0].split("-")[0], 16)
+    raise AssertionError(f"{real} is not mapped by {pid}")
+
+
+class InterruptedJobTest(FlashTestCase):
+    WATCHED = 100000
+
+    def test_a_process_killed_during_an_erase_leaves_an_erased_prefix(self):
+        ecu, fls = self.start(self.tmp)
+        watch = image_mapping(ecu.proc.pid, fls.image) + self.WATCHED
+        gdb = subprocess.Popen(
+            ["gdb", "-nx", "-batch", "-p", str(ecu.proc.pid),
+             "-ex", "handle all nostop noprint pass",
+             "-ex", f"watch -l *(unsigned char *){watch:#x}",
+             "-ex", "echo ARMED\\n",
+             "-ex", "continue",
+             "-ex", "echo STOPPED\\n",
+             "-ex", "kill"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(lambda: gdb.poll() is None and gdb.kill())
+        transcript = []
+        for line in gdb.stdout:
+            transcript.append(line)
+            if line.startswith("ARMED"):
+                break
+        else:
+            self.fail("gdb did not arm the watchpoint:\n" + "".join(transcript))
+
+        # The whole flash in one job; the tool server answers once gdb lets the process go on.
+        self.assertEqual(fls.act(INJECT_ERASE, words(0, SIZE)), 0)
+        try:
+            rest, _ = gdb.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            gdb.kill()
+            rest, _ = gdb.communicate()
+        transcript.append(rest)
+        self.assertIn("STOPPED", rest, "".join(transcript))
+        self.assertIsNotNone(ecu.wait(10))
+        self.assertTrue(ecu.returncode < 0, "the process was killed, it did not end")
+
+        with open(os.path.join(self.tmp, IMAGE), "rb") as f:
+            image = f.read()
+        self.assertEqual(len(image), SIZE)
+        end = len(image) - len(image.lstrip(bytes([ERASED])))
+        self.assertGreater(end, self.WATCHED, "the watched byte was erased")
+        self.assertLess(end, SIZE, "the erase ran to its end")
+        self.assertImage(os.path.join(self.tmp, IMAGE), 0, bytes([ERASED]) * end + bytes(SIZE - end))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,163 @@
+"""Run-time measurement in the running process, driven by directed ticks.
+
+The tool side of the measurement is memory: the test writes the controller's
+input structure and reads its output, the monitor's statistics and the system
+load through /proc/<pid>/mem at the symbols' addresses (the executable is
+position dependent). To make Os_Task_10ms busy for a known time the test
+writes a jump to itself over the first instruction of its body, waits until
+the task is running, lets it spin for a measured time and writes the original
+bytes back.
+"""
+
+import os
+import struct
+import subprocess
+import time
+import unittest
+
+from vecu import Vecu, bin_dir, ecu_message, RTVECU_READ_STATE
+
+EVENTED_DIRECT_TICK = 7    # event of "SystemClock"
+DIRECT_TICK_YIELD = 8      # action of "SystemClock"
+STOPWATCH_HZ = 80000000
+SPIN = b"\xeb\xfe"
+TASK_10MS = 6              # index in Os_const_tasks
+MON_10MS = 4               # index in the monitor's task list
+NO_FILTER = 0xFFFF
+
+INPUT_CONFIG = struct.Struct("<IHxx")           # idElement, idTask
+RESULT = struct.Struct("<8I")                   # avgRT minRT maxRT avgCD minCD maxCD calls reentries
+MON_TASK = struct.Struct("<12IHBx")             # ... up to loadPer64k, ctSampleProcessed
+SAMPLE_TIME_OFFSET = 4 * INPUT_CONFIG.size
+TRIGGER_OFFSET = SAMPLE_TIME_OFFSET + 1
+SAMPLE_COUNT_OFFSET = 4 * RESULT.size + 4
+
+
+def symbols():
+    out = subprocess.run(["nm", "--defined-only", os.path.join(bin_dir(), "vecu")], check=True,
+                         capture_output=True, text=True).stdout
+    found = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            found[parts[2]] = int(parts[0], 16)
+    return found
+
+
+class MeasureTest(unittest.TestCase):
+
+    def setUp(self):
+        self.ecu = Vecu()
+        self.ecu.start()
+        self.addCleanup(self.ecu.cleanup)
+        self.addCleanup(self.ecu.stop)
+        self.link = self.ecu.link
+        self.clock = self.link.devices().index("SystemClock")
+        self.sym = symbols()
+        self.mem = os.open(f"/proc/{self.ecu.proc.pid}/mem", os.O_RDWR)
+        self.addCleanup(os.close, self.mem)
+        self.task_10ms = self.read("Os_const_tasks", "<Q", 8 * TASK_10MS)[0]
+        self.directed_ticks(1)
+        self.assertEqual(0, self.link.send_action(self.clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)))
+
+    def read(self, name, fmt, offset=0):
+        size = struct.calcsize(fmt)
+        return struct.unpack(fmt, os.pread(self.mem, size, self.sym[name] + offset))
+
+    def write(self, name, data, offset=0):
+        os.pwrite(self.mem, data, self.sym[name] + offset)
+
+    def directed_ticks(self, n):
+        err, data = self.link.read_state(self.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
+        self.assertEqual((0, n), (err, struct.unpack_from("<I", data)[0]))
+        # The tasks of the last tick end within microseconds of it.
+        time.sleep(0.02)
+
+    def sample_count(self):
+        return self.read("kvo_Runtime_Output_st", "<B", SAMPLE_COUNT_OFFSET)[0]
+
+    def result(self, slot):
+        return RESULT.unpack(os.pread(self.mem, RESULT.size, self.sym["kvo_Runtime_Output_st"] + slot * RESULT.size))
+
+    def acknowledge(self, count):
+        self.write("kvo_Runtime_Input_st", bytes([count]), TRIGGER_OFFSET)
+
+    def load(self):
+        return self.read("kvo_Runtime_MonSystemLoadPer64k_au16", "<H")[0]
+
+    def spin_10ms_task(self, seconds):
+        """Makes the next run of Os_Task_10ms last about `seconds`; the measured span."""
+        entry = self.sym["Os_Entry_Os_Task_10ms"]
+        original = os.pread(self.mem, len(SPIN), entry)
+        os.pwrite(self.mem, SPIN, entry)
+        try:
+            # The ticks run from the idle loop: the request is answered once
+            # the spinning task lets the loop go on.
+            self.link.send_raw(ecu_message(RTVECU_READ_STATE, self.clock, EVENTED_DIRECT_TICK,
+                                           struct.pack("<I", 10)))
+            deadline = time.monotonic() + 5
+            while self.read("Os_RunningTask", "<Q")[0] != self.task_10ms:
+                self.assertLess(time.monotonic(), deadline, "Os_Task_10ms did not start")
+                time.sleep(0.001)
+            begin = time.monotonic()
+            time.sleep(seconds)
+            end = time.monotonic()
+        finally:
+            os.pwrite(self.mem, original, entry)
+        reply = self.link.read_ecu(10)
+        self.assertEqual((RTVECU_READ_STATE, 0), (reply.type, reply.err))
+        return end - begin
+
+    def test_samples_follow_the_handshake_and_measure_a_busy_task(self):
+        idle_element = self.sym["kvo_Runtime_MonSystemLoadPer64k_au16"]
+        configs = INPUT_CONFIG.pack(self.task_10ms, NO_FILTER) + INPUT_CONFIG.pack(idle_element, NO_FILTER)
+        self.write("kvo_Runtime_Input_st", configs)
+        self.write("kvo_Runtime_Input_st", bytes([1, 0]), SAMPLE_TIME_OFFSET)
+
+        # Started by the next main function; no sample until the tool acknowledges.
+        self.directed_ticks(100)
+        self.assertEqual(1, self.sample_count())
+        self.directed_ticks(300)
+        self.assertEqual(1, self.sample_count())
+        self.assertEqual((0,) * 8, self.result(0))
+
+        self.acknowledge(1)
+        self.directed_ticks(100)
+        self.assertEqual(2, self.sample_count())
+        calls = self.result(0)[6]
+        self.assertTrue(30 <= calls <= 50, calls)      # 10 ms runs in about 400 ticks
+        self.assertEqual(1, self.result(1)[6])         # the idle-time element
+        self.assertGreater(self.result(1)[0], 0)
+
+        # A run of 0.5 s inside the next sample.
+        spent = self.spin_10ms_task(0.5) * STOPWATCH_HZ
+        self.acknowledge(2)
+        self.directed_ticks(100)
+        self.assertEqual(3, self.sample_count())
+        busy_load = self.load()
+        avg_rt, min_rt, max_rt, avg_cd, min_cd, max_cd, calls, _ = self.result(0)
+        slack = 0.1 * STOPWATCH_HZ
+        self.assertGreaterEqual(max_rt, 0.99 * spent)
+        self.assertLessEqual(max_rt, spent + slack)
+        self.assertLess(min_rt, 0.01 * STOPWATCH_HZ)
+        self.assertGreaterEqual(max_cd, max_rt)        # response: from the activation
+        self.assertGreaterEqual(avg_rt * calls, 0.98 * spent)
+        self.assertLessEqual(avg_rt * calls, spent + slack)
+        self.assertGreaterEqual(avg_cd * calls, avg_rt * calls)
+
+        monitored = MON_TASK.unpack(os.pread(self.mem, MON_TASK.size,
+                                             self.sym["kvo_Runtime_MonTask_ast"] + MON_10MS * MON_TASK.size))
+        self.assertGreaterEqual(monitored[2], 0.99 * spent)   # longest run
+        self.assertGreaterEqual(monitored[5], monitored[2])   # longest response
+
+        # The load of the 100 ticks with the busy run is near its maximum; that of
+        # 100 ticks around a second of idle time is near 0.
+        self.assertGreater(busy_load, 0.9 * 0x10000)
+        time.sleep(1.0)
+        self.directed_ticks(100)
+        self.assertLess(self.load(), 0.05 * 0x10000)
+        self.assertTrue(self.ecu.running())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,133 @@
+"""The OS in the running process, driven by directed ticks.
+
+Directed ticks are delivered from the OS idle loop; each raises the OS tick
+interrupt through the compare device once the OS start-up hook has started
+the tick counter and enabled the vectors; the tick ISR advances the schedule
+table, whose tasks run before the idle loop goes on.
+
+The tasks' activity counters are read from the process's memory (the
+executable is not position-independent, so its symbol table gives their
+addresses): no tool access to variables exists in the ECU yet.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import time
+import unittest
+
+from vecu import ICU_CORE0, ICU_PENDING, Vecu, bin_dir
+
+TICK_VECTOR = 2
+DIRECT_TICK_YIELD = 8      # action of "SystemClock"
+EVENTED_DIRECT_TICK = 7    # event of "SystemClock"
+INTERRUPT_COUNT = 2        # event of "COMPARE_COUNTER_0"
+
+# Activity counter of each periodic task, and its runs per 1000 ticks.
+ACTIVITY = {
+    "kvo_OsCounters_Cnt_2ms_u32": 500,
+    "kvo_OsCounters_Cnt_5ms_u32": 200,
+    "kvo_OsCounters_Cnt_10ms_u32": 100,
+    "kvo_OsCounters_Cnt_20ms_u32": 50,
+    "kvo_OsCounters_Cnt_25ms_u32": 40,
+    "kvo_OsCounters_Cnt_100ms_u32": 10,
+    "kvo_OsCounters_Cnt_1000ms_u32": 1,
+}
+
+
+def symbol_addresses(executable, names):
+    nm = shutil.which("nm")
+    if nm is None:
+        raise RuntimeError("nm (binutils) is needed to find the counters")
+    out = subprocess.run([nm, "--defined-only", executable], check=True,
+                         capture_output=True, text=True).stdout
+    found = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[2] in names:
+            found[parts[2]] = int(parts[0], 16)
+    missing = set(names) - set(found)
+    if missing:
+        raise RuntimeError(f"symbols not found: {sorted(missing)}")
+    return found
+
+
+class OsTest(unittest.TestCase):
+
+    def setUp(self):
+        self.ecu = Vecu()
+        self.ecu.start()
+        self.addCleanup(self.ecu.cleanup)
+        self.addCleanup(self.ecu.stop)
+        self.link = self.ecu.link
+        devices = self.link.devices()
+        self.clock = devices.index("SystemClock")
+        self.compare = devices.index("COMPARE_COUNTER_0")
+        # Directed ticks as fast as the ECU takes them: the idle loop does
+        # not hand the library low-power idle time between requests.
+        self.assertEqual(0, self.link.send_action(self.clock, DIRECT_TICK_YIELD,
+                                                  struct.pack("<I", 0)))
+
+    def directed_ticks(self, n):
+        """Ticks n times from the idle loop; returns once the last tick was taken."""
+        err, data = self.link.read_state(self.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
+        self.assertEqual(0, err)
+        self.assertEqual(n, struct.unpack_from("<I", data)[0])
+
+    def os_interrupts(self):
+        """How often the compare device has raised the OS tick interrupt."""
+        err, data = self.link.read_state(self.compare, INTERRUPT_COUNT)
+        self.assertEqual(0, err)
+        return struct.unpack_from("<I", data)[0]
+
+    def read_counters(self, addresses):
+        """The counters once the tasks of the last tick have finished (they
+        settle within microseconds; no further tick comes in directed mode)."""
+        def read():
+            with open(f"/proc/{self.ecu.proc.pid}/mem", "rb") as mem:
+                values = {}
+                for name, address in addresses.items():
+                    mem.seek(address)
+                    values[name] = struct.unpack("<I", mem.read(4))[0]
+                return values
+        deadline = time.monotonic() + 5.0
+        last = read()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = read()
+            if now == last:
+                return now
+            last = now
+        self.fail("the activity counters did not settle")
+
+    def test_every_directed_tick_runs_the_os_tick(self):
+        # The first directed tick leaves automatic mode; the OS has started
+        # the tick counter, so ticks raise the OS interrupt.
+        self.directed_ticks(1)
+        before = self.os_interrupts()
+        self.assertGreater(before, 0)
+
+        self.directed_ticks(1000)
+        self.assertEqual(before + 1000, self.os_interrupts())
+        err, data = self.link.read_state(ICU_CORE0, ICU_PENDING, struct.pack("<I", TICK_VECTOR))
+        self.assertEqual(0, err)
+        self.assertEqual(0, struct.unpack_from("<I", data)[0], "the tick ISR took every raise")
+        self.assertTrue(self.ecu.running())
+
+    def test_periodic_tasks_run_their_share_of_every_thousand_ticks(self):
+        addresses = symbol_addresses(os.path.join(bin_dir(), "vecu"), ACTIVITY)
+        self.directed_ticks(1)
+        start = self.read_counters(addresses)
+        # Any 1000 consecutive ticks of the running table, whatever its phase.
+        for _ in range(2):
+            self.directed_ticks(1000)
+            end = self.read_counters(addresses)
+            runs = {name: end[name] - start[name] for name in ACTIVITY}
+            self.assertEqual(ACTIVITY, runs)
+            start = end
+        self.assertEqual(0, self.ecu.stop())
+
+
+if __name__ == "__main__":
+    unittest.main()

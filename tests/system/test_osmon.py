@@ -1,0 +1,107 @@
+"""The OS monitor devices over the tool server.
+
+A task is made to run for as long as the test wants by writing a jump to
+itself over the first instruction of its body through /proc/<pid>/mem (the
+executable is position dependent: its symbol table gives the addresses); the
+original bytes written back let it finish. The clock runs automatically, so
+OS ticks keep preempting the spinning task.
+"""
+
+import os
+import struct
+import subprocess
+import time
+import unittest
+
+from vecu import Vecu, bin_dir
+
+APP_MODE = 1
+TASK_FIRST = 10          # events 10 to 21, one per task in priority order
+TASK_10MS, TASK_INIT = 6, 11
+TABLE = 24
+IDLE_COUNT_ACTION = 1
+PARENT, IDLE_COUNT, CURRENT_APPLICATION, LAST_ERROR, RUNNING_TASK, RUNNING_ISR = 1, 2, 3, 4, 5, 6
+E_OS_LIMIT = 4
+SPIN = b"\xeb\xfe"       # jmp to itself
+
+
+def symbol_address(name):
+    out = subprocess.run(["nm", "--defined-only", os.path.join(bin_dir(), "vecu")], check=True,
+                         capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[2] == name:
+            return int(parts[0], 16)
+    raise RuntimeError(f"symbol {name} not found")
+
+
+class OsMonitorTest(unittest.TestCase):
+
+    def setUp(self):
+        self.ecu = Vecu()
+        self.ecu.start()
+        self.addCleanup(self.ecu.cleanup)
+        self.addCleanup(self.ecu.stop)
+        self.link = self.ecu.link
+        devices = self.link.devices()
+        self.monitor = devices.index("OsMonitor")
+        self.core = devices.index("OsCore0")
+
+    def poll(self, dev, event, fmt):
+        err, data = self.link.read_state(dev, event)
+        self.assertEqual(0, err)
+        self.assertEqual(struct.calcsize(fmt), len(data))
+        return struct.unpack(fmt, data)
+
+    def task(self, index):
+        return self.poll(self.monitor, TASK_FIRST + index, "<II")
+
+    def wait_for(self, condition, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                self.fail("the condition did not come true in time")
+            time.sleep(0.01)
+
+    def test_start_up_state(self):
+        self.assertEqual((1,), self.poll(self.monitor, APP_MODE, "<B"))
+        self.assertEqual((0, 1), self.task(TASK_INIT))
+        self.wait_for(lambda: self.poll(self.monitor, TABLE, "<III")[0] == 3)
+        state, next_expiry, counter = self.poll(self.monitor, TABLE, "<III")
+        self.assertEqual(1, counter)
+        self.assertIn(next_expiry, (1, 2))
+        self.assertEqual((self.monitor,), self.poll(self.core, PARENT, "<H"))
+        self.assertEqual((0,), self.poll(self.core, CURRENT_APPLICATION, "<B"))
+        self.assertEqual((0,), self.poll(self.core, LAST_ERROR, "<B"))
+        self.assertEqual((0,), self.poll(self.core, RUNNING_ISR, "<I"))
+
+    def test_a_task_that_overruns_shows_running_and_leaves_the_limit_error(self):
+        entry = symbol_address("Os_Entry_Os_Task_10ms")
+        fd = os.open(f"/proc/{self.ecu.proc.pid}/mem", os.O_RDWR)
+        self.addCleanup(os.close, fd)
+        original = os.pread(fd, len(SPIN), entry)
+        os.pwrite(fd, SPIN, entry)
+        try:
+            self.wait_for(lambda: self.poll(self.core, RUNNING_TASK, "<I") == (TASK_10MS + 1,))
+            self.assertEqual(2, self.task(TASK_10MS)[0])
+            # Its next activation comes while it still runs: over the limit.
+            self.wait_for(lambda: self.poll(self.core, LAST_ERROR, "<B") == (E_OS_LIMIT,))
+        finally:
+            os.pwrite(fd, original, entry)
+        self.wait_for(lambda: self.task(TASK_10MS)[0] != 2)
+        self.assertEqual((E_OS_LIMIT,), self.poll(self.core, LAST_ERROR, "<B"))
+        self.assertTrue(self.ecu.running())
+
+    def test_idle_count_grows_and_the_action_sets_it(self):
+        first = self.poll(self.core, IDLE_COUNT, "<I")[0]
+        self.wait_for(lambda: self.poll(self.core, IDLE_COUNT, "<I")[0] > first)
+        for value in (1000000, 0):
+            self.assertEqual(0, self.link.send_action(self.core, IDLE_COUNT_ACTION, struct.pack("<I", value)))
+            count = self.poll(self.core, IDLE_COUNT, "<I")[0]
+            self.assertGreaterEqual(count, value)
+            self.assertLess(count, value + 1000)
+        self.wait_for(lambda: self.poll(self.core, IDLE_COUNT, "<I")[0] > 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,448 @@
+"""Harness and tool-side client for the virtual ECU process.
+
+Vecu starts the real `vecu` executable in a fresh temporary directory with its
+tool server on a free port; EcuLink speaks the ECU messages to that server;
+EventReceiver takes the events the process pushes to a subscribed tool.
+Standard library only.
+"""
+
+import atexit
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+ECU_MAGIC = 0x694A
+SERVER_MAGIC = 0x6949
+MAX_DATA = 60000
+
+RTVECU_ACTION = 1000
+RTVECU_READ_STATE = 1001
+RTVECU_EVENT = 1002
+RTVECU_EVENT_TERMINATE = 1003
+RTVECU_ECHO = 9999
+
+TOO_BIG = b"TooBigForCommsLink"
+ANY = 0xFFFF
+
+# Device 0, the virtual machine itself.
+META_DEVICE = 0
+META_DEVICES = 1
+META_ACTIONS = 2
+META_EVENTS = 3
+META_INFO = 4
+META_TERMINATE = 1
+META_SUBSCRIBE = 2
+META_UNSUBSCRIBE = 3
+
+# The library's interrupt controller of core 0.
+ICU_CORE0 = 1
+ICU_RAISE = 1
+ICU_CLEAR = 2
+ICU_DISABLE = 3
+ICU_ENABLE = 4
+ICU_PENDING = 1
+
+# Type, magic, device, id, error, length, time.
+ECU_HEADER = struct.Struct("<HHHHHHI")
+# Type, magic, error, length.
+SERVER_HEADER = struct.Struct("<HHHH")
+
+
+class LinkError(Exception):
+    """The connection failed, closed, or a reply did not come in time."""
+
+
+class Message:
+    """One ECU message as received."""
+
+    __slots__ = ("type", "magic", "dev", "id", "err", "time", "data")
+
+    def __init__(self, type_, magic, dev, id_, err, time_, data):
+        self.type = type_
+        self.magic = magic
+        self.dev = dev
+        self.id = id_
+        self.err = err
+        self.time = time_
+        self.data = data
+
+    def __repr__(self):
+        return (f"Message(type={self.type}, dev={self.dev}, id={self.id}, err={self.err}, "
+                f"time={self.time}, {len(self.data)} bytes)")
+
+
+def _as_bytes(data):
+    if isinstance(data, str):
+        return data.encode("latin-1")
+    return bytes(data)
+
+
+def ecu_message(type_, dev, id_, data=b"", magic=ECU_MAGIC, length=None):
+    """The bytes of an ECU message; `length` and `magic` may lie on purpose."""
+    data = _as_bytes(data)
+    if length is None:
+        length = len(data)
+    return ECU_HEADER.pack(type_, magic, dev, id_, 0, length, 0) + data
+
+
+def server_message(type_, data=b"", magic=SERVER_MAGIC, length=None):
+    data = _as_bytes(data)
+    if length is None:
+        length = len(data)
+    return SERVER_HEADER.pack(type_, magic, 0, length) + data
+
+
+class _Stream:
+    """A TCP connection with bounded reads of whole messages."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.closed = False
+
+    def close(self):
+        if not self.closed:
+            self.closed = True
+            try:
+                self.sock.close()
+            except OSError:
+                pass
+
+    def send_raw(self, data):
+        try:
+            self.sock.sendall(_as_bytes(data))
+        except OSError as e:
+            raise LinkError(f"send failed: {e}") from e
+
+    def recv_exact(self, n, timeout):
+        """n bytes, or LinkError on timeout or end of stream."""
+        deadline = time.monotonic() + timeout
+        chunks = []
+        got = 0
+        while got < n:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise LinkError(f"timed out after {got} of {n} bytes")
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(n - got)
+            except socket.timeout as e:
+                raise LinkError(f"timed out after {got} of {n} bytes") from e
+            except OSError as e:
+                raise LinkError(f"receive failed: {e}") from e
+            if not chunk:
+                raise LinkError("connection closed")
+            chunks.append(chunk)
+            got += len(chunk)
+        return b"".join(chunks)
+
+    def read_ecu(self, timeout):
+        header = self.recv_exact(ECU_HEADER.size, timeout)
+        type_, magic, dev, id_, err, length, time_ = ECU_HEADER.unpack(header)
+        if magic != ECU_MAGIC:
+            raise LinkError(f"wrong magic 0x{magic:04x}")
+        if length > MAX_DATA:
+            raise LinkError(f"length {length} above {MAX_DATA}")
+        data = self.recv_exact(length, timeout) if length else b""
+        return Message(type_, magic, dev, id_, err, time_, data)
+
+    def is_closed(self, timeout=3.0):
+        """True when the peer closes within the time (anything it sends is discarded)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                return False
+            except OSError:
+                return True
+            if not chunk:
+                return True
+
+
+class EcuLink(_Stream):
+    """A tool's connection to one ECU's tool server."""
+
+    def __init__(self, port, host="127.0.0.1", timeout=20.0):
+        self.timeout = timeout
+        sock = socket.create_connection((host, port), timeout=timeout)
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        super().__init__(sock)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def request(self, type_, dev, id_, data=b""):
+        data = _as_bytes(data)
+        if len(data) > MAX_DATA:
+            raise ValueError(f"{len(data)} data bytes do not fit one message")
+        self.send_raw(ecu_message(type_, dev, id_, data))
+        reply = self.read_ecu(self.timeout)
+        if (reply.type, reply.dev, reply.id) != (type_, dev, id_):
+            raise LinkError(f"reply {reply!r} does not answer {type_} {dev}/{id_}")
+        return reply
+
+    def send_action(self, dev, id_, data=b""):
+        """The device's result (MsgErr)."""
+        return self.request(RTVECU_ACTION, dev, id_, data).err
+
+    def read_state(self, dev, id_, data=b""):
+        """(MsgErr, state bytes)."""
+        reply = self.request(RTVECU_READ_STATE, dev, id_, data)
+        return reply.err, reply.data
+
+    def read_chunked_state(self, dev, id_, text=b""):
+        """(MsgErr, state bytes), fetching a state too long for one message in pieces."""
+        text = _as_bytes(text)
+        err, data = self.read_state(dev, id_, text)
+        if err != 0 or not data.startswith(TOO_BIG):
+            return err, data
+        pieces = []
+        n = 0
+        while True:
+            err, piece = self.read_state(dev, id_, b"[%d]" % n + text)
+            if err != 0:
+                return err, b"".join(pieces)
+            pieces.append(piece)
+            if len(piece) < MAX_DATA:
+                return 0, b"".join(pieces)
+            n += 1
+
+    def server_request(self, type_, data=b""):
+        """A server message: (MsgType, MsgErr, data) of the reply."""
+        self.send_raw(server_message(type_, data))
+        header = self.recv_exact(SERVER_HEADER.size, self.timeout)
+        type_, magic, err, length = SERVER_HEADER.unpack(header)
+        if magic != SERVER_MAGIC:
+            raise LinkError(f"wrong server magic 0x{magic:04x}")
+        data = self.recv_exact(length, self.timeout) if length else b""
+        return type_, err, data
+
+    def echo(self, data=b"Connection Test\0"):
+        _, err, reply = self.server_request(RTVECU_ECHO, data)
+        return err, reply
+
+    def _text(self, query, name):
+        err, data = self.read_chunked_state(META_DEVICE, query, name)
+        if err != 0:
+            raise LinkError(f"query {query} for {name!r} answered {err}")
+        return data.decode("latin-1")
+
+    def devices(self):
+        """Device names; index n is device id n."""
+        names = self._text(META_DEVICES, b"").split("\n")
+        if "" in names:
+            names = names[:names.index("")]
+        return names
+
+    def actions(self, name):
+        return self._text(META_ACTIONS, name)
+
+    def events(self, name):
+        return self._text(META_EVENTS, name)
+
+    def info(self, name):
+        return self._text(META_INFO, name)
+
+    def subscribe(self, port, dev=ANY, event=ANY):
+        return self.send_action(META_DEVICE, META_SUBSCRIBE, struct.pack("<HHH", port, dev, event))
+
+    def unsubscribe(self, port, dev=ANY, event=ANY):
+        return self.send_action(META_DEVICE, META_UNSUBSCRIBE, struct.pack("<HHH", port, dev, event))
+
+
+class EventReceiver:
+    """Listens on 127.0.0.1 for the connection the ECU opens to push events."""
+
+    def __init__(self, host="127.0.0.1"):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind((host, 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.stream = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.stream:
+            self.stream.close()
+        self.listener.close()
+
+    def accept(self, timeout=5.0):
+        self.listener.settimeout(timeout)
+        try:
+            sock, _ = self.listener.accept()
+        except socket.timeout as e:
+            raise LinkError("the ECU did not connect") from e
+        self.stream = _Stream(sock)
+        return self.stream
+
+    def pending(self, timeout=0.2):
+        """Whether another connection is waiting to be accepted."""
+        self.listener.settimeout(timeout)
+        try:
+            sock, _ = self.listener.accept()
+        except socket.timeout:
+            return False
+        sock.close()
+        return True
+
+    def read(self, timeout=5.0):
+        """The next RTVECUEvent or RTVECUEventTerminate message."""
+        if self.stream is None:
+            self.accept(timeout)
+        msg = self.stream.read_ecu(timeout)
+        if msg.type not in (RTVECU_EVENT, RTVECU_EVENT_TERMINATE):
+            raise LinkError(f"unexpected {msg!r} on the event connection")
+        return msg
+
+    def is_closed(self, timeout=3.0):
+        return self.stream is not None and self.stream.is_closed(timeout)
+
+
+# Working directories not yet removed; whatever a test leaves goes at exit.
+_workdirs = set()
+
+
+@atexit.register
+def _remove_workdirs():
+    if not os.environ.get("VECU_KEEP_TMP"):
+        for d in list(_workdirs):
+            shutil.rmtree(d, ignore_errors=True)
+
+
+def bin_dir():
+    path = os.environ.get("VECU_BIN")
+    if not path:
+        raise RuntimeError("VECU_BIN is not set (the build's bin folder)")
+    return path
+
+
+class Vecu:
+    """The real process in a temporary working directory, with a link to its tool server."""
+
+    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0):
+        self.args = list(args)
+        self.env = dict(env or {})
+        self.start_timeout = start_timeout
+        self.stop_timeout = stop_timeout
+        self.workdir = None
+        self.proc = None
+        self.port = None
+        self.link = None
+        self.killed = False
+        self.returncode = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        self.cleanup()
+
+    @property
+    def stdout_path(self):
+        return os.path.join(self.workdir, "stdout.txt")
+
+    @property
+    def stderr_path(self):
+        return os.path.join(self.workdir, "stderr.txt")
+
+    def stdout(self):
+        with open(self.stdout_path, "r", encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.stderr_path, "r", encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def start(self):
+        self.workdir = tempfile.mkdtemp(prefix="vecu-")
+        _workdirs.add(self.workdir)
+        port_file = os.path.join(self.workdir, "port")
+        cmd = [os.path.join(bin_dir(), "vecu"), "--vm-port=0", f"--vm-port-file={port_file}",
+               "--vm-stop-grace-ms=200"] + self.args
+        env = dict(os.environ)
+        env.update(self.env)
+        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+            self.proc = subprocess.Popen(cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                                         stdout=out, stderr=err, start_new_session=True)
+        deadline = time.monotonic() + self.start_timeout
+        while True:
+            text = ""
+            if os.path.exists(port_file):
+                with open(port_file, "r", encoding="ascii") as f:
+                    text = f.read()
+            if text.endswith("\n"):
+                self.port = int(text)
+                break
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"vecu exited with {self.proc.returncode} before listening:\n"
+                                   + self.stderr())
+            if time.monotonic() > deadline:
+                self.kill()
+                raise RuntimeError("vecu did not write its port file in time:\n" + self.stderr())
+            time.sleep(0.02)
+        self.link = self.connect()
+        return self
+
+    def connect(self, timeout=20.0):
+        """Another tool connection."""
+        return EcuLink(self.port, timeout=timeout)
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait(self, timeout=None):
+        """The exit code once the process has ended on its own; kills it on timeout."""
+        try:
+            self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+        self._close_link()
+        return self.returncode
+
+    def stop(self, timeout=None):
+        """SIGTERM, then a bounded wait; the exit code (or the kill's, when it had to be killed)."""
+        if self.proc is None:
+            return None
+        self._close_link()
+        if self.proc.poll() is None:
+            try:
+                self.proc.send_signal(signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        return self.wait(timeout)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.killed = True
+            self.proc.kill()
+        self.returncode = self.proc.wait(10)
+        self._close_link()
+
+    def cleanup(self):
+        if self.workdir and not os.environ.get("VECU_KEEP_TMP"):
+            shutil.rmtree(self.workdir, ignore_errors=True)
+            _workdirs.discard(self.workdir)
+
+    def _close_link(self):
+        if self.link:
+            self.link.close()
+            self.link = None

@@ -1,0 +1,72 @@
+// Small helpers of the CAN tests: tool payloads built byte by byte, the
+// devices' ids, event and action ids as the tools see them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "CanFakes.h"
+
+namespace cantest {
+
+// Controller device events and actions, by position.
+enum : woboEventID { kEvState = 1, kEvParent = 2, kEvWrite = 3, kEvTx = 4, kEvRx = 5 };
+enum : woboEventID { kEvDet = 1, kEvDriverState = 2 };
+enum : woboActionID {
+  kDropWrites = 1,
+  kDropReceives = 2,
+  kInjectWrite = 3,
+  kInjectRx = 4,
+  kReceiveCanFrame = 5,
+  kForceBusOff = 6,
+  kForceWakeup = 7,
+  kInjectState = 8
+};
+
+inline const char* const kControllerDevices[3] = {"CanController_0", "CanController_1", "CanController_J1939_Can0"};
+
+class Payload {
+ public:
+  Payload& U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return *this;
+  }
+  Payload& U8(uint8_t v) {
+    bytes_.push_back(v);
+    return *this;
+  }
+  Payload& Data(std::initializer_list<uint8_t> data, std::size_t width = 8) {
+    std::size_t n = 0;
+    for (uint8_t b : data) {
+      bytes_.push_back(b);
+      ++n;
+    }
+    for (; n < width; ++n) bytes_.push_back(0);
+    return *this;
+  }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+inline woboErrType Act(const std::string& device, woboActionID id, const Payload& p) {
+  return canfake::Action(canfake::IdOf(device), id, p.Bytes().data(), p.Bytes().size());
+}
+
+// "ReceiveCanFrame": id, DLC byte, 8 data bytes, 3 bytes of nothing.
+inline woboErrType ReceiveCanFrame(const std::string& device, uint32_t id, uint8_t dlc,
+                                   std::initializer_list<uint8_t> data = {}) {
+  return Act(device, kReceiveCanFrame, Payload().U32(id).U8(dlc).Data(data).Data({}, 3));
+}
+
+// The "Hrh" values of the Rx events a device raised.
+inline std::vector<uint32_t> RxHandles(const std::string& device) {
+  std::vector<uint32_t> out;
+  for (auto& r : canfake::RaisedOf(canfake::IdOf(device), kEvRx)) out.push_back(r.U32(4));
+  return out;
+}
+
+}  // namespace cantest

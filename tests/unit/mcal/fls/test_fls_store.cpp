@@ -1,0 +1,234 @@
+// The flash image: creation, extension, exclusive use, persistence, and the
+// order in which jobs write it.
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FlsTestSupport.h"
+
+namespace flstest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned kSize = FLS_TOTAL_SIZE;
+
+// A fresh folder below the test's working directory.
+std::string FreshDir(const char* name) {
+  const fs::path p = fs::path(WorkDir()) / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+uint64_t FileSize(const std::string& path) { return fs::file_size(path); }
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs f in a child process; its exit status as waitpid reports it.
+template <class F>
+int InChild(F f) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    f();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(FlashImage, NewFileHoldsZeroBytesOfTheFlashSize) {
+  const std::string path = FreshDir("new") + "/vecu_mcal_fls.bin";
+  NonVolatileStore store(path.c_str(), kSize);
+  ASSERT_TRUE(store.Exists());
+  EXPECT_EQ(FileSize(path), kSize);
+  EXPECT_EQ(FileBytes(0, kSize, path), Filled(kSize, 0x00));
+}
+
+TEST(FlashImage, ShorterFileIsExtendedWithZerosAndLongerFileKeepsItsTail) {
+  const std::string dir = FreshDir("sizes");
+  const std::string shorter = dir + "/short.bin";
+  WriteFile(shorter, Filled(100, 0xAB));
+  {
+    NonVolatileStore store(shorter.c_str(), kSize);
+    ASSERT_TRUE(store.Exists());
+    EXPECT_EQ(store.peek(99), 0xAB);
+    EXPECT_EQ(store.peek(100), 0x00);
+  }
+  EXPECT_EQ(FileSize(shorter), kSize);
+  EXPECT_EQ(FileBytes(0, 100, shorter), Filled(100, 0xAB));
+  EXPECT_EQ(FileBytes(100, kSize - 100, shorter), Filled(kSize - 100, 0x00));
+
+  const std::string longer = dir + "/long.bin";
+  WriteFile(longer, Filled(kSize + 10, 0xCD));
+  {
+    NonVolatileStore store(longer.c_str(), kSize);
+    ASSERT_TRUE(store.Exists());
+    store.memset(0, 0x15, kSize);
+    store.Flush(0, kSize);
+  }
+  EXPECT_EQ(FileSize(longer), kSize + 10);
+  EXPECT_EQ(FileBytes(kSize - 1, 11, longer), (std::vector<uint8_t>{0x15, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD,
+                                                                    0xCD, 0xCD, 0xCD}));
+}
+
+TEST(FlashImage, IsNotShared) {
+  const std::string path = FreshDir("shared") + "/vecu_mcal_fls.bin";
+  {
+    NonVolatileStore first(path.c_str(), kSize);
+    ASSERT_TRUE(first.Exists());
+    // Another process, and another opener in this one, are refused.
+    const int status = InChild([&] { ::_exit(NonVolatileStore(path.c_str(), kSize).Exists() ? 1 : 0); });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(NonVolatileStore(path.c_str(), kSize).Exists());
+  }
+  EXPECT_TRUE(NonVolatileStore(path.c_str(), kSize).Exists());
+}
+
+TEST(FlashImage, CannotExistWithoutAFileOrASize) {
+  EXPECT_FALSE(NonVolatileStore((WorkDir() + "/missing-dir/vecu_mcal_fls.bin").c_str(), kSize).Exists());
+  EXPECT_FALSE(NonVolatileStore(FreshDir("dir-as-image").c_str(), kSize).Exists());
+  EXPECT_FALSE(NonVolatileStore((FreshDir("empty") + "/x.bin").c_str(), 0).Exists());
+}
+
+TEST(FlashImage, WrittenBytesSurviveTheStore) {
+  const std::string path = FreshDir("persist") + "/vecu_mcal_fls.bin";
+  const std::vector<uint8_t> data{1, 2, 3, 4, 5, 6, 7, 8};
+  {
+    NonVolatileStore store(path.c_str(), kSize);
+    ASSERT_TRUE(store.Exists());
+    store.memcpy(4096, data.data(), 8);
+    store.Flush(4096, 8);
+    EXPECT_EQ(FileBytes(4096, 8, path), data);
+  }
+  NonVolatileStore again(path.c_str(), kSize);
+  ASSERT_TRUE(again.Exists());
+  std::vector<uint8_t> back(8);
+  again.memcpy(back.data(), 4096, 8);
+  EXPECT_EQ(back, data);
+}
+
+// The process's own flash lives in the working directory; a virtual flash
+// built elsewhere gets its own image there.
+class PrivateFlash {
+ public:
+  explicit PrivateFlash(const std::string& dir) {
+    const std::string here = fs::current_path().string();
+    fs::current_path(dir);
+    hw_ = new Fls_FakeHW(kSize, 0x15, 1);
+    fs::current_path(here);
+  }
+  ~PrivateFlash() { delete hw_; }
+  Fls_FakeHW& operator*() { return *hw_; }
+  Fls_FakeHW* operator->() { return hw_; }
+
+ private:
+  Fls_FakeHW* hw_;
+};
+
+int g_endCalls = 0;
+int g_errorCalls = 0;
+const Fls_ConfigType kNotifyingConfig = {[] { ++g_endCalls; }, [] { ++g_errorCalls; }, Fls_SectorList, 1u,
+                                         MEMIF_MODE_FAST};
+
+TEST(VirtualFlash, StaysUninitialisedWithoutItsImage) {
+  const std::string dir = FreshDir("blocked");
+  fs::create_directory(dir + "/vecu_mcal_fls.bin");  // cannot be opened as a file
+  PrivateFlash hw(dir);
+  hw->Init(&kNotifyingConfig);
+  EXPECT_EQ(hw->GetStatus(), MEMIF_UNINIT);
+  EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_FAILED);
+}
+
+TEST(VirtualFlash, NotifiesJobEndsAndCancels) {
+  PrivateFlash hw(FreshDir("notify"));
+  hw->Init(&kNotifyingConfig);
+  ASSERT_EQ(hw->GetStatus(), MEMIF_IDLE);
+  EXPECT_EQ(hw->Mode, MEMIF_MODE_FAST);
+  g_endCalls = g_errorCalls = 0;
+
+  hw->Erase(0, 64);
+  hw->MainFunction(TRUE);
+  EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_OK);
+  EXPECT_EQ(g_endCalls, 1);
+
+  const std::vector<uint8_t> other(64, 0x77);
+  hw->Compare(0, other.data(), 64);
+  hw->MainFunction(TRUE);
+  EXPECT_EQ(hw->GetJobResult(), MEMIF_BLOCK_INCONSISTENT);
+  EXPECT_EQ(g_errorCalls, 1);
+
+  // A cancel without a job keeps the result and still notifies.
+  hw->Erase(0, 64);
+  hw->MainFunction(TRUE);
+  hw->Cancel();
+  EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_OK);
+  EXPECT_EQ(g_errorCalls, 2);
+
+  hw->Erase(0, 64);
+  hw->Cancel();
+  EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_CANCELED);
+  EXPECT_EQ(hw->GetStatus(), MEMIF_IDLE);
+  hw->MainFunction(TRUE);  // nothing left to run
+  EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_CANCELED);
+  EXPECT_EQ(g_errorCalls, 3);
+  EXPECT_EQ(g_endCalls, 2);
+}
+
+// A job killed half way leaves the bytes before the point of death written and
+// those after it untouched. The child process runs the job with one page of
+// the image made read-only, and dies on it.
+class InterruptedJob : public FlashTest {
+ protected:
+  static constexpr uint32_t kPage = 4096;
+
+  // Runs job in a child with the page at offset `wall` read-only.
+  static void RunKilledAt(uint32_t wall, const std::function<void()>& job) {
+    const int status = InChild([&] {
+      ::signal(SIGSEGV, SIG_DFL);
+      uint8_t* image = reinterpret_cast<uint8_t*>(Fls_BaseAddress());
+      if (::mprotect(image + wall, kPage, PROT_READ) != 0) ::_exit(3);
+      job();
+      ::_exit(4);  // the job got past the wall
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  }
+};
+
+TEST_F(InterruptedJob, EraseLeavesAnErasedPrefix) {
+  const uint32_t wall = 20 * kPage;
+  RunKilledAt(wall, [] {
+    (void)Fls_Erase(0, FLS_TOTAL_SIZE);
+    Fls_MainFunction();
+  });
+  EXPECT_EQ(FileBytes(0, wall), Filled(wall, 0x15));
+  EXPECT_EQ(FileBytes(wall, FLS_TOTAL_SIZE - wall), Filled(FLS_TOTAL_SIZE - wall, 0x00));
+}
+
+TEST_F(InterruptedJob, WriteLeavesAWrittenPrefix) {
+  ASSERT_EQ(EraseNow(0, FLS_TOTAL_SIZE), MEMIF_JOB_OK);
+  const uint32_t start = 10 * kPage + 64;
+  const uint32_t wall = 14 * kPage;
+  std::vector<uint8_t> data(40000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+  RunKilledAt(wall, [&] {
+    (void)Fls_Write(start, data.data(), static_cast<uint32_t>(data.size()));
+    Fls_MainFunction();
+  });
+  EXPECT_EQ(FileBytes(start, wall - start), std::vector<uint8_t>(data.begin(), data.begin() + (wall - start)));
+  const uint32_t end = start + static_cast<uint32_t>(data.size());
+  EXPECT_EQ(FileBytes(wall, end - wall), Filled(end - wall, 0x15));
+}
+
+}  // namespace
+}  // namespace flstest

@@ -1,0 +1,195 @@
+// The master clock: modes, scale, strategies, subscribers and rate services.
+#include <vector>
+
+#include "ClockTestSupport.h"
+#include "Os.h"
+
+namespace {
+
+TEST_F(ClockTest, ScaleThreeTicksOnEveryThirdTimerCall) {
+  CountingSubscriber s;
+  woboSystemClock.Subscribe(&s);
+  woboSystemClock.Scale(3);
+  Timer(9);
+  EXPECT_EQ(s.ticks, 3);
+  woboSystemClock.Scale(0);
+  EXPECT_EQ(woboSystemClock.Scale(), 1u) << "0 is taken as 1";
+  woboSystemClock.Unsubscribe(&s);
+}
+
+TEST_F(ClockTest, FixedIntervalDropsCallsLessThanHalfAMillisecondApart) {
+  woboSystemClock.FavourFixedInterval(true);
+  EXPECT_TRUE(woboSystemClock.IsFavourFixedInterval());
+  uint64_t t = fakevm::TimeMs() + 10;
+  fakevm::SetTimeMs(t);
+  Timer(1);
+  const uint32_t ms = woboSystemClock.MillisecondsCount();
+  Timer(3);  // same instant: dropped
+  EXPECT_EQ(woboSystemClock.MillisecondsCount(), ms);
+  for (int i = 0; i < 4; ++i) {
+    fakevm::SetTimeMs(++t);
+    Timer(1);
+  }
+  EXPECT_EQ(woboSystemClock.MillisecondsCount(), ms + 4);
+}
+
+TEST_F(ClockTest, PauseStopsTicksButNotMilliseconds) {
+  CountingSubscriber s;
+  woboSystemClock.Subscribe(&s);
+  const uint32_t ticks = woboSystemClock.TickCount();
+  const uint32_t ms = woboSystemClock.MillisecondsCount();
+  woboSystemClock.Pause();
+  Timer(5);
+  EXPECT_EQ(woboSystemClock.TickCount(), ticks);
+  EXPECT_EQ(s.ticks, 0);
+  EXPECT_EQ(woboSystemClock.MillisecondsCount(), ms + 5);
+  woboSystemClock.Resume();
+  Timer(2);
+  EXPECT_EQ(woboSystemClock.TickCount(), ticks + 2);
+  fakevm::SetAppRunning(false);
+  Timer(2);
+  EXPECT_EQ(s.ticks, 2) << "no automatic tick before the run";
+  woboSystemClock.Unsubscribe(&s);
+}
+
+TEST_F(ClockTest, DirectedTicksOnePerIdlePass) {
+  CountingSubscriber s;
+  woboSystemClock.Subscribe(&s);
+  woboSystemClock.Manual(5);
+  EXPECT_TRUE(woboSystemClock.IsManual());
+  Timer(10);
+  EXPECT_EQ(s.ticks, 0) << "the timer does not tick in directed mode";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(PassIdle(), 1u);
+  EXPECT_EQ(s.ticks, 5);
+  EXPECT_EQ(woboSystemClock.ManualTicksRemaining(), 0u);
+  EXPECT_EQ(PassIdle(), 1u);
+  EXPECT_EQ(s.ticks, 5);
+  EXPECT_GT(fakevm::LowPowerIdleCalls(), 0u);
+
+  woboSystemClock.Manual(0);
+  EXPECT_TRUE(woboSystemClock.ManualTicksCompleted());
+  EXPECT_FALSE(woboSystemClock.ManualTicksCompleted());
+  woboSystemClock.Tick();
+  EXPECT_EQ(s.ticks, 6) << "Tick in directed mode ticks at once";
+  woboSystemClock.Unsubscribe(&s);
+}
+
+TEST_F(ClockTest, FreezeAfterDirectedRequestAndReleaseOnModeChange) {
+  woboSystemClock.ManualFreezesOS(true);
+  woboSystemClock.Manual(0);
+  PassIdle();
+  EXPECT_TRUE(woboSystemClock.HasFrozenOS());
+  EXPECT_EQ(fakevm::Ipl(), 19u);
+  PassIdle();
+  EXPECT_TRUE(woboSystemClock.HasFrozenOS()) << "stays frozen until a mode change";
+  woboSystemClock.Auto();
+  PassIdle();
+  EXPECT_FALSE(woboSystemClock.HasFrozenOS());
+  EXPECT_EQ(fakevm::Ipl(), 0u);
+}
+
+TEST_F(ClockTest, IdleTickedTicksEveryPass) {
+  CountingSubscriber s;
+  woboSystemClock.Subscribe(&s);
+  woboSystemClock.IdleTick();
+  EXPECT_TRUE(woboSystemClock.IsIdleTicked());
+  EXPECT_FALSE(woboSystemClock.IsAuto());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(PassIdle(), 1u);
+  EXPECT_EQ(s.ticks, 3);
+  woboSystemClock.Unsubscribe(&s);
+}
+
+TEST_F(ClockTest, IdleHandlersRunOnlyOnTheAppThreadOutsideTasks) {
+  woboSystemClock.IdleTick();
+  EXPECT_EQ(woboRunIdleHandlers(), 0u) << "not the application thread";
+  static const int record = 0;
+  Os_RunningTask = reinterpret_cast<TaskType>(&record);
+  EXPECT_EQ(PassIdle(), 0u) << "a task is running";
+  Os_RunningTask = nullptr;
+  fakevm::SetAppFinished(true);
+  EXPECT_EQ(PassIdle(), 0u);
+  fakevm::SetAppFinished(false);
+  EXPECT_EQ(PassIdle(), 1u);
+}
+
+TEST_F(ClockTest, SubscriberLeavingDuringTheWalkDoesNotStopTheOthers) {
+  std::vector<int> order;
+  CountingSubscriber a(&order, 1), b(&order, 2), c(&order, 3);
+  woboSystemClock.Subscribe(&c);
+  woboSystemClock.Subscribe(&b);
+  woboSystemClock.Subscribe(&a);  // head
+  a.leaveOnTick = true;
+  b.leaveOnTick = true;
+  Timer(1);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  Timer(1);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 3}));
+  woboSystemClock.Unsubscribe(&c);
+}
+
+TEST_F(ClockTest, SubscribingTwiceListsOnceAtTheHead) {
+  std::vector<int> order;
+  CountingSubscriber a(&order, 1), b(&order, 2);
+  const unsigned before = woboSystemClock.SubscriberCount();
+  woboSystemClock.Subscribe(&a);
+  woboSystemClock.Subscribe(&b);
+  woboSystemClock.Subscribe(&a);
+  EXPECT_EQ(woboSystemClock.SubscriberCount(), before + 2);
+  Timer(1);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  {
+    CountingSubscriber gone;
+    woboSystemClock.Subscribe(&gone);
+  }  // the destructor unsubscribes
+  EXPECT_EQ(woboSystemClock.SubscriberCount(), before + 2);
+  woboSystemClock.Unsubscribe(&a);
+  woboSystemClock.Unsubscribe(&b);
+  EXPECT_GE(fakevm::SpawnCount(), 2u) << "timer thread and protector started";
+}
+
+TEST_F(ClockTest, CustomTickSourceDerivesItsRate) {
+  woboCustomTickSource mhz(1000000);
+  woboCustomTickSource slow(250);
+  woboSystemClock.Manual(0);
+  for (int i = 0; i < 4; ++i) woboSystemClock.Tick();
+  const uint64_t n = mhz.TickCount();
+  EXPECT_GE(n, 4000u);
+  EXPECT_LT(n, 5000u) << "interpolation stays below the next system tick";
+  EXPECT_EQ(slow.TickCount(), 1u);
+  woboSystemClock.Pause();
+  EXPECT_EQ(mhz.TickCount(), 4000u) << "paused: no interpolation";
+  woboSystemClock.Resume();
+}
+
+TEST_F(ClockTest, ThreadWaitInDirectedModeAtItsRate) {
+  woboSystemClock.Manual(0);
+  woboThreadWait wait(100);
+  std::vector<int> results;
+  for (int i = 0; i < 20; ++i) {
+    woboSystemClock.Tick();
+    results.push_back(wait.WaitForTicks(1));
+  }
+  int ones = 0;
+  for (int r : results) ones += r;
+  EXPECT_EQ(ones, 2);
+  EXPECT_EQ(results[9], 1);
+  EXPECT_EQ(results[19], 1);
+
+  woboThreadWait fast(2000);  // two own ticks per system tick
+  woboSystemClock.Tick();
+  EXPECT_EQ(fast.WaitForTicks(1), 1);
+  EXPECT_EQ(fast.WaitForTicks(1), 1);
+  EXPECT_EQ(fast.WaitForTicks(1), 0);
+}
+
+TEST_F(ClockTest, ThreadWaitInAutomaticModeFollowsWallTime) {
+  woboThreadWait wait(1000);
+  const uint64_t start = woboSystemClockNowNs();
+  EXPECT_EQ(wait.WaitForTicks(20), 1);
+  EXPECT_EQ(wait.WaitForTicks(20), 1);
+  const uint64_t elapsedMs = (woboSystemClockNowNs() - start) / 1000000u;
+  EXPECT_GE(elapsedMs, 39u);
+  EXPECT_LT(elapsedMs, 400u);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "FakeVm.h"
+
+#include "Os.h"
+#include "woboVM.h"
+
+namespace fakevm {
+
+Vm vm;
+
+namespace {
+
+woboIntPriority PriorityOf(unsigned vector) {
+  return Os_InterruptVectorTable.vectors[vector - 1].priority;
+}
+
+void SetLevel(woboIntPriority level) {
+  vm.ipl = level;
+  vm.iplTrace.push_back(level);
+}
+
+}  // namespace
+
+// Highest priority first, then the lowest vector number.
+void Deliver() {
+  for (;;) {
+    unsigned best = 0;
+    for (unsigned v = 1; v <= WOBO_MAX_VECTORS; ++v) {
+      if (vm.pending[v] && vm.enabled[v] && PriorityOf(v) > vm.ipl &&
+          (best == 0 || PriorityOf(v) > PriorityOf(best))) {
+        best = v;
+      }
+    }
+    if (best == 0) {
+      return;
+    }
+    vm.pending[best] = false;
+    const woboIntPriority saved = vm.ipl;
+    SetLevel(PriorityOf(best));
+    const woboIntVector& entry = Os_InterruptVectorTable.vectors[best - 1];
+    entry.handler(entry.tag, saved);
+    SetLevel(saved);
+  }
+}
+
+void Reset() { vm = Vm{}; }
+
+void Raise(unsigned vector) {
+  vm.pending[vector] = true;
+  Deliver();
+}
+
+}  // namespace fakevm
+
+using fakevm::vm;
+
+extern "C" {
+
+woboIntPriority woboOSSetIPL(woboIntPriority level) {
+  if (vm.beforeNextSetIpl) {
+    const std::function<void()> interrupt = std::move(vm.beforeNextSetIpl);
+    vm.beforeNextSetIpl = nullptr;
+    interrupt();
+  }
+  const woboIntPriority previous = vm.ipl;
+  fakevm::SetLevel(level);
+  if (level < previous) {
+    fakevm::Deliver();
+  }
+  return previous;
+}
+
+woboIntPriority woboOSGetIPL() { return vm.ipl; }
+
+woboErrType woboSendAction(woboDevID dev, woboAction* action) {
+  vm.actions.push_back(*action);
+  if (vm.sendResult != 0) {
+    return vm.sendResult;
+  }
+  const woboUInt vector = action->devEmbeddedData.uVal;
+  if (dev == WOBO_ICU_CORE0_ID && vector >= 1 && vector <= WOBO_MAX_VECTORS) {
+    switch (action->devAction) {
+      case WOBO_ICU_ACTION_RAISE:
+        fakevm::Raise(vector);
+        break;
+      case WOBO_ICU_ACTION_CLEAR:
+        vm.pending[vector] = false;
+        break;
+      case WOBO_ICU_ACTION_DISABLE:
+        vm.enabled[vector] = false;
+        break;
+      case WOBO_ICU_ACTION_ENABLE:
+        vm.enabled[vector] = true;
+        fakevm::Deliver();
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+woboErrType woboGetState(woboDevID, woboEvent* event) {
+  woboUInt mask = 0;
+  for (unsigned v = 1; v <= WOBO_MAX_VECTORS; ++v) {
+    mask |= vm.pending[v] ? (1u << (v - 1)) : 0u;
+  }
+  event->devEmbeddedData.uVal = mask;
+  return vm.sendResult;
+}
+
+woboUInt woboReadHPTime(woboUInt desired_ticks_per_s) {
+  return static_cast<woboUInt>(static_cast<uint64_t>(vm.now) * desired_ticks_per_s / 80000000u);
+}
+
+void woboIsIdle(wobomillisecond) { ++vm.idleCalls; }
+
+woboBoolean woboIsAppFinished() { return vm.finished ? 1 : 0; }
+
+void woboTerminate() { ++vm.terminateCalls; }
+
+woboUInt woboGetCoreID() { return 0; }
+
+woboDevID woboGetCoreICUID(woboUInt) { return WOBO_ICU_CORE0_ID; }
+
+}  // extern "C"

@@ -1,0 +1,174 @@
+// Interrupt delivery at delivery points (deterministic mode).
+#include <gtest/gtest.h>
+
+#include "VmHarness.h"
+
+using namespace vmtest;
+
+namespace {
+
+struct Gate {
+  const char* name;
+  std::function<void(VmHarness&)> close;
+  std::function<void(VmHarness&)> open;
+  bool openDelivers;  // opening is itself a delivery point
+};
+
+volatile woboBoolean deferFlag = 0;
+
+TEST(Delivery, EachGateHoldsARaiseUntilItOpens) {
+  const std::vector<Gate> gates = {
+      {"IPL at the priority", [](VmHarness& h) { h.m.setIpl(5); },
+       [](VmHarness& h) { h.m.setIpl(0); }, true},
+      {"IPL above the priority", [](VmHarness& h) { h.m.setIpl(12); },
+       [](VmHarness& h) { h.m.setIpl(0); }, true},
+      {"vector masked", [](VmHarness& h) { h.m.setIrqMask(3); },
+       [](VmHarness& h) { h.m.clearIrqMask(3); }, true},
+      {"defer variable set",
+       [](VmHarness& h) {
+         deferFlag = 1;
+         h.m.setDeferVar(&deferFlag);
+       },
+       [](VmHarness&) { deferFlag = 0; }, false},
+      {"core section", [](VmHarness& h) { h.m.enterSection(); },
+       [](VmHarness& h) { h.m.leaveSection(); }, true},
+      {"inner core section left",
+       [](VmHarness& h) {
+         h.m.enterSection();
+         h.m.enterSection();
+         h.m.leaveSection();
+       },
+       [](VmHarness& h) { h.m.leaveSection(); }, true},
+      {"global section", [](VmHarness& h) { h.m.enterGlobalSection(); },
+       [](VmHarness& h) { h.m.leaveGlobalSection(); }, true},
+      {"inner global section left",
+       [](VmHarness& h) {
+         h.m.enterGlobalSection();
+         h.m.enterGlobalSection();
+         h.m.leaveGlobalSection();
+       },
+       [](VmHarness& h) { h.m.leaveGlobalSection(); }, true},
+  };
+
+  for (const Gate& gate : gates) {
+    SCOPED_TRACE(gate.name);
+    VmHarness h;
+    h.vector(3, 5);
+    int beforeOpen = -1, afterOpen = -1, afterIdle = -1;
+    woboIntPriority iplAfter = 99;
+    const int rc = h.run([&] {
+      h.m.clearIrqMask(3);
+      gate.close(h);
+      // Raised twice from another thread while held: one delivery.
+      std::thread([&] {
+        h.raise(3);
+        h.raise(3);
+      }).join();
+      h.m.isIdle(0);
+      beforeOpen = h.count(3);
+      gate.open(h);
+      afterOpen = h.count(3);
+      h.m.isIdle(0);
+      afterIdle = h.count(3);
+      iplAfter = h.m.getIpl();
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(beforeOpen, 0);
+    EXPECT_EQ(afterOpen, gate.openDelivers ? 1 : 0);
+    EXPECT_EQ(afterIdle, 1);
+    EXPECT_EQ(iplAfter, 0u);
+    ASSERT_EQ(h.log().size(), 2u);
+    EXPECT_EQ(h.log()[0].level, 0u);
+    EXPECT_EQ(h.log()[0].ipl, 5u);
+  }
+  deferFlag = 0;
+}
+
+TEST(Delivery, HandlerGetsTheSavedLevelAndTheIplIsRestored) {
+  VmHarness h;
+  h.vector(4, 6);
+  h.during[4] = [&h] { h.m.setIpl(20); };
+  // Vector 7 has a priority but no handler: delivery only clears it.
+  h.table().vectors[6].priority = 9;
+  woboIntPriority iplAfter = 0;
+  bool pending7 = true;
+  int atEntry = -1;
+  // Raised and enabled before the run: nothing is delivered until it runs.
+  h.enable(4);
+  h.raise(4);
+  h.run([&] {
+    atEntry = h.count(4);
+    h.m.setIpl(2);
+    h.m.isIdle(0);
+    iplAfter = h.m.getIpl();
+    h.m.clearIrqMask(7);
+    h.m.setIrqPending(7);
+    pending7 = h.m.isIrqPending(7);
+  });
+  EXPECT_EQ(atEntry, 0);
+  EXPECT_EQ(h.count(4), 1);
+  ASSERT_EQ(h.log().size(), 2u);
+  EXPECT_EQ(h.log()[0].level, 2u);  // the IPL in force when it was taken
+  EXPECT_EQ(h.log()[0].ipl, 6u);    // the vector's priority while it runs
+  EXPECT_EQ(iplAfter, 2u);          // restored whatever the handler left
+  EXPECT_FALSE(pending7);
+}
+
+TEST(Delivery, HighestPriorityFirstThenLowestVector) {
+  VmHarness h;
+  const woboIntPriority prio[] = {0, 3, 7, 7, 1, 9};
+  for (uint32_t v = 1; v <= 5; ++v) h.vector(v, prio[v]);
+  h.run([&] {
+    h.m.setIpl(15);
+    for (uint32_t v = 1; v <= 5; ++v) {
+      h.m.clearIrqMask(v);
+      h.m.setIrqPending(v);
+    }
+    h.m.setIpl(0);
+  });
+  EXPECT_EQ(h.order(), (std::vector<uint32_t>{5, 105, 2, 102, 3, 103, 1, 101, 4, 104}));
+  for (const auto& e : h.log()) EXPECT_EQ(e.level, 0u);
+}
+
+TEST(Delivery, HigherPriorityRaisedInAHandlerNests) {
+  VmHarness h;
+  h.vector(1, 3);
+  h.vector(2, 7);
+  h.vector(4, 1);
+  h.vector(5, 3);
+  h.during[1] = [&h] {
+    h.m.setIrqPending(4);  // lower: after the handler
+    h.m.setIrqPending(5);  // same priority: after the handler
+    h.m.setIrqPending(2);  // higher: at once, nested
+  };
+  h.run([&] {
+    for (uint32_t v : {1u, 2u, 4u, 5u}) h.m.clearIrqMask(v);
+    h.m.setIrqPending(1);
+  });
+  EXPECT_EQ(h.order(), (std::vector<uint32_t>{1, 2, 102, 101, 5, 105, 4, 104}));
+  const auto log = h.log();
+  EXPECT_EQ(log[1].level, 3u);  // taken at the level of vector 1
+  EXPECT_EQ(log[1].ipl, 7u);
+  EXPECT_EQ(log[3].ipl, 3u);  // vector 1's level restored after the nested one
+  EXPECT_EQ(log[4].level, 0u);
+}
+
+TEST(Delivery, IcuActionsFromTheApplicationThreadAreDeliveryPoints) {
+  VmHarness h;
+  h.vector(8, 4);
+  int afterRaise = -1, afterClear = -1;
+  h.run([&] {
+    h.enable(8);
+    h.raise(8);
+    afterRaise = h.count(8);
+    h.m.setIpl(10);
+    h.raise(8);
+    h.icu(WOBO_ICU_ACTION_CLEAR, 8);
+    h.m.setIpl(0);
+    afterClear = h.count(8);
+  });
+  EXPECT_EQ(afterRaise, 1);
+  EXPECT_EQ(afterClear, 1);  // a cleared vector is not delivered
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// Start-up, the end of the run, idling, cores and thread queries.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "VmHarness.h"
+
+using namespace vmtest;
+
+namespace {
+
+TEST(Run, EntryReturnEndsTheRunAndStartReportsZero) {
+  for (bool viaStart : {false, true}) {
+    SCOPED_TRACE(viaStart ? "start" : "startCore(0)");
+    VmHarness h;
+    bool runningInside = false, finishedInside = true;
+    const int rc = h.run(
+        [&] {
+          runningInside = h.m.isAppRunning();
+          finishedInside = h.m.isAppFinished();
+        },
+        {}, viaStart);
+    EXPECT_EQ(rc, viaStart ? 0 : 1);
+    EXPECT_TRUE(runningInside);
+    EXPECT_FALSE(finishedInside);
+    EXPECT_TRUE(h.m.isAppFinished());
+    EXPECT_FALSE(h.m.isAppRunning());
+  }
+}
+
+TEST(Run, TerminateFromAnotherThreadEndsItAtOnceAndWakesEveryIdler) {
+  VmHarness h;
+  int64_t appIdle = -1, otherIdle = -1;
+  woboBoolean otherResult = 9;
+  const auto t0 = Clock::now();
+  const int rc = h.run([&] {
+    std::thread idler([&] {
+      const auto t = Clock::now();
+      otherResult = h.m.isIdle(10000);
+      otherIdle = msSince(t);
+    });
+    std::thread terminator([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      h.m.terminate();
+    });
+    const auto t = Clock::now();
+    while (!h.m.isAppFinished()) h.m.isIdle(10000);
+    appIdle = msSince(t);
+    terminator.join();
+    idler.join();
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_LT(msSince(t0), 3000);
+  EXPECT_LT(appIdle, 3000);
+  EXPECT_LT(otherIdle, 3000);
+  EXPECT_EQ(otherResult, 0u);
+}
+
+TEST(Run, RunLimitEndsTheRun) {
+  VmHarness h;
+  const auto t0 = Clock::now();
+  const int rc = h.run([&] {
+    while (!h.m.isAppFinished()) h.m.isIdle(1000);
+  }, {"--vm-run-limit-ms=100"});
+  const int64_t elapsed = msSince(t0);
+  EXPECT_EQ(rc, 1);
+  EXPECT_GE(elapsed, 95);
+  EXPECT_LT(elapsed, 3000);
+}
+
+TEST(Run, StopSignalFinishesAndTheGraceEndsARunWhoseThreadSpins) {
+  VmHarness h;
+  std::atomic<bool> release{false};
+  int64_t wake = -1;
+  bool finishedAfterWake = false, runningAfterWake = true;
+  Clock::time_point stoppedAt;
+  const int rc = h.run([&] {
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      stoppedAt = Clock::now();
+      h.m.stopSignal();
+    });
+    const auto t = Clock::now();
+    h.m.isIdle(10000);
+    wake = msSince(t);
+    finishedAfterWake = h.m.isAppFinished();
+    runningAfterWake = h.m.isAppRunning();
+    stopper.join();
+    // A trap: spins without ever calling the library again.
+    spinUntil([&] { return release.load(); }, 10000);
+  }, {"--vm-stop-grace-ms=150"}, false, false);
+  const int64_t afterStop = msSince(stoppedAt);
+  release = true;
+  EXPECT_EQ(rc, 1);
+  EXPECT_LT(wake, 3000);
+  EXPECT_TRUE(finishedAfterWake);
+  EXPECT_FALSE(runningAfterWake);
+  EXPECT_GE(afterStop, 145);
+  EXPECT_LT(afterStop, 5000);
+}
+
+TEST(Run, SigtermThenTerminateEndsBeforeTheGrace) {
+  VmHarness h;
+  const auto t0 = Clock::now();
+  const int rc = h.run([&] {
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      kill(getpid(), SIGTERM);
+    }).detach();
+    while (!h.m.isAppFinished()) h.m.isIdle(10000);
+    h.m.terminate();
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_LT(msSince(t0), 3000);  // the grace is 10 s
+}
+
+woboErrType acceptAction(void*, const woboAction*) { return 0; }
+
+TEST(Run, IsIdleTimesOutYieldsAndWakesOnToolActions) {
+  VmHarness h;
+  const woboDevID dev = h.m.registerDevice("Dev", "", "", "Poke", &acceptAction, nullptr, nullptr);
+  woboBoolean quiet = 9, yielded = 9, tool = 9, afterTool = 9;
+  int64_t quietMs = -1, toolMs = -1;
+  h.run([&] {
+    auto t = Clock::now();
+    quiet = h.m.isIdle(40);
+    quietMs = msSince(t);
+    yielded = h.m.isIdle(0);
+    std::thread poker([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      woboAction a{};
+      a.devAction = 1;
+      h.m.toolAction(dev, a);
+    });
+    t = Clock::now();
+    tool = h.m.isIdle(10000);
+    toolMs = msSince(t);
+    poker.join();
+    afterTool = h.m.isIdle(0);  // seen once only
+  });
+  EXPECT_EQ(quiet, 0u);
+  EXPECT_GE(quietMs, 35);
+  EXPECT_EQ(yielded, 0u);
+  EXPECT_EQ(tool, 1u);
+  EXPECT_LT(toolMs, 3000);
+  EXPECT_EQ(afterTool, 0u);
+}
+
+TEST(Run, ThreadQueriesAndTheUserStack) {
+  VmHarness h;
+  EXPECT_EQ(h.m.userStackBase(), nullptr);
+  EXPECT_FALSE(h.m.isAppThread());
+  bool app = false, otherApp = true;
+  woboUInt core = 9;
+  char* base = nullptr;
+  char* local = nullptr;
+  void* baseFromOther = nullptr;
+  woboErrType spawned = 9;
+  std::atomic<bool> spawnedRan{false};
+  static std::atomic<bool>* ran = nullptr;
+  ran = &spawnedRan;
+  h.run([&] {
+    char marker = 0;
+    local = &marker;
+    app = h.m.isAppThread();
+    core = h.m.coreId();
+    base = static_cast<char*>(h.m.userStackBase());
+    std::thread([&] {
+      otherApp = h.m.isAppThread();
+      baseFromOther = h.m.userStackBase();
+    }).join();
+    spawned = h.m.spawnThread([] { *ran = true; });
+    waitUntil([&] { return spawnedRan.load(); });
+  });
+  EXPECT_TRUE(app);
+  EXPECT_FALSE(otherApp);
+  EXPECT_EQ(core, 0u);
+  ASSERT_NE(base, nullptr);
+  EXPECT_LT(base, local);
+  EXPECT_GT(local - base, 7 << 20);  // an 8 MiB stack, used from the top
+  EXPECT_LT(local - base, 8 << 20);
+  EXPECT_EQ(baseFromOther, base);
+  EXPECT_EQ(spawned, 0u);
+  EXPECT_TRUE(spawnedRan.load());
+  EXPECT_EQ(h.m.spawnThread(nullptr), 3u);
+}
+
+std::atomic<int> core1Handled{0};
+std::atomic<woboUInt> core1SeenIn{99};
+std::atomic<woboUInt> core1Entry{99};
+wobovm::Machine* core1Machine = nullptr;
+
+void core1Handler(woboAppTag, woboIntPriority) {
+  core1SeenIn = core1Machine->coreId();
+  core1Handled.fetch_add(1);
+}
+
+void core1Main() {
+  core1Entry = core1Machine->coreId();
+  core1Machine->clearIrqMask(2);  // on this core's controller
+  while (!core1Machine->isAppFinished()) core1Machine->isIdle(50);
+}
+
+TEST(Run, AddedCoreRunsItsEntryAndTakesItsOwnInterrupts) {
+  VmHarness h;
+  core1Machine = &h.m;
+  woboVectorTable t{};
+  t.numVectors = WOBO_MAX_VECTORS;
+  t.vectors[1] = {&core1Handler, 4, nullptr};
+  ASSERT_EQ(h.m.addCore(&core1Main, &t), 1);
+  const woboDevID icu1 = h.m.coreIcuId(1);
+  int started = 0, unknown = 0;
+  bool handled = false;
+  h.run([&] {
+    started = h.m.startCore(1);
+    unknown = h.m.startCore(7);
+    waitUntil([] { return core1Entry.load() != 99; });
+    // Enabled on core 1 by its own thread; raised here.
+    waitUntil([&] {
+      h.icu(WOBO_ICU_ACTION_RAISE, 2, icu1);
+      return core1Handled.load() > 0;
+    }, 3000);
+    handled = core1Handled.load() > 0;
+  });
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(unknown, -1);
+  EXPECT_EQ(core1Entry.load(), 1u);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(core1SeenIn.load(), 1u);
+  EXPECT_EQ(h.count(2), 0);  // nothing on core 0
+}
+
+void idleEntry() {}
+
+TEST(Run, InitialiseOnceWithAnEntry) {
+  wobovm::Machine m;
+  EXPECT_EQ(m.startCore(0), -1);  // nothing to run yet
+  const char* argv[] = {"vecu", "--vm-no-server"};
+  EXPECT_EQ(m.initialize(nullptr, 2, argv, nullptr), 3);
+  EXPECT_EQ(m.initialize(&idleEntry, 2, argv, nullptr), 0);
+  EXPECT_EQ(m.initialize(&idleEntry, 2, argv, nullptr), 3);
+  EXPECT_FALSE(m.options().server);
+}
+
+}  // namespace
