@@ -4,13 +4,14 @@
 set(VECU_REAL_MODULES
   # add a module's name here once its real sources exist
   Devices Clock Idle
-  Crc E2E ComScl
+  Crc E2E ComScl Com IpduM ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
   Fls
-  McalFrame Can
+  McalFrame Can CanIf PduR
   Os
-  EcuM BswM Nm Startup
+  EcuM BswM Nm ComM CanSM Startup
   Logger OsMonitor Runtime
+  ToolAccess CoSim
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

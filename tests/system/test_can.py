@@ -4,18 +4,22 @@ A tool injects frames into the controller devices, writes frames, changes the
 controllers' modes and forces bus-off and wake-up; it watches the devices'
 events pushed to its event receiver. Time is directed: the OS task that runs
 the CAN driver's main functions every 10 ms runs only when the test ticks.
-Whether the development error tracer saw an error is read from the process's
-memory (the executable is position dependent).
+The ECU runs its whole communication stack meanwhile: it starts the
+controllers itself and sends its own frames, so the test stops the
+controllers before each case and looks only at the frames and handles it
+caused itself. Whether the development error tracer saw an error is watched
+with gdb, attached to the process, at the tracer's entry: the tracer keeps
+only ten reports, and while the test holds controllers stopped the CAN
+interface reports each frame the ECU cannot send, so its buffer is full
+within a few milliseconds.
 """
 
-import os
 import struct
-import subprocess
+import time
 import unittest
 
-from vecu import EventReceiver, Vecu, bin_dir, RTVECU_EVENT
-
-EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
+from gdbcall import Gdb
+from vecu import DirectedClock, EventReceiver, ProcessMemory, start_vecu, RTVECU_EVENT
 
 CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
 
@@ -27,6 +31,7 @@ EV_DET, EV_DRIVER_STATE = 1, 2
 START, STOP, SLEEP, WAKEUP = range(4)
 UNINIT, STOPPED, STARTED, SLEEPING = range(4)
 EXTENDED = 0x80000000
+CAN_MODULE_ID = 80
 
 # The receive objects of each controller as the configuration lists them:
 # (handle, BASIC?, extended?, id, mask). Written down here independently of
@@ -67,16 +72,6 @@ def model_handles(controller, frame_id):
     return out
 
 
-def symbol_addresses(path):
-    out = subprocess.run(["nm", "--defined-only", path], check=True, capture_output=True, text=True).stdout
-    addresses = {}
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 3:
-            addresses[parts[2]] = int(parts[0], 16)
-    return addresses
-
-
 def receive_frame(msg_id, dlc, data=b""):
     return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
 
@@ -85,51 +80,86 @@ class CanTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
+        cls.ecu = start_vecu(cls)
         cls.link = cls.ecu.link
         names = cls.link.devices()
-        cls.clock = names.index("SystemClock")
+        cls.clock = DirectedClock(cls.link)
         cls.can = names.index("Can")
         cls.dev = [names.index(n) for n in CONTROLLERS]
-        cls.det_index = symbol_addresses(os.path.join(bin_dir(), "vecu"))["Det_BufferIndex_u16"]
-        cls.mem = os.open(f"/proc/{cls.ecu.proc.pid}/mem", os.O_RDONLY)
+        cls.mem = ProcessMemory(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.mem.close)
         cls.events = EventReceiver()
+        cls.addClassCleanup(cls.events.close)
         for d in [cls.can] + cls.dev:
             assert cls.link.subscribe(cls.events.port, d) == 0
+        # Directed mode without long idle hand-overs: every tick request is
+        # served at once.
+        cls.clock.set_yield(False)
         cls.directed_ticks(1)
-
-    @classmethod
-    def tearDownClass(cls):
-        os.close(cls.mem)
-        cls.events.close()
-        cls.ecu.stop()
-        cls.ecu.cleanup()
+        # A missing gdb or a refused attach fails the test; it never skips.
+        # (Cleanups run last first: gdb detaches before the process ends.)
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")
+        # What the read pass indicates to the CAN interface (nothing else
+        # sends frames to this ECU).
+        cls.gdb.dprintf("*CanIf_RxIndication", "RXI %u %u %u\n", "(unsigned)$rdi & 0xFFFF", "(unsigned)$rsi",
+                        "(unsigned)$rdx & 0xFF")
 
     @classmethod
     def directed_ticks(cls, n):
-        err, data = cls.link.read_state(cls.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
+        cls.clock.ticks(n)
 
-    def det_reports(self):
-        return struct.unpack("<H", os.pread(self.mem, 2, self.det_index))[0]
+    def indications(self, since=0, count=0, timeout=10.0):
+        """The frames indicated to the CAN interface after the first `since`
+        of them, as (Hrh, identifier, DLC), once there are `count` of them
+        (the 10 ms task may still be running when the tick request returns)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.gdb.mi("-gdb-show confirm")
+            lines = self.gdb.lines("RXI ")[since:]
+            if len(lines) >= count or time.monotonic() > deadline:
+                return [tuple(int(v) for v in line.split()[1:]) for line in lines]
+            time.sleep(0.02)
+
+    def can_reports(self, since=0):
+        """The CAN driver's reports to the tracer after the first `since` of
+        them, as (instance, service, error)."""
+        # gdb prints a report before the reporting thread goes on, and its
+        # output comes in order: once a later answer is in, so is the report.
+        self.gdb.mi("-gdb-show confirm")
+        lines = self.gdb.lines(f"DET {CAN_MODULE_ID} ")[since:]
+        return [tuple(int(v) for v in line.split()[2:]) for line in lines]
 
     def drain(self):
         """The events pushed since the last call, as (device, event, payload)."""
-        out = []
         # A reply to a request comes after the events its handler raised; an
         # echo round trip makes sure they are on their way.
         self.link.echo()
-        while True:
-            try:
-                msg = self.events.read(timeout=0.3)
-            except Exception:  # noqa: BLE001 - nothing more within the time
-                return out
+        return [(msg.dev, msg.id, msg.data) for msg in self.events.drain() if msg.type == RTVECU_EVENT]
+
+    def until(self, dev, event, match=lambda payload: True, timeout=10.0):
+        """The events pushed up to and including the first one of dev/event
+        whose payload matches, which the CAN worker raises on its own thread."""
+        out = []
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            msg = self.events.read(timeout=max(deadline - time.monotonic(), 0.01))
             if msg.type == RTVECU_EVENT:
                 out.append((msg.dev, msg.id, msg.data))
+                if (msg.dev, msg.id) == (dev, event) and match(msg.data):
+                    return out
+        self.fail(f"no event {event} of device {dev} in {timeout} s")
 
     def of(self, events, dev, event):
         return [p for d, e, p in events if d == dev and e == event]
+
+    @staticmethod
+    def tx_of(payloads, hth, pdu):
+        """The write or transmit events of one transmit handle and PDU, which
+        leave out the frames the ECU sends itself."""
+        return [p for p in payloads if struct.unpack_from("<II", p, len(p) - 24) == (hth, pdu)]
 
     def state(self, controller):
         err, data = self.link.read_state(self.dev[controller], EV_STATE)
@@ -147,7 +177,9 @@ class CanTest(unittest.TestCase):
                 self.set_mode(c, STOP)
             for action in (A_DROP_WRITES, A_DROP_RECEIVES):
                 self.assertEqual(self.link.send_action(self.dev[c], action, struct.pack("<I", 0)), 0)
-        self.directed_ticks(10)  # the main functions empty the mailboxes
+        # The main functions empty the mailboxes: of two read passes the
+        # first has ended before the last tick is taken.
+        self.directed_ticks(20)
         self.drain()
 
     def test_devices_describe_themselves_and_their_parent(self):
@@ -163,31 +195,46 @@ class CanTest(unittest.TestCase):
     def test_received_frame_is_raised_and_taken_by_the_read_main_function(self):
         self.set_mode(0, START)
         self.drain()
+        seen = len(self.indications())
+        before = len(self.can_reports())
         data = bytes(range(1, 9))
         self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 8, data)), 0)
         rx = self.of(self.drain(), self.dev[0], EV_RX)
         self.assertEqual(rx, [struct.pack("<IIII8s", 1, 40, 0x7E1, 8, data)])  # Network, Hrh 40
-        # The 10 ms task's read pass takes the frame from the mailbox: a second
-        # frame after it finds the mailbox free, one before it is lost.
+        # The 10 ms task's read pass takes the frame from the mailbox and
+        # indicates it upwards: a second frame after it finds the mailbox
+        # free, one before it is lost.
         self.directed_ticks(10)
-        before = self.det_reports()
+        self.assertEqual(self.indications(seen, 1), [(40, 0x7E1, 8)])
         self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\1")), 0)
         self.directed_ticks(10)
+        self.assertEqual(self.indications(seen, 2), [(40, 0x7E1, 8), (40, 0x7E1, 1)])
         det = self.of(self.drain(), self.can, EV_DET)
         self.assertEqual(det, [])
+        self.assertEqual(self.can_reports(before), [])
         for _ in range(2):
             self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\2")), 0)
         self.directed_ticks(10)
+        self.assertEqual(self.indications(seen, 3)[2:], [(40, 0x7E1, 1)])  # one of the two
         det = self.of(self.drain(), self.can, EV_DET)
         self.assertEqual(det, [struct.pack("<III", 0, 9, 7)])  # Can_MainfunctionRead, CAN_E_DATALOST
-        self.assertEqual(self.det_reports(), before + 1)
+        # A main function's error reaches the tracer too, under the service's own id.
+        self.assertEqual(self.can_reports(before), [(0, 8, 7)])  # Can_MainFunction_Read, CAN_E_DATALOST
 
         # Frames that no receive object accepts, and frames to a stopped
         # controller, are dropped without a trace.
+        # A frame that is received after them shows when the read pass is over.
+        before = len(self.can_reports())
+        seen = len(self.indications())
         self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E3, 0)), 0)
         self.assertEqual(self.link.send_action(self.dev[1], A_RECEIVE, receive_frame(0x7E2, 0)), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 2, b"\3\4")), 0)
         self.directed_ticks(10)
-        self.assertEqual(self.drain(), [])
+        self.assertEqual(self.indications(seen, 1), [(40, 0x7E1, 2)])
+        # Only that frame and the ECU's own transmissions may show meanwhile.
+        events = [ev for ev in self.drain() if not (ev[0] in self.dev and ev[1] in (EV_WRITE, EV_TX))]
+        self.assertEqual(events, [(self.dev[0], EV_RX, struct.pack("<IIII8s", 1, 40, 0x7E1, 2, b"\3\4"))])
+        self.assertEqual(self.can_reports(before), [])
 
     def test_acceptance_filters_over_every_standard_identifier(self):
         for c in range(3):
@@ -218,23 +265,46 @@ class CanTest(unittest.TestCase):
         # InjectWrite: TxConfirmation, Hth, CanTxPduId, Id, Length, Data.
         payload = struct.pack("<IIIII8s", 1, 59, 33, 0x2B0, 3, data)
         self.assertEqual(self.link.send_action(self.dev[1], A_INJECT_WRITE, payload), 0)
-        events = self.drain()
-        self.assertEqual(self.of(events, self.dev[1], EV_WRITE),
+        # The worker may raise the transmit event before the action's handler
+        # has raised the write event.
+        events = self.until(self.dev[1], EV_TX, lambda p: self.tx_of([p], 59, 33)) + self.drain()
+        self.assertEqual(self.tx_of(self.of(events, self.dev[1], EV_WRITE), 59, 33),
                          [struct.pack("<IIIIII8s", 2, 1, 59, 33, 0x2B0, 3, data)])  # Action, Ok
-        self.assertEqual(self.of(events, self.dev[1], EV_TX), [struct.pack("<IIIII8s", 2, 59, 33, 0x2B0, 3, data)])
+        self.assertEqual(self.tx_of(self.of(events, self.dev[1], EV_TX), 59, 33),
+                         [struct.pack("<IIIII8s", 2, 59, 33, 0x2B0, 3, data)])
         # Written while stopped: accepted, never completed.
         self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_WRITE, payload[:4] + struct.pack("<I", 50)
                                                + payload[8:]), 0)
+        self.directed_ticks(10)
         events = self.drain()
-        self.assertEqual(len(self.of(events, self.dev[0], EV_WRITE)), 1)
-        self.assertEqual(self.of(events, self.dev[0], EV_TX), [])
+        self.assertEqual(len(self.tx_of(self.of(events, self.dev[0], EV_WRITE), 50, 33)), 1)
+        self.assertEqual(self.tx_of(self.of(events, self.dev[0], EV_TX), 50, 33), [])
 
     def test_mode_changes_bus_off_and_wake_up(self):
         self.set_mode(0, START)  # returns once the transition is complete
         self.assertEqual(self.state(0), (STARTED, "VirtualCan0"))
+        self.drain()
         self.assertEqual(self.link.send_action(self.dev[0], A_BUS_OFF), 0)
-        self.directed_ticks(10)
-        self.assertEqual(self.state(0), (STOPPED, "VirtualCan0"))
+        state = self.of(self.until(self.dev[0], EV_STATE), self.dev[0], EV_STATE)
+        self.assertEqual(state, [struct.pack("<I", STOPPED) + b"VirtualCan0\0"])
+        # The bus-off main function reports it upwards: the CAN state manager
+        # restarts the controller and, after its recovery time, lets the ECU
+        # send again. Once its own frames are confirmed the recovery is over
+        # and nothing restarts the controller any more.
+        restarted = sent = False
+        for _ in range(100):
+            self.directed_ticks(10)
+            for d, e, p in self.drain():
+                restarted |= (d, e, p) == (self.dev[0], EV_STATE, struct.pack("<I", STARTED) + b"VirtualCan0\0")
+                sent |= restarted and (d, e) == (self.dev[0], EV_TX)
+            if sent:
+                break
+        self.assertTrue(restarted, "the bus-off was not reported to the state manager")
+        self.assertTrue(sent, "the ECU did not send on the restarted controller")
+        self.directed_ticks(100)
+        self.set_mode(0, STOP)
+        self.directed_ticks(100)
+        self.assertEqual(self.state(0)[0], STOPPED, "the controller was started again after the bus-off recovery")
 
         self.set_mode(0, SLEEP)
         self.assertEqual(self.state(0)[0], SLEEPING)
@@ -245,18 +315,22 @@ class CanTest(unittest.TestCase):
         self.assertEqual([struct.unpack_from("<I", p)[0] for p in self.of(events, self.dev[0], EV_STATE)], [STOPPED])
 
         self.set_mode(2, SLEEP)
+        self.drain()
         self.assertEqual(self.link.send_action(self.dev[2], A_WAKEUP), 0)
-        self.directed_ticks(10)
-        self.assertEqual(self.state(2)[0], STOPPED)
+        state = self.of(self.until(self.dev[2], EV_STATE), self.dev[2], EV_STATE)
+        self.assertEqual(state, [struct.pack("<I", STOPPED) + b"VirtualCan2\0"])
+        self.set_mode(2, START)  # a woken controller starts again
+        self.assertEqual(self.state(2)[0], STARTED)
 
     def test_tool_actions_report_development_errors_only_to_the_device(self):
         self.set_mode(0, START)
         self.drain()
-        before = self.det_reports()
+        before = len(self.can_reports())
         self.set_mode(0, START)  # refused: already started
         det = self.of(self.drain(), self.can, EV_DET)
         self.assertEqual(det, [struct.pack("<III", 0, 4, 6)])  # Can_SetMode, CAN_E_TRANSITION
-        self.assertEqual(self.det_reports(), before)
+        self.directed_ticks(10)
+        self.assertEqual(self.can_reports(before), [])
 
     def test_payloads_naming_nothing_are_answered_3(self):
         self.set_mode(0, START)
@@ -268,7 +342,7 @@ class CanTest(unittest.TestCase):
                                                struct.pack("<IIIII8s", 1, 50, 1, 0x10, 9, b"")), 3)
         events = self.drain()
         self.assertEqual(self.of(events, self.dev[0], EV_RX), [])
-        self.assertEqual(self.of(events, self.dev[0], EV_WRITE), [])
+        self.assertEqual(self.tx_of(self.of(events, self.dev[0], EV_WRITE), 50, 1), [])
 
 
 if __name__ == "__main__":

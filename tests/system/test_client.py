@@ -8,7 +8,7 @@ import time
 import unittest
 
 import vecu
-from vecu import ICU_CORE0, ICU_PENDING, Vecu
+from vecu import ICU_CORE0, ICU_PENDING, start_vecu
 
 # Vector 32 has no use in the ECU and is never enabled: a raise stays pending.
 IDLE_VECTOR = 32
@@ -28,13 +28,7 @@ def free_port():
 class ClientToolTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ecu.stop()
-        cls.ecu.cleanup()
+        cls.ecu = start_vecu(cls)
 
     def ok(self, *args):
         r = tool(self.ecu.port, *args)

@@ -6,14 +6,14 @@ import time
 import unittest
 
 import cslif_peer
-from vecu import EventReceiver, Vecu
+from vecu import EventReceiver, LinkError, Vecu
 
 # "SystemClock" actions and events.
 A_SCALE, A_PAUSE, A_RESUME, A_STRATEGY, A_AUTO, A_DIRECT = 1, 2, 3, 4, 5, 6
 A_YIELD, A_UPDATE_AND_TICK, A_MONITOR, A_CSLIF = 8, 10, 11, 12
 E_MODE, E_TICKS, E_MS, E_REMAINING, E_POST, E_EVENTED, E_CSLIF = 2, 3, 4, 5, 6, 7, 10
 # "COUNTER_0" and "COMPARE_COUNTER_0".
-C_MAXIMUM, C_SET, C_START = 2, 3, 4
+C_MAXIMUM, C_SET = 2, 3
 C_EVENT_SET = 1
 CMP_EVENT_COUNT = 2
 
@@ -22,22 +22,40 @@ def u32(n):
     return struct.pack("<I", n)
 
 
-class ClockTest(unittest.TestCase):
+class _ClockProcess:
+    """One process per test class, its clock devices and the clock's helpers."""
+
     @classmethod
     def setUpClass(cls):
         cls.ecu = Vecu()
         cls.ecu.start()
-        names = cls.ecu.link.devices()
-        cls.clock = names.index("SystemClock")
-        cls.counter = names.index("COUNTER_0")
-        cls.compare = names.index("COMPARE_COUNTER_0")
-        # What the OS start-up does; harmless when it has done it already.
-        assert cls.ecu.link.send_action(cls.counter, C_START) == 0
+        try:
+            names = cls.ecu.link.devices()
+            cls.clock = names.index("SystemClock")
+            cls.counter = names.index("COUNTER_0")
+            cls.compare = names.index("COMPARE_COUNTER_0")
+            # The OS start-up starts the tick counter; from then on every tick
+            # raises the OS tick interrupt.
+            deadline = time.monotonic() + 10
+            while cls.u32_of(cls.ecu.link.read_state(cls.compare, CMP_EVENT_COUNT)) == 0:
+                if time.monotonic() > deadline:
+                    raise AssertionError("the OS start-up did not start COUNTER_0")
+                time.sleep(0.01)
+        except BaseException:
+            cls.ecu.stop()
+            cls.ecu.cleanup()
+            raise
 
     @classmethod
     def tearDownClass(cls):
         cls.ecu.stop()
         cls.ecu.cleanup()
+
+    @staticmethod
+    def u32_of(reply):
+        err, data = reply
+        assert err == 0, f"poll answered {err}"
+        return struct.unpack_from("<I", data)[0]
 
     def setUp(self):
         self.link = self.ecu.link
@@ -71,6 +89,17 @@ class ClockTest(unittest.TestCase):
         self.act(A_DIRECT, u32(n))
         self.assertTrue(self.wait_for(lambda: self.poll_u32(E_REMAINING) == 0))
 
+    def settle(self, rx):
+        """In directed mode, with the tick count first in the monitored list:
+        one more directed tick, and the PostTickData reports up to its own are
+        read, so that no earlier request is still to be reported."""
+        t = self.poll_u32(E_TICKS)
+        self.act(A_DIRECT, u32(1))
+        while struct.unpack_from("<Q", rx.read(timeout=10).data)[0] != t + 1:
+            pass
+
+
+class ClockTest(_ClockProcess, unittest.TestCase):
     def test_automatic_ticks_follow_wall_time(self):
         t0, c0 = self.poll_u32(E_TICKS), self.poll_u32(CMP_EVENT_COUNT, dev=self.compare)
         start = time.monotonic()
@@ -80,13 +109,25 @@ class ClockTest(unittest.TestCase):
         self.assertAlmostEqual(t1 - t0, wall_ms, delta=0.15 * wall_ms)
         self.assertAlmostEqual(c1 - c0, t1 - t0, delta=5, msg="one OS tick interrupt per tick")
         self.assertEqual(self.poll_u32(E_MODE), 1)
+        # COUNTER_0 counts every tick: with its range opened its value shows it.
+        self.act(C_MAXIMUM, u32(0xFFFFFFFF), dev=self.counter)
+        try:
+            v0, t0 = self.poll_u32(C_EVENT_SET, dev=self.counter), self.poll_u32(E_TICKS)
+            time.sleep(0.5)
+            v1, t1 = self.poll_u32(C_EVENT_SET, dev=self.counter), self.poll_u32(E_TICKS)
+            self.assertGreater(t1 - t0, 250)
+            self.assertAlmostEqual(v1 - v0, t1 - t0, delta=5)
+        finally:
+            self.act(C_MAXIMUM, u32(0), dev=self.counter)
 
     def test_paused_time_stands_still(self):
         self.act(A_PAUSE)
         self.assertEqual(self.poll_u32(E_MODE), 0)
         t0, ms0 = self.poll_u32(E_TICKS), self.poll_u32(E_MS)
+        c0 = self.poll_u32(CMP_EVENT_COUNT, dev=self.compare)
         time.sleep(0.3)
         self.assertEqual(self.poll_u32(E_TICKS), t0)
+        self.assertEqual(self.poll_u32(CMP_EVENT_COUNT, dev=self.compare), c0, "no OS tick interrupt")
         self.assertGreater(self.poll_u32(E_MS) - ms0, 200, "milliseconds go on")
         self.act(A_RESUME)
 
@@ -116,45 +157,97 @@ class ClockTest(unittest.TestCase):
         self.directed(0)
         monitored = struct.pack("<HHHH", self.clock, E_TICKS, self.counter, C_EVENT_SET)
         self.act(A_MONITOR, monitored)
+        try:
+            with EventReceiver() as rx:
+                self.assertEqual(self.link.subscribe(rx.port, self.clock, E_POST), 0)
+                rx.accept()
+                self.settle(rx)
+                t0 = self.poll_u32(E_TICKS)
+                # Maximum before Set: in the other order the value would be corrected to 0.
+                batches = [
+                    ([cslif_peer.record(self.counter, C_MAXIMUM, 100), cslif_peer.record(self.counter, C_SET, 7),
+                      cslif_peer.directed_tick(2)], t0 + 2, 9),
+                    ([cslif_peer.record(self.counter, C_SET, 20), cslif_peer.directed_tick(3)], t0 + 5, 23),
+                ]
+                for records, ticks, count in batches:
+                    self.act(A_UPDATE_AND_TICK, b"".join(records))
+                    event = rx.read(timeout=10)
+                    self.assertEqual(len(event.data), 16)
+                    self.assertEqual(struct.unpack("<QQ", event.data), (ticks, count), "values after the ticks")
+                self.assertEqual(self.link.unsubscribe(rx.port, self.clock, E_POST), 0)
+        finally:
+            batch = cslif_peer.record(self.counter, C_SET, 0) + cslif_peer.record(self.counter, C_MAXIMUM, 0)
+            self.act(A_UPDATE_AND_TICK, batch + cslif_peer.directed_tick(0))
+
+    def test_evented_direct_ticks_with_monitored_events(self):
+        # The evented form holds the tool server while it waits for the idle
+        # loop, which meanwhile collects the monitored values of the previous
+        # request (a long list keeps it at that for a while): back to back,
+        # every request still comes back.
+        entries = 64
+        self.directed(0)
+        self.act(A_MONITOR, struct.pack("<HH", self.clock, E_TICKS) * entries)
+        self.link.timeout = 5.0
+        try:
+            t0 = self.poll_u32(E_TICKS)
+            rounds = 3000
+            for _ in range(rounds):
+                self.assertEqual(struct.unpack("<I", self.poll(E_EVENTED, u32(2)))[0], 2)
+            self.assertEqual(self.poll_u32(E_TICKS), t0 + 2 * rounds)
+        finally:
+            self.link.timeout = 20.0
+        # Each report carries the values after its request's ticks; a request
+        # that starts before the previous one was reported shares its report.
         with EventReceiver() as rx:
             self.assertEqual(self.link.subscribe(rx.port, self.clock, E_POST), 0)
             rx.accept()
             t0 = self.poll_u32(E_TICKS)
-            # Maximum before Set: in the other order the value would be corrected to 0.
-            batch = (cslif_peer.record(self.counter, C_MAXIMUM, 100) + cslif_peer.record(self.counter, C_SET, 7)
-                     + cslif_peer.directed_tick(2))
-            self.act(A_UPDATE_AND_TICK, batch)
-            event = rx.read(timeout=10)
-            self.assertEqual(len(event.data), 16)
-            ticks, count = struct.unpack("<QQ", event.data)
-            self.assertEqual(ticks, t0 + 2)
-            self.assertGreaterEqual(count, 7)
+            for _ in range(20):
+                self.assertEqual(struct.unpack("<I", self.poll(E_EVENTED, u32(2)))[0], 2)
+            values = []
+            while not values or values[-1] < t0 + 40:
+                data = rx.read(timeout=5).data
+                self.assertEqual(len(data), 8 * entries)
+                self.assertEqual(len(set(struct.unpack(f"<{entries}Q", data))), 1)
+                values.append(struct.unpack_from("<Q", data)[0])
             self.assertEqual(self.link.unsubscribe(rx.port, self.clock, E_POST), 0)
-        batch = cslif_peer.record(self.counter, C_SET, 0) + cslif_peer.record(self.counter, C_MAXIMUM, 0)
-        self.act(A_UPDATE_AND_TICK, batch + cslif_peer.directed_tick(0))
+        # (The first report may still be that of the last request before.)
+        self.assertEqual(values, sorted(values))
+        self.assertTrue(all(v >= t0 and (v - t0) % 2 == 0 for v in values), values)
 
+
+class SharedMemoryChannelTest(_ClockProcess, unittest.TestCase):
+    # An attached channel stays for the rest of the run and takes every
+    # completion from then on (PostTickData is no longer raised): it gets a
+    # process of its own.
     def test_shared_memory_channel(self):
         self.directed(0)
         self.act(A_MONITOR, struct.pack("<HH", self.clock, E_TICKS))
         peer = cslif_peer.Peer()
         try:
-            self.act(A_CSLIF, peer.attach_text())
-            self.assertEqual(self.poll(E_CSLIF).rstrip(b"\0").decode(), peer.name)
-            self.assertEqual(peer.get(cslif_peer.HANDSHAKE), 0x12345678 ^ 0xFFFFFFFF)
-            self.assertEqual(self.link.send_action(self.clock, A_CSLIF, peer.attach_text()), 3,
-                             "a second attach is refused")
-            t0 = self.poll_u32(E_TICKS)
-            for n in range(1, 4):
-                peer.run_batch([cslif_peer.record(self.counter, C_MAXIMUM, 0), cslif_peer.directed_tick(3)])
-                results = peer.wait_results()
-                self.assertIsNotNone(results, f"batch {n} completed")
-                self.assertEqual(results, [t0 + 3 * n])
-                self.assertEqual(peer.get(cslif_peer.ROUNDS), n)
-                self.assertFalse(peer.completion_pending(), "one completion per batch")
-            peer.run_batch([cslif_peer.record(self.counter, C_MAXIMUM, 0)])
-            time.sleep(0.2)
-            self.assertFalse(peer.completion_pending(), "no directed tick: no completion")
-            self.assertEqual(peer.get(cslif_peer.ROUNDS), 4)
+            with EventReceiver() as rx:
+                self.assertEqual(self.link.subscribe(rx.port, self.clock, E_POST), 0)
+                rx.accept()
+                self.settle(rx)
+                self.act(A_CSLIF, peer.attach_text())
+                self.assertEqual(self.poll(E_CSLIF).rstrip(b"\0").decode(), peer.name)
+                self.assertEqual(peer.get(cslif_peer.HANDSHAKE), 0x12345678 ^ 0xFFFFFFFF)
+                self.assertEqual(self.link.send_action(self.clock, A_CSLIF, peer.attach_text()), 3,
+                                 "a second attach is refused")
+                t0 = self.poll_u32(E_TICKS)
+                for n in range(1, 4):
+                    peer.run_batch([cslif_peer.record(self.counter, C_MAXIMUM, 0), cslif_peer.directed_tick(3)])
+                    results = peer.wait_results()
+                    self.assertIsNotNone(results, f"batch {n} completed")
+                    self.assertEqual(results, [t0 + 3 * n])
+                    self.assertEqual(peer.get(cslif_peer.ROUNDS), n)
+                    self.assertFalse(peer.completion_pending(), "one completion per batch")
+                peer.run_batch([cslif_peer.record(self.counter, C_MAXIMUM, 0)])
+                time.sleep(0.2)
+                self.assertFalse(peer.completion_pending(), "no directed tick: no completion")
+                self.assertEqual(peer.get(cslif_peer.ROUNDS), 4)
+                with self.assertRaises(LinkError, msg="the channel, not PostTickData, reports"):
+                    rx.read(timeout=0.2)
         finally:
             peer.close()
 

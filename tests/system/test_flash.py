@@ -14,7 +14,6 @@ import subprocess
 import tempfile
 import unittest
 
-import vecu
 from vecu import RTVECU_EVENT, EventReceiver, LinkError, Vecu
 
 IMAGE = "vecu_mcal_fls.bin"
@@ -40,29 +39,6 @@ def words(*values):
 
 def word(data, index=0):
     return struct.unpack_from("<I", data, 4 * index)[0]
-
-
-class VecuIn(Vecu):
-    """The process in a working directory of the test's choosing, left in place afterwards."""
-
-    def __init__(self, workdir, **kw):
-        super().__init__(**kw)
-        self.fixed_workdir = workdir
-
-    def start(self):
-        for name in ("port", "stdout.txt", "stderr.txt"):
-            path = os.path.join(self.fixed_workdir, name)
-            if os.path.exists(path):
-                os.unlink(path)
-        mkdtemp = vecu.tempfile.mkdtemp
-        vecu.tempfile.mkdtemp = lambda *a, **k: self.fixed_workdir
-        try:
-            return super().start()
-        finally:
-            vecu.tempfile.mkdtemp = mkdtemp
-
-    def cleanup(self):
-        pass
 
 
 class Flash:
@@ -127,7 +103,7 @@ class FlashTestCase(unittest.TestCase):
 
     def start(self, workdir):
         """A process in workdir with its flash device and an event receiver."""
-        ecu = VecuIn(workdir)
+        ecu = Vecu(workdir=workdir)
         ecu.start()
         self.addCleanup(ecu.stop)
         rx = EventReceiver()

@@ -18,7 +18,7 @@ NOREQUIRED = os.path.join(VECU_BIN, "variants", "norequired")
 
 START_TIMEOUT_S = 15
 END_TIMEOUT_S = 15
-QUICK_END = ["--vm-port=0", "--vm-stop-grace-ms=200"]
+QUICK_END = ["--vm-port=0", "--vm-stop-grace-ms=200", "--cosim-port=0"]
 
 
 def clean_env(**extra):
@@ -67,7 +67,7 @@ class LoaderTest(unittest.TestCase):
             return f.read().decode(errors="replace")
 
     def run_to_end(self, args, env, exe=VECU):
-        p = subprocess.run([exe] + args, cwd=self.tmp, env=env, capture_output=True,
+        p = subprocess.run([exe, "--cosim-port=0"] + args, cwd=self.tmp, env=env, capture_output=True,
                            timeout=END_TIMEOUT_S)
         return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
 

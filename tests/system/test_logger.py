@@ -5,7 +5,7 @@ import os
 import struct
 import unittest
 
-from vecu import EventReceiver, Vecu
+from vecu import EventReceiver, start_vecu
 
 PRINT, OUTPUT_FILE, DUPLICATE = 1, 2, 3
 READ, LINES, PARENT = 1, 2, 3
@@ -14,12 +14,9 @@ READ, LINES, PARENT = 1, 2, 3
 class LoggerTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = Vecu()
-        self.ecu.start()
-        self.addCleanup(self.ecu.cleanup)
-        self.addCleanup(self.ecu.stop)
+        self.ecu = start_vecu(self)
         self.link = self.ecu.link
-        self.logger = self.link.devices().index("SystemLogger")
+        self.logger = self.link.device_id("SystemLogger")
 
     def print(self, text):
         self.assertEqual(0, self.link.send_action(self.logger, PRINT, text.encode() + b"\0"))

@@ -9,16 +9,12 @@ the task is running, lets it spin for a measured time and writes the original
 bytes back.
 """
 
-import os
 import struct
-import subprocess
 import time
 import unittest
 
-from vecu import Vecu, bin_dir, ecu_message, RTVECU_READ_STATE
+from vecu import DirectedClock, ProcessMemory, ecu_message, start_vecu, RTVECU_READ_STATE
 
-EVENTED_DIRECT_TICK = 7    # event of "SystemClock"
-DIRECT_TICK_YIELD = 8      # action of "SystemClock"
 STOPWATCH_HZ = 80000000
 SPIN = b"\xeb\xfe"
 TASK_10MS = 6              # index in Os_const_tasks
@@ -33,43 +29,27 @@ TRIGGER_OFFSET = SAMPLE_TIME_OFFSET + 1
 SAMPLE_COUNT_OFFSET = 4 * RESULT.size + 4
 
 
-def symbols():
-    out = subprocess.run(["nm", "--defined-only", os.path.join(bin_dir(), "vecu")], check=True,
-                         capture_output=True, text=True).stdout
-    found = {}
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 3:
-            found[parts[2]] = int(parts[0], 16)
-    return found
-
-
 class MeasureTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = Vecu()
-        self.ecu.start()
-        self.addCleanup(self.ecu.cleanup)
-        self.addCleanup(self.ecu.stop)
+        self.ecu = start_vecu(self)
         self.link = self.ecu.link
-        self.clock = self.link.devices().index("SystemClock")
-        self.sym = symbols()
-        self.mem = os.open(f"/proc/{self.ecu.proc.pid}/mem", os.O_RDWR)
-        self.addCleanup(os.close, self.mem)
+        self.clock = DirectedClock(self.link)
+        self.mem = ProcessMemory(self.ecu.proc.pid, writable=True)
+        self.addCleanup(self.mem.close)
+        self.sym = self.mem.addresses
         self.task_10ms = self.read("Os_const_tasks", "<Q", 8 * TASK_10MS)[0]
         self.directed_ticks(1)
-        self.assertEqual(0, self.link.send_action(self.clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)))
+        self.clock.set_yield(False)
 
     def read(self, name, fmt, offset=0):
-        size = struct.calcsize(fmt)
-        return struct.unpack(fmt, os.pread(self.mem, size, self.sym[name] + offset))
+        return self.mem.unpack(name, fmt, offset)
 
     def write(self, name, data, offset=0):
-        os.pwrite(self.mem, data, self.sym[name] + offset)
+        self.mem.write(name, data, offset)
 
     def directed_ticks(self, n):
-        err, data = self.link.read_state(self.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        self.assertEqual((0, n), (err, struct.unpack_from("<I", data)[0]))
+        self.clock.ticks(n)
         # The tasks of the last tick end within microseconds of it.
         time.sleep(0.02)
 
@@ -77,7 +57,7 @@ class MeasureTest(unittest.TestCase):
         return self.read("kvo_Runtime_Output_st", "<B", SAMPLE_COUNT_OFFSET)[0]
 
     def result(self, slot):
-        return RESULT.unpack(os.pread(self.mem, RESULT.size, self.sym["kvo_Runtime_Output_st"] + slot * RESULT.size))
+        return self.read("kvo_Runtime_Output_st", RESULT, slot * RESULT.size)
 
     def acknowledge(self, count):
         self.write("kvo_Runtime_Input_st", bytes([count]), TRIGGER_OFFSET)
@@ -87,13 +67,10 @@ class MeasureTest(unittest.TestCase):
 
     def spin_10ms_task(self, seconds):
         """Makes the next run of Os_Task_10ms last about `seconds`; the measured span."""
-        entry = self.sym["Os_Entry_Os_Task_10ms"]
-        original = os.pread(self.mem, len(SPIN), entry)
-        os.pwrite(self.mem, SPIN, entry)
-        try:
+        with self.mem.patched("Os_Entry_Os_Task_10ms", SPIN):
             # The ticks run from the idle loop: the request is answered once
             # the spinning task lets the loop go on.
-            self.link.send_raw(ecu_message(RTVECU_READ_STATE, self.clock, EVENTED_DIRECT_TICK,
+            self.link.send_raw(ecu_message(RTVECU_READ_STATE, self.clock.dev, DirectedClock.EVENTED_DIRECT_TICK,
                                            struct.pack("<I", 10)))
             deadline = time.monotonic() + 5
             while self.read("Os_RunningTask", "<Q")[0] != self.task_10ms:
@@ -102,8 +79,6 @@ class MeasureTest(unittest.TestCase):
             begin = time.monotonic()
             time.sleep(seconds)
             end = time.monotonic()
-        finally:
-            os.pwrite(self.mem, original, entry)
         reply = self.link.read_ecu(10)
         self.assertEqual((RTVECU_READ_STATE, 0), (reply.type, reply.err))
         return end - begin
@@ -145,8 +120,7 @@ class MeasureTest(unittest.TestCase):
         self.assertLessEqual(avg_rt * calls, spent + slack)
         self.assertGreaterEqual(avg_cd * calls, avg_rt * calls)
 
-        monitored = MON_TASK.unpack(os.pread(self.mem, MON_TASK.size,
-                                             self.sym["kvo_Runtime_MonTask_ast"] + MON_10MS * MON_TASK.size))
+        monitored = self.read("kvo_Runtime_MonTask_ast", MON_TASK, MON_10MS * MON_TASK.size)
         self.assertGreaterEqual(monitored[2], 0.99 * spent)   # longest run
         self.assertGreaterEqual(monitored[5], monitored[2])   # longest response
 

@@ -10,18 +10,13 @@ executable is not position-independent, so its symbol table gives their
 addresses): no tool access to variables exists in the ECU yet.
 """
 
-import os
-import shutil
 import struct
-import subprocess
 import time
 import unittest
 
-from vecu import ICU_CORE0, ICU_PENDING, Vecu, bin_dir
+from vecu import ICU_CORE0, ICU_PENDING, DirectedClock, ProcessMemory, start_vecu, symbol_address
 
 TICK_VECTOR = 2
-DIRECT_TICK_YIELD = 8      # action of "SystemClock"
-EVENTED_DIRECT_TICK = 7    # event of "SystemClock"
 INTERRUPT_COUNT = 2        # event of "COMPARE_COUNTER_0"
 
 # Activity counter of each periodic task, and its runs per 1000 ticks.
@@ -36,44 +31,20 @@ ACTIVITY = {
 }
 
 
-def symbol_addresses(executable, names):
-    nm = shutil.which("nm")
-    if nm is None:
-        raise RuntimeError("nm (binutils) is needed to find the counters")
-    out = subprocess.run([nm, "--defined-only", executable], check=True,
-                         capture_output=True, text=True).stdout
-    found = {}
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 3 and parts[2] in names:
-            found[parts[2]] = int(parts[0], 16)
-    missing = set(names) - set(found)
-    if missing:
-        raise RuntimeError(f"symbols not found: {sorted(missing)}")
-    return found
-
-
 class OsTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = Vecu()
-        self.ecu.start()
-        self.addCleanup(self.ecu.cleanup)
-        self.addCleanup(self.ecu.stop)
+        self.ecu = start_vecu(self)
         self.link = self.ecu.link
-        devices = self.link.devices()
-        self.clock = devices.index("SystemClock")
-        self.compare = devices.index("COMPARE_COUNTER_0")
+        self.clock = DirectedClock(self.link)
+        self.compare = self.link.device_id("COMPARE_COUNTER_0")
         # Directed ticks as fast as the ECU takes them: the idle loop does
         # not hand the library low-power idle time between requests.
-        self.assertEqual(0, self.link.send_action(self.clock, DIRECT_TICK_YIELD,
-                                                  struct.pack("<I", 0)))
+        self.clock.set_yield(False)
 
     def directed_ticks(self, n):
         """Ticks n times from the idle loop; returns once the last tick was taken."""
-        err, data = self.link.read_state(self.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        self.assertEqual(0, err)
-        self.assertEqual(n, struct.unpack_from("<I", data)[0])
+        self.clock.ticks(n)
 
     def os_interrupts(self):
         """How often the compare device has raised the OS tick interrupt."""
@@ -85,12 +56,8 @@ class OsTest(unittest.TestCase):
         """The counters once the tasks of the last tick have finished (they
         settle within microseconds; no further tick comes in directed mode)."""
         def read():
-            with open(f"/proc/{self.ecu.proc.pid}/mem", "rb") as mem:
-                values = {}
-                for name, address in addresses.items():
-                    mem.seek(address)
-                    values[name] = struct.unpack("<I", mem.read(4))[0]
-                return values
+            with ProcessMemory(self.ecu.proc.pid, addresses) as mem:
+                return {name: mem.read(name, "<I") for name in addresses}
         deadline = time.monotonic() + 5.0
         last = read()
         while time.monotonic() < deadline:
@@ -116,7 +83,7 @@ class OsTest(unittest.TestCase):
         self.assertTrue(self.ecu.running())
 
     def test_periodic_tasks_run_their_share_of_every_thousand_ticks(self):
-        addresses = symbol_addresses(os.path.join(bin_dir(), "vecu"), ACTIVITY)
+        addresses = {name: symbol_address(name) for name in ACTIVITY}
         self.directed_ticks(1)
         start = self.read_counters(addresses)
         # Any 1000 consecutive ticks of the running table, whatever its phase.

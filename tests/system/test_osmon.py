@@ -7,13 +7,11 @@ original bytes written back let it finish. The clock runs automatically, so
 OS ticks keep preempting the spinning task.
 """
 
-import os
 import struct
-import subprocess
 import time
 import unittest
 
-from vecu import Vecu, bin_dir
+from vecu import ProcessMemory, start_vecu
 
 APP_MODE = 1
 TASK_FIRST = 10          # events 10 to 21, one per task in priority order
@@ -25,27 +23,13 @@ E_OS_LIMIT = 4
 SPIN = b"\xeb\xfe"       # jmp to itself
 
 
-def symbol_address(name):
-    out = subprocess.run(["nm", "--defined-only", os.path.join(bin_dir(), "vecu")], check=True,
-                         capture_output=True, text=True).stdout
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 3 and parts[2] == name:
-            return int(parts[0], 16)
-    raise RuntimeError(f"symbol {name} not found")
-
-
 class OsMonitorTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = Vecu()
-        self.ecu.start()
-        self.addCleanup(self.ecu.cleanup)
-        self.addCleanup(self.ecu.stop)
+        self.ecu = start_vecu(self)
         self.link = self.ecu.link
-        devices = self.link.devices()
-        self.monitor = devices.index("OsMonitor")
-        self.core = devices.index("OsCore0")
+        self.monitor = self.link.device_id("OsMonitor")
+        self.core = self.link.device_id("OsCore0")
 
     def poll(self, dev, event, fmt):
         err, data = self.link.read_state(dev, event)
@@ -76,18 +60,13 @@ class OsMonitorTest(unittest.TestCase):
         self.assertEqual((0,), self.poll(self.core, RUNNING_ISR, "<I"))
 
     def test_a_task_that_overruns_shows_running_and_leaves_the_limit_error(self):
-        entry = symbol_address("Os_Entry_Os_Task_10ms")
-        fd = os.open(f"/proc/{self.ecu.proc.pid}/mem", os.O_RDWR)
-        self.addCleanup(os.close, fd)
-        original = os.pread(fd, len(SPIN), entry)
-        os.pwrite(fd, SPIN, entry)
-        try:
+        mem = ProcessMemory(self.ecu.proc.pid, writable=True)
+        self.addCleanup(mem.close)
+        with mem.patched("Os_Entry_Os_Task_10ms", SPIN):
             self.wait_for(lambda: self.poll(self.core, RUNNING_TASK, "<I") == (TASK_10MS + 1,))
             self.assertEqual(2, self.task(TASK_10MS)[0])
             # Its next activation comes while it still runs: over the limit.
             self.wait_for(lambda: self.poll(self.core, LAST_ERROR, "<B") == (E_OS_LIMIT,))
-        finally:
-            os.pwrite(fd, original, entry)
         self.wait_for(lambda: self.task(TASK_10MS)[0] != 2)
         self.assertEqual((E_OS_LIMIT,), self.poll(self.core, LAST_ERROR, "<B"))
         self.assertTrue(self.ecu.running())

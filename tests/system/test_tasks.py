@@ -5,14 +5,10 @@ straight from the process's memory at their symbol addresses (the executable
 is position dependent, so the link-time address is the run-time address).
 """
 
-import os
-import struct
-import subprocess
 import unittest
 
-from vecu import Vecu, bin_dir
-
-EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
+# ProcessMemory and symbol_addresses are imported from here by other tests.
+from vecu import DirectedClock, ProcessMemory, start_vecu, symbol_addresses  # noqa: F401
 
 # Activity counter of each periodic task and its period in ticks.
 COUNTERS = {
@@ -26,41 +22,14 @@ COUNTERS = {
 }
 
 
-def symbol_addresses(path):
-    out = subprocess.run(["nm", "--defined-only", path], check=True, capture_output=True, text=True).stdout
-    addresses = {}
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 3:
-            addresses[parts[2]] = int(parts[0], 16)
-    return addresses
-
-
-class ProcessMemory:
-    """Reads variables of the running process by their symbol addresses."""
-
-    def __init__(self, pid, addresses):
-        self.fd = os.open(f"/proc/{pid}/mem", os.O_RDONLY)
-        self.addresses = addresses
-
-    def close(self):
-        os.close(self.fd)
-
-    def read(self, name, fmt):
-        size = struct.calcsize(fmt)
-        data = os.pread(self.fd, size, self.addresses[name])
-        return struct.unpack(fmt, data)[0]
-
-
 class TasksTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
+        cls.ecu = start_vecu(cls)
         cls.link = cls.ecu.link
-        cls.clock = cls.link.devices().index("SystemClock")
-        cls.memory = ProcessMemory(cls.ecu.proc.pid, symbol_addresses(os.path.join(bin_dir(), "vecu")))
+        cls.clock = DirectedClock(cls.link)
+        cls.memory = ProcessMemory(cls.ecu.proc.pid)
         # The first directed tick leaves automatic mode; from then on time
         # moves only with directed ticks.
         cls.directed_ticks(1)
@@ -68,13 +37,10 @@ class TasksTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.memory.close()
-        cls.ecu.stop()
-        cls.ecu.cleanup()
 
     @classmethod
     def directed_ticks(cls, n):
-        err, data = cls.link.read_state(cls.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
+        cls.clock.ticks(n)
 
     def counters(self):
         return {name: self.memory.read(name, "<I") for name in COUNTERS}

@@ -5,7 +5,7 @@ import unittest
 
 import vecu
 from vecu import (ANY, ICU_CLEAR, ICU_CORE0, ICU_DISABLE, ICU_PENDING, ICU_RAISE, META_DEVICE,
-                  EventReceiver, LinkError, Vecu)
+                  EventReceiver, Vecu, start_vecu)
 
 # Vector 32 has no use in the ECU and is never enabled, so a raise stays
 # pending until it is cleared (enabling it would hand the application thread
@@ -20,13 +20,7 @@ def vector(n):
 class ToolServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ecu.stop()
-        cls.ecu.cleanup()
+        cls.ecu = start_vecu(cls)
 
     def setUp(self):
         self.link = self.ecu.connect()
@@ -121,16 +115,6 @@ def line_id(text, name):
     return [line.split("=", 1)[0] for line in text.split("\n")].index(name) + 1
 
 
-def drain(rx, quiet=0.3):
-    """Reads until nothing came for `quiet` seconds."""
-    got = []
-    while True:
-        try:
-            got.append(rx.read(quiet))
-        except LinkError:
-            return got
-
-
 class EventPushTest(unittest.TestCase):
     def test_directed_ticks_are_pushed_to_the_subscriber(self):
         with Vecu() as ecu, EventReceiver() as rx:
@@ -142,9 +126,9 @@ class EventPushTest(unittest.TestCase):
             rx.accept()
             # Directed mode with no ticks: the clock stands still.
             self.assertEqual(link.send_action(clock, direct, struct.pack("<I", 0)), 0)
-            before = drain(rx)
+            before = rx.drain()
             self.assertEqual(link.send_action(clock, direct, struct.pack("<I", 3)), 0)
-            pushed = drain(rx)
+            pushed = rx.drain()
             self.assertEqual(len(pushed), 3, pushed)
             for msg in before + pushed:
                 self.assertEqual((msg.type, msg.dev, msg.id, len(msg.data)),

@@ -3,10 +3,15 @@
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port; EcuLink speaks the ECU messages to that server;
 EventReceiver takes the events the process pushes to a subscribed tool.
+DirectedClock drives the "SystemClock" device tick by tick; symbols() and
+ProcessMemory reach the running process's variables at their link-time
+addresses (the executable is position dependent).
 Standard library only.
 """
 
 import atexit
+import contextlib
+import functools
 import os
 import shutil
 import signal
@@ -15,6 +20,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 
 ECU_MAGIC = 0x694A
 SERVER_MAGIC = 0x6949
@@ -246,6 +252,13 @@ class EcuLink(_Stream):
             names = names[:names.index("")]
         return names
 
+    def device_id(self, name):
+        """The id of the device called `name`."""
+        names = self.devices()
+        if name not in names:
+            raise LinkError(f"no device {name!r} in {names}")
+        return names.index(name)
+
     def actions(self, name):
         return self._text(META_ACTIONS, name)
 
@@ -311,6 +324,15 @@ class EventReceiver:
             raise LinkError(f"unexpected {msg!r} on the event connection")
         return msg
 
+    def drain(self, quiet=0.3):
+        """The messages read until nothing came for `quiet` seconds."""
+        got = []
+        while True:
+            try:
+                got.append(self.read(quiet))
+            except LinkError:
+                return got
+
     def is_closed(self, timeout=3.0):
         return self.stream is not None and self.stream.is_closed(timeout)
 
@@ -336,11 +358,14 @@ def bin_dir():
 class Vecu:
     """The real process in a temporary working directory, with a link to its tool server."""
 
-    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0):
+    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None):
+        """`workdir`: a folder of the caller's to run in, kept afterwards
+        (default: a fresh temporary one, removed by cleanup())."""
         self.args = list(args)
         self.env = dict(env or {})
         self.start_timeout = start_timeout
         self.stop_timeout = stop_timeout
+        self.fixed_workdir = workdir
         self.workdir = None
         self.proc = None
         self.port = None
@@ -373,11 +398,17 @@ class Vecu:
             return f.read()
 
     def start(self):
-        self.workdir = tempfile.mkdtemp(prefix="vecu-")
-        _workdirs.add(self.workdir)
+        if self.fixed_workdir is None:
+            self.workdir = tempfile.mkdtemp(prefix="vecu-")
+            _workdirs.add(self.workdir)
+        else:
+            self.workdir = self.fixed_workdir
+            for name in ("port", "stdout.txt", "stderr.txt"):
+                with contextlib.suppress(FileNotFoundError):
+                    os.unlink(os.path.join(self.workdir, name))
         port_file = os.path.join(self.workdir, "port")
         cmd = [os.path.join(bin_dir(), "vecu"), "--vm-port=0", f"--vm-port-file={port_file}",
-               "--vm-stop-grace-ms=200"] + self.args
+               "--vm-stop-grace-ms=200", "--cosim-port=0"] + self.args
         env = dict(os.environ)
         env.update(self.env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
@@ -438,7 +469,7 @@ class Vecu:
         self._close_link()
 
     def cleanup(self):
-        if self.workdir and not os.environ.get("VECU_KEEP_TMP"):
+        if self.workdir and self.fixed_workdir is None and not os.environ.get("VECU_KEEP_TMP"):
             shutil.rmtree(self.workdir, ignore_errors=True)
             _workdirs.discard(self.workdir)
 
@@ -446,3 +477,140 @@ class Vecu:
         if self.link:
             self.link.close()
             self.link = None
+
+
+def start_vecu(owner, *args, **kwargs):
+    """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
+    ends: a TestCase instance (after the test) or a TestCase class (after the
+    class's tests)."""
+    ecu = Vecu(*args, **kwargs)
+    if isinstance(owner, type) and issubclass(owner, unittest.TestCase):
+        owner.addClassCleanup(ecu.cleanup)
+        owner.addClassCleanup(ecu.stop)
+    else:
+        owner.addCleanup(ecu.cleanup)
+        owner.addCleanup(ecu.stop)
+    return ecu.start()
+
+
+def wait_for_line(path, timeout=10.0):
+    """The text of a file once it ends in a newline (as a port file is written)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path, encoding="ascii") as f:
+                text = f.read()
+            if text.endswith("\n"):
+                return text
+        time.sleep(0.02)
+    raise AssertionError(f"{path} did not appear")
+
+
+class DirectedClock:
+    """The "SystemClock" device driven by the tool. The first directed tick
+    leaves automatic mode; from then on time moves only with directed ticks."""
+
+    NAME = "SystemClock"
+    EVENTED_DIRECT_TICK = 7  # state: ticks n times from the idle loop, answers once the last was taken
+    DIRECT_TICK_YIELD = 8    # action: whether the idle loop hands idle time to the library between requests
+
+    def __init__(self, link):
+        self.link = link
+        self.dev = link.device_id(self.NAME)
+
+    def set_yield(self, on):
+        """With yield off, directed ticks are served as fast as the ECU takes them."""
+        err = self.link.send_action(self.dev, self.DIRECT_TICK_YIELD, struct.pack("<I", 1 if on else 0))
+        if err != 0:
+            raise AssertionError(f"DirectTickYield {int(on)} answered {err}")
+
+    def ticks(self, n):
+        """Ticks n times; returns once the last tick has been delivered."""
+        err, data = self.link.read_state(self.dev, self.EVENTED_DIRECT_TICK, struct.pack("<I", n))
+        if err != 0 or len(data) < 4 or struct.unpack_from("<I", data)[0] != n:
+            raise AssertionError(f"EventedDirectTick {n} answered {err}, {data!r}")
+
+
+@functools.lru_cache(maxsize=None)
+def _nm(path):
+    nm = shutil.which("nm")
+    if nm is None:
+        raise RuntimeError("nm (binutils) is needed to find the variables' addresses")
+    out = subprocess.run([nm, "--defined-only", path], check=True, capture_output=True, text=True).stdout
+    table = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            table[parts[2]] = int(parts[0], 16)
+    return table
+
+
+def symbol_addresses(path=None):
+    """Defined symbols of an executable (default: the vecu under test) -> address."""
+    return dict(_nm(path or os.path.join(bin_dir(), "vecu")))
+
+
+def symbols():
+    """Defined symbols of the vecu under test -> address."""
+    return symbol_addresses()
+
+
+def symbol_address(name, path=None):
+    address = _nm(path or os.path.join(bin_dir(), "vecu")).get(name)
+    if address is None:
+        raise RuntimeError(f"symbol {name} not found")
+    return address
+
+
+class ProcessMemory:
+    """The memory of a running process through /proc/<pid>/mem. A place is a
+    symbol name (looked up in `addresses`, by default the vecu's symbols) or an
+    address, plus an offset."""
+
+    def __init__(self, pid, addresses=None, writable=False):
+        self.addresses = symbols() if addresses is None else addresses
+        self.fd = os.open(f"/proc/{pid}/mem", os.O_RDWR if writable else os.O_RDONLY)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+
+    def address(self, where, offset=0):
+        return (self.addresses[where] if isinstance(where, str) else where) + offset
+
+    def read_bytes(self, where, size, offset=0):
+        data = os.pread(self.fd, size, self.address(where, offset))
+        if len(data) != size:
+            raise OSError(f"read {len(data)} of {size} bytes at {where!r}+{offset}")
+        return data
+
+    def unpack(self, where, fmt, offset=0):
+        """All values of `fmt` (a format text or a struct.Struct) at the place."""
+        layout = fmt if isinstance(fmt, struct.Struct) else struct.Struct(fmt)
+        return layout.unpack(self.read_bytes(where, layout.size, offset))
+
+    def read(self, where, fmt, offset=0):
+        """The first value of `fmt` at the place."""
+        return self.unpack(where, fmt, offset)[0]
+
+    def write(self, where, data, offset=0):
+        data = bytes(data)
+        if os.pwrite(self.fd, data, self.address(where, offset)) != len(data):
+            raise OSError(f"short write at {where!r}+{offset}")
+
+    @contextlib.contextmanager
+    def patched(self, where, data, offset=0):
+        """`data` written over the place for the duration; the original bytes back afterwards."""
+        original = self.read_bytes(where, len(data), offset)
+        self.write(where, data, offset)
+        try:
+            yield original
+        finally:
+            self.write(where, original, offset)

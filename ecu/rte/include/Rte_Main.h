@@ -9,6 +9,9 @@ extern "C" {
 // mode transitions and starts the RTE schedule table. 0, or RTE_E_LIMIT when
 // the OS refuses to start the table.
 Std_ReturnType Rte_Start(void);
+// Stops the RTE: the Com callbacks no longer act and the schedule table
+// stops. 0, or RTE_E_LIMIT when the OS refuses to stop the table.
+Std_ReturnType Rte_Stop(void);
 // Called by the ECU state manager in start-up phase two.
 void SchM_Init(void);
 // Called by the ECU state manager when it proceeds with shutdown.

@@ -4,6 +4,9 @@
 // advances the RTE tick counter on every OS tick.
 #include "BswM.h"
 #include "Os.h"
+#include "Rte_BswM.h"
+#include "Rte_Cbk.h"
+#include "Rte_ComM.h"
 #include "Rte_Internal.h"
 #include "Rte_Main.h"
 #include "vecu_Stub.h"
@@ -85,3 +88,70 @@ void Rte_TimerStimulation(void) {
 }
 
 }  // extern "C"
+
+// The mode manager's side: its switch ports queue a switch for the
+// mode-switch task as the initial transitions do, its request buffers hold
+// what the components last wrote (nothing: 0).
+namespace {
+
+Std_ReturnType QueueSwitch(uint8& current, uint8& next, uint8 transition, uint8 mode) {
+  if (next != transition) {
+    return RTE_E_LIMIT;
+  }
+  QueueInitialMode<uint8>(current, next, transition);
+  next = mode;
+  (void)Os_ActivateTask(Cont_SBTLwiRte_MSE);
+  return RTE_E_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+#define RTE_STUB_BUFFER(name) uint8 name = 0u;
+RTE_BSWM_MODE_REQUEST_BUFFERS(RTE_STUB_BUFFER)
+#undef RTE_STUB_BUFFER
+
+Std_ReturnType Rte_Switch_BswM_PP_BswMSwitchPort_SBTLwiRte_Can_0_COMM_FULL_COMMUNICATION_currentMode(uint8 data) {
+  VECU_STUB_RECORD();
+  return QueueSwitch(Rte_ModeCurrent_10, Rte_ModeNext_10, RTE_TRANSITION_BswMComMode, data);
+}
+
+Std_ReturnType Rte_Switch_BswM_PP_BswMSwitchPort_SBTLwiRte_Can_0_COMM_NO_COMMUNICATION_currentMode(uint8 data) {
+  VECU_STUB_RECORD();
+  return QueueSwitch(Rte_ModeCurrent_11, Rte_ModeNext_11, RTE_TRANSITION_BswMComMode, data);
+}
+
+Std_ReturnType Rte_Switch_BswM_PP_BswMSwitchPort_SBTLwiRte_Can_0_COMM_PNC_FULL_COMMUNICATION_currentMode(uint8 data) {
+  VECU_STUB_RECORD();
+  return QueueSwitch(Rte_ModeCurrent_12, Rte_ModeNext_12, RTE_TRANSITION_BswMComMode, data);
+}
+
+Std_ReturnType Rte_Switch_BswM_PP_BswMSwitchPort_SBTLwiRte_Can_0_COMM_PNC_NO_COMMUNICATION_currentMode(uint8 data) {
+  VECU_STUB_RECORD();
+  return QueueSwitch(Rte_ModeCurrent_13, Rte_ModeNext_13, RTE_TRANSITION_BswMComMode, data);
+}
+
+// The stand-in only marks the RTE stopped; its schedule table runs on.
+Std_ReturnType Rte_Stop(void) {
+  VECU_STUB_RECORD();
+  Rte_Initialized = FALSE;
+  return RTE_E_OK;
+}
+
+}  // extern "C"
+
+// The communication users' mode ports: nothing is stored.
+#define RTE_STUB_COMM_SWITCH(user)                                           \
+  extern "C" Std_ReturnType Rte_Switch_ComM_UM_##user##_currentMode(uint8 mode) { \
+    (void)mode;                                                              \
+    VECU_STUB_RECORD();                                                      \
+    return RTE_E_OK;                                                         \
+  }
+RTE_COMM_USER_PORTS(RTE_STUB_COMM_SWITCH)
+#undef RTE_STUB_COMM_SWITCH
+
+// The test client's callbacks behind Com's trampolines do nothing.
+#define RTE_STUB_CLIENT_CBK(suffix) VECU_STUB_VOID(Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##suffix)
+RTE_COM_CLIENT_CALLBACKS(RTE_STUB_CLIENT_CBK)
+#undef RTE_STUB_CLIENT_CBK

@@ -1,6 +1,7 @@
 // Stand-in for the signal adaptation layer until it lands:
 // its period entry points do nothing.
 #include "ComScl_Appl.h"
+#include "ComScl_Appl_Cbk.h"
 #include "vecu_Stub.h"
 
 #define COMSCL_APPL_STUB_VOID(X) \
@@ -16,3 +17,33 @@
   X(Tx_Proc_100ms)
 
 COMSCL_APPL_STUB_VOID(VECU_STUB_VOID)
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+extern "C" uint8 ComScl_Appl_DlcErrorNotification(PduIdType CanRxPduId, uint8 CanDlc) {
+  (void)CanRxPduId;
+  (void)CanDlc;
+  VECU_STUB_RECORD();
+  return 1u /* CANIF_DLC_E_FAILED */;
+}
+
+// The callbacks Com's trampolines and tables name: nothing to record for an
+// absent layer; the transmit callouts let Com send.
+extern "C" {
+#define COMSCL_APPL_STUB_CALLBACK(prefix, pdu) \
+  void prefix##pdu(void) { VECU_STUB_RECORD(); }
+#define COMSCL_APPL_STUB_TX_CONFIRM(pdu) COMSCL_APPL_STUB_CALLBACK(Com_TxConfirmCbk_, pdu)
+#define COMSCL_APPL_STUB_TX_TIMEOUT(pdu) COMSCL_APPL_STUB_CALLBACK(Com_TxTimeoutCbk_, pdu)
+#define COMSCL_APPL_STUB_RX_TIMEOUT(pdu) COMSCL_APPL_STUB_CALLBACK(Com_RxTimeoutCbk_, pdu)
+#define COMSCL_APPL_STUB_TX_CALLOUT(pdu)                  \
+  boolean Com_TxCbk_##pdu(PduIdType id, uint8* ptr) {     \
+    (void)id;                                             \
+    (void)ptr;                                            \
+    VECU_STUB_RECORD();                                   \
+    return TRUE;                                          \
+  }
+COMSCL_APPL_TX_CONFIRM_CALLBACKS(COMSCL_APPL_STUB_TX_CONFIRM)
+COMSCL_APPL_TX_TIMEOUT_CALLBACKS(COMSCL_APPL_STUB_TX_TIMEOUT)
+COMSCL_APPL_RX_TIMEOUT_CALLBACKS(COMSCL_APPL_STUB_RX_TIMEOUT)
+COMSCL_APPL_TX_CALLOUTS(COMSCL_APPL_STUB_TX_CALLOUT)
+}

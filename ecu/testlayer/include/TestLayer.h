@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Std_Types.h"
+#include "ComStack_Types.h"
 
 extern "C" {
 // Runnables and cyclic entries, called from the OS task bodies.
@@ -29,4 +30,33 @@ void RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_FULL_COMMUNICATION(void);
 void RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_NO_COMMUNICATION(void);
 // Initialisation and the services other modules call.
 void SBTLwiRte_StartAllIpduGroups(uint8* IPduGrpVctr_au8);
+// Called by the CAN interface and the PDU router.
+void kvo_SBTLwoRte_CanStack_RxIndication(PduIdType id, const PduInfoType* data);
+void kvo_SBTLwoRte_CanStack_TxConfirmation(PduIdType id);
+BufReq_ReturnType CDDtoLinTP_StartOfReception(PduIdType id, PduInfoType* info, PduLengthType TpSduLength, PduLengthType* bufferSizePtr);
+BufReq_ReturnType CDDtoLinTP_CopyRxData(PduIdType id, PduInfoType* ptr, PduLengthType* bufferSizePtr);
+void CDDtoLinTP_RxIndication(PduIdType id, NotifResultType result);
+BufReq_ReturnType CDDtoLinTP_CopyTxData(PduIdType id, PduInfoType* ptr, RetryInfoType* retry, PduLengthType* availableDataPtr);
+void CDDtoLinTP_TxConfirmation(PduIdType id, NotifResultType result);
+// Com's notifications and callouts of the test I-PDUs.
+void RE_kvo_SBTLwiRte_Can_Client_Com_DM_Callback(void);
+// The CAN test client's runnables behind its transmit notification and
+// transmit deadline callbacks.
+void RE_kvo_SBTLwiRte_Can_Client_Tx_TimeBase_SG_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_TimeBase_Sig_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_TMS_periodic_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_TxNotification_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_0_TxNotification_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_1_TxNotification_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_Direct_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_0_Direct_Cbk(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_0(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_1(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_2(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_3(void);
+void RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_4(void);
+boolean ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive(PduIdType id, const uint8* ptr);
+void ComTimeoutNotification_SBTLwoRte_Com_KeepAlive(void);
+void Com_cbkRxAck_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba(void);
 }

@@ -39,3 +39,80 @@ extern "C" void SBTLwiRte_StartAllIpduGroups(uint8* IPduGrpVctr_au8) {
     IPduGrpVctr_au8[g / 8u] |= static_cast<uint8>(1u << (g % 8u));
   }
 }
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+extern "C" void kvo_SBTLwoRte_CanStack_RxIndication(PduIdType id, const PduInfoType* data) {
+  (void)id;
+  (void)data;
+  VECU_STUB_RECORD();
+}
+
+extern "C" void kvo_SBTLwoRte_CanStack_TxConfirmation(PduIdType id) {
+  (void)id;
+  VECU_STUB_RECORD();
+}
+
+extern "C" BufReq_ReturnType CDDtoLinTP_StartOfReception(PduIdType id, PduInfoType* info, PduLengthType TpSduLength, PduLengthType* bufferSizePtr) {
+  (void)id;
+  (void)info;
+  (void)TpSduLength;
+  (void)bufferSizePtr;
+  VECU_STUB_RECORD();
+  return BUFREQ_E_NOT_OK;
+}
+
+extern "C" BufReq_ReturnType CDDtoLinTP_CopyRxData(PduIdType id, PduInfoType* ptr, PduLengthType* bufferSizePtr) {
+  (void)id;
+  (void)ptr;
+  (void)bufferSizePtr;
+  VECU_STUB_RECORD();
+  return BUFREQ_E_NOT_OK;
+}
+
+extern "C" void CDDtoLinTP_RxIndication(PduIdType id, NotifResultType result) {
+  (void)id;
+  (void)result;
+  VECU_STUB_RECORD();
+}
+
+extern "C" BufReq_ReturnType CDDtoLinTP_CopyTxData(PduIdType id, PduInfoType* ptr, RetryInfoType* retry, PduLengthType* availableDataPtr) {
+  (void)id;
+  (void)ptr;
+  (void)retry;
+  (void)availableDataPtr;
+  VECU_STUB_RECORD();
+  return BUFREQ_E_NOT_OK;
+}
+
+extern "C" void CDDtoLinTP_TxConfirmation(PduIdType id, NotifResultType result) {
+  (void)id;
+  (void)result;
+  VECU_STUB_RECORD();
+}
+
+// Com's notifications of the test I-PDUs do nothing; the keep-alive callout
+// lets Com go on with the I-PDU.
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Com_DM_Callback)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_TimeBase_SG_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_TimeBase_Sig_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_TMS_periodic_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_TxNotification_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_0_TxNotification_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_1_TxNotification_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_Direct_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_0_Direct_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_0)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_1)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_2)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_3)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_4)
+VECU_STUB_VOID(ComTimeoutNotification_SBTLwoRte_Com_KeepAlive)
+VECU_STUB_VOID(Com_cbkRxAck_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba)
+extern "C" boolean ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive(PduIdType id, const uint8* ptr) {
+  (void)id;
+  (void)ptr;
+  VECU_STUB_RECORD();
+  return TRUE;
+}

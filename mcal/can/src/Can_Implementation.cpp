@@ -155,6 +155,8 @@ void Can_Init_helper(const Can_ConfigType* configData) {
   }
   const Can_ConfigType* cfg = &Can_ConfigData;
   const uint32 count = cfg->ControllerCount;
+  // The heap is taken only inside the section on the application thread.
+  VECUAutoLock lock;
   Can_ChannelHw = new Can_Hw*[count]();
   Can_ChannelState = new Can_ChannelStateType[count]();
   for (uint32 i = 0; i < count; ++i) Can_ChannelState[i].state = CAN_HWP_EVENT_STOPPED;

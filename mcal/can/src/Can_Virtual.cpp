@@ -99,6 +99,7 @@ void Can_Virtual_Driver::ConfigureController(uint32 hwId, const Can_Hwp_ChannelC
   }
   Can_Virtual_Controller& c = m_Controllers[hwId];
   if (c.m_Configured) return;  // the objects stay as the first configuration made them
+  VECUAutoLock lock;           // the heap is taken only inside the section
   c.m_CancelTxLowerPriority = config->txCancelLowerPriorityEnabled != FALSE;
   c.m_CancelTxEqualPriority = config->txCancelEqualPriorityEnabled != FALSE;
   c.m_NumTxObjects = config->numTxHwObjects;
@@ -117,10 +118,7 @@ void Can_Virtual_Driver::ConfigureController(uint32 hwId, const Can_Hwp_ChannelC
   c.m_TxObjectsMap = new unsigned[span];
   for (unsigned i = 0; i < span; ++i) c.m_TxObjectsMap[i] = 0xFFFFFFFFu;
   for (unsigned i = 0; i < c.m_NumTxObjects; ++i) c.m_TxObjectsMap[c.m_TxObjects[i].m_Handle - c.m_LowestTxHandle] = i;
-  {
-    VECUAutoLock lock;
-    ResetTxObjects(c);
-  }
+  ResetTxObjects(c);
   c.m_NumRxObjects = config->numRxHwObjects;
   c.m_RxObjects = new Can_Virtual_RxObject[c.m_NumRxObjects]();
   for (unsigned i = 0; i < c.m_NumRxObjects; ++i) {
@@ -393,6 +391,7 @@ bool Can_Virtual_HwProvider::IsHardwareHere(uint32 HwId) { return Can_Virtual.Is
 bool Can_Virtual_HwProvider::IsHardwarePresent(uint32 HwId) { return Can_Virtual.IsControllerPresent(HwId); }
 Can_Hw* Can_Virtual_HwProvider::GetHardware(Can_Hwp_UpCall UpCall, uint32 Context, uint32 HwId) {
   if (!Can_Virtual.IsControllerPresent(HwId)) return nullptr;
+  VECUAutoLock lock;  // the heap is taken only inside the section
   return new Can_VirtualHw(UpCall, Context, HwId);
 }
 

@@ -51,8 +51,17 @@ class SystemClockDevice : public VirtualDevice {
   // One round of the channel thread: waits up to timeoutMs for semaphore 1
   // and executes the batch; false when nothing came.
   bool ChannelRound(unsigned timeoutMs);
-  bool ChannelAttached() const { return block_ != nullptr; }
+  bool ChannelAttached() const { return block_.load(std::memory_order_acquire) != nullptr; }
   void Detach();
+  // The poll worker's loop (its own thread, until the application ends).
+  void RunPollWorker();
+  // Polls the monitored events of a completion that the idle loop waits for;
+  // run by the poll worker, and by an EventedDirectTick poll while it waits.
+  // True when it completed one.
+  bool ServeMonitorPolls();
+  bool PollWorkerRunning() const { return pollWorkerRunning_.load(); }
+  // A collection is posted and not yet served.
+  bool CollectionPending() const { return (pollJob_.load() & kPollPhase) == kPollPosted; }
 
   // Actions.
   woboErrType OnScaleAction(const woboAction& a);
@@ -84,21 +93,42 @@ class SystemClockDevice : public VirtualDevice {
     woboDevID device;
     woboEventID event;
   };
+  // Replaced as a whole; each reader keeps the one it loaded. The idle loop
+  // has its own result buffer so that it never allocates on the application
+  // thread and never shares a buffer with a tool's poll.
   struct Monitor {
+    explicit Monitor(std::size_t n) : entries(n), results(n, 0), idleResults(n, 0) {}
     std::vector<MonitorEntry> entries;
     std::vector<uint64_t> results;
+    std::vector<uint64_t> idleResults;
   };
   // Polls the listed events; the first 8 payload bytes of each.
   static void PollInto(const Monitor& m, uint64_t* results);
+  // The monitored values after a directed request, into m.idleResults.
+  void CollectMonitored(const std::shared_ptr<Monitor>& m);
   bool Attach(const char* name, std::size_t size);
 
   std::atomic<uint32_t> tickCount_{0};
   std::atomic<std::shared_ptr<Monitor>> monitor_;
-  std::vector<uint64_t> idleResults_;
+  // Polling goes through the library's dispatcher, which an EventedDirectTick
+  // poll holds while it waits for the idle loop to deliver its ticks. So the
+  // application thread never polls itself while the poll worker runs: it
+  // posts the collection (pollJob_: sequence * 4 + phase) and waits until the
+  // worker, or that waiting poll, has done it.
+  std::atomic<std::shared_ptr<Monitor>> pollMonitor_;
+  static constexpr uint64_t kPollPosted = 1;
+  static constexpr uint64_t kPollWriting = 2;
+  static constexpr uint64_t kPollDone = 3;
+  static constexpr uint64_t kPollPhase = 3;
+  std::atomic<uint64_t> pollJob_{0};
+  std::atomic<bool> pollWorkerRunning_{false};
+  sem_t pollWake_;
   char channelName_[260];
   sem_t* sem1_ = nullptr;
   sem_t* sem2_ = nullptr;
-  woboByte* block_ = nullptr;
+  // Set once by the attaching tool thread, read by the channel thread and
+  // the idle loop: published after the semaphores and the size.
+  std::atomic<woboByte*> block_{nullptr};
   std::size_t blockSize_ = 0;
 };
 

@@ -40,6 +40,9 @@ class woboSystemClockType {
   void Manual(unsigned ticks);
   bool IsManual();
   unsigned ManualTicksRemaining();
+  // True while the idle loop delivers a directed tick that it has already
+  // taken off the remaining count.
+  bool ManualTickInProgress();
   bool ManualTicksCompleted();
   void ManualFreezesOS(bool freeze);
   void ManualCanDoLowPower(bool enable);

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -80,13 +81,29 @@ void CSLThread() {
     (void)theDevice.ChannelRound(100);
   }
 }
+
+void PollWorker() { theDevice.RunPollWorker(); }
+
+timespec RealtimeIn(unsigned ms) {
+  timespec until{};
+  clock_gettime(CLOCK_REALTIME, &until);
+  until.tv_sec += ms / 1000;
+  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  return until;
+}
 }  // namespace
 
 SystemClockDevice::SystemClockDevice() {
   std::strcpy(channelName_, kNoChannel);
+  sem_init(&pollWake_, 0, 0);
   RegisterAs("SystemClock");
   static SystemClockIdleHandler* handler = new SystemClockIdleHandler(*this);
   woboIdleSubscriber::Subscribe(handler);
+  SpawnThread(PollWorker);
 }
 
 SystemClockDevice::~SystemClockDevice() { Detach(); }
@@ -183,11 +200,9 @@ woboByte* SystemClockDevice::GetPersistentData() {
 }
 
 void SystemClockDevice::SetPersistentData(woboByte* data, woboDataLen size) {
-  auto m = std::make_shared<Monitor>();
-  const std::size_t n = size / 4u;
-  m->entries.resize(n);
-  if (n != 0 && data != nullptr) std::memcpy(m->entries.data(), data, 4 * n);
-  m->results.assign(n, 0);
+  const std::size_t n = data != nullptr ? size / 4u : 0u;
+  auto m = std::make_shared<Monitor>(n);
+  if (n != 0) std::memcpy(m->entries.data(), data, 4 * n);
   monitor_.store(std::move(m));
   PersistThroughReset(1);
 }
@@ -288,10 +303,8 @@ woboErrType SystemClockDevice::OnMonitorEvents(const woboAction& a) {
   const std::size_t n = a.devActionLen / 4u;
   const woboByte* data = PayloadOf(a);
   if (n != 0 && data == nullptr) return WOBO_E_MALFORMED;
-  auto m = std::make_shared<Monitor>();
-  m->entries.resize(n);
+  auto m = std::make_shared<Monitor>(n);
   if (n != 0) std::memcpy(m->entries.data(), data, 4 * n);
-  m->results.assign(n, 0);
   PersistThroughReset(1);
   monitor_.store(std::move(m));
   return WOBO_OK;
@@ -299,7 +312,7 @@ woboErrType SystemClockDevice::OnMonitorEvents(const woboAction& a) {
 
 woboErrType SystemClockDevice::OnCSLIFAction(const woboAction& a) {
   // A channel stays with the block it attached first.
-  if (block_ != nullptr) return WOBO_E_MALFORMED;
+  if (ChannelAttached()) return WOBO_E_MALFORMED;
   const woboByte* data = PayloadOf(a);
   if (data == nullptr || a.devActionLen == 0) return WOBO_OK;
   // The text ends at its NUL or at the end of the payload, whichever is first.
@@ -374,45 +387,39 @@ bool SystemClockDevice::Attach(const char* name, std::size_t size) {
   blockSize_ = size;
   std::strcpy(channelName_, name);  // shorter than the name field, checked by the caller
   Store32(block + cslif::kHandshake, ~Load32(block + cslif::kHandshake));
-  block_ = block;
+  block_.store(block, std::memory_order_release);
   SpawnThread(CSLThread);
   return true;
 }
 
 void SystemClockDevice::Detach() {
-  if (block_ != nullptr) munmap(block_, blockSize_);
+  woboByte* block = block_.exchange(nullptr, std::memory_order_acq_rel);
+  if (block != nullptr) munmap(block, blockSize_);
   if (sem1_ != nullptr) sem_close(sem1_);
   if (sem2_ != nullptr) sem_close(sem2_);
-  block_ = nullptr;
   sem1_ = sem2_ = nullptr;
   blockSize_ = 0;
   std::strcpy(channelName_, kNoChannel);
 }
 
 bool SystemClockDevice::ChannelRound(unsigned timeoutMs) {
-  if (block_ == nullptr || sem1_ == nullptr) {
+  woboByte* const block = block_.load(std::memory_order_acquire);
+  if (block == nullptr) {
     SleepMs(timeoutMs);
     return false;
   }
-  timespec until{};
-  clock_gettime(CLOCK_REALTIME, &until);
-  until.tv_sec += timeoutMs / 1000;
-  until.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
-  }
+  const timespec until = RealtimeIn(timeoutMs);
   if (sem_timedwait(sem1_, &until) != 0) return false;
   // Each word is read once: the tool may write the block at any time.
-  const uint64_t count = Load32(block_ + cslif::kCommandCount);
-  const uint64_t offset = Load32(block_ + cslif::kCommandOffset);
+  const uint64_t count = Load32(block + cslif::kCommandCount);
+  const uint64_t offset = Load32(block + cslif::kCommandOffset);
   const uint64_t start = offset + cslif::kCommandSkip;
   if (start <= blockSize_ && count <= (blockSize_ - start) / cslif::kRecordSize) {
     // Copy the batch out of the shared block before executing it.
-    std::vector<woboByte> records(block_ + start, block_ + start + count * cslif::kRecordSize);
+    std::vector<woboByte> records(block + start, block + start + count * cslif::kRecordSize);
     ExecuteRecords(records.data(), static_cast<std::size_t>(count));
   }
-  Store32(block_ + cslif::kRounds, Load32(block_ + cslif::kRounds) + 1);
+  Store32(block + cslif::kRounds, Load32(block + cslif::kRounds) + 1);
   return true;
 }
 
@@ -434,30 +441,81 @@ void SystemClockDevice::PollInto(const Monitor& m, uint64_t* results) {
   }
 }
 
+void SystemClockDevice::RunPollWorker() {
+  pollWorkerRunning_.store(true);
+  while (!woboIsAppFinished()) {
+    const timespec until = RealtimeIn(100);
+    (void)sem_timedwait(&pollWake_, &until);
+    (void)ServeMonitorPolls();
+  }
+  pollWorkerRunning_.store(false);
+}
+
+bool SystemClockDevice::ServeMonitorPolls() {
+  const uint64_t job = pollJob_.load();
+  if ((job & kPollPhase) != kPollPosted) return false;
+  const std::shared_ptr<Monitor> m = pollMonitor_.load();
+  if (!m) return false;
+  // Both servers may poll; the first to finish delivers, the other's values
+  // are dropped (also when they belong to an earlier collection).
+  std::vector<uint64_t> values(m->entries.size());
+  PollInto(*m, values.data());
+  uint64_t expected = job;
+  if (!pollJob_.compare_exchange_strong(expected, (job & ~kPollPhase) | kPollWriting)) return false;
+  std::copy(values.begin(), values.end(), m->idleResults.begin());
+  pollJob_.store((job & ~kPollPhase) | kPollDone);
+  return true;
+}
+
+void SystemClockDevice::CollectMonitored(const std::shared_ptr<Monitor>& m) {
+  if (!pollWorkerRunning_.load()) {
+    PollInto(*m, m->idleResults.data());
+    return;
+  }
+  const uint64_t job = ((pollJob_.load() >> 2) + 1) << 2;
+  woboEnterUninterruptibleSection();
+  pollMonitor_.store(m);
+  woboLeaveUninterruptibleSection();
+  pollJob_.store(job | kPollPosted);
+  sem_post(&pollWake_);
+  while (pollJob_.load() != (job | kPollDone) && !woboIsAppFinished()) sched_yield();
+  woboEnterUninterruptibleSection();
+  pollMonitor_.store(nullptr);
+  woboLeaveUninterruptibleSection();
+}
+
 woboBoolean SystemClockDevice::IdleStep(unsigned core) {
   if (core != 0 || !woboSystemClock.ManualTicksCompleted()) return 0;
-  const std::shared_ptr<Monitor> m = monitor_.load();
+  // Application thread: the shared list is taken and let go (a list that a
+  // tool replaced meanwhile is released here) inside an uninterruptible
+  // section, so no interrupt preempts the heap.
+  woboEnterUninterruptibleSection();
+  std::shared_ptr<Monitor> m = monitor_.load();
+  woboLeaveUninterruptibleSection();
   if (m) {
+    CollectMonitored(m);
     const std::size_t n = m->entries.size();
-    if (idleResults_.size() < n) idleResults_.resize(n);
-    PollInto(*m, idleResults_.data());
-    if (block_ != nullptr) {
-      const uint64_t offset = Load32(block_ + cslif::kResultOffset);
+    woboByte* const block = block_.load(std::memory_order_acquire);
+    if (block != nullptr) {
+      const uint64_t offset = Load32(block + cslif::kResultOffset);
       uint32_t written = 0;
       if (offset <= blockSize_ && n <= (blockSize_ - offset) / 8u) {
-        if (n != 0) std::memcpy(block_ + offset, idleResults_.data(), 8 * n);
+        if (n != 0) std::memcpy(block + offset, m->idleResults.data(), 8 * n);
         written = static_cast<uint32_t>(n);
       }
-      Store32(block_ + cslif::kResultCount, written);
+      Store32(block + cslif::kResultCount, written);
       sem_post(sem2_);
     } else {
       woboEvent e{};
       e.devID = GetID();
       e.devEvent = kEvPostTickData;
       e.devEventLen = static_cast<woboDataLen>(8 * n);
-      e.devEventData = reinterpret_cast<woboByte*>(idleResults_.data());
+      e.devEventData = reinterpret_cast<woboByte*>(m->idleResults.data());
       Raise(e);
     }
+    woboEnterUninterruptibleSection();
+    m.reset();
+    woboLeaveUninterruptibleSection();
   }
   Raise(&SystemClockDevice::OnRemaining);
   return 0;
@@ -514,9 +572,14 @@ woboErrType SystemClockDevice::OnPostTickData(woboEvent& e) {
 
 woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
   const uint32_t n = UnsignedValueFor(e);
-  const auto waitForTicks = [] {
-    while (woboSystemClock.IsManual() && woboSystemClock.ManualTicksRemaining() != 0 && !woboIsAppFinished()) {
-      sched_yield();
+  // This poll holds the library's dispatcher while it waits for the idle
+  // loop, so it also collects monitored values the idle loop waits for.
+  const auto waitForTicks = [this] {
+    // Answer only when the last tick has been delivered, not merely taken.
+    while (woboSystemClock.IsManual() &&
+           (woboSystemClock.ManualTicksRemaining() != 0 || woboSystemClock.ManualTickInProgress()) &&
+           !woboIsAppFinished()) {
+      if (!ServeMonitorPolls()) sched_yield();
     }
   };
   if (n != 0) {

@@ -28,6 +28,9 @@ struct ClockState {
   std::atomic<bool> manualTicked{false};
   std::atomic<bool> idleTicked{false};
   std::atomic<uint32_t> manualTicks{0};
+  // Set before a directed tick leaves the count and cleared once it has been
+  // delivered, so that a waiter never sees "none remaining" too early.
+  std::atomic<bool> manualTickInProgress{false};
   std::atomic<bool> notify{false};
   std::atomic<bool> freezeWhenManual{false};
   std::atomic<bool> freezeOnComplete{false};
@@ -130,9 +133,15 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
     }
     // Take one directed tick, if any remains.
     uint32_t remaining = s.manualTicks.load();
-    while (remaining != 0 && !s.manualTicks.compare_exchange_weak(remaining, remaining - 1)) {
+    while (remaining != 0) {
+      s.manualTickInProgress.store(true);
+      if (s.manualTicks.compare_exchange_weak(remaining, remaining - 1)) break;
+      s.manualTickInProgress.store(false);
     }
-    if (remaining != 0) DoTick();
+    if (remaining != 0) {
+      DoTick();
+      s.manualTickInProgress.store(false);
+    }
     const bool manual = s.manualTicked.load();
     if (manual && s.manualTicks.load() == 0) woboLowPowerIdle();
     if (s.freezeOnComplete.load() && !s.hasFrozenOS.load() && s.manualTicks.load() == 0) {
@@ -246,6 +255,7 @@ void woboSystemClockType::Manual(unsigned ticks) {
 
 bool woboSystemClockType::IsManual() { return S().manualTicked.load(); }
 unsigned woboSystemClockType::ManualTicksRemaining() { return S().manualTicks.load(); }
+bool woboSystemClockType::ManualTickInProgress() { return S().manualTickInProgress.load(); }
 
 bool woboSystemClockType::ManualTicksCompleted() {
   ClockState& s = S();

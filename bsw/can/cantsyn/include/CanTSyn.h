@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Std_Types.h"
+#include "ComStack_Types.h"
 
 typedef struct CanTSyn_ConfigType_s CanTSyn_ConfigType;
 typedef uint8 CanTSyn_TransmissionModeType;
@@ -14,4 +15,7 @@ void CanTSyn_MainFunction(void);
 // Initialisation and the services other modules call.
 void CanTSyn_Init(const CanTSyn_ConfigType* ConfigPtr);
 void CanTSyn_SetTransmissionMode(uint8 CtrlIdx, CanTSyn_TransmissionModeType Mode);
+// Called by the CAN interface and the PDU router.
+void CanTSyn_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
+void CanTSyn_TxConfirmation(PduIdType TxPduId);
 }

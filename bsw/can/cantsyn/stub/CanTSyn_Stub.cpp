@@ -15,3 +15,16 @@ extern "C" void CanTSyn_SetTransmissionMode(uint8 CtrlIdx, CanTSyn_TransmissionM
   (void)Mode;
   VECU_STUB_RECORD();
 }
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+extern "C" void CanTSyn_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
+  (void)RxPduId;
+  (void)PduInfoPtr;
+  VECU_STUB_RECORD();
+}
+
+extern "C" void CanTSyn_TxConfirmation(PduIdType TxPduId) {
+  (void)TxPduId;
+  VECU_STUB_RECORD();
+}

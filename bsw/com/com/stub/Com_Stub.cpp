@@ -37,3 +37,32 @@ extern "C" void Com_SetIpduGroup(Com_IpduGroupVector ipduGroupVector, Com_IpduGr
     ipduGroupVector[IpduGroupId / 8u] &= static_cast<uint8>(~mask);
   }
 }
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+extern "C" void Com_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
+  (void)RxPduId;
+  (void)PduInfoPtr;
+  VECU_STUB_RECORD();
+}
+
+extern "C" void Com_TxConfirmation(PduIdType TxPduId) {
+  (void)TxPduId;
+  VECU_STUB_RECORD();
+}
+
+extern "C" Std_ReturnType Com_TriggerTransmit(PduIdType TxPduId, PduInfoType* PduInfoPtr) {
+  (void)TxPduId;
+  (void)PduInfoPtr;
+  VECU_STUB_RECORD();
+  return E_NOT_OK;
+}
+
+// What the communication manager calls: an uninitialised module refuses the
+// service (0x80, not available).
+extern "C" uint8 Com_SendSignal(Com_SignalIdType SignalId, const void* SignalDataPtr) {
+  (void)SignalId;
+  (void)SignalDataPtr;
+  VECU_STUB_RECORD();
+  return 0x80u;
+}

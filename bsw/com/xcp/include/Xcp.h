@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Std_Types.h"
+#include "ComStack_Types.h"
 
 typedef struct Xcp_ConfigType_s Xcp_ConfigType;
 
@@ -14,4 +15,7 @@ void Xcp_EventChannel_10_ms(void);
 void Xcp_EventChannel_100_ms(void);
 // Initialisation and the services other modules call.
 void Xcp_Init(const Xcp_ConfigType* ConfigPtr);
+// Called by the CAN interface and the PDU router.
+void Xcp_CanIfRxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
+void Xcp_CanIfTxConfirmation(PduIdType TxPduId);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Std_Types.h"
+#include "ComStack_Types.h"
 
 // State of the activation line: 0 inactive, 1 active; 2 is the RTE's
 // "no switch pending" value of the mode port that carries it.
@@ -24,4 +25,6 @@ void DoIP_ActivationLineSwitchActive(void);
 void DoIP_ActivationLineSwitchInactive(void);
 // Initialisation and the services other modules call.
 void DoIP_Init(const DoIP_ConfigType* ConfigPtr);
+// Called by the CAN interface and the PDU router.
+Std_ReturnType DoIP_TpTransmit(PduIdType DoIPPduRTxId, const PduInfoType* DoIPPduRTxInfoPtr);
 }

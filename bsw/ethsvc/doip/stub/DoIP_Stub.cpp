@@ -26,3 +26,12 @@ extern "C" void DoIP_Init(const DoIP_ConfigType* ConfigPtr) {
   (void)ConfigPtr;
   VECU_STUB_RECORD();
 }
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+extern "C" Std_ReturnType DoIP_TpTransmit(PduIdType DoIPPduRTxId, const PduInfoType* DoIPPduRTxInfoPtr) {
+  (void)DoIPPduRTxId;
+  (void)DoIPPduRTxInfoPtr;
+  VECU_STUB_RECORD();
+  return E_NOT_OK;
+}

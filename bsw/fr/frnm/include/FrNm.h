@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Std_Types.h"
+#include "ComStack_Types.h"
 #include "NmStack_Types.h"
 
 typedef struct FrNm_ConfigType_s FrNm_ConfigType;
@@ -22,4 +23,6 @@ Std_ReturnType FrNm_EnableCommunication(NetworkHandleType nmNetworkHandle);
 Std_ReturnType FrNm_GetPduData(NetworkHandleType nmNetworkHandle, uint8* nmPduDataPtr);
 Std_ReturnType FrNm_GetState(NetworkHandleType nmNetworkHandle, Nm_StateType* nmStatePtr, Nm_ModeType* nmModePtr);
 Std_ReturnType FrNm_GetUserData(NetworkHandleType nmNetworkHandle, uint8* nmUserDataPtr);
+// Called by the CAN interface and the PDU router.
+Std_ReturnType FrNm_Transmit(PduIdType FrNmTxPduId, const PduInfoType* FrNmSduPtr);
 }

@@ -73,3 +73,12 @@ extern "C" Std_ReturnType FrNm_GetUserData(NetworkHandleType nmNetworkHandle, ui
   VECU_STUB_RECORD();
   return E_NOT_OK;
 }
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+extern "C" Std_ReturnType FrNm_Transmit(PduIdType FrNmTxPduId, const PduInfoType* FrNmSduPtr) {
+  (void)FrNmTxPduId;
+  (void)FrNmSduPtr;
+  VECU_STUB_RECORD();
+  return E_NOT_OK;
+}

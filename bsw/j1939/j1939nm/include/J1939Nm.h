@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Std_Types.h"
+#include "ComStack_Types.h"
 #include "NmStack_Types.h"
 
 typedef struct J1939Nm_ConfigType_s J1939Nm_ConfigType;
@@ -15,4 +16,7 @@ Std_ReturnType J1939Nm_NetworkRelease(NetworkHandleType nmNetworkHandle);
 Std_ReturnType J1939Nm_NetworkRequest(NetworkHandleType nmNetworkHandle);
 Std_ReturnType J1939Nm_PassiveStartUp(NetworkHandleType nmNetworkHandle);
 Std_ReturnType J1939Nm_GetState(NetworkHandleType nmNetworkHandle, Nm_StateType* nmStatePtr, Nm_ModeType* nmModePtr);
+// Called by the CAN interface and the PDU router.
+void J1939Nm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
+void J1939Nm_TxConfirmation(PduIdType TxPduId);
 }

@@ -15,4 +15,7 @@ void J1939Rm_MainFunction(void);
 // Initialisation and the services other modules call.
 void J1939Rm_Init(const J1939Rm_ConfigType* ConfigPtr);
 Std_ReturnType J1939Rm_SetState(NetworkHandleType channel, uint8 node, J1939Rm_StateType newState);
+// Called by the CAN interface and the PDU router.
+void J1939Rm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
+void J1939Rm_TxConfirmation(PduIdType TxPduId);
 }

@@ -17,3 +17,16 @@ extern "C" Std_ReturnType J1939Rm_SetState(NetworkHandleType channel, uint8 node
   VECU_STUB_RECORD();
   return E_NOT_OK;
 }
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+extern "C" void J1939Rm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
+  (void)RxPduId;
+  (void)PduInfoPtr;
+  VECU_STUB_RECORD();
+}
+
+extern "C" void J1939Rm_TxConfirmation(PduIdType TxPduId) {
+  (void)TxPduId;
+  VECU_STUB_RECORD();
+}

@@ -16,3 +16,18 @@ extern "C" Std_ReturnType LinSM_ScheduleRequest(NetworkHandleType network, LinIf
   VECU_STUB_RECORD();
   return E_NOT_OK;
 }
+
+// Mode services: an absent module answers as an uninitialised one.
+extern "C" Std_ReturnType LinSM_RequestComMode(NetworkHandleType network, ComM_ModeType mode) {
+  (void)network;
+  (void)mode;
+  VECU_STUB_RECORD();
+  return E_NOT_OK;
+}
+
+extern "C" Std_ReturnType LinSM_GetCurrentComMode(NetworkHandleType network, ComM_ModeType* mode) {
+  (void)network;
+  (void)mode;
+  VECU_STUB_RECORD();
+  return E_NOT_OK;
+}

@@ -11,6 +11,8 @@ void NvM_Init(void);
 // Queues the multi-block read; the job runs in NvM_MainFunction and its end
 // calls the multi-block callback with NVM_SID_READ_ALL.
 void NvM_ReadAll(void);
+// Queues the multi-block write of all changed blocks (the shutdown sequence).
+void NvM_WriteAll(void);
 // Cyclic work, called from the OS task bodies.
 void NvM_MainFunction(void);
 // Marks a block's RAM copy as changed, so that the next write-all stores it.

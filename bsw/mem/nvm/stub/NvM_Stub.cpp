@@ -30,6 +30,8 @@ void NvM_ReadAll(void) {
   g_readAllStepsLeft = kReadAllSteps;
 }
 
+void NvM_WriteAll(void) { VECU_STUB_RECORD(); }
+
 void NvM_MainFunction(void) {
   VECU_STUB_RECORD();
   if (g_readAllStepsLeft != 0u) {

@@ -20,6 +20,24 @@ void BswM_RequestMode(BswM_UserType Requesting_user, BswM_ModeType Requested_mod
   VECU_STUB_RECORD();
 }
 
+void BswM_CanSM_CurrentState(NetworkHandleType Network, CanSM_BswMCurrentStateType CurrentState) {
+  (void)Network;
+  (void)CurrentState;
+  VECU_STUB_RECORD();
+}
+
+void BswM_ComM_CurrentMode(NetworkHandleType Network, ComM_ModeType RequestedMode) {
+  (void)Network;
+  (void)RequestedMode;
+  VECU_STUB_RECORD();
+}
+
+void BswM_ComM_CurrentPNCMode(PNCHandleType PNC, ComM_PncModeType RequestedMode) {
+  (void)PNC;
+  (void)RequestedMode;
+  VECU_STUB_RECORD();
+}
+
 void BswM_EcuM_CurrentState(EcuM_StateType CurrentState) {
   (void)CurrentState;
   VECU_STUB_RECORD();

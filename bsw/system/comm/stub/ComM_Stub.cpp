@@ -78,3 +78,9 @@ extern "C" void ComM_Nm_NetworkTimeoutException(NetworkHandleType Channel) {
   (void)Channel;
   VECU_STUB_RECORD();
 }
+
+extern "C" void ComM_BusSM_ModeIndication(NetworkHandleType Channel, ComM_ModeType* ComMode) {
+  (void)Channel;
+  (void)ComMode;
+  VECU_STUB_RECORD();
+}

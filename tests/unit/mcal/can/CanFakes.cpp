@@ -3,9 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "Dem_Types.h"
 #include "woboVM.h"
@@ -13,40 +11,27 @@
 namespace canfake {
 namespace {
 
-struct Device {
-  std::string name, info, events, actions;
-  woboActionCallback onAction;
-  woboStateCallback onState;
-  void* tag;
-};
-
 struct State {
   std::recursive_mutex lock;
-  std::vector<Device> devices;  // id = index + 2
-  std::vector<Raised> raised;
   std::vector<Call> calls;
   std::vector<std::string> errors;
-  std::atomic<int> spawnMode{0};
-  std::atomic<unsigned> spawns{0};
-  std::atomic<bool> finished{false};
-  std::function<void()> yieldHook;
   std::function<void(PduIdType)> txHook;
-  std::atomic<void (*)(woboDevID, woboEventID)> raiseHook{nullptr};
   std::atomic<bool> recording{true};
   std::atomic<uint64_t> rxIndications{0};
 };
 
-// Created on first use: devices register during static construction.
+// Created on first use: the driver may report during static construction.
 State& S() {
   static State* s = new State;
   return *s;
 }
 
-// The global uninterruptible section.
-std::recursive_mutex& Section() {
-  static auto* m = new std::recursive_mutex;
-  return *m;
-}
+// The driver's worker and its callers exclude each other through the global
+// section, as with the library.
+struct SectionLocks {
+  SectionLocks() { fakevm::SetGlobalSectionLock(true); }
+};
+__attribute__((init_priority(102))) SectionLocks g_sectionLocks;
 
 void Record(Call c) {
   if (!S().recording.load()) return;
@@ -54,59 +39,24 @@ void Record(Call c) {
   S().calls.push_back(std::move(c));
 }
 
-const Device* Find(const std::string& name) {
-  std::lock_guard<std::recursive_mutex> l(S().lock);
-  for (auto& d : S().devices) {
-    if (d.name == name) return &d;
-  }
-  return nullptr;
+std::string TextOf(const std::string& name, std::string fakevm::Device::*text) {
+  const fakevm::Device* d = fakevm::Find(name);
+  return d != nullptr ? d->*text : std::string();
 }
 
 }  // namespace
 
-uint32_t Raised::U32(std::size_t offset) const {
-  uint32_t v = 0;
-  if (offset + 4 <= payload.size()) std::memcpy(&v, payload.data() + offset, 4);
-  return v;
-}
-
-woboDevID IdOf(const std::string& name) {
-  std::lock_guard<std::recursive_mutex> l(S().lock);
-  for (std::size_t i = 0; i < S().devices.size(); ++i) {
-    if (S().devices[i].name == name) return static_cast<woboDevID>(i + 2);
-  }
-  return 0xFFFF;
-}
-
-std::string ActionsText(const std::string& name) { return Find(name) ? Find(name)->actions : ""; }
-std::string EventsText(const std::string& name) { return Find(name) ? Find(name)->events : ""; }
-std::string InfoText(const std::string& name) { return Find(name) ? Find(name)->info : ""; }
+woboDevID IdOf(const std::string& name) { return fakevm::IdOf(name); }
+std::string ActionsText(const std::string& name) { return TextOf(name, &fakevm::Device::actions); }
+std::string EventsText(const std::string& name) { return TextOf(name, &fakevm::Device::events); }
+std::string InfoText(const std::string& name) { return TextOf(name, &fakevm::Device::info); }
 
 void StartDevices() {
-  std::size_t n;
-  {
-    std::lock_guard<std::recursive_mutex> l(S().lock);
-    n = S().devices.size();
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    woboControlPayload c{};
-    c.command = WOBO_CONTROL_START;
-    woboAction a{};
-    a.devID = static_cast<woboDevID>(i + 2);
-    a.devActionLen = sizeof c;
-    a.devActionData = reinterpret_cast<woboByte*>(&c);
-    (void)woboSendAction(a.devID, &a);
-  }
+  const std::size_t n = fakevm::DeviceCount();
+  for (std::size_t i = 0; i < n; ++i) (void)fakevm::Control(static_cast<woboDevID>(i + 2), WOBO_CONTROL_START);
 }
 
-std::vector<Raised> RaisedOf(woboDevID dev, woboEventID event) {
-  std::lock_guard<std::recursive_mutex> l(S().lock);
-  std::vector<Raised> out;
-  for (auto& r : S().raised) {
-    if (r.dev == dev && r.event == event) out.push_back(r);
-  }
-  return out;
-}
+std::vector<Raised> RaisedOf(woboDevID dev, woboEventID event) { return fakevm::RaisedOf(dev, event); }
 
 std::vector<Call> Calls(const std::string& what) {
   std::lock_guard<std::recursive_mutex> l(S().lock);
@@ -118,40 +68,40 @@ std::vector<Call> Calls(const std::string& what) {
 }
 
 void Clear() {
+  fakevm::ClearRecords();
   std::lock_guard<std::recursive_mutex> l(S().lock);
-  S().raised.clear();
   S().calls.clear();
   S().errors.clear();
 }
 
 woboErrType Action(woboDevID dev, woboActionID id, const void* payload, std::size_t len) {
-  std::vector<uint8_t> copy(static_cast<const uint8_t*>(payload), static_cast<const uint8_t*>(payload) + len);
-  woboAction a{};
-  a.devID = dev;
-  a.devAction = id;
-  a.devActionLen = static_cast<woboDataLen>(len);
-  a.devActionData = copy.empty() ? nullptr : copy.data();
-  if (len <= 16 && len != 0) std::memcpy(a.devEmbeddedData.bVal, copy.data(), len);
-  return woboSendAction(dev, &a);
+  return fakevm::ToolAction(dev, id, payload, len);
 }
 
 woboErrType Poll(woboDevID dev, woboEventID id, std::vector<uint8_t>& out) {
-  woboEvent e{};
-  e.devID = dev;
-  e.devEvent = id;
-  const woboErrType r = woboGetState(dev, &e);
-  const uint8_t* src = e.devEventData != nullptr ? e.devEventData : e.devEmbeddedData.bVal;
-  out.assign(src, src + e.devEventLen);
-  return r;
+  return fakevm::ToolPoll(dev, id, nullptr, 0, out);
 }
 
-void SetSpawnMode(int mode) { S().spawnMode.store(mode); }
-unsigned SpawnCount() { return S().spawns.load(); }
-void SetAppFinished(bool on) { S().finished.store(on); }
-void SetYieldHook(std::function<void()> hook) { S().yieldHook = std::move(hook); }
+void SetSpawnMode(int mode) {
+  fakevm::SetSpawnMode(mode == 2 ? fakevm::Spawn::kFail : mode == 1 ? fakevm::Spawn::kRun : fakevm::Spawn::kRecord);
+}
+unsigned SpawnCount() { return fakevm::SpawnCount(); }
+void SetAppFinished(bool on) { fakevm::SetAppFinished(on); }
+void SetYieldHook(std::function<void()> hook) { fakevm::SetYieldHook(std::move(hook)); }
 void SetTxConfirmationHook(std::function<void(PduIdType)> hook) { S().txHook = std::move(hook); }
-void SetRaiseHook(void (*hook)(woboDevID, woboEventID)) { S().raiseHook.store(hook); }
-void SetRecording(bool on) { S().recording.store(on); }
+
+void SetRaiseHook(void (*hook)(woboDevID, woboEventID)) {
+  if (hook == nullptr) {
+    fakevm::SetRaiseHook(nullptr);
+  } else {
+    fakevm::SetRaiseHook([hook](const Raised& r) { hook(r.dev, r.event); });
+  }
+}
+
+void SetRecording(bool on) {
+  S().recording.store(on);
+  fakevm::SetRecording(on);
+}
 uint64_t RxIndications() { return S().rxIndications.load(); }
 
 std::vector<std::string> Errors() {
@@ -163,75 +113,7 @@ std::vector<std::string> Errors() {
 
 using canfake::S;
 
-woboDevID Os_ICUForCore[1] = {1};
-
 extern "C" {
-
-void woboLoadVM() {}
-
-woboDevID woboRegisterVirtualDevice(woboTextPtr name, woboTextPtr info, woboTextPtr events, woboTextPtr actions,
-                                    woboActionCallback onAction, woboStateCallback onState, void* tag) {
-  std::lock_guard<std::recursive_mutex> l(S().lock);
-  S().devices.push_back({name, info, events, actions, onAction, onState, tag});
-  return static_cast<woboDevID>(S().devices.size() + 1);
-}
-
-woboErrType woboSendAction(woboDevID dev, woboAction* action) {
-  canfake::Device d;
-  {
-    std::lock_guard<std::recursive_mutex> l(S().lock);
-    if (dev < 2 || dev - 2u >= S().devices.size()) return WOBO_E_NO_HANDLER;
-    d = S().devices[dev - 2u];
-  }
-  return d.onAction(d.tag, action);
-}
-
-woboErrType woboGetState(woboDevID dev, woboEvent* event) {
-  canfake::Device d;
-  {
-    std::lock_guard<std::recursive_mutex> l(S().lock);
-    if (dev < 2 || dev - 2u >= S().devices.size()) return WOBO_E_NO_HANDLER;
-    d = S().devices[dev - 2u];
-  }
-  return d.onState(d.tag, event);
-}
-
-woboErrType woboRaiseEvent(woboDevID dev, woboEvent* event) {
-  if (auto hook = S().raiseHook.load()) hook(dev, event->devEvent);
-  if (!S().recording.load()) return 0;
-  canfake::Raised r;
-  r.dev = dev;
-  r.event = event->devEvent;
-  const uint8_t* src = event->devEventData != nullptr ? event->devEventData : event->devEmbeddedData.bVal;
-  r.payload.assign(src, src + event->devEventLen);
-  std::lock_guard<std::recursive_mutex> l(S().lock);
-  S().raised.push_back(std::move(r));
-  return 0;
-}
-
-woboDevID woboGetCoreICUID(woboUInt core) { return static_cast<woboDevID>(core == 0 ? 1 : 0); }
-void woboEnterGlobalUninterruptibleSection() { canfake::Section().lock(); }
-void woboLeaveGlobalUninterruptibleSection() { canfake::Section().unlock(); }
-void woboEnterUninterruptibleSection() {}
-void woboLeaveUninterruptibleSection() {}
-
-woboErrType woboSpawnThread(woboThreadFunc func) {
-  const int mode = S().spawnMode.load();
-  if (mode == 2) return 3;
-  S().spawns.fetch_add(1);
-  if (mode == 1) std::thread(func).detach();
-  return 0;
-}
-
-woboBoolean woboIsAppFinished() { return S().finished.load() ? 1 : 0; }
-
-void woboYield(wobomillisecond) {
-  if (S().yieldHook) {
-    S().yieldHook();
-  } else {
-    std::this_thread::yield();
-  }
-}
 
 Std_ReturnType Det_ReportError(uint16 ModuleId, uint8 InstanceId, uint8 ApiId, uint8 ErrorId) {
   canfake::Record({"Det", ModuleId, InstanceId, ApiId, ErrorId, {}});

@@ -1,8 +1,7 @@
 // Recording stand-ins for what the CAN driver calls: the virtual-machine
-// call layer (devices register here, actions and polls reach their handlers,
-// raised events are recorded, the global section is a real recursive lock),
-// the development error tracer, the diagnostic event manager, the logger and
-// the CAN interface above the driver.
+// call layer (the shared fake, with the global section a real recursive
+// lock), the development error tracer, the diagnostic event manager, the
+// logger and the CAN interface above the driver.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +10,12 @@
 #include <vector>
 
 #include "Can_GeneralTypes.h"
+#include "FakeVm.h"
 #include "woboVM_Types.h"
 
 namespace canfake {
 
-struct Raised {
-  woboDevID dev;
-  woboEventID event;
-  std::vector<uint8_t> payload;
-  uint32_t U32(std::size_t offset) const;
-};
+using Raised = fakevm::Raised;
 
 // A call of the CAN interface, or of the tracer.
 struct Call {

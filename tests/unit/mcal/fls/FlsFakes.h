@@ -1,9 +1,8 @@
 // Recording stand-ins for the flash driver's neighbours: the virtual-machine
-// call layer (devices register with it, tool actions and polls reach their
-// handlers, raised events are recorded), the error tracer and the event
-// manager. The test program runs in a fresh temporary directory, entered
-// before the flash image is opened, so the image never lands in the source
-// or build tree.
+// call layer (the shared fake, where every thread counts as the application
+// thread), the error tracer and the event manager. The test program runs in
+// a fresh temporary directory, entered before the flash image is opened, so
+// the image never lands in the source or build tree.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "FakeVm.h"
 #include "woboVM_Types.h"
 
 namespace flstest {
 
-struct Raised {
-  woboDevID dev;
-  woboEventID event;
-  std::vector<uint8_t> payload;
-  uint32_t Word(unsigned index = 0) const;
-};
+using Raised = fakevm::Raised;
 
 struct DetCall {
   uint16_t module;

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "ClockTestSupport.h"
 #include "SystemClockDevice.h"
+#include "woboVM.h"
 
 namespace {
 
@@ -251,6 +255,68 @@ TEST_F(SystemClockDeviceTest, MonitoredEventsAfterEachDirectedRequest) {
   PassIdle();
   ASSERT_EQ(RaisedWith(6).size(), 1u);
   EXPECT_TRUE(RaisedWith(6)[0].payload.empty());
+}
+
+// An EventedDirectTick poll holds the library's dispatcher while it waits
+// for the idle loop to deliver its ticks. When the idle loop is collecting
+// the monitored values of the previous request at that moment, it must not
+// wait for the dispatcher itself: the waiting poll collects them for it.
+TEST_F(SystemClockDeviceTest, EventedDirectTickWhileTheIdleLoopCollectsMonitoredValues) {
+  SystemClockDevice& device = TheSystemClockDevice();
+  Recorder& rec = TheRecorder();
+  const uint16_t list[2] = {rec.GetID(), 1};
+  ASSERT_EQ(fakevm::ToolAction(dev, 11, list, sizeof list), WOBO_OK);
+  rec.state = 0x99;
+  std::thread worker([&] { device.RunPollWorker(); });
+  while (!device.PollWorkerRunning()) std::this_thread::yield();
+
+  // Ends the waits below should the poll never come back.
+  std::mutex m;
+  std::condition_variable cv;
+  bool finished = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> l(m);
+    if (!cv.wait_for(l, std::chrono::seconds(10), [&] { return finished; })) fakevm::SetAppFinished(true);
+  });
+
+  std::atomic<bool> stop{false};
+  std::thread idle;
+  const uint32_t ticks = woboSystemClock.TickCount();
+  uint32_t answer = 0;
+  {
+    // Another tool request in progress: the worker cannot poll now.
+    std::lock_guard<std::recursive_mutex> busy(fakevm::Dispatcher());
+    woboSystemClock.Manual(0);
+    idle = std::thread([&] {
+      fakevm::SetAppThread(true);
+      while (!stop) (void)woboRunIdleHandlers();
+    });
+    while (!device.CollectionPending() && !woboIsAppFinished()) std::this_thread::yield();
+    answer = Poll(7, 2);  // the next request, from the same tool thread
+  }
+  {
+    std::lock_guard<std::mutex> l(m);
+    finished = true;
+  }
+  cv.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(woboIsAppFinished()) << "the poll did not come back";
+  stop = true;
+  idle.join();
+  fakevm::SetAppFinished(true);
+  worker.join();
+  fakevm::SetAppFinished(false);
+  EXPECT_FALSE(device.PollWorkerRunning());
+
+  EXPECT_EQ(answer, 2u);
+  EXPECT_EQ(woboSystemClock.TickCount(), ticks + 2);
+  const auto post = RaisedWith(6);
+  ASSERT_EQ(post.size(), 2u) << "the previous request and this one";
+  for (const auto& p : post) {
+    ASSERT_EQ(p.payload.size(), 8u);
+    EXPECT_EQ(p.u32(), 0x99u);
+  }
+  ASSERT_EQ(fakevm::ToolAction(dev, 11, nullptr, 0), WOBO_OK);
 }
 
 // The tool side of the channel.

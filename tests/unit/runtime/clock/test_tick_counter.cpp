@@ -52,10 +52,12 @@ TEST_F(ClockTest, TickCounterRaisesTheOsTickOnceItRuns) {
   // The compare device answers its parent and count over polls.
   std::vector<uint8_t> out;
   ASSERT_EQ(fakevm::ToolPoll(fakevm::IdOf("COMPARE_COUNTER_0"), 3, nullptr, 0, out), WOBO_OK);
-  EXPECT_EQ(out[0], fakevm::IdOf("COUNTER_0"));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(fakevm::AsU32(out), fakevm::IdOf("COUNTER_0"));
 }
 
 TEST_F(ClockTest, TickCounterInterfaceRefusesOtherIds) {
+  VECU_SystemClock_Init();  // maximum 0
   EXPECT_EQ(VECU_GetNrCounters(), 1u);
   woboUInt min = 5, max = 5;
   EXPECT_EQ(VECU_Counter_GetMinMax(1, &min, &max), E_NOT_OK);

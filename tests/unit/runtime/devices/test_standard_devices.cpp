@@ -192,9 +192,10 @@ TEST_F(CounterFixture, CompareMatchesRaiseInterruptsMostRecentFirst) {
 
   std::vector<uint8_t> out;
   ASSERT_EQ(fakevm::ToolPoll(first.GetID(), 3, nullptr, 0, out), WOBO_OK);
-  EXPECT_EQ(out[0], up.GetID()) << "_Parent";
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(fakevm::AsU32(out), up.GetID()) << "_Parent";
   ASSERT_EQ(fakevm::ToolPoll(first.GetID(), 2, nullptr, 0, out), WOBO_OK);
-  EXPECT_EQ(out[0], 3u);
+  EXPECT_EQ(fakevm::AsU32(out), 3u);
   EXPECT_EQ(fakevm::ToolPoll(first.GetID(), 4, nullptr, 0, out), WOBO_E_NO_HANDLER);
 }
 
@@ -224,7 +225,8 @@ TEST_F(CounterFixture, CounterActionsAndShortPayloads) {
   EXPECT_EQ(raised[0].u32(), 7u);
   std::vector<uint8_t> out;
   ASSERT_EQ(fakevm::ToolPoll(up.GetID(), 2, nullptr, 0, out), WOBO_OK);
-  EXPECT_EQ(out[0], clock.GetID());
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(fakevm::AsU32(out), clock.GetID());
 }
 
 TEST(StandardClocks, ReloadFromIntervalAndScale) {

@@ -1,0 +1,135 @@
+// CAN interface receive path:
+// - one CanIf_RxIndication for the cheapest receive handle (a full handle,
+//   0xFA on HRH 3) and the dearest (the last router row of the 31-row list
+//   of HRH 38, 0x4A5), each up to PduR_CanIfRxIndication;
+// - frames per second from their injection into the controller device
+//   ("ReceiveCanFrame") through the CAN driver's read main function and the
+//   real CAN interface up to PduR_CanIfRxIndication, with the virtual
+//   controllers' worker running as in the process.
+// The driver's recording fakes of the library are compiled in here, with
+// their stand-ins of the CAN interface renamed out of the way.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "CanIf.h"
+#include "CanIf_Cfg.h"
+
+#define CanIf_RxIndication CanFake_RxIndication
+#define CanIf_TxConfirmation CanFake_TxConfirmation
+#define CanIf_ControllerBusOff CanFake_ControllerBusOff
+#define CanIf_ControllerModeIndication CanFake_ControllerModeIndication
+#define CanIf_TrcvModeIndication CanFake_TrcvModeIndication
+#include "CanFakes.cpp"
+#undef CanIf_RxIndication
+#undef CanIf_TxConfirmation
+#undef CanIf_ControllerBusOff
+#undef CanIf_ControllerModeIndication
+#undef CanIf_TrcvModeIndication
+
+#include "CanTestUtil.h"
+#include "Can_Implementation.h"
+
+namespace {
+uint64_t g_routed = 0;
+}
+
+// What the CAN interface calls besides the router: nothing to do here.
+extern "C" {
+void Os_SuspendAllInterrupts(void) {}
+void Os_ResumeAllInterrupts(void) {}
+void PduR_CanIfRxIndication(PduIdType, const PduInfoType*) { ++g_routed; }
+void PduR_CanIfTxConfirmation(PduIdType) {}
+#define BENCH_NOP_RX(fn) \
+  void fn(PduIdType, const PduInfoType*) {}
+#define BENCH_NOP_TXCONF(fn) \
+  void fn(PduIdType) {}
+BENCH_NOP_RX(CanTp_RxIndication)
+BENCH_NOP_RX(CanTSyn_RxIndication)
+BENCH_NOP_RX(Xcp_CanIfRxIndication)
+BENCH_NOP_RX(J1939Tp_RxIndication)
+BENCH_NOP_RX(J1939Nm_RxIndication)
+BENCH_NOP_TXCONF(CanTp_TxConfirmation)
+BENCH_NOP_TXCONF(CanTSyn_TxConfirmation)
+BENCH_NOP_TXCONF(Xcp_CanIfTxConfirmation)
+BENCH_NOP_TXCONF(J1939Tp_TxConfirmation)
+BENCH_NOP_TXCONF(J1939Nm_TxConfirmation)
+Std_ReturnType CanTp_TriggerTransmit(PduIdType, PduInfoType*) { return E_NOT_OK; }
+void CanSM_ControllerBusOff(uint8) {}
+void CanSM_ControllerModeIndication(uint8, CanIf_ControllerModeType) {}
+void CanSM_TransceiverModeIndication(uint8, CanTrcv_TrcvModeType) {}
+uint8 ComScl_Appl_DlcErrorNotification(PduIdType, uint8) { return 1u; }
+Std_ReturnType CanTrcv_SetOpMode(uint8, CanTrcv_TrcvModeType) { return E_NOT_OK; }
+Std_ReturnType CanTrcv_GetOpMode(uint8, CanTrcv_TrcvModeType*) { return E_NOT_OK; }
+Std_ReturnType CanTrcv_GetBusWuReason(uint8, CanTrcv_TrcvWakeupReasonType*) { return E_NOT_OK; }
+Std_ReturnType CanTrcv_SetWakeupMode(uint8, CanTrcv_TrcvWakeupModeType) { return E_NOT_OK; }
+Std_ReturnType CanTrcv_CheckWakeup(uint8) { return E_NOT_OK; }
+}
+
+namespace {
+
+void Setup() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  canfake::StartDevices();
+  canfake::SetSpawnMode(1);
+  canfake::SetRecording(false);
+  Can_Init(nullptr);
+  CanIf_Init(&CanIfInitCfg_0);
+  for (uint8 c = 0; c < 3; ++c) {
+    (void)CanIf_SetControllerMode(c, CANIF_CS_STARTED);
+    (void)CanIf_SetPduMode(c, CANIF_SET_ONLINE);
+  }
+}
+
+void RxIndication(benchmark::State& state, Can_HwHandleType hrh, Can_IdType id) {
+  Setup();
+  const uint8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const uint64_t before = g_routed;
+  for (auto _ : state) {
+    CanIf_RxIndication(hrh, id, 8, data);
+  }
+  if (g_routed - before != static_cast<uint64_t>(state.iterations())) state.SkipWithError("not routed");
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RxIndication_BestHandle(benchmark::State& state) { RxIndication(state, 3, 0xFA); }
+BENCHMARK(BM_RxIndication_BestHandle);
+
+void BM_RxIndication_WorstHandle(benchmark::State& state) { RxIndication(state, 38, 0x4A5); }
+BENCHMARK(BM_RxIndication_WorstHandle);
+
+// Frames injected into controller 0, read by the driver's main function
+// (one per pass, or a batch of 16 router frames per pass), to the router.
+void Injected(benchmark::State& state, const std::vector<uint32_t>& ids) {
+  Setup();
+  const woboDevID controller0 = canfake::IdOf(cantest::kControllerDevices[0]);
+  std::vector<std::vector<uint8_t>> frames;
+  for (uint32_t id : ids) {
+    frames.push_back(cantest::Payload().U32(id).U8(8).Data({1, 2, 3, 4, 5, 6, 7, 8}).Data({}, 3).Bytes());
+  }
+  const uint64_t before = g_routed;
+  for (auto _ : state) {
+    for (const auto& f : frames) {
+      (void)canfake::Action(controller0, cantest::kReceiveCanFrame, f.data(), f.size());
+    }
+    Can_MainFunction_Read();
+  }
+  const uint64_t routed = g_routed - before;
+  if (routed != static_cast<uint64_t>(state.iterations()) * ids.size()) state.SkipWithError("frames lost");
+  state.SetItemsProcessed(static_cast<int64_t>(routed));
+}
+
+void BM_InjectionToRouter_OnePerPass(benchmark::State& state) { Injected(state, {0x7E1}); }
+BENCHMARK(BM_InjectionToRouter_OnePerPass);
+
+void BM_InjectionToRouter_16PerPass(benchmark::State& state) {
+  Injected(state, {0xFA, 0xFB, 0xFC, 0xFD, 0x1CC, 0x1CD, 0x1CE, 0x29E, 0x2A1, 0x2BC, 0x2BD, 0x7B, 0x7C, 0x125,
+                   0x630, 0x7E1});
+}
+BENCHMARK(BM_InjectionToRouter_16PerPass);
+
+}  // namespace
+
+BENCHMARK_MAIN();

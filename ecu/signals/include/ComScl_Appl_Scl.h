@@ -1,0 +1,40 @@
+// Scaling functions of the periods, in the order the entry points call them.
+#pragma once
+
+#define COMSCL_APPL_RX_SCALING_5MS(X) \
+  X(FrPdu09) X(FrPdu12) X(FrPdu14) X(FrPdu21) X(Msg00_Rx) X(Msg01) X(Msg06) X(Msg15) X(Msg18) X(Msg21_Rx)
+#define COMSCL_APPL_RX_SCALING_10MS(X)                                                                    \
+  X(FrPdu01) X(FrPdu05) X(FrPdu06) X(FrPdu07) X(FrPdu11) X(FrPdu15) X(FrPdu16) X(FrPdu17) X(FrPdu18) \
+  X(Msg02) X(Msg11) X(Msg14) X(Msg20_Rx)
+#define COMSCL_APPL_RX_SCALING_20MS(X) \
+  X(FrPdu13) X(Msg08) X(Msg12) X(Msg16) X(Msg17) X(Msg22_Rx) X(Msg23_Rx) X(Msg24) X(Msg30)
+#define COMSCL_APPL_RX_SCALING_50MS(X) X(Msg03) X(Msg07) X(Msg09) X(Msg19)
+#define COMSCL_APPL_RX_SCALING_100MS(X) X(Msg04) X(Msg05) X(Msg10) X(Msg13)
+
+#define COMSCL_APPL_TX_SCALING_5MS(X) \
+  X(FrPdu50) X(FrPdu58) X(FrPdu59) X(FrPdu60) X(FrPdu61) X(Msg00_Tx) X(Msg54) X(Msg57) X(Msg61)
+#define COMSCL_APPL_TX_SCALING_10MS(X) \
+  X(FrPdu54) X(FrPdu55) X(FrPdu56) X(FrPdu62) X(FrPdu63) X(FrPdu64) X(FrPdu65) X(Msg53) X(Msg58) X(Msg60)
+#define COMSCL_APPL_TX_SCALING_20MS(X)                                                                  \
+  X(FrPdu53) X(FrPdu57) X(FrPdu66) X(FrPdu67) X(Msg20_Tx) X(Msg21_Tx) X(Msg22_Tx) X(Msg23_Tx) X(Msg52) \
+  X(Msg65)
+#define COMSCL_APPL_TX_SCALING_50MS(X) \
+  X(FrPdu52) X(Msg51) X(Msg55) X(Msg62) X(Msg63) X(Msg64) X(Msg66) X(Msg67) X(Msg68) X(Msg69)
+#define COMSCL_APPL_TX_SCALING_100MS(X) X(FrPdu51) X(Msg50) X(Msg56) X(Msg59)
+
+extern "C" {
+#define COMSCL_APPL_DECLARE_RX_SCL(pdu) void ComScl_Appl_Scl_Rx_##pdu(void);
+#define COMSCL_APPL_DECLARE_TX_SCL(pdu) void ComScl_Appl_Scl_Tx_##pdu(void);
+COMSCL_APPL_RX_SCALING_5MS(COMSCL_APPL_DECLARE_RX_SCL)
+COMSCL_APPL_RX_SCALING_10MS(COMSCL_APPL_DECLARE_RX_SCL)
+COMSCL_APPL_RX_SCALING_20MS(COMSCL_APPL_DECLARE_RX_SCL)
+COMSCL_APPL_RX_SCALING_50MS(COMSCL_APPL_DECLARE_RX_SCL)
+COMSCL_APPL_RX_SCALING_100MS(COMSCL_APPL_DECLARE_RX_SCL)
+COMSCL_APPL_TX_SCALING_5MS(COMSCL_APPL_DECLARE_TX_SCL)
+COMSCL_APPL_TX_SCALING_10MS(COMSCL_APPL_DECLARE_TX_SCL)
+COMSCL_APPL_TX_SCALING_20MS(COMSCL_APPL_DECLARE_TX_SCL)
+COMSCL_APPL_TX_SCALING_50MS(COMSCL_APPL_DECLARE_TX_SCL)
+COMSCL_APPL_TX_SCALING_100MS(COMSCL_APPL_DECLARE_TX_SCL)
+#undef COMSCL_APPL_DECLARE_RX_SCL
+#undef COMSCL_APPL_DECLARE_TX_SCL
+}

@@ -1,0 +1,31 @@
+// End-to-end profile 2 records of the signal adaptation layer: per protected
+// data element a constant configuration and a check or protect state.
+#pragma once
+
+#include "E2E_P02.h"
+
+extern "C" {
+extern const E2E_P02ConfigType kvo_E2EWP_Config_Cfg_Msg01;
+extern const E2E_P02ConfigType kvo_E2EWP_Config_Cfg_Msg12;
+extern const E2E_P02ConfigType kvo_E2EWP_Config_Cfg_Msg14_Msg14SigGroup01;
+extern const E2E_P02ConfigType kvo_E2EWP_Config_Cfg_Msg52_Msg52SigGroup01;
+extern const E2E_P02ConfigType kvo_E2EWP_Config_Cfg_Msg54;
+extern const E2E_P02ConfigType kvo_E2EWP_Config_Cfg_Msg69_Msg69SigGroup01;
+
+// Position of a group's protected area in its PDU, in bits.
+extern const uint16 kvo_E2EWP_DataOffset_Cfg_Msg14_Msg14SigGroup01;
+extern const uint16 kvo_E2EWP_DataOffset_Cfg_Msg52_Msg52SigGroup01;
+extern const uint16 kvo_E2EWP_DataOffset_Cfg_Msg69_Msg69SigGroup01;
+
+extern E2E_P02CheckStateType kvo_E2EWP_CheckState_Cfg_Msg01;
+extern E2E_P02CheckStateType kvo_E2EWP_CheckState_Cfg_Msg12;
+extern E2E_P02CheckStateType kvo_E2EWP_CheckState_Cfg_Msg14_Msg14SigGroup01;
+extern E2E_P02CheckStateType kvo_E2EWP_CheckState_Cfg_Msg52_Msg52SigGroup01;
+extern E2E_P02CheckStateType kvo_E2EWP_CheckState_Cfg_Msg54;
+extern E2E_P02CheckStateType kvo_E2EWP_CheckState_Cfg_Msg69_Msg69SigGroup01;
+
+extern E2E_P02ProtectStateType kvo_E2EWP_ProtectState_Cfg_Msg01;
+extern E2E_P02ProtectStateType kvo_E2EWP_ProtectState_Cfg_Msg52_Msg52SigGroup01;
+extern E2E_P02ProtectStateType kvo_E2EWP_ProtectState_Cfg_Msg54;
+extern E2E_P02ProtectStateType kvo_E2EWP_ProtectState_Cfg_Msg69_Msg69SigGroup01;
+}

@@ -1,0 +1,43 @@
+// Counters, flag bytes, raw buffers and alive-counter memories of the layer;
+// all zero at start.
+#include "ComScl_Appl_Data.h"
+
+extern "C" {
+
+uint8 ComScl_Appl_TransferData_Producer_au8[COMSCL_APPL_NUM_RX_PDUS];
+uint8 ComScl_Appl_TransferData_Consumer_au8[COMSCL_APPL_NUM_RX_PDUS];
+uint8 ComScl_Appl_TransferDataSigGrp_Producer_au8[COMSCL_APPL_NUM_RX_SIGGRPS];
+uint8 ComScl_Appl_TransferDataSigGrp_Consumer_au8[COMSCL_APPL_NUM_RX_SIGGRPS];
+uint8 ComScl_Appl_RxPduFlags_au8[COMSCL_APPL_NUM_RX_PDUS];
+uint8 ComScl_Appl_RxSigGrpFlags_au8[COMSCL_APPL_NUM_RX_SIGGRPS];
+uint8 ComScl_Appl_TxPduFlags_au8[COMSCL_APPL_NUM_TX_PDUS];
+uint8 ComScl_Appl_TxSigGrpFlags_au8[COMSCL_APPL_NUM_TX_SIGGRPS];
+
+#define COMSCL_RAW(period, index, id, name, type, sw) \
+  ComScl_Appl_Raw_##type ComScl_Appl_RawSignal_##name##_Rx_##type;
+#include "ComScl_Appl_RawSignals.def"
+
+ComScl_Appl_RawSigGrp_Msg02SigGroup01_tst ComScl_Appl_RawSigGrp_Msg02SigGroup01_st;
+ComScl_Appl_RawSigGrp_Msg14SigGroup01_tst ComScl_Appl_RawSigGrp_Msg14SigGroup01_st;
+ComScl_Appl_RawSigGrp_Msg24SigGroup01_tst ComScl_Appl_RawSigGrp_Msg24SigGroup01_st;
+ComScl_Appl_RawSigGrp_Msg25_Array1_tst ComScl_Appl_RawSigGrp_Msg25_Array1_st;
+ComScl_Appl_RawSigGrp_Msg25_Array2_tst ComScl_Appl_RawSigGrp_Msg25_Array2_st;
+ComScl_Appl_RawSigGrp_Msg25_Array3_tst ComScl_Appl_RawSigGrp_Msg25_Array3_st;
+ComScl_Appl_RawSigGrp_Msg25_Array4_tst ComScl_Appl_RawSigGrp_Msg25_Array4_st;
+ComScl_Appl_RawSigGrp_FrPdu12SigGroup01_tst ComScl_Appl_RawSigGrp_FrPdu12SigGroup01_st;
+ComScl_Appl_RawSigGrp_FrPdu12SigGroup02_tst ComScl_Appl_RawSigGrp_FrPdu12SigGroup02_st;
+ComScl_Appl_RawSigGrp_FrPdu21SigGroup01_tst ComScl_Appl_RawSigGrp_FrPdu21SigGroup01_st;
+
+uint8 ComScl_Appl_E2EWPData_Msg12_u8;
+uint8 ComScl_Appl_E2EWPData_Msg14_Msg14SigGroup01_u8;
+
+uint8 ComScl_Appl_BufferedRxAliveCounter_Msg02_u8;
+uint8 ComScl_Appl_BufferedRxAliveCounter_Msg02SigGroup01_u8;
+uint8 ComScl_Appl_BufferedRxAliveCounter_Msg04_u8;
+uint8 ComScl_Appl_BufferedRxAliveCounter_Msg06_u8;
+uint8 ComScl_Appl_BufferedRxAliveCounter_Msg24SigGroup01_u8;
+uint8 ComScl_Appl_BufferedRxAliveCounter_FrPdu12SigGroup01_u8;
+uint8 ComScl_Appl_BufferedRxAliveCounter_FrPdu15_u8;
+boolean ComScl_Appl_BufferedRxAliveCounter_FrPdu21SigGroup01_b;
+
+}  // extern "C"

@@ -1,0 +1,304 @@
+// The co-simulation memory link: settings, the listener and the frames.
+#include "FMU_TCP.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "VirtualDevice.h"
+#include "woboVM.h"
+
+// Linker symbols around the executable's initialised and zero-initialised
+// data.
+extern "C" char __data_start[];
+extern "C" char _end[];
+
+namespace {
+
+constexpr char kTraceFile[] = "program_ecu.txt";
+constexpr uint32_t kRecordSize = sizeof(FMU_AddressMapType);
+
+// The listener that replies go through.
+FMU_Listener* listener = nullptr;
+
+bool StartsWith(const std::string& s, const char* prefix, std::string& rest) {
+  const std::size_t n = std::strlen(prefix);
+  if (s.compare(0, n, prefix) != 0) return false;
+  rest = s.substr(n);
+  return true;
+}
+
+bool ParsePort(const std::string& text, uint16_t& port) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned long>(c - '0');
+  }
+  if (v > 65535) return false;
+  port = static_cast<uint16_t>(v);
+  return true;
+}
+
+// The process's own arguments, without the program name.
+std::vector<std::string> CommandLine() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  bool first = true;
+  while (std::getline(in, arg, '\0')) {
+    if (!first) args.push_back(arg);
+    first = false;
+  }
+  return args;
+}
+
+void ListenerThread(int port) {
+  std::vector<std::string> problems;
+  const CoSimSettings settings =
+      CoSimSettings::FromArguments(CommandLine(), problems, static_cast<uint16_t>(port));
+  for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+  auto link = std::make_unique<FMU_Listener>(settings);
+  link->Listen();
+  link->Run();
+}
+
+}  // namespace
+
+// ---- Settings -----------------------------------------------------------------
+
+CoSimSettings CoSimSettings::FromArguments(const std::vector<std::string>& args, std::vector<std::string>& problems,
+                                           uint16_t defaultPort) {
+  CoSimSettings s;
+  s.port = defaultPort;
+  for (const std::string& a : args) {
+    std::string v;
+    if (a.compare(0, 8, "--cosim-") != 0) continue;
+    if (StartsWith(a, "--cosim-port=", v)) {
+      if (!ParsePort(v, s.port)) problems.push_back("cosim: malformed option " + a);
+    } else if (StartsWith(a, "--cosim-bind=", v)) {
+      in_addr addr{};
+      if (inet_pton(AF_INET, v.c_str(), &addr) == 1) {
+        s.bindAddress = addr;
+      } else {
+        problems.push_back("cosim: malformed option " + a);
+      }
+    } else if (StartsWith(a, "--cosim-trace-dir=", v)) {
+      if (v.empty()) {
+        problems.push_back("cosim: malformed option " + a);
+      } else {
+        s.traceDir = v;
+      }
+    } else if (StartsWith(a, "--cosim-port-file=", v)) {
+      if (v.empty()) {
+        problems.push_back("cosim: malformed option " + a);
+      } else {
+        s.portFile = v;
+      }
+    } else {
+      problems.push_back("cosim: unknown option " + a);
+    }
+  }
+  return s;
+}
+
+std::string CoSimSettings::TracePath() const {
+  if (traceDir.empty()) return kTraceFile;
+  return traceDir + "/" + kTraceFile;
+}
+
+bool FMU_InStaticData(uint64_t address, uint64_t size) {
+  const auto begin = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(__data_start));
+  const auto end = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(_end));
+  if (address < begin || address > end) return false;
+  return size <= end - address;
+}
+
+// ---- Listener -----------------------------------------------------------------
+
+FMU_Listener::FMU_Listener(const CoSimSettings& settings) : settings_(settings) {
+  const std::string path = settings_.TracePath();
+  fptr = std::fopen(path.c_str(), "w");
+  if (fptr == nullptr) {
+    std::fprintf(stderr, "cosim: cannot open the trace file %s: %s\n", path.c_str(), std::strerror(errno));
+  } else {
+    // One line at a time, so that the trace survives an abrupt end.
+    std::setvbuf(fptr, nullptr, _IOLBF, 0);
+  }
+  listener = this;
+}
+
+FMU_Listener::~FMU_Listener() {
+  if (listener == this) listener = nullptr;
+  if (m_ReceiveSocket >= 0) ::close(m_ReceiveSocket);
+  if (m_Socket >= 0) ::close(m_Socket);
+  if (fptr != nullptr) std::fclose(fptr);
+}
+
+void FMU_Listener::Fail() {
+  std::printf("socket failed with error: %ld\n", static_cast<long>(errno));
+  std::fflush(stdout);
+  if (m_Socket >= 0) ::close(m_Socket);
+  m_Socket = -1;
+  valid_ = false;
+}
+
+bool FMU_Listener::Open() {
+  m_Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_Socket < 0) {
+    Fail();
+    return false;
+  }
+  const int one = 1;
+  (void)::setsockopt(m_Socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(settings_.port);
+  local.sin_addr = settings_.bindAddress;
+  if (::bind(m_Socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    Fail();
+    return false;
+  }
+  if (::listen(m_Socket, 5) != 0) {
+    Fail();
+    return false;
+  }
+  sockaddr_in bound{};
+  socklen_t len = sizeof bound;
+  if (::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&bound), &len) == 0) boundPort_ = ntohs(bound.sin_port);
+  if (!settings_.portFile.empty()) {
+    std::FILE* f = std::fopen(settings_.portFile.c_str(), "w");
+    if (f == nullptr) {
+      std::fprintf(stderr, "cosim: cannot write the port file %s\n", settings_.portFile.c_str());
+    } else {
+      std::fprintf(f, "%u\n", static_cast<unsigned>(boundPort_));
+      std::fclose(f);
+    }
+  }
+  return true;
+}
+
+bool FMU_Listener::Accept() {
+  if (!valid_ || m_Socket < 0) return false;
+  socklen_t len = sizeof remoteAddr;
+  do {
+    m_ReceiveSocket = ::accept4(m_Socket, reinterpret_cast<sockaddr*>(&remoteAddr), &len, SOCK_CLOEXEC);
+  } while (m_ReceiveSocket < 0 && errno == EINTR);
+  if (m_ReceiveSocket < 0) {
+    Fail();
+    return false;
+  }
+  // One client for the whole run.
+  ::close(m_Socket);
+  m_Socket = -1;
+  return true;
+}
+
+void FMU_Listener::Listen() {
+  if (Open()) (void)Accept();
+}
+
+int FMU_Listener::receivefull(void* buffer, std::size_t len, int flags) {
+  auto* p = static_cast<char*>(buffer);
+  std::size_t got = 0;
+  while (got < len) {
+    const ssize_t n = ::recv(m_ReceiveSocket, p + got, len - got, flags);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return static_cast<int>(n);
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<int>(got);
+}
+
+bool FMU_Listener::Receive(woboUInt) {
+  if (!valid_ || m_ReceiveSocket < 0) {
+    std::printf("FMU socket invalid\n");
+    std::fflush(stdout);
+    return false;
+  }
+  const int got = receivefull(m_Data, sizeof m_Data, 0);
+  if (fptr != nullptr) std::fprintf(fptr, "Received %d\n", got);
+  if (got != static_cast<int>(sizeof m_Data)) return false;
+  ProcessData_Callback(static_cast<uint16_t>(sizeof m_Data), reinterpret_cast<uint8_t*>(m_Data));
+  return true;
+}
+
+void FMU_Listener::Send(const char* pBytes, uint16_t numBytes) {
+  if (numBytes >= 216 + 4 && pBytes[0] != 0 && fptr != nullptr) {
+    int32_t first = 0;
+    std::memcpy(&first, pBytes + offsetof(FMU_AddressMapType, value), sizeof first);
+    std::fprintf(fptr, "data sent: %d\n", static_cast<int>(first));
+  }
+  if (m_ReceiveSocket < 0) return;
+  std::size_t sent = 0;
+  while (sent < numBytes) {
+    const ssize_t n = ::send(m_ReceiveSocket, pBytes + sent, numBytes - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the next receive finds the connection gone
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+void FMU_Listener::Run() {
+  // A connection that is gone, or a socket that never listened, ends the
+  // service: no second client can connect.
+  while (!woboIsAppFinished()) {
+    if (!Receive(1)) break;
+  }
+  if (m_ReceiveSocket >= 0) {
+    ::close(m_ReceiveSocket);
+    m_ReceiveSocket = -1;
+  }
+}
+
+// ---- Frames -------------------------------------------------------------------
+
+void ProcessData_Callback(uint16_t len, uint8_t* pData) {
+  if (pData == nullptr || len < kRecordSize) return;
+  FMU_AddressMapType record;
+  std::memcpy(&record, pData, sizeof record);
+  if (record.size != 0) {
+    const bool allowed = record.size <= FMU_VALUE_SIZE && record.address >= 0 &&
+                         FMU_InStaticData(static_cast<uint64_t>(record.address), record.size);
+    if (!allowed) {
+      // Refused without touching memory: the reply says 0 bytes.
+      record.size = 0;
+    } else {
+      void* target = reinterpret_cast<void*>(static_cast<uintptr_t>(record.address));
+      VECUAutoLock lock;
+      if (record.bIsGet == 1) {
+        std::memcpy(record.value, target, record.size);
+      } else {
+        std::memcpy(target, record.value, record.size);
+      }
+    }
+  }
+  static_assert(FMU_FRAME_SIZE <= 0xFFFFu, "frame fits the length");
+  auto reply = std::make_unique<char[]>(FMU_FRAME_SIZE);
+  std::memset(reply.get(), 0, FMU_FRAME_SIZE);
+  std::memcpy(reply.get(), &record, sizeof record);
+  FMUApp_IpTransmit(reply.get(), static_cast<uint16_t>(FMU_FRAME_SIZE));
+}
+
+void FMUApp_IpTransmit(const char* pBytes, uint16_t numBytes) {
+  if (listener != nullptr) listener->Send(pBytes, numBytes);
+}
+
+// ---- Link object --------------------------------------------------------------
+
+FMU_TCP::FMU_TCP(int port) : m_port(port) {
+  try {
+    m_thread = std::thread(ListenerThread, m_port);
+    m_thread.detach();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cosim: cannot start the listener: %s\n", e.what());
+  }
+}
+
+// The thread is not stopped: it ends with its client or with the process.
+FMU_TCP::~FMU_TCP() = default;

@@ -1,0 +1,335 @@
+"""A gdb session attached to the running process, for tests that must call
+the ECU's own services or watch its functions from outside.
+
+The session speaks gdb's machine interface in asynchronous mode, so the
+process keeps running while gdb stays attached: dynamic printf points report
+the arguments of watched functions without holding the process for long, and
+a call stops the application thread where the idle task is about to wait for
+work, runs the function there, puts everything back and lets the process go
+on. Every request is bounded in time; a failure raises GdbError, it never
+skips.
+"""
+
+import queue
+import re
+import subprocess
+import threading
+import time
+
+# The application thread is called on only at the entry of the library's
+# idle wait, as called by the operating system's idle hook: there the thread
+# runs the idle task's own code, outside every library lock and every
+# uninterruptible section, with nothing of a task or an interrupt handler on
+# its stack. (Inside the wait itself it may hold the library's mutex.)
+IDLE_ENTRY = "woboIsIdle"
+IDLE_CALLER = "Os_Cbk_Idle"
+
+# Registers saved around a call made by hand.
+SAVED_REGISTERS = ("rip", "rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rbp", "rsp", "r8", "r9", "r10", "r11",
+                   "r12", "r13", "r14", "r15", "eflags", "orig_rax")
+ARGUMENT_REGISTERS = ("rdi", "rsi", "rdx", "rcx", "r8", "r9")
+
+_RECORD = re.compile(r"^(\d*)([\^*=~@&])(.*)$")
+
+
+class GdbError(Exception):
+    """gdb could not attach, a request failed, or an answer did not come in time."""
+
+
+def _c_string(text):
+    """The contents of an MI C string (between the quotes)."""
+    out = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            i += 1
+            c = {"n": "\n", "t": "\t", '"': '"', "\\": "\\"}.get(text[i], text[i])
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def _stream_text(rest):
+    rest = rest.strip()
+    if rest.startswith('"') and rest.endswith('"'):
+        return _c_string(rest[1:-1])
+    return rest
+
+
+class Gdb:
+    """One gdb attached to process pid; use as a context manager."""
+
+    def __init__(self, pid, timeout=20.0):
+        self.pid = pid
+        self.timeout = timeout
+        self.transcript = []
+        self.console = []  # text of console stream records (dprintf output among it)
+        self._lines = queue.Queue()
+        self._token = 0
+        self._stopped = threading.Event()
+        self._changed = threading.Condition()
+        self._runs = 0  # *running records seen
+        self._lock = threading.Lock()
+        self.app_thread = None
+        self.proc = subprocess.Popen(
+            ["gdb", "-nx", "-q", "--interpreter=mi2"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            text=True, bufsize=1)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        try:
+            for command in ("-gdb-set mi-async on", "-gdb-set pagination off", "-gdb-set confirm off",
+                            "-gdb-set print thread-events off",
+                            "-gdb-set width 0"):
+                self.mi(command)
+            # The process's own signals (its interrupt emulation among them)
+            # pass untouched; SIGINT stays gdb's way of stopping it and is
+            # never handed on.
+            self.console_command("handle SIG34 SIG35 SIG36 SIG37 SIG38 SIGPIPE SIGUSR1 SIGUSR2 SIGALRM "
+                                 "SIGCHLD nostop noprint pass")
+            self._stopped.clear()
+            self.mi(f"-target-attach {pid}")
+            self._wait_stopped()
+            self.resume()
+        except BaseException:
+            self.close()
+            raise
+
+    # ---- plumbing -----------------------------------------------------------
+
+    def _read(self):
+        for line in self.proc.stdout:
+            line = line.rstrip("\n")
+            self.transcript.append(line)
+            m = _RECORD.match(line)
+            if m and m.group(2) == "~":
+                self.console.append(_stream_text(m.group(3)))
+            if m and m.group(2) == "*":
+                if m.group(3).startswith("stopped"):
+                    self._stopped.set()
+                elif m.group(3).startswith("running"):
+                    self._stopped.clear()
+                    with self._changed:
+                        self._runs += 1
+                        self._changed.notify_all()
+            self._lines.put(line)
+        self._lines.put(None)
+
+    def _send(self, text):
+        if self.proc.poll() is not None:
+            raise GdbError("gdb has ended:\n" + self.tail())
+        try:
+            self.proc.stdin.write(text + "\n")
+            self.proc.stdin.flush()
+        except OSError as e:
+            raise GdbError(f"gdb does not take commands: {e}") from e
+
+    def tail(self, n=40):
+        return "\n".join(self.transcript[-n:])
+
+    def mi(self, command, timeout=None):
+        """Runs one MI command; the text of its ^done result (after the comma)."""
+        with self._lock:
+            self._token += 1
+            token = str(self._token)
+            self._send(token + command)
+            deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
+            while True:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise GdbError(f"no answer to {command!r} in time:\n" + self.tail())
+                try:
+                    line = self._lines.get(timeout=left)
+                except queue.Empty:
+                    continue
+                if line is None:
+                    raise GdbError(f"gdb ended during {command!r}:\n" + self.tail())
+                m = _RECORD.match(line)
+                if m and m.group(1) == token and m.group(2) == "^":
+                    result = m.group(3)
+                    if result.startswith("error"):
+                        raise GdbError(f"{command!r} failed: {result}")
+                    return result.partition(",")[2]
+
+    def console_command(self, text, timeout=None):
+        """A CLI command; the console output it produced."""
+        start = len(self.console)
+        escaped = text.replace("\\", "\\\\").replace('"', '\\"')
+        self.mi(f'-interpreter-exec console "{escaped}"', timeout)
+        return "".join(self.console[start:])
+
+    def _wait_stopped(self, timeout=None):
+        if not self._stopped.wait(self.timeout if timeout is None else timeout):
+            raise GdbError("the process did not stop:\n" + self.tail())
+
+    # ---- process control ----------------------------------------------------
+
+    def stop(self):
+        """Stops every thread of the process."""
+        self._stopped.clear()
+        self.mi("-exec-interrupt --all")
+        self._wait_stopped()
+
+    def resume(self):
+        self._stopped.clear()
+        with self._changed:
+            runs = self._runs
+        self.mi("-exec-continue --all")
+        with self._changed:
+            if not self._changed.wait_for(lambda: self._runs > runs, self.timeout):
+                raise GdbError("the process did not run on:\n" + self.tail())
+
+    def at_idle(self, attempts=20):
+        """Stops the process with its application thread at the entry of its
+        idle wait, called from the idle hook; that thread is selected."""
+        if not self._stopped.is_set():
+            self.stop()
+        for _ in range(attempts):
+            bkpt = self.mi(f"-break-insert -t *{IDLE_ENTRY}")
+            number = re.search(r'number="(\d+)"', bkpt).group(1)
+            stop = self._run_to_breakpoint(number, "the application thread did not reach its idle wait")
+            thread = re.search(r'thread-id="(\d+)"', stop).group(1)
+            self.mi(f"-thread-select {thread}")
+            frames = re.findall(r'func="([^"]*)"', self.mi("-stack-list-frames 0 1"))
+            if frames[:2] == [IDLE_ENTRY, IDLE_CALLER]:
+                self.app_thread = int(thread)
+                return
+        raise GdbError("the idle wait was not entered from the idle hook:\n" + self.tail())
+
+    def _set(self, lvalue, value):
+        self.mi(f'-data-evaluate-expression --thread {self.app_thread} --frame 0 "{lvalue} = {value}"')
+
+    def _value(self, expression):
+        result = self.mi(f'-data-evaluate-expression --thread {self.app_thread} --frame 0 "{expression}"')
+        m = re.match(r'value="(-?\d+)', result)
+        if not m:
+            raise GdbError(f"{expression}: {result}")
+        return int(m.group(1))
+
+    def call(self, function, *args, data=b""):
+        """Calls function(args) on the application thread stopped at the entry
+        of its idle wait; its return register (rax). An argument None stands
+        for the address of a copy of data (bytes, or a function of that
+        address that returns them), placed below the thread's stack pointer
+        and above the called function's frames. Interrupts reach the function
+        as they reach any code of the idle task.
+
+        gdb's own inferior calls save and restore the processor's extended
+        state, which this kernel refuses to have written back, so the call is
+        made by hand with the general registers only: they are saved, the
+        thread is sent into the function with a return address on a
+        breakpoint at the program's entry point (never run again), and
+        everything is restored afterwards.
+        """
+        if len(args) > 6:
+            raise ValueError("at most six register arguments")
+        self.at_idle()
+        saved = {r: self._value(f"(long)(int)${r}" if r == "eflags" else f"(long)${r}") for r in SAVED_REGISTERS}
+        try:
+            ret_addr = self._value("(long)&_start")
+            scratch = (saved["rsp"] - 512) & ~15  # below the red zone, above the callee's frames
+            sp = ((saved["rsp"] - 1024) & ~15) - 8
+            if callable(data):
+                data = data(scratch)
+            if data:
+                if len(data) > 256:
+                    raise ValueError("at most 256 bytes of data")
+                self.mi(f"-data-write-memory-bytes {scratch:#x} {bytes(data).hex()}")
+            self.mi(f"-data-write-memory-bytes {sp:#x} {ret_addr.to_bytes(8, 'little').hex()}")
+            for reg, arg in zip(ARGUMENT_REGISTERS, args):
+                self._set(f"${reg}", scratch if arg is None else arg)
+            self._set("$rax", 0)
+            self._set("$rsp", sp)
+            self._set("$pc", f"(long)&{function}")
+            self._set("$orig_rax", -1)
+            bkpt = self.mi(f"-break-insert -t *{ret_addr:#x}")
+            number = re.search(r'number="(\d+)"', bkpt).group(1)
+            self._run_to_breakpoint(number, f"{function} did not return")
+            return self._value("(long)$rax")
+        finally:
+            if not self._stopped.is_set():
+                self.stop()
+            self.mi(f"-thread-select {self.app_thread}")
+            # The program counter first: writing it resets the system-call number.
+            self._set("$pc", saved["rip"])
+            for reg, value in saved.items():
+                if reg != "rip":
+                    self._set(f"${reg}", value)
+            self.resume()
+
+    def _run_to_breakpoint(self, number, what, timeout=None):
+        """Lets the process run until breakpoint number stops it; the stop record."""
+        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
+        start = len(self.transcript)
+        self.resume()
+        while True:
+            for line in self.transcript[start:]:
+                if line.startswith("*stopped"):
+                    if f'bkptno="{number}"' in line:
+                        return line
+                    if "breakpoint-hit" not in line:
+                        raise GdbError(f"{what}: the process stopped otherwise:\n" + self.tail())
+            if time.monotonic() > deadline:
+                self.stop()
+                where = self.console_command("thread apply all bt 30")
+                raise GdbError(f"{what} in time; the threads:\n" + where)
+            self._stopped.wait(0.01)
+
+    def dprintf(self, location, fmt, *args):
+        """A dynamic printf point: each pass through location prints a line."""
+        escaped = fmt.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
+        arglist = "".join(f",{a}" for a in args)
+        self.stop()
+        try:
+            self.console_command(f'dprintf {location},"{escaped}"{arglist}')
+        finally:
+            self.resume()
+
+    def lines(self, prefix):
+        """The console lines that start with prefix, in order."""
+        text = "".join(self.console)
+        return [line for line in text.splitlines() if line.startswith(prefix)]
+
+    def close(self):
+        """Detaches (the process runs on) and ends gdb."""
+        if self.proc.poll() is None:
+            try:
+                if not self._stopped.is_set():
+                    self.stop()
+                self.mi("-target-detach", timeout=10)
+                self._send("-gdb-exit")
+                self.proc.wait(10)
+            except (GdbError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait(10)
+        self._reader.join(5)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+# The CAN interface's controller modes (device mode, PDU channel mode).
+CANIF_CS_STARTED = 2
+CANIF_SET_ONLINE = 5
+CANIF_GET_ONLINE = 3
+
+
+def canif_state(memory, controller):
+    """(device mode, PDU channel mode) of a controller in the CAN interface,
+    read from the process's memory (a vecu.ProcessMemory)."""
+    return tuple(memory.read_bytes("CanIf_ControllerState_0", 2, 2 * controller))
+
+
+def bring_can_online(gdb, memory, controllers=range(3)):
+    """Starts each controller and sets its PDU channel online through the CAN
+    interface's own services, where the ECU has not done so already."""
+    for c in controllers:
+        device, channel = canif_state(memory, c)
+        if device != CANIF_CS_STARTED:
+            assert gdb.call("CanIf_SetControllerMode", c, CANIF_CS_STARTED) & 0xFF == 0, c
+        if channel != CANIF_GET_ONLINE:
+            assert gdb.call("CanIf_SetPduMode", c, CANIF_SET_ONLINE) & 0xFF == 0, c

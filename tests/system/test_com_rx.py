@@ -1,0 +1,170 @@
+"""Signal reception in the running process: from the CAN controller device
+through the CAN interface and the PDU router into Com, which unpacks the
+signals into its buffers and notifies the layer above.
+
+Frames are injected into "CanController_0" ("ReceiveCanFrame"). The CAN state
+manager does not start the controllers yet and nothing starts Com's I-PDU
+groups, so the test attaches gdb and calls the interface's controller and
+PDU-mode services and Com's group control on the application thread; gdb also
+watches Com's entry and the notifications with dynamic printf points. The
+signal buffers are read from the process's memory at their link addresses
+(the executable is position dependent). Time is directed: the tasks that run
+the drivers' and Com's main functions run only when the test ticks.
+"""
+
+import struct
+import time
+import unittest
+
+from gdbcall import Gdb, bring_can_online
+from vecu import ProcessMemory, Vecu
+
+EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
+DIRECT_TICK_YIELD = 8    # action of "SystemClock"
+CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
+A_RECEIVE = 5            # controller device action "ReceiveCanFrame"
+COM_INIT = 1
+NUM_IPDU_GROUPS = 71
+
+# The receptions under test, written down from the matrix: the CAN identifier
+# (or None: handed to Com directly), Com's handle, and its signals as
+# (notification, buffer, element size, element index, first byte, bytes, signed).
+SIGNALS_RX_0 = [(f"Rte_COMCbk_ComSignal_SBTLwiRte_Can_Rx_Sig_{i}", "Com_SigType_u8", 1, 6 + i, i, 1, False)
+                for i in range(8)]
+SIGNALS_INIT_SIG_0 = [
+    ("Rte_COMCbk_ComSignal_SBTLwiRte_Can_Rx_Init_Sig_0", "Com_SigType_u8", 1, 15, 0, 1, False),
+    ("Rte_COMCbk_ComSignal_SBTLwiRte_Can_Rx_Init_Sig_1", "Com_SigType_u16", 2, 0, 1, 2, False),
+    ("Rte_COMCbk_ComSignal_SBTLwiRte_Can_Rx_Init_Sig_2", "Com_SigType_u32", 4, 3, 3, 4, False),
+    ("Rte_COMCbk_ComSignal_SBTLwiRte_Can_Rx_Init_Sig_3", "Com_SigType_u8", 1, 16, 7, 1, True),
+]
+SOMEIP_RX_1 = 49  # deferred: unpacked in the next receive main function
+SOMEIP_RX_SIGNAL_1 = ("Com_cbkRxAck_SOMEIP_Rx_Signal_1", "Com_SigType_u32", 4, 10, 0, 4, False)
+NOTIFICATIONS = sorted({s[0] for s in SIGNALS_RX_0 + SIGNALS_INIT_SIG_0 + [SOMEIP_RX_SIGNAL_1]})
+
+
+
+def receive_frame(msg_id, dlc, data=b""):
+    return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
+
+
+class ComRxTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = Vecu()
+        cls.ecu.start()
+        try:
+            cls._set_up()
+        except BaseException:
+            cls._tear_down()
+            raise
+
+    @classmethod
+    def _set_up(cls):
+        cls.gdb = None
+        cls.mem = None
+        cls.link = cls.ecu.link
+        names = cls.link.devices()
+        cls.clock = names.index("SystemClock")
+        cls.dev = [names.index(n) for n in CONTROLLERS]
+        cls.mem = ProcessMemory(cls.ecu.proc.pid)
+        assert cls.link.send_action(cls.clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) == 0
+        cls.ticks(1)
+
+        # A missing gdb or a refused attach fails the test; it never skips.
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        # Where the CAN state manager has not brought a controller and its
+        # PDU channel online, the interface's own services do.
+        cls.ticks(100)
+        bring_can_online(cls.gdb, cls.mem)
+        vector = bytearray(10)
+        for g in range(NUM_IPDU_GROUPS):
+            vector[g // 8] |= 1 << (g % 8)
+        cls.gdb.call("Com_IpduGroupControl", None, 1, data=bytes(vector))
+        cls.ticks(10)
+        cls.gdb.dprintf("*Com_RxIndication", "IND %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "((PduInfoType*)$rsi)->SduLength")
+        for name in NOTIFICATIONS:
+            cls.gdb.dprintf(f"*{name}", f"NOTE {name}\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._tear_down()
+
+    @classmethod
+    def _tear_down(cls):
+        if getattr(cls, "gdb", None):
+            cls.gdb.close()
+        if getattr(cls, "mem", None) is not None:
+            cls.mem.close()
+        cls.ecu.stop()
+        cls.ecu.cleanup()
+
+    @classmethod
+    def ticks(cls, n):
+        err, data = cls.link.read_state(cls.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
+        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
+
+    def read(self, symbol, offset, size):
+        return self.mem.read_bytes(symbol, size, offset)
+
+    def buffered(self, signal):
+        _, buffer, elem, index, _, size, signed = signal
+        return int.from_bytes(self.read(buffer, elem * index, size), "little", signed=signed)
+
+    @staticmethod
+    def expected(signal, data):
+        _, _, _, _, first, size, signed = signal
+        return int.from_bytes(data[first:first + size], "little", signed=signed)
+
+    def printed(self, prefix, count, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.gdb.lines(prefix)
+            if len(lines) >= count or time.monotonic() > deadline:
+                return lines
+            time.sleep(0.02)
+
+    def inject(self, frame_id, data):
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(frame_id, len(data), data)), 0)
+        self.ticks(10)  # the driver's read main function hands the frame up
+
+    def test_com_is_initialised_with_the_matrix(self):
+        self.assertEqual(self.read("Com_Uninit_Flag", 0, 1)[0], COM_INIT)
+        # The matrix's init values are in the receive buffers until a frame
+        # comes (this test runs before the frames are injected).
+        self.assertEqual([self.buffered(s) for s in SIGNALS_INIT_SIG_0], [0x12, 0x1234, 0x12345678, -128])
+
+    def test_injected_frames_are_unpacked_and_notified(self):
+        cases = [
+            (0x450, 20, bytes([0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88]), SIGNALS_RX_0),
+            (0x456, 22, bytes([0xA5, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x80]), SIGNALS_INIT_SIG_0),
+            (0x450, 20, bytes([0xFE, 0x01, 0x00, 0x7F, 0x80, 0xFF, 0x10, 0x02]), SIGNALS_RX_0),
+        ]
+        for frame_id, handle, data, signals in cases:
+            with self.subTest(frame_id=hex(frame_id), data=data.hex()):
+                ind_before, note_before = len(self.gdb.lines("IND ")), len(self.gdb.lines("NOTE "))
+                self.inject(frame_id, data)
+                self.assertEqual(self.printed("IND ", ind_before + 1)[ind_before:], [f"IND {handle} 8"])
+                notes = self.printed("NOTE ", note_before + len(signals))[note_before:]
+                self.assertEqual(notes, [f"NOTE {s[0]}" for s in signals])
+                self.assertEqual([self.buffered(s) for s in signals], [self.expected(s, data) for s in signals])
+
+    def test_deferred_ipdu_is_unpacked_in_the_next_receive_main_function(self):
+        data = bytes([0xEF, 0xBE, 0xAD, 0xDE, 0, 0, 0, 0])
+        note_before = len(self.gdb.lines("NOTE "))
+        before = self.buffered(SOMEIP_RX_SIGNAL_1)
+        self.assertNotEqual(before, 0xDEADBEEF)
+        # PduInfoType {SduDataPtr, SduLength} in the call's scratch area, the data after it.
+        info = lambda base: struct.pack("<QH6x", base + 16, len(data)) + data  # noqa: E731
+        self.gdb.call("Com_RxIndication", SOMEIP_RX_1, None, data=info)
+        # Time stands still: no main function has run since the indication.
+        self.assertEqual(self.buffered(SOMEIP_RX_SIGNAL_1), before)
+        self.assertEqual(self.gdb.lines("NOTE ")[note_before:], [])
+        self.ticks(10)
+        self.assertEqual(self.printed("NOTE ", note_before + 1)[note_before:], [f"NOTE {SOMEIP_RX_SIGNAL_1[0]}"])
+        self.assertEqual(self.buffered(SOMEIP_RX_SIGNAL_1), 0xDEADBEEF)
+
+
+if __name__ == "__main__":
+    unittest.main()
