@@ -19,7 +19,7 @@ import time
 import unittest
 
 from gdbcall import Gdb
-from vecu import DirectedClock, EventReceiver, ProcessMemory, start_vecu, RTVECU_EVENT
+from vecu import can_receive_frame, DirectedClock, EventReceiver, ProcessMemory, RTVECU_EVENT, start_vecu
 
 CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
 
@@ -71,9 +71,6 @@ def model_handles(controller, frame_id):
             out.append(handle)
     return out
 
-
-def receive_frame(msg_id, dlc, data=b""):
-    return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
 
 
 class CanTest(unittest.TestCase):
@@ -198,7 +195,7 @@ class CanTest(unittest.TestCase):
         seen = len(self.indications())
         before = len(self.can_reports())
         data = bytes(range(1, 9))
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 8, data)), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x7E1, 8, data)), 0)
         rx = self.of(self.drain(), self.dev[0], EV_RX)
         self.assertEqual(rx, [struct.pack("<IIII8s", 1, 40, 0x7E1, 8, data)])  # Network, Hrh 40
         # The 10 ms task's read pass takes the frame from the mailbox and
@@ -206,14 +203,14 @@ class CanTest(unittest.TestCase):
         # free, one before it is lost.
         self.directed_ticks(10)
         self.assertEqual(self.indications(seen, 1), [(40, 0x7E1, 8)])
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\1")), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x7E1, 1, b"\1")), 0)
         self.directed_ticks(10)
         self.assertEqual(self.indications(seen, 2), [(40, 0x7E1, 8), (40, 0x7E1, 1)])
         det = self.of(self.drain(), self.can, EV_DET)
         self.assertEqual(det, [])
         self.assertEqual(self.can_reports(before), [])
         for _ in range(2):
-            self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\2")), 0)
+            self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x7E1, 1, b"\2")), 0)
         self.directed_ticks(10)
         self.assertEqual(self.indications(seen, 3)[2:], [(40, 0x7E1, 1)])  # one of the two
         det = self.of(self.drain(), self.can, EV_DET)
@@ -226,9 +223,9 @@ class CanTest(unittest.TestCase):
         # A frame that is received after them shows when the read pass is over.
         before = len(self.can_reports())
         seen = len(self.indications())
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E3, 0)), 0)
-        self.assertEqual(self.link.send_action(self.dev[1], A_RECEIVE, receive_frame(0x7E2, 0)), 0)
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 2, b"\3\4")), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x7E3, 0)), 0)
+        self.assertEqual(self.link.send_action(self.dev[1], A_RECEIVE, can_receive_frame(0x7E2, 0)), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x7E1, 2, b"\3\4")), 0)
         self.directed_ticks(10)
         self.assertEqual(self.indications(seen, 1), [(40, 0x7E1, 2)])
         # Only that frame and the ECU's own transmissions may show meanwhile.
@@ -242,7 +239,7 @@ class CanTest(unittest.TestCase):
         self.drain()
         for c in range(3):
             for frame_id in range(2048):
-                self.assertEqual(self.link.send_action(self.dev[c], A_RECEIVE, receive_frame(frame_id, 0)), 0)
+                self.assertEqual(self.link.send_action(self.dev[c], A_RECEIVE, can_receive_frame(frame_id, 0)), 0)
             got = {}
             for payload in self.of(self.drain(), self.dev[c], EV_RX):
                 _, hrh, frame_id, _ = struct.unpack_from("<IIII", payload)
@@ -253,7 +250,7 @@ class CanTest(unittest.TestCase):
         # Extended frames into the J1939 controller.
         for frame_id in (0xEC0001, 0xFFFFFF, 0x6C0001, 0xEA0001, 0x10C8, 0x10C9):
             self.assertEqual(
-                self.link.send_action(self.dev[2], A_RECEIVE, receive_frame(frame_id | EXTENDED, 0)), 0)
+                self.link.send_action(self.dev[2], A_RECEIVE, can_receive_frame(frame_id | EXTENDED, 0)), 0)
             rx = self.of(self.drain(), self.dev[2], EV_RX)
             self.assertEqual([struct.unpack_from("<I", p, 4)[0] for p in rx], model_handles(2, frame_id | EXTENDED))
             self.directed_ticks(10)
@@ -309,7 +306,7 @@ class CanTest(unittest.TestCase):
         self.set_mode(0, SLEEP)
         self.assertEqual(self.state(0)[0], SLEEPING)
         self.drain()
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 1, b"\1")), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x7E1, 1, b"\1")), 0)
         events = self.drain()
         self.assertEqual(self.of(events, self.dev[0], EV_RX), [])  # not received: the frame wakes it
         self.assertEqual([struct.unpack_from("<I", p)[0] for p in self.of(events, self.dev[0], EV_STATE)], [STOPPED])
@@ -335,7 +332,7 @@ class CanTest(unittest.TestCase):
     def test_payloads_naming_nothing_are_answered_3(self):
         self.set_mode(0, START)
         self.drain()
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x7E1, 9)), 3)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x7E1, 9)), 3)
         self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_RX, struct.pack("<III8s", 40, 0x7E1, 9, b"")), 3)
         self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_RX, struct.pack("<III8s", 60, 0x7E1, 1, b"")), 3)
         self.assertEqual(self.link.send_action(self.dev[0], A_INJECT_WRITE,

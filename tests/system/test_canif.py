@@ -17,7 +17,7 @@ import time
 import unittest
 
 from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, Gdb, bring_can_online, canif_state
-from vecu import EventReceiver, ProcessMemory, RTVECU_EVENT, Vecu
+from vecu import can_receive_frame, EventReceiver, ProcessMemory, RTVECU_EVENT, Vecu
 
 EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
 DIRECT_TICK_YIELD = 8    # action of "SystemClock"
@@ -49,9 +49,6 @@ ROUTES = [
 ]
 UPPER = sorted({r[4][0] for r in ROUTES if r[4]})
 
-
-def receive_frame(msg_id, dlc, data=b""):
-    return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
 
 
 class CanIfTest(unittest.TestCase):
@@ -176,7 +173,7 @@ class CanIfTest(unittest.TestCase):
 
     def receive(self, controller, frame_id, dlc, data=b""):
         self.assertEqual(self.link.send_action(self.dev[controller], A_RECEIVE,
-                                               receive_frame(frame_id, dlc, data)), 0)
+                                               can_receive_frame(frame_id, dlc, data)), 0)
         self.ticks(10)  # the read main function hands the frame up
 
     def setUp(self):
@@ -210,7 +207,7 @@ class CanIfTest(unittest.TestCase):
 
     def test_gateway_forwards_unchanged_to_the_other_controller(self):
         data = bytes([0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88])
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(0x461, 8, data)), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(0x461, 8, data)), 0)
         self.ticks(10)
         self.assertEqual(self.sent(1, {30}, 1), [(60, 30, 0x482, 8, data)])
         self.assertEqual(self.sent(1, {30}, 1, timeout=0.5), [])  # once

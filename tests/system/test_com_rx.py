@@ -17,7 +17,7 @@ import time
 import unittest
 
 from gdbcall import Gdb, bring_can_online
-from vecu import ProcessMemory, Vecu
+from vecu import can_receive_frame, ProcessMemory, Vecu
 
 EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
 DIRECT_TICK_YIELD = 8    # action of "SystemClock"
@@ -42,9 +42,6 @@ SOMEIP_RX_SIGNAL_1 = ("Com_cbkRxAck_SOMEIP_Rx_Signal_1", "Com_SigType_u32", 4, 1
 NOTIFICATIONS = sorted({s[0] for s in SIGNALS_RX_0 + SIGNALS_INIT_SIG_0 + [SOMEIP_RX_SIGNAL_1]})
 
 
-
-def receive_frame(msg_id, dlc, data=b""):
-    return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
 
 
 class ComRxTest(unittest.TestCase):
@@ -126,7 +123,7 @@ class ComRxTest(unittest.TestCase):
             time.sleep(0.02)
 
     def inject(self, frame_id, data):
-        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, receive_frame(frame_id, len(data), data)), 0)
+        self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(frame_id, len(data), data)), 0)
         self.ticks(10)  # the driver's read main function hands the frame up
 
     def test_com_is_initialised_with_the_matrix(self):

@@ -532,6 +532,12 @@ class DirectedClock:
 
 
 @functools.lru_cache(maxsize=None)
+def can_receive_frame(msg_id, dlc, data=b""):
+    """Payload of a CAN controller device's "ReceiveCanFrame" action: the
+    identifier, the length and 8 data bytes."""
+    return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
+
+
 def _nm(path):
     nm = shutil.which("nm")
     if nm is None:
