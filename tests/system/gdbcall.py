@@ -222,10 +222,20 @@ class Gdb:
         breakpoint at the program's entry point (never run again), and
         everything is restored afterwards.
         """
-        if len(args) > 6:
+        return self.call_in_one_stop([(function, *args)], data=data)[0]
+
+    def call_in_one_stop(self, calls, data=b""):
+        """Makes the calls [(function, args...), ...] one after the other on the
+        application thread stopped at its idle wait, as `call` makes one,
+        without letting the idle task run in between; their return registers.
+        Nothing the calls make ready can run before the last returns unless a
+        call dispatches it itself. An argument None stands for the address of
+        the copy of data."""
+        if any(len(args) > 6 for _, *args in calls):
             raise ValueError("at most six register arguments")
         self.at_idle()
         saved = {r: self._value(f"(long)(int)${r}" if r == "eflags" else f"(long)${r}") for r in SAVED_REGISTERS}
+        results = []
         try:
             ret_addr = self._value("(long)&_start")
             scratch = (saved["rsp"] - 512) & ~15  # below the red zone, above the callee's frames
@@ -237,16 +247,18 @@ class Gdb:
                     raise ValueError("at most 256 bytes of data")
                 self.mi(f"-data-write-memory-bytes {scratch:#x} {bytes(data).hex()}")
             self.mi(f"-data-write-memory-bytes {sp:#x} {ret_addr.to_bytes(8, 'little').hex()}")
-            for reg, arg in zip(ARGUMENT_REGISTERS, args):
-                self._set(f"${reg}", scratch if arg is None else arg)
-            self._set("$rax", 0)
-            self._set("$rsp", sp)
-            self._set("$pc", f"(long)&{function}")
-            self._set("$orig_rax", -1)
-            bkpt = self.mi(f"-break-insert -t *{ret_addr:#x}")
-            number = re.search(r'number="(\d+)"', bkpt).group(1)
-            self._run_to_breakpoint(number, f"{function} did not return")
-            return self._value("(long)$rax")
+            for function, *args in calls:
+                for reg, arg in zip(ARGUMENT_REGISTERS, args):
+                    self._set(f"${reg}", scratch if arg is None else arg)
+                self._set("$rax", 0)
+                self._set("$rsp", sp)
+                self._set("$pc", f"(long)&{function}")
+                self._set("$orig_rax", -1)
+                bkpt = self.mi(f"-break-insert -t *{ret_addr:#x}")
+                number = re.search(r'number="(\d+)"', bkpt).group(1)
+                self._run_to_breakpoint(number, f"{function} did not return")
+                results.append(self._value("(long)$rax"))
+            return results
         finally:
             if not self._stopped.is_set():
                 self.stop()
