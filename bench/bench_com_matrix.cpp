@@ -1,6 +1,7 @@
-// Com reception over this ECU's communication matrix (ComCfg) with the real
-// PDU router and its configuration, every one of the 71 I-PDU groups started
-// as at start-up (deadline monitoring running):
+// Com over this ECU's communication matrix (ComCfg) with the real PDU router
+// and its configuration, every one of the 71 I-PDU groups started as at
+// start-up (deadline monitoring running).
+// Reception:
 // - one Com_MainFunctionRx, nothing received;
 // - received frames per second from PduR_CanIfRxIndication through Com to
 //   the layer above: CAN receive handle 7 (Msg00_Rx, nine signals and the
@@ -8,32 +9,59 @@
 //   (ComIPdu_SBTLwiRte_Can_Rx_0, eight signals, each notifying the RTE);
 // - the same Msg00_Rx frame handed to Com_RxIndication directly, to show the
 //   router's share of the path.
+// Transmission, each with the counter lock and with the kernel's lock:
+// - one Com_MainFunctionTx;
+// - Com_SendSignal of a pending signal (only its exclusive area and packing)
+//   and of a triggered one (sent through the router inside the call);
+// - the interrupt lock alone, one suspend and resume.
 // Com, its tables, the router with its tables and the signal adaptation
 // layer are the real modules. The RTE's Com callbacks are stand-ins here that
 // fetch the signal from Com as the RTE does, without its buffers and status
-// (the real RTE needs the OS and the tasks); the interrupt lock is a nesting
-// counter, as the kernel's is a level change without a system call. The
-// other modules named by the routing and callback tables are their stubs;
+// (the real RTE needs the OS and the tasks). Com's exclusive areas lock
+// interrupts with Os_Suspend/ResumeAllInterrupts; the link wraps them (and
+// the OS-interrupt pair) so that a benchmark chooses between a nesting
+// counter and the real kernel's functions, which set the interrupt level in
+// the virtual-machine library loaded beside the program, as in the process.
+// The other modules named by the routing and callback tables are their stubs;
 // entries of modules that no frame here reaches are left unresolved, as in
 // the matrix consistency test.
+//
+// "bench_com_matrix --lock-loop N" sends the pending signal N times with the
+// kernel's lock and nothing else, for counting system calls under strace.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "Com.h"
 #include "Os.h"
 #include "PduR.h"
 #include "PduR_Cfg.h"
 #include "Rte_Cbk.h"
+#include "woboVM.h"
 
 namespace {
 uint32 g_lockDepth = 0u;
 uint64 g_notifications = 0u;
+bool g_kernelLock = false;  // the kernel's functions instead of the counter
+uint64 g_locks = 0u;        // interrupt locks taken
 }  // namespace
 
 extern "C" {
-void Os_SuspendAllInterrupts(void) { ++g_lockDepth; }
-void Os_ResumeAllInterrupts(void) { --g_lockDepth; }
-void Os_SuspendOSInterrupts(void) { ++g_lockDepth; }
-void Os_ResumeOSInterrupts(void) { --g_lockDepth; }
+void __real_Os_SuspendAllInterrupts(void);
+void __real_Os_ResumeAllInterrupts(void);
+void __real_Os_SuspendOSInterrupts(void);
+void __real_Os_ResumeOSInterrupts(void);
+void __wrap_Os_SuspendAllInterrupts(void) {
+  ++g_locks;
+  g_kernelLock ? __real_Os_SuspendAllInterrupts() : void(++g_lockDepth);
+}
+void __wrap_Os_ResumeAllInterrupts(void) { g_kernelLock ? __real_Os_ResumeAllInterrupts() : void(--g_lockDepth); }
+void __wrap_Os_SuspendOSInterrupts(void) {
+  ++g_locks;
+  g_kernelLock ? __real_Os_SuspendOSInterrupts() : void(++g_lockDepth);
+}
+void __wrap_Os_ResumeOSInterrupts(void) { g_kernelLock ? __real_Os_ResumeOSInterrupts() : void(--g_lockDepth); }
 
 #define BENCH_RTE_SIGNAL_CBK(suffix, id, buffer, lock) \
   void Rte_COMCbk_##suffix(void) {                     \
@@ -66,6 +94,8 @@ constexpr Com_IpduGroupIdType kNumIpduGroups = 71u;
 constexpr PduIdType kCanIfRxMsg00 = 7u;     // routed to Com 59 (Msg00_Rx)
 constexpr PduIdType kCanIfRxRteCan0 = 41u;  // routed to Com 20 (ComIPdu_SBTLwiRte_Can_Rx_0)
 constexpr PduIdType kComRxMsg00 = 59u;
+constexpr Com_SignalIdType kPendingSignal = 64u;    // Msg51 (0x65), periodic 50 ms; 8 bits
+constexpr Com_SignalIdType kTriggeredSignal = 204u;  // ComIPdu_SBTLwiRte_Can_Tx_0 (0x470), direct; 8 bits
 
 void StartAll() {
   PduR_Init(&PduR_GlobalPBConfig);
@@ -116,6 +146,82 @@ void BM_ComRxIndication_Msg00(benchmark::State& state) {
 }
 BENCHMARK(BM_ComRxIndication_Msg00);
 
+// Argument 0: the counter lock; 1: the kernel's lock.
+void UseKernelLock(benchmark::State& state) {
+  g_kernelLock = state.range(0) != 0;
+  state.SetLabel(g_kernelLock ? "kernel lock" : "counter lock");
+}
+
+// Ends a benchmark of UseKernelLock: the counter lock again, and the locks
+// taken per iteration.
+void EndKernelLock(benchmark::State& state, uint64 locksBefore) {
+  g_kernelLock = false;
+  state.counters["locks_per_call"] =
+      static_cast<double>(g_locks - locksBefore) / static_cast<double>(state.iterations());
+}
+
+// One transmit main function over all Tx I-PDUs with every group started:
+// cycles, repetitions and deadlines counted down, due I-PDUs sent through
+// the router.
+void BM_MainFunctionTxAllGroups(benchmark::State& state) {
+  UseKernelLock(state);
+  StartAll();
+  const uint64 locks = g_locks;
+  for (auto _ : state) Com_MainFunctionTx();
+  EndKernelLock(state, locks);
+}
+BENCHMARK(BM_MainFunctionTxAllGroups)->Arg(0)->Arg(1);
+
+void SendSignal(benchmark::State& state, Com_SignalIdType signal) {
+  UseKernelLock(state);
+  StartAll();
+  uint64 value = 0u;
+  const uint64 locks = g_locks;
+  for (auto _ : state) {
+    ++value;
+    if (Com_SendSignal(signal, &value) != E_OK) state.SkipWithError("Com_SendSignal refused");
+  }
+  state.SetItemsProcessed(state.iterations());
+  EndKernelLock(state, locks);
+}
+void BM_SendSignal_Pending(benchmark::State& state) { SendSignal(state, kPendingSignal); }
+BENCHMARK(BM_SendSignal_Pending)->Arg(0)->Arg(1);
+void BM_SendSignal_Triggered(benchmark::State& state) { SendSignal(state, kTriggeredSignal); }
+BENCHMARK(BM_SendSignal_Triggered)->Arg(0)->Arg(1);
+
+// The exclusive area alone: one suspend and resume of all interrupts.
+void BM_InterruptLock(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) {
+    __wrap_Os_SuspendAllInterrupts();
+    __wrap_Os_ResumeAllInterrupts();
+    benchmark::ClobberMemory();
+  }
+  g_kernelLock = false;
+}
+BENCHMARK(BM_InterruptLock)->Arg(0)->Arg(1);
+
+// N sends of the pending signal with the kernel's lock.
+int LockLoop(long count) {
+  StartAll();
+  g_kernelLock = true;
+  uint64 value = 0u;
+  for (long i = 0; i < count; ++i) {
+    ++value;
+    if (Com_SendSignal(kPendingSignal, &value) != E_OK) return 1;
+  }
+  return woboOSGetIPL() == 0 ? 0 : 1;  // every lock was released
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The kernel's lock acts on the library's interrupt level.
+  woboLoadVM();
+  if (argc == 3 && std::strcmp(argv[1], "--lock-loop") == 0) return LockLoop(std::atol(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -104,8 +104,15 @@ class ComTxCase(unittest.TestCase):
         self.assertEqual(ret, E_OK, f"Com_SendSignal({signal})")
         return self.now
 
+    # A frame whose transmit object still holds the previous frame waits in
+    # the CAN interface until that one is confirmed: the controller's worker
+    # thread completes it in wall time and the next 10 ms write main function
+    # confirms it. On the controller, a transmission therefore shows up at
+    # Com's time or up to one write period later.
+    WRITE_PERIOD_MS = 10
+
     def assertNear(self, got, want, what):
-        self.assertTrue(abs(got - want) <= 1, f"{what}: {got} ms, expected {want} ms")
+        self.assertTrue(abs(got - want) <= self.WRITE_PERIOD_MS, f"{what}: {got} ms, expected {want} ms")
 
     def intervals(self, frames):
         return [b[0] - a[0] for a, b in zip(frames, frames[1:])]
