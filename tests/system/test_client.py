@@ -80,8 +80,7 @@ class ClientToolTest(unittest.TestCase):
             self.assertEqual(tool(self.ecu.port, *args).returncode, 2, args)
 
     def test_system_clock_direct_tick(self):
-        if "SystemClock" not in self.ecu.link.devices():
-            self.skipTest("no SystemClock device in this build")
+        self.assertIn("SystemClock", self.ecu.link.devices())
 
         def settle():
             deadline = time.monotonic() + 10
