@@ -117,12 +117,12 @@ def intel(data, pos, size):
 
 # Msg04's raw buffers: (buffer, bytes, start bit, bits).
 MSG04_RAW = [
-    ("ComScl_Appl_RawSignal_Msg04Sig14Bit_Rx_u16", 2, 0, 14),
-    ("ComScl_Appl_RawSignal_Msg04Sig13Bit_Rx_u16", 2, 14, 13),
-    ("ComScl_Appl_RawSignal_Msg04Sig11Bit_Rx_u16", 2, 27, 11),
-    ("ComScl_Appl_RawSignal_Msg04Sig10Bit_Rx_u16", 2, 38, 10),
-    ("ComScl_Appl_RawSignal_Msg04Sig08Bit_Rx_u8", 1, 48, 8),
-    ("ComScl_Appl_RawSignal_Msg04Sig04Bit_Rx_u8", 1, 56, 4),
+    ("ComScl_Appl_RawSignal_Msg04Sig14Bit_Rx_u16", 2, 12, 14),
+    ("ComScl_Appl_RawSignal_Msg04Sig13Bit_Rx_u16", 2, 26, 13),
+    ("ComScl_Appl_RawSignal_Msg04Sig11Bit_Rx_u16", 2, 39, 11),
+    ("ComScl_Appl_RawSignal_Msg04Sig10Bit_Rx_u16", 2, 50, 10),
+    ("ComScl_Appl_RawSignal_Msg04Sig08Bit_Rx_u8", 1, 0, 8),
+    ("ComScl_Appl_RawSignal_Msg04Sig04Bit_Rx_u8", 1, 8, 4),
 ]
 
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -184,6 +185,117 @@ TEST(ComMatrix, FieldsDoNotOverlapAndFitTheirI_Pdu) {
       for (unsigned b : bitsOf(s.bitPos, s.bitSize, s.fields & 15u, (s.fields >> 4) & 1u)) last = std::max(last, b / 8 + 1);
     }
     EXPECT_EQ(g.lastByte, last) << g.name;
+  }
+}
+
+// Fields the signal adaptation layer's callouts read or write in place
+// (checksums, alive counters, end-to-end headers, update bits), as the layer
+// names them: start bit and length in its own notation, where an Intel field
+// starts at its least and a Motorola field at its most significant bit. Each
+// lies exactly on the Com field named for it, or, where Com has no field for
+// it, on bits no Com field uses. The one exception is the end-to-end counter
+// of Msg52: eight bytes cannot hold the PDU's Com fields and all four callout
+// fields apart, so it covers the low bits of Msg52Sig06Bit, which the layer
+// never sends.
+std::vector<unsigned> calloutBits(unsigned start, unsigned length, bool intel) {
+  std::vector<unsigned> out;
+  unsigned pos = start;
+  for (unsigned i = 0; i < length; ++i) {
+    out.push_back(intel ? start + i : pos);
+    pos = (pos % 8 == 0) ? pos + 15 : pos - 1;
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ComMatrix, CalloutFieldsSitWhereTheAdaptationLayerReadsAndWritesThem) {
+  enum Cover { kExact, kNone, kInside };
+  struct Row { bool tx; const char* ipdu; unsigned start, length; bool intel; Cover cover; const char* comField; };
+  constexpr bool kIntel = true, kMotorola = false;
+  const Row rows[] = {
+      // Reception callouts.
+      {false, "Msg02_Rx", 7, 8, kMotorola, kExact, "Msg02Sig08Bit_Checksum"},
+      {false, "Msg02_Rx", 27, 4, kMotorola, kExact, "Msg02Sig04Bit"},
+      {false, "Msg02_Rx", 9, 1, kIntel, kExact, "Msg02SigGroup01.ub"},
+      {false, "Msg02_Rx", 55, 8, kMotorola, kExact, "Msg02Sig08Bit"},
+      {false, "Msg02_Rx", 58, 3, kMotorola, kExact, "Msg02Sig03Bit"},
+      {false, "Msg04_Rx", 0, 8, kIntel, kExact, "Msg04Sig08Bit"},
+      {false, "Msg04_Rx", 8, 4, kIntel, kExact, "Msg04Sig04Bit"},
+      {false, "Msg06_Rx", 61, 6, kMotorola, kExact, "Msg06Sig06Bit"},
+      {false, "Msg12_Rx", 0, 8, kIntel, kExact, "Msg12Sig08Bit"},  // end-to-end CRC
+      {false, "Msg12_Rx", 8, 4, kIntel, kExact, "Msg12Sig04Bit"},  // end-to-end counter
+      {false, "Msg14_Rx", 0, 8, kIntel, kExact, "Msg14Sig08Bit"},
+      {false, "Msg14_Rx", 8, 4, kIntel, kExact, "Msg14Sig04Bit"},
+      {false, "Msg24_Rx", 52, 1, kIntel, kExact, "Msg24SigGroup01.ub"},
+      {false, "Msg24_Rx", 7, 8, kMotorola, kExact, "Msg24Sig08Bit"},
+      {false, "Msg24_Rx", 11, 4, kMotorola, kExact, "Msg24Sig04Bit"},
+      {false, "FrPdu12_Rx", 48, 1, kIntel, kExact, "FrPdu12SigGroup01.ub"},
+      {false, "FrPdu12_Rx", 49, 1, kIntel, kExact, "FrPdu12SigGroup02.ub"},
+      {false, "FrPdu12_Rx", 7, 8, kMotorola, kExact, "FrPdu12Sig08Bit"},
+      {false, "FrPdu12_Rx", 19, 4, kMotorola, kExact, "FrPdu12Sig04Bit"},
+      {false, "FrPdu15_Rx", 0, 8, kIntel, kExact, "FrPdu15Sig08Bit"},
+      {false, "FrPdu15_Rx", 8, 4, kIntel, kExact, "FrPdu15Sig04Bit"},
+      {false, "FrPdu21_Rx", 32, 1, kIntel, kExact, "FrPdu21SigGroup01.ub"},
+      {false, "FrPdu21_Rx", 1, 8, kIntel, kExact, "FrPdu21Sig08Bit"},
+      {false, "FrPdu21_Rx", 0, 1, kIntel, kExact, "FrPdu21Sig01Bit"},
+      // Transmit callouts. Msg50's 3-bit group counter at 3 ends on the
+      // group's update bit: Com holds its two low bits and the update bit.
+      {true, "Msg50_Tx", 3, 2, kIntel, kExact, "Msg50SigGroup01AliveCounter"},
+      {true, "Msg50_Tx", 5, 1, kIntel, kExact, "Msg50SigGroup01.ub"},
+      {true, "Msg50_Tx", 24, 8, kIntel, kExact, "Msg50SigGroup01Checksum"},
+      {true, "Msg50_Tx", 6, 4, kIntel, kExact, "Msg50AliveCounter"},
+      {true, "Msg50_Tx", 52, 12, kIntel, kExact, "Msg50Checksum"},
+      {true, "Msg52_Tx", 0, 8, kIntel, kExact, "Msg52Sig08Bit"},
+      {true, "Msg52_Tx", 8, 4, kIntel, kInside, "Msg52Sig06Bit"},
+      {true, "Msg52_Tx", 49, 4, kMotorola, kExact, "Msg52Sig04Bit"},
+      {true, "Msg52_Tx", 56, 1, kMotorola, kExact, "Msg52Checksum"},
+      {true, "Msg54_Tx", 0, 8, kIntel, kNone, nullptr},
+      {true, "Msg54_Tx", 8, 4, kIntel, kNone, nullptr},
+      {true, "Msg62_Tx", 56, 8, kIntel, kNone, nullptr},
+      {true, "Msg69_Tx", 0, 8, kIntel, kNone, nullptr},
+      {true, "Msg69_Tx", 8, 4, kIntel, kNone, nullptr},
+      {true, "FrPdu52_Tx", 49, 4, kMotorola, kExact, "FrPdu52Sig04Bit"},
+      {true, "FrPdu52_Tx", 39, 8, kMotorola, kExact, "FrPdu52Sig08Bit"},
+      {true, "FrPdu53_Tx", 54, 4, kMotorola, kExact, "FrPdu53Sig04Bit"},
+      {true, "FrPdu66_Tx", 0, 1, kIntel, kExact, "FrPdu66SigGroup01.ub"},
+      {true, "FrPdu66_Tx", 200, 8, kIntel, kExact, "FrPdu66Sig08Bit"},
+      {true, "FrPdu66_Tx", 200 + 144, 16, kIntel, kNone, nullptr},  // group checksum, bit 144 of the group
+      {true, "FrPdu67_Tx", 0, 1, kIntel, kExact, "FrPdu67SigGroup01.ub"},
+      {true, "FrPdu67_Tx", 50, 8, kMotorola, kNone, nullptr},
+  };
+  const auto tx = txFields();
+  const auto rx = rxFields();
+  auto ipduId = [](bool isTx, const std::string& name) {
+    if (isTx) {
+      for (const auto& p : kTxIpdus) if (name == p.name) return p.id;
+    } else {
+      for (const auto& p : kRxIpdus) if (name == p.name) return p.id;
+    }
+    return -1;
+  };
+  for (const auto& r : rows) {
+    const int id = ipduId(r.tx, r.ipdu);
+    ASSERT_GE(id, 0) << r.ipdu;
+    const auto want = calloutBits(r.start, r.length, r.intel);
+    const auto& fields = (r.tx ? tx : rx).at(id);
+    bool named = false;
+    for (const auto& f : fields) {
+      std::vector<unsigned> got = f.bits;
+      std::sort(got.begin(), got.end());
+      std::vector<unsigned> common;
+      std::set_intersection(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(common));
+      if (r.comField != nullptr && f.name == r.comField) {
+        named = true;
+        if (r.cover == kExact) {
+          EXPECT_EQ(got, want) << r.ipdu << ": " << f.name << " is not where the callout has it (bit " << r.start << ")";
+        } else {
+          EXPECT_EQ(common, want) << r.ipdu << ": callout field at bit " << r.start << " not inside " << f.name;
+        }
+      } else {
+        EXPECT_TRUE(common.empty()) << r.ipdu << ": " << f.name << " overlaps the callout field at bit " << r.start;
+      }
+    }
+    if (r.comField != nullptr) { EXPECT_TRUE(named) << r.ipdu << ": no field " << r.comField; }
   }
 }
 
