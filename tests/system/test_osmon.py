@@ -48,9 +48,11 @@ class OsMonitorTest(unittest.TestCase):
             time.sleep(0.01)
 
     def test_start_up_state(self):
+        # The tool server answers before the OS has started: wait for the
+        # schedule table, which the initialisation task starts, to run.
+        self.wait_for(lambda: self.poll(self.monitor, TABLE, "<III")[0] == 3)
         self.assertEqual((1,), self.poll(self.monitor, APP_MODE, "<B"))
         self.assertEqual((0, 1), self.task(TASK_INIT))
-        self.wait_for(lambda: self.poll(self.monitor, TABLE, "<III")[0] == 3)
         state, next_expiry, counter = self.poll(self.monitor, TABLE, "<III")
         self.assertEqual(1, counter)
         self.assertIn(next_expiry, (1, 2))

@@ -431,7 +431,30 @@ class Vecu:
                 raise RuntimeError("vecu did not write its port file in time:\n" + self.stderr())
             time.sleep(0.02)
         self.link = self.connect()
+        self._wait_for_os(deadline)
         return self
+
+    # The OS monitor's schedule-table event: (state, next expiry, counter);
+    # state 3 is running, started by the OS's initialisation task.
+    OS_MONITOR_TABLE = 24
+    TABLE_RUNNING = 3
+
+    def _wait_for_os(self, deadline):
+        """The tool server answers before the ECU has started its OS: wait,
+        within the start time-out, until the schedule table runs, so that every
+        test begins with the ECU started."""
+        names = self.link.devices()
+        if "OsMonitor" not in names:
+            return
+        monitor = names.index("OsMonitor")
+        while True:
+            err, data = self.link.read_state(monitor, self.OS_MONITOR_TABLE)
+            if err == 0 and len(data) >= 4 and struct.unpack_from("<I", data)[0] == self.TABLE_RUNNING:
+                return
+            if time.monotonic() > deadline:
+                self.kill()
+                raise RuntimeError("the ECU did not start its OS in time:\n" + self.stderr())
+            time.sleep(0.01)
 
     def connect(self, timeout=20.0):
         """Another tool connection."""
