@@ -17,10 +17,8 @@ import time
 import unittest
 
 from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, Gdb, bring_can_online, canif_state
-from vecu import can_receive_frame, EventReceiver, ProcessMemory, RTVECU_EVENT, Vecu
+from vecu import can_receive_frame, DirectedClock, EventReceiver, ProcessMemory, RTVECU_EVENT, Vecu
 
-EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
-DIRECT_TICK_YIELD = 8    # action of "SystemClock"
 CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
 EV_STATE, EV_TX = 1, 4            # controller device events
 A_RECEIVE = 5                     # controller device action "ReceiveCanFrame"
@@ -70,13 +68,13 @@ class CanIfTest(unittest.TestCase):
         cls.mem = None
         cls.link = cls.ecu.link
         names = cls.link.devices()
-        cls.clock = names.index("SystemClock")
+        cls.clock = DirectedClock(cls.link)
         cls.dev = [names.index(n) for n in CONTROLLERS]
         cls.mem = ProcessMemory(cls.ecu.proc.pid)
         cls.events = EventReceiver()
         for d in cls.dev:
             assert cls.link.subscribe(cls.events.port, d, EV_TX) == 0
-        assert cls.link.send_action(cls.clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) == 0
+        cls.clock.set_yield(False)
         cls.ticks(1)
 
         # A missing gdb or a refused attach fails the test; it never skips.
@@ -117,8 +115,7 @@ class CanIfTest(unittest.TestCase):
 
     @classmethod
     def ticks(cls, n):
-        err, data = cls.link.read_state(cls.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
+        cls.clock.ticks(n)
 
     def restart_det(self):
         """The tracer keeps ten reports; start-up and the other modules' main

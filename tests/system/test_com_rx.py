@@ -17,10 +17,8 @@ import time
 import unittest
 
 from gdbcall import Gdb, bring_can_online
-from vecu import can_receive_frame, ProcessMemory, Vecu
+from vecu import can_receive_frame, DirectedClock, ProcessMemory, Vecu
 
-EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
-DIRECT_TICK_YIELD = 8    # action of "SystemClock"
 CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
 A_RECEIVE = 5            # controller device action "ReceiveCanFrame"
 COM_INIT = 1
@@ -62,10 +60,10 @@ class ComRxTest(unittest.TestCase):
         cls.mem = None
         cls.link = cls.ecu.link
         names = cls.link.devices()
-        cls.clock = names.index("SystemClock")
+        cls.clock = DirectedClock(cls.link)
         cls.dev = [names.index(n) for n in CONTROLLERS]
         cls.mem = ProcessMemory(cls.ecu.proc.pid)
-        assert cls.link.send_action(cls.clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) == 0
+        cls.clock.set_yield(False)
         cls.ticks(1)
 
         # A missing gdb or a refused attach fails the test; it never skips.
@@ -99,8 +97,7 @@ class ComRxTest(unittest.TestCase):
 
     @classmethod
     def ticks(cls, n):
-        err, data = cls.link.read_state(cls.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
+        cls.clock.ticks(n)
 
     def read(self, symbol, offset, size):
         return self.mem.read_bytes(symbol, size, offset)

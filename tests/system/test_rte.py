@@ -17,10 +17,8 @@ import struct
 import unittest
 
 from gdbcall import Gdb, bring_can_online
-from vecu import ProcessMemory, Vecu, can_receive_frame
+from vecu import can_receive_frame, DirectedClock, ProcessMemory, Vecu
 
-EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
-DIRECT_TICK_YIELD = 8    # action of "SystemClock"
 A_RECEIVE = 5            # controller device action "ReceiveCanFrame"
 NUM_IPDU_GROUPS = 71
 
@@ -144,10 +142,10 @@ class RteTest(unittest.TestCase):
         cls.mem = None
         cls.link = cls.ecu.link
         names = cls.link.devices()
-        cls.clock = names.index("SystemClock")
+        cls.clock = DirectedClock(cls.link)
         cls.dev = [names.index(n) for n in ("CanController_0", "CanController_1")]
         cls.mem = ProcessMemory(cls.ecu.proc.pid)
-        assert cls.link.send_action(cls.clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) == 0
+        cls.clock.set_yield(False)
         cls.ticks(1)
         # The mode bytes as the start left them, before the test changes anything.
         cls.modes_at_start = {p: (cls.byte(f"Rte_ModeCurrent_{p}"), cls.byte(f"Rte_ModeNext_{p}"))
@@ -176,8 +174,7 @@ class RteTest(unittest.TestCase):
 
     @classmethod
     def ticks(cls, n):
-        err, data = cls.link.read_state(cls.clock, EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
+        cls.clock.ticks(n)
 
     @classmethod
     def byte(cls, symbol, offset=0):

@@ -534,7 +534,7 @@ class DirectedClock:
     leaves automatic mode; from then on time moves only with directed ticks."""
 
     NAME = "SystemClock"
-    EVENTED_DIRECT_TICK = 7  # state: ticks n times from the idle loop, answers once the last was taken
+    EVENTED_DIRECT_TICK = 7  # state: ticks n times from the idle loop, answers once the last was delivered
     DIRECT_TICK_YIELD = 8    # action: whether the idle loop hands idle time to the library between requests
 
     def __init__(self, link):
