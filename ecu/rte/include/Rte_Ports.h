@@ -1,9 +1,43 @@
 // Sender-receiver ports of the RTE between the test components and clients:
 // reads of the received-data buffers, the intra-ECU senders that store a
-// value and trigger the receiving runnable, and the response writers.
+// value and trigger the receiving runnable, and the response writers. The
+// senders to Com and the inter-runnable variables have headers of their own,
+// included here.
 #pragma once
 
+#include "Rte_ComSenders.h"
+#include "Rte_Irv.h"
 #include "Rte_Type.h"
+
+// Records passed between the transformer adapters and the test components:
+// X(write service, buffer, record type, container of the receiving runnable)
+#define RTE_RECORD_WRITERS(X)                                                                                        \
+  X(Rte_Write_SWC_End2End_Prof6_P_G_Eth_Pilot_UC4_Prof6_Srlzd_G_Eth_Pilot_UC4_Prof6_Srlzd,                            \
+    Rte_Rx_000039_G_Eth_Pilot_UC4_Prof6_Srlzd, REC_BP_BC_Counter_3_18w7ytpzz0l1b8logn6qa2gjf,                         \
+    SWCI10_DRE_SomeIpXfAdp_G_Eth_Pilot_UC4_Prof6_Srlzd_G_Eth_Pilot_UC4_Prof6_Srlzd)                                   \
+  X(Rte_Write_SWC_SomeIP_SR_Srlzd_P_G_Eth_Pilot_UC2_00_Sig1_Srlzd_G_Eth_Pilot_UC2_00_Sig1_Srlzd,                      \
+    Rte_Rx_000040_G_Eth_Pilot_UC2_00_Sig1_Srlzd, REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o,                  \
+    SWCI10_DRE_SomeIpXfAdp_G_Eth_Pilot_UC2_00_Sig1_Srlzd_G_Eth_Pilot_UC2_00_Sig1_Srlzd)                               \
+  X(Rte_Write_kvo_SomeIpXfAdp_PP_IC_Pilot_UC2_00_Sig1_Srlzd_IC_Pilot_UC2_00_Sig1_Srlzd,                               \
+    Rte_Rx_000067_IC_Pilot_UC2_00_Sig1_Srlzd, REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o,                     \
+    CPT_SWC_SomeIp_SR_Srlzd_DRE_RE_SWC_SomeIP_SR_Srlzd)                                                               \
+  X(Rte_Write_kvo_SomeIpXfAdp_PP_IC_Pilot_UC4_Prof6_Srlzd_IC_Pilot_UC4_Prof6_Srlzd,                                   \
+    Rte_Rx_000068_IC_Pilot_UC4_Prof6_Srlzd, REC_BP_BC_Counter_3_18w7ytpzz0l1b8logn6qa2gjf,                            \
+    CPT_SWC_End2End_Prof6_DRE_RE_SWC_End2End_Prof6)
+
+// Their reads, and the Com adapter's read of the record the end-to-end
+// component sent: X(read service, buffer, record type)
+#define RTE_RECORD_READS(X)                                                                                           \
+  X(Rte_Read_kvo_ComXfAdp_RP_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf_G_Eth_Pilot_UC4_Prof2,                   \
+    Rte_Rx_000038_G_Eth_Pilot_UC4_Prof2, REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl)                          \
+  X(Rte_Read_kvo_SomeIpXfAdp_RP_G_Eth_Pilot_UC4_Prof6_Srlzd_G_Eth_Pilot_UC4_Prof6_Srlzd,                               \
+    Rte_Rx_000039_G_Eth_Pilot_UC4_Prof6_Srlzd, REC_BP_BC_Counter_3_18w7ytpzz0l1b8logn6qa2gjf)                          \
+  X(Rte_Read_kvo_SomeIpXfAdp_RP_G_Eth_Pilot_UC2_00_Sig1_Srlzd_G_Eth_Pilot_UC2_00_Sig1_Srlzd,                           \
+    Rte_Rx_000040_G_Eth_Pilot_UC2_00_Sig1_Srlzd, REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o)                   \
+  X(Rte_Read_SWC_SomeIP_SR_Srlzd_R_IC_Pilot_UC2_00_Sig1_Srlzd_IC_Pilot_UC2_00_Sig1_Srlzd,                              \
+    Rte_Rx_000067_IC_Pilot_UC2_00_Sig1_Srlzd, REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o)                      \
+  X(Rte_Read_SWC_End2End_Prof6_R_IC_Pilot_UC4_Prof6_Srlzd_IC_Pilot_UC4_Prof6_Srlzd,                                    \
+    Rte_Rx_000068_IC_Pilot_UC4_Prof6_Srlzd, REC_BP_BC_Counter_3_18w7ytpzz0l1b8logn6qa2gjf)
 
 // Reads of the CAN client's buffers that carry a status byte:
 // X(service suffix, buffer, element type, element pointer type)
@@ -120,6 +154,21 @@ Std_ReturnType Rte_Write_kvo_ComXfAdp_PP_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4
     const REC_IC_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl* data);
 Std_ReturnType Rte_Read_SWC_End2End_R_IC_Pilot_UC4_Prof2_IC_Pilot_UC4_Prof2(
     REC_IC_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl* data);
+
+#define RTE_DECLARE_RECORD_WRITER(service, buffer, type, container) Std_ReturnType service(const type* data);
+RTE_RECORD_WRITERS(RTE_DECLARE_RECORD_WRITER)
+#undef RTE_DECLARE_RECORD_WRITER
+#define RTE_DECLARE_RECORD_READ(service, buffer, type) Std_ReturnType service(type* data);
+RTE_RECORD_READS(RTE_DECLARE_RECORD_READ)
+#undef RTE_DECLARE_RECORD_READ
+
+// Ports without a peer in this configuration. The writers keep the value in
+// their sent-value copy and return 0; the reads give the all-zero constant
+// buffer and RTE_E_UNCONNECTED.
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_LinTp_Client_PP_LinTpData_Tx_Sig_0_LinTpData(const uint8* data);
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_Lin_Client_PP_LinData_DiagReq_Lindata_Diagnostic(const uint8* data);
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_LinTp_Client_RP_LinTpData_Rx_Sig_0_LinTpData(uint8* data);
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_Lin_Client_RP_LinData_DiagResponse_Lindata_Diagnostic(uint8* data);
 
 Std_ReturnType Rte_Write_kvo_SBTLwiRte_CmdTrigger_PP_CmdTrigger_Req_Tester_Req_Resp(const uint8* data);
 Std_ReturnType Rte_Write_kvo_SBTLwiRte_TestEngine_PP_Tester_Req_Resp_Tester_Req_Resp(const uint8* data);

@@ -84,6 +84,46 @@ Std_ReturnType Rte_Read_SWC_End2End_R_IC_Pilot_UC4_Prof2_IC_Pilot_UC4_Prof2(
   return ReadLocked(data, Rte_Rx_000041_IC_Pilot_UC4_Prof2, nullptr);
 }
 
+#define RTE_DEFINE_RECORD_WRITER(service, buffer, type, container) \
+  Std_ReturnType service(const type* data) {                        \
+    buffer = *data;                                                 \
+    return Rte_ActivateRE(&Rte_RE_CONTAINER_##container);           \
+  }
+RTE_RECORD_WRITERS(RTE_DEFINE_RECORD_WRITER)
+#undef RTE_DEFINE_RECORD_WRITER
+
+#define RTE_DEFINE_RECORD_READ(service, buffer, type) \
+  Std_ReturnType service(type* data) {                \
+    *data = buffer;                                   \
+    return RTE_E_OK;                                  \
+  }
+RTE_RECORD_READS(RTE_DEFINE_RECORD_READ)
+#undef RTE_DEFINE_RECORD_READ
+
+#define RTE_DEFINE_UNCONNECTED_BUFFER(name, type) const type Rte_Rx_##name = {};
+RTE_UNCONNECTED_BUFFERS(RTE_DEFINE_UNCONNECTED_BUFFER)
+#undef RTE_DEFINE_UNCONNECTED_BUFFER
+
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_LinTp_Client_PP_LinTpData_Tx_Sig_0_LinTpData(const uint8* data) {
+  Rte_memcpy(Rte_Ms_000037_LinTpData, data, static_cast<uint16>(sizeof(Rte_Ms_000037_LinTpData)));
+  return RTE_E_OK;
+}
+
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_Lin_Client_PP_LinData_DiagReq_Lindata_Diagnostic(const uint8* data) {
+  Rte_memcpy(Rte_Ms_000038_Lindata_Diagnostic, data, static_cast<uint16>(sizeof(Rte_Ms_000038_Lindata_Diagnostic)));
+  return RTE_E_OK;
+}
+
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_LinTp_Client_RP_LinTpData_Rx_Sig_0_LinTpData(uint8* data) {
+  const Std_ReturnType unconnected = RTE_E_UNCONNECTED;
+  return ReadLocked(data, Rte_Rx_000057_LinTpData, &unconnected);
+}
+
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_Lin_Client_RP_LinData_DiagResponse_Lindata_Diagnostic(uint8* data) {
+  Rte_memcpy(data, Rte_Rx_000064_Lindata_Diagnostic, static_cast<uint16>(sizeof(Rte_Rx_000064_Lindata_Diagnostic)));
+  return RTE_E_UNCONNECTED;
+}
+
 Std_ReturnType Rte_Write_kvo_SBTLwiRte_CmdTrigger_PP_CmdTrigger_Req_Tester_Req_Resp(const uint8* data) {
   Rte_memcpy(Rte_Rx_000047_Tester_Req_Resp, data, kPocketSize);
   return Rte_ActivateRE(&Rte_RE_CONTAINER_CPT_kvo_SBTLwiRte_TestEngine_DRE_kvo_SBTLwiRte_TestEngine_Req);

@@ -15,6 +15,7 @@
 #include "Rte_Main.h"
 #include "Rte_Mode.h"
 #include "Rte_Ports.h"
+#include "Rte_TestFakes.h"
 #include "vecu_Stub.h"
 
 namespace {
@@ -25,10 +26,16 @@ StatusType g_startResult = E_OK;
 StatusType g_stopResult = E_OK;
 uint8 g_comResult = E_OK;
 uint8 g_comValue = 0;
+}  // namespace
+
+namespace rte_test {
 int g_allLockDepth = 0;
 int g_osLockDepth = 0;
 std::function<void()> g_onResumeAll;
-}  // namespace
+}  // namespace rte_test
+using rte_test::g_allLockDepth;
+using rte_test::g_onResumeAll;
+using rte_test::g_osLockDepth;
 
 extern "C" {
 const Os_TaskType Os_const_tasks0[OS_NUM_TASKS] = {};
