@@ -46,8 +46,15 @@ Std_ReturnType ImmediateSwitch(uint8& current, uint8 mode, uint8 notifyMode, voi
   return RTE_E_OK;
 }
 
+// Queues a switch into the port's present mode, so that the mode-switch task
+// runs its on-entry runnable. A port already in transition keeps its pending
+// switch: queueing the transition value itself would never be committed and
+// would leave the port in transition for good.
 template <typename T>
 void QueueInitialMode(T& current, T& next, T transition) {
+  if (current == transition) {
+    return;
+  }
   next = current;
   current = transition;
 }

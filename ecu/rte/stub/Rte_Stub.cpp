@@ -20,9 +20,13 @@ uint16 g_tickDivider = kTickDividerReload;
 boolean g_schmInitialized = FALSE;
 
 // Queues a switch into the port's present mode, so that the mode-switch task
-// runs its on-entry runnable.
+// runs its on-entry runnable. A port already in transition keeps its pending
+// switch.
 template <typename T>
 void QueueInitialMode(T& current, T& next, T transition) {
+  if (current == transition) {
+    return;
+  }
   next = current;
   current = transition;
 }

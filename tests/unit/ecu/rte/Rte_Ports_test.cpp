@@ -34,15 +34,7 @@ std::vector<ComCall> g_com;
 uint8 g_comAnswer = E_OK;
 std::function<void()> g_onFirstCom;
 
-std::size_t TypeSize(std::uint32_t fields, std::uint32_t bitSize) {
-  switch (fields & 0x0Fu) {
-    case 2u: case 3u: return 2u;
-    case 4u: case 5u: case 12u: return 4u;
-    case 14u: return 8u;
-    case 8u: return bitSize;  // byte array: BitSize bytes
-    default: return 1u;
-  }
-}
+using rte_test::ComTypeSize;
 
 const com_matrix::TxSignal& TxSignal(int id) {
   for (const auto& s : com_matrix::kTxSignals) {
@@ -75,12 +67,12 @@ void Record(Kind kind, int id, const void* ptr, std::size_t size, bool byteArray
 extern "C" {
 uint8 Com_SendSignal(Com_SignalIdType SignalId, const void* SignalDataPtr) {
   const auto& s = TxSignal(SignalId);
-  Record(Kind::Send, SignalId, SignalDataPtr, TypeSize(s.general, s.bitSize), false);
+  Record(Kind::Send, SignalId, SignalDataPtr, ComTypeSize(s.general, s.bitSize), false);
   return g_comAnswer;
 }
 void Com_UpdateShadowSignal(Com_SignalIdType SignalId, const void* SignalDataPtr) {
   const auto& s = TxGroupSignal(SignalId);
-  Record(Kind::Shadow, SignalId, SignalDataPtr, TypeSize(s.fields, s.bitSize), (s.fields & 0x0Fu) == 8u);
+  Record(Kind::Shadow, SignalId, SignalDataPtr, ComTypeSize(s.fields, s.bitSize), (s.fields & 0x0Fu) == 8u);
 }
 uint8 Com_SendSignalGroup(Com_SignalGroupIdType SignalGroupId) {
   Record(Kind::SendGroup, SignalGroupId, nullptr, 0u, false);
@@ -99,6 +91,7 @@ namespace {
 
 using rte_test::g_allLockDepth;
 using rte_test::g_onResumeAll;
+using rte_test::g_onResumeOs;
 using rte_test::g_osLockDepth;
 
 // Fills the bytes of a caller's value with a pattern that differs per seed.
@@ -181,10 +174,12 @@ class RtePortsTest : public ::testing::Test {
     g_comAnswer = E_OK;
     g_onFirstCom = nullptr;
     g_onResumeAll = nullptr;
+    g_onResumeOs = nullptr;
   }
   void TearDown() override {
     g_onFirstCom = nullptr;
     g_onResumeAll = nullptr;
+    g_onResumeOs = nullptr;
     EXPECT_EQ(g_allLockDepth, 0);
     EXPECT_EQ(g_osLockDepth, 0);
   }
@@ -576,5 +571,222 @@ TEST_F(RtePortsTest, InterRunnableVariablesCopyExactlyTheirSize) {
     EXPECT_EQ(BytesOf(out + c.size, kGuard), std::vector<uint8>(kGuard, 0xEE)) << "read wider than the variable";
   }
 }
+
+// Every activation flag of the RTE, to see that a write triggers its own
+// receiver and no other.
+std::vector<Rte_REActCounterType*> AllFlags() {
+  std::vector<Rte_REActCounterType*> flags;
+#define FLAG(name) flags.push_back(&Rte_ActCount_##name);
+  RTE_RE_CONTAINERS(FLAG)
+#undef FLAG
+  return flags;
+}
+
+std::vector<Rte_REActCounterType*> SetFlags() {
+  std::vector<Rte_REActCounterType*> set;
+  for (Rte_REActCounterType* f : AllFlags()) {
+    if (*f != 0) set.push_back(f);
+  }
+  return set;
+}
+
+void ClearFlags() {
+  for (Rte_REActCounterType* f : AllFlags()) *f = 0;
+}
+
+#define DFRD(name) &Rte_ActCount_CPT_BswM_DRE_BswM_Cfg_DfrdSwcReqst_BswMModeRequestPort_SBTLwiRte_##name
+#define IMDT(name) &Rte_ActCount_CPT_BswM_DRE_BswM_Cfg_ImdtSwcReqst_BswMModeRequestPort_SBTLwiRte_##name
+#define W(port) Rte_Write_kvo_SBTLwiRte_##port
+#define R(port) Rte_Read_BswM_RP_BswMModeRequestPort_SBTLwiRte_##port
+
+TEST_F(RtePortsTest, ModeRequestsReachTheManagersReadAndTriggerItsRequestRunnable) {
+  struct Case {
+    Std_ReturnType (*write)(uint8);
+    Std_ReturnType (*read)(uint8*);
+    Rte_REActCounterType* flag;
+  };
+  const Case cases[] = {
+      {W(BswM_Client_PP_BswM_Can_CommunicationAllowed_AllowCommunication),
+       R(Can_CommunicationAllowed_AllowCommunication), DFRD(Can_CommunicationAllowed)},
+      {W(BswM_Client_PP_BswM_DeadlineMonitoring_DIS_DeadlineMonitoring),
+       R(Deadline_Monitoring_Disable_DeadlineMonitoring), DFRD(Deadline_Monitoring_Disable)},
+      {W(BswM_Client_PP_BswM_DeadlineMonitoring_EN_DeadlineMonitoring),
+       R(Deadline_Monitoring_Enable_DeadlineMonitoring), DFRD(Deadline_Monitoring_Enable)},
+      {W(BswM_Client_PP_BswM_TriggerEcuMShutdown_TriggerEcuMShutdown),
+       R(EcuM_Mode_PrepareShutdown_TriggerEcuMShutdown), IMDT(EcuM_Mode_PrepareShutdown)},
+      {W(DoIP_Client_PP_Eth_Client_BswM_DoIP_Eth_CommunicationAllowed_AllowCommunication),
+       R(DoIP_Eth_CommunicationAllowed_AllowCommunication), DFRD(DoIP_Eth_CommunicationAllowed)},
+      {W(Eth_Client_PP_Eth_Client_BswM_Eth_CommunicationAllowed_AllowCommunication),
+       R(Eth_CommunicationAllowed_AllowCommunication), DFRD(Eth_CommunicationAllowed)},
+      {W(Fr_Client_PP_BswM_Fr_CommunicationAllowed_AllowCommunication), R(Fr_CommunicationAllowed_AllowCommunication),
+       DFRD(Fr_CommunicationAllowed)},
+      {W(Fr_Client_PP_BswM_Fr_PduGroupSwitch_PduGroupSwitch), R(Fr_PduGroupSwitch_PduGroupSwitch),
+       DFRD(Fr_PduGroupSwitch)},
+      {W(LinTp_Client_PP_BswM_LinTp_CommunicationAllowed_AllowCommunication),
+       R(LinTp_CommunicationAllowed_AllowCommunication), IMDT(LinTp_CommunicationAllowed)},
+      {W(LinTp_Client_PP_BswM_Switch_LinSM_ScheduleTable_MRF_LinSM_SchedTable_MRF),
+       R(LinSM_ScheduleTable_MRF_LinSM_SchedTable_MRF), IMDT(LinSM_ScheduleTable_MRF)},
+      {W(LinTp_Client_PP_BswM_Switch_LinSM_ScheduleTable_SRF_LinSM_SchedTable_SRF),
+       R(LinSM_ScheduleTable_SRF_LinSM_SchedTable_SRF), IMDT(LinSM_ScheduleTable_SRF)},
+      {W(Lin_Client_PP_BswM_Lin_CommunicationAllowed_AllowCommunication), R(Lin_CommunicationAllowed_AllowCommunication),
+       IMDT(Lin_CommunicationAllowed)},
+      {W(Lin_Client_PP_BswM_Switch_LinSM_ScheduleTable_0_LinSM_SchedTable_0), R(LinSM_ScheduleTable_0_LinSM_SchedTable_0),
+       IMDT(LinSM_ScheduleTable_0)},
+      {W(Lin_Client_PP_BswM_Switch_LinSM_ScheduleTable_DiagRequest_LinSM_Diagnostic),
+       R(LinSM_ScheduleTable_DiagRequest_LinSM_Diagnostic), IMDT(LinSM_ScheduleTable_DiagRequest)},
+      {W(Lin_Client_PP_BswM_Switch_LinSM_ScheduleTable_DiagResponse_LinSM_Diagnostic),
+       R(LinSM_ScheduleTable_DiagResponse_LinSM_Diagnostic), IMDT(LinSM_ScheduleTable_DiagResponse)},
+      {W(Lin_Client_PP_BswM_Switch_LinSM_ScheduleTable_Gateway_0_LinSM_ScheduleTable_Gateway_0),
+       R(LinSM_ScheduleTable_Gateway_LinSM_ScheduleTable_Gateway_0), DFRD(LinSM_ScheduleTable_Gateway)},
+      {W(Lin_Client_PP_BswM_Switch_LinSM_ScheduleTable_Sporadic_LinSM_SchedTable_Sporadic),
+       R(LinSM_ScheduleTable_Sporadic_LinSM_SchedTable_Sporadic), IMDT(LinSM_ScheduleTable_Sporadic)},
+      {W(SD_Client_PP_SD_Client_BswM_Eth_CommunicationAllowed_AllowCommunication),
+       R(SD_CommunicationAllowed_AllowCommunication), DFRD(SD_CommunicationAllowed)},
+  };
+  // Each request gets a value of its own; every manager's read then sees only
+  // its own request.
+  ClearFlags();
+  uint8 value = 0x10;
+  for (const Case& c : cases) {
+    ClearFlags();
+    EXPECT_EQ(c.write(value++), RTE_E_OK);
+    EXPECT_EQ(SetFlags(), std::vector<Rte_REActCounterType*>{c.flag}) << "request " << int(value - 1);
+  }
+  value = 0x10;
+  for (const Case& c : cases) {
+    uint8 got = 0;
+    EXPECT_EQ(c.read(&got), RTE_E_OK);
+    EXPECT_EQ(got, value++);
+  }
+  ClearFlags();
+  EXPECT_TRUE(g_com.empty());
+}
+
+#undef DFRD
+#undef IMDT
+#undef W
+#undef R
+
+TEST_F(RtePortsTest, TesterRequestsAndResponsesTriggerTheOtherSide) {
+  ClearFlags();
+  SBTLwiRte_PocketDataType request, response, got;
+  Fill(request, 1);
+  Fill(response, 100);
+  EXPECT_EQ(Rte_Write_kvo_SBTLwiRte_CmdTrigger_PP_CmdTrigger_Req_Tester_Req_Resp(request), RTE_E_OK);
+  EXPECT_EQ(SetFlags(), std::vector<Rte_REActCounterType*>{
+                            &Rte_ActCount_CPT_kvo_SBTLwiRte_TestEngine_DRE_kvo_SBTLwiRte_TestEngine_Req});
+  EXPECT_EQ(Rte_Write_kvo_SBTLwiRte_TestEngine_PP_Tester_Req_Resp_Tester_Req_Resp(response), RTE_E_OK);
+  EXPECT_EQ(Rte_ActCount_CPT_kvo_SBTLwiRte_CmdTrigger_DRE_kvo_SBTLwiRte_CmdTrigger_Resp, 1);
+  EXPECT_EQ(Rte_Read_kvo_SBTLwiRte_TestEngine_RP_TestEngine_Req_Tester_Req_Resp(got), RTE_E_OK);
+  EXPECT_EQ(BytesOf(got, 16), BytesOf(request, 16));
+  EXPECT_EQ(Rte_Read_kvo_SBTLwiRte_CmdTrigger_RP_CmdTrigger_Resp_Tester_Req_Resp(got), RTE_E_OK);
+  EXPECT_EQ(BytesOf(got, 16), BytesOf(response, 16));
+  ClearFlags();
+}
+
+// The clients share one response buffer: the last writer's response stays.
+TEST_F(RtePortsTest, ResponseWritersShareTheOneBufferUnderTheOsLock) {
+  Std_ReturnType (*const writers[])(const uint8*) = {
+      Rte_Write_kvo_SBTLwiRte_BswM_Client_PP_BswM_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_Can_Client_PP_Can_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_ComM_Client_PP_ComM_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_Dcm_Client_PP_Dcm_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_Dem_Client_PP_Dem_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_Dlt_Client_PP_Dlt_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_DoIP_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_EcuM_Client_PP_EcuM_Client_User_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_Eth_Client_PP_Eth_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_FiM_Client_PP_FiM_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_Fr_Client_PP_Fr_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_GTS_Slave_Client_PP_GTS_Slave_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_IpduM_Client_PP_IpduM_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_LinTp_Client_PP_LinTp_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_Lin_Client_PP_Lin_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_NvM_Client_PP_NvM_Client_Resp_User_Resp,
+      Rte_Write_kvo_SBTLwiRte_SD_Client_PP_SD_Client_Resp_User_Resp,
+  };
+  ClearFlags();
+  uint8 seed = 0;
+  for (auto write : writers) {
+    SBTLwiRte_PocketDataType response, got;
+    Fill(response, seed += 11);
+    int lockedCopies = 0;
+    g_onResumeOs = [&] { lockedCopies += BytesOf(Rte_Rx_000043_User_Resp, 16) == BytesOf(response, 16); };
+    EXPECT_EQ(write(response), RTE_E_OK);
+    g_onResumeOs = nullptr;
+    EXPECT_EQ(lockedCopies, 1) << "response " << int(seed);
+    EXPECT_EQ(Rte_Read_kvo_SBTLwiRte_TestEngine_RP_TestEngine_Resp_User_Resp(got), RTE_E_OK);
+    EXPECT_EQ(BytesOf(got, 16), BytesOf(response, 16));
+  }
+  EXPECT_TRUE(SetFlags().empty()) << "a response triggers nothing";
+}
+
+struct ReadCase {
+  const char* name;
+  std::function<Std_ReturnType(void*)> read;
+  void* buffer;
+  std::size_t size;
+  Std_ReturnType* status;
+};
+
+template <typename P>
+ReadCase Read(const char* name, Std_ReturnType (*read)(P*), void* buffer, std::size_t size, Std_ReturnType* status) {
+  return {name, [read](void* out) { return read(static_cast<P*>(out)); }, buffer, size, status};
+}
+
+#define CAN_READ(port, buffer, status) \
+  Read(#port, Rte_Read_kvo_SBTLwiRte_Can_Client_RP_##port, &Rte_Rx_##buffer, sizeof(Rte_Rx_##buffer), status)
+#define ST(buffer) &Rte_Rx_##buffer##_status
+
+// The CAN client's reads and the records Com writes under the all-interrupts
+// lock: each copies its own buffer, in full and no more, and returns its own
+// status byte.
+TEST_F(RtePortsTest, LockedReadsCopyTheirOwnBufferAndStatus) {
+  const ReadCase cases[] = {
+      CAN_READ(CanData_Rx_Invalidate_Sig_0_CanData, 000020_CanData, ST(000020_CanData)),
+      CAN_READ(CanData_Rx_Invalidate_Sig_1_CanData, 000021_CanData, ST(000021_CanData)),
+      CAN_READ(CanData_Rx_SG_0_CanData, 000002_CanData, ST(000002_CanData)),
+      CAN_READ(CanData_Rx_SG_1_CanData, 000003_CanData, ST(000003_CanData)),
+      CAN_READ(CanData_Rx_SG_2_CanData, 000004_CanData, ST(000004_CanData)),
+      CAN_READ(CanData_Rx_SG_3_CanData, 000005_CanData, ST(000005_CanData)),
+      CAN_READ(CanData_Rx_SG_4_CanData, 000006_CanData, ST(000006_CanData)),
+      CAN_READ(CanData_Rx_SG_Invalidate_0_CanData, 000000_CanData, ST(000000_CanData)),
+      CAN_READ(CanData_Rx_SG_Invalidate_1_CanData, 000001_CanData, ST(000001_CanData)),
+      CAN_READ(CanData_Rx_TimeBase_SG_0_CanData, 000007_CanData, ST(000007_CanData)),
+      CAN_READ(CanData_Rx_Init_Sig_7_CanData_Rx_Init_Sig_float32, 000017_CanData_Rx_Init_Sig_float32, nullptr),
+      CAN_READ(CanData_Rx_Init_Sig_8_CanData_Rx_Init_Sig_float64, 000018_CanData_Rx_Init_Sig_float64, nullptr),
+      Read("EthData_Rx_SG_0", Rte_Read_kvo_SBTLwiRte_Eth_Client_RP_EthData_Rx_SG_0_EthData, &Rte_Rx_000008_EthData,
+           sizeof(Rte_Rx_000008_EthData), nullptr),
+      Read("SomeIP_Data_Rx_SG_0", Rte_Read_kvo_SBTLwiRte_SD_Client_RP_SomeIP_Data_Rx_SG_0_SomeIP_Data,
+           &Rte_Rx_000009_SomeIP_Data, sizeof(Rte_Rx_000009_SomeIP_Data), nullptr),
+  };
+  const Std_ReturnType statuses[] = {0, 1, 64, 65};
+  // Every buffer and status gets a pattern of its own first.
+  uint8 seed = 0;
+  for (const ReadCase& c : cases) {
+    auto* bytes = static_cast<uint8*>(c.buffer);
+    for (std::size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<uint8>(seed + 5u * i + 1u);
+    seed = static_cast<uint8>(seed + 37u);
+    if (c.status != nullptr) *c.status = statuses[seed % 4u];
+  }
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr std::size_t kGuard = 4;
+    alignas(8) uint8 out[32 + kGuard];
+    std::memset(out, 0xEE, sizeof out);
+    const int before = rte_test::g_allLockCount;
+    EXPECT_EQ(c.read(out), c.status != nullptr ? *c.status : RTE_E_OK);
+    EXPECT_EQ(rte_test::g_allLockCount - before, 1) << "copied under the all-interrupts lock";
+    EXPECT_EQ(BytesOf(out, c.size), BytesOf(c.buffer, c.size));
+    EXPECT_EQ(BytesOf(out + c.size, kGuard), std::vector<uint8>(kGuard, 0xEE)) << "read wider than the buffer";
+  }
+  for (const ReadCase& c : cases) {
+    std::memset(c.buffer, 0, c.size);
+    if (c.status != nullptr) *c.status = 0;
+  }
+}
+
+#undef CAN_READ
+#undef ST
 
 }  // namespace

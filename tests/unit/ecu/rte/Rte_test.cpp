@@ -2,12 +2,14 @@
 // recording fakes of the OS and Com and the mode manager's spy.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Com.h"
+#include "ComMatrix.h"
 #include "Os.h"
 #include "Rte.h"
 #include "Rte_Cbk.h"
@@ -18,24 +20,62 @@
 #include "Rte_TestFakes.h"
 #include "vecu_Stub.h"
 
-namespace {
+namespace rte_test {
+int g_allLockDepth = 0;
+int g_osLockDepth = 0;
+int g_allLockCount = 0;
+int g_osLockCount = 0;
+std::function<void()> g_onResumeAll;
+std::function<void()> g_onResumeOs;
 std::vector<TaskType> g_activated;
+StatusType g_activateResult = E_OK;
+int g_resourceGets = 0;
+int g_resourceReleases = 0;
+uint8 g_comResult = E_OK;
+std::uint64_t g_comValue = 0;
+std::vector<RxCall> g_rxCalls;
+
+std::size_t RxGroupSignalSize(int id) {
+  for (const auto& s : com_matrix::kRxGroupSignals) {
+    if (s.id == id) return ComTypeSize(s.fields, s.bitSize);
+  }
+  ADD_FAILURE() << "no received group signal " << id;
+  return 0u;
+}
+
+void ResetFakes() {
+  g_allLockCount = 0;
+  g_osLockCount = 0;
+  g_onResumeAll = nullptr;
+  g_onResumeOs = nullptr;
+  g_activated.clear();
+  g_activateResult = E_OK;
+  g_resourceGets = 0;
+  g_resourceReleases = 0;
+  g_comResult = E_OK;
+  g_comValue = 0;
+  g_rxCalls.clear();
+}
+}  // namespace rte_test
+using namespace rte_test;
+
+namespace {
 std::vector<TickType> g_startOffsets;
 int g_increments = 0;
 StatusType g_startResult = E_OK;
 StatusType g_stopResult = E_OK;
-uint8 g_comResult = E_OK;
-uint8 g_comValue = 0;
-}  // namespace
 
-namespace rte_test {
-int g_allLockDepth = 0;
-int g_osLockDepth = 0;
-std::function<void()> g_onResumeAll;
-}  // namespace rte_test
-using rte_test::g_allLockDepth;
-using rte_test::g_onResumeAll;
-using rte_test::g_osLockDepth;
+std::size_t RxSignalSize(int id) {
+  for (const auto& s : com_matrix::kRxSignals) {
+    if (s.id == id) return ComTypeSize(s.general, s.bitSize);
+  }
+  ADD_FAILURE() << "no received signal " << id;
+  return 0u;
+}
+
+// Writes the low `size` bytes of a value, as Com writes a signal of that size.
+void Deliver(void* to, std::uint64_t value, std::size_t size) { std::memcpy(to, &value, size); }
+}  // namespace
 
 extern "C" {
 const Os_TaskType Os_const_tasks0[OS_NUM_TASKS] = {};
@@ -43,19 +83,36 @@ const Os_CounterType Os_const_counters[2] = {};
 const Os_ScheduleTableType Os_const_scheduletables[1] = {};
 const Os_ResourceType Os_const_resources[1] = {};
 
-void Os_SuspendOSInterrupts(void) { ++g_osLockDepth; }
-void Os_ResumeOSInterrupts(void) { --g_osLockDepth; }
-void Os_SuspendAllInterrupts(void) { ++g_allLockDepth; }
+void Os_SuspendOSInterrupts(void) {
+  ++g_osLockDepth;
+  ++g_osLockCount;
+}
+void Os_ResumeOSInterrupts(void) {
+  if (g_onResumeOs) g_onResumeOs();
+  --g_osLockDepth;
+}
+void Os_SuspendAllInterrupts(void) {
+  ++g_allLockDepth;
+  ++g_allLockCount;
+}
 void Os_ResumeAllInterrupts(void) {
   if (g_onResumeAll) g_onResumeAll();
   --g_allLockDepth;
 }
 StatusType Os_ActivateTask(TaskType task) {
   g_activated.push_back(task);
+  return g_activateResult;
+}
+StatusType Os_GetResource(ResourceType resource) {
+  EXPECT_EQ(resource, RTE_RESOURCE);
+  ++g_resourceGets;
   return E_OK;
 }
-StatusType Os_GetResource(ResourceType) { return E_OK; }
-StatusType Os_ReleaseResource(ResourceType) { return E_OK; }
+StatusType Os_ReleaseResource(ResourceType resource) {
+  EXPECT_EQ(resource, RTE_RESOURCE);
+  ++g_resourceReleases;
+  return E_OK;
+}
 StatusType Os_StartScheduleTableRel(ScheduleTableType, TickType offset) {
   g_startOffsets.push_back(offset);
   return g_startResult;
@@ -65,13 +122,18 @@ StatusType Os_IncrementCounter(CounterType counter) {
   if (counter == Rte_TickCounter) ++g_increments;
   return E_OK;
 }
-uint8 Com_ReceiveSignal(Com_SignalIdType, void* SignalDataPtr) {
-  *static_cast<uint8*>(SignalDataPtr) = g_comValue;
+uint8 Com_ReceiveSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
+  g_rxCalls.push_back({RxCall::Signal, SignalId});
+  Deliver(SignalDataPtr, g_comValue, RxSignalSize(SignalId));
   return g_comResult;
 }
-uint8 Com_ReceiveSignalGroup(Com_SignalGroupIdType) { return E_OK; }
+uint8 Com_ReceiveSignalGroup(Com_SignalGroupIdType SignalGroupId) {
+  g_rxCalls.push_back({RxCall::Group, SignalGroupId});
+  return g_comResult;
+}
 void Com_ReceiveShadowSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
-  *static_cast<uint8*>(SignalDataPtr) = static_cast<uint8>(g_comValue + SignalId);
+  g_rxCalls.push_back({RxCall::Shadow, SignalId});
+  Deliver(SignalDataPtr, g_comValue + SignalId, RxGroupSignalSize(SignalId));
 }
 }
 
@@ -86,14 +148,11 @@ std::vector<std::string> Recorded() {
 class RteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_activated.clear();
+    ResetFakes();
     g_startOffsets.clear();
     g_increments = 0;
     g_startResult = E_OK;
     g_stopResult = E_OK;
-    g_comResult = E_OK;
-    g_comValue = 0;
-    g_onResumeAll = nullptr;
     VecuStubSpy_Clear();
     Rte_Initialized = FALSE;
   }
@@ -337,6 +396,147 @@ TEST_F(RteTest, ActivateReSetsTheFlag) {
   EXPECT_EQ(Rte_ActCount_CPT_SWC_End2End_Prof6_DRE_RE_SWC_End2End_Prof6, 1);
   const Rte_REContainerType empty{nullptr, nullptr};
   EXPECT_EQ(Rte_ActivateRE(&empty), RTE_E_OK);
+}
+
+// The lock of a queue follows its notification kind; the RTE resource nests.
+TEST_F(RteTest, QueueWriteLocksByItsNotificationKind) {
+  Rte_REActCounterType flag = 0;
+  const Rte_REContainerType flagOnly{nullptr, &flag};
+  const Rte_REContainerType withTask{Os_Task_10ms, &flag};
+  uint16 counter = 0, pending = 0;
+  struct Case {
+    const char* name;
+    Rte_NotificationType kind;
+    const Rte_REContainerType* re;  // RTE_ARE
+    TaskType task;                  // RTE_TASK, RTE_MSI
+    bool resource;
+  };
+  const Case cases[] = {
+      {"DRA", RTE_DRA, nullptr, nullptr, false},
+      {"WOWP", RTE_WOWP, nullptr, nullptr, true},
+      {"TASK", RTE_TASK, nullptr, Os_Task_10ms, true},
+      {"ARE without task", RTE_ARE, &flagOnly, nullptr, false},
+      {"ARE with task", RTE_ARE, &withTask, nullptr, true},
+      {"EV", RTE_EV, nullptr, nullptr, true},
+      {"MSI without task", RTE_MSI, nullptr, nullptr, false},
+      {"MSI with task", RTE_MSI, nullptr, Os_Task_10ms, true},
+      {"beyond the kinds", 9u, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    for (uint16 nested : {uint16{0}, uint16{2}}) {
+      SCOPED_TRACE(std::string(c.name) + ", resource count " + std::to_string(nested));
+      uint8 storage[2];
+      Rte_QDynType dyn{storage, storage, 0, 0};
+      const Rte_QCmnType cmn{&dyn, TRUE, 2, 1, storage, storage + sizeof storage, c.kind};
+      const Rte_QTaskType asTask{cmn, c.task};
+      const Rte_QREType asRe{cmn, c.re};
+      const Rte_QMSIType asMsi{cmn, c.task, 0u, &flag, &counter, &pending, 1u};
+      Rte_QCmnRefType q = &cmn;
+      if (c.kind == RTE_TASK) q = &asTask.cmn;
+      if (c.kind == RTE_ARE) q = &asRe.cmn;
+      if (c.kind == RTE_MSI) q = &asMsi.cmn;
+      ResetFakes();
+      flag = 0;
+      Rte_ResourceCount = nested;
+      int heldWhileStoring = 0;
+      g_onResumeOs = [&] { heldWhileStoring += dyn.used; };
+      const uint8 value = 0x5A;
+      EXPECT_EQ(Rte_WriteQueue(q, &value), RTE_E_OK);
+      EXPECT_EQ(storage[0], 0x5A);
+      EXPECT_EQ(Rte_ResourceCount, nested);
+      const int taken = (c.resource && nested == 0) ? 1 : 0;
+      EXPECT_EQ(g_resourceGets, taken);
+      EXPECT_EQ(g_resourceReleases, taken);
+      EXPECT_EQ(g_osLockCount, c.resource ? 0 : 1);
+      EXPECT_EQ(heldWhileStoring, c.resource ? 0 : 1);
+      // Only a task queue and a runnable queue notify.
+      EXPECT_EQ(g_activated, (c.kind == RTE_TASK || c.re == &withTask) ? std::vector<TaskType>{Os_Task_10ms}
+                                                                        : std::vector<TaskType>{});
+      EXPECT_EQ(flag, c.kind == RTE_ARE ? 1 : 0);
+      g_onResumeOs = nullptr;
+    }
+  }
+  Rte_ResourceCount = 0;
+}
+
+// A refused activation takes the element back out; the OS's limit counts as
+// activated.
+TEST_F(RteTest, QueueWriteUndoesTheElementWhenTheActivationFails) {
+  Rte_REActCounterType flag = 0;
+  const Rte_REContainerType withTask{Os_Task_10ms, &flag};
+  struct Case {
+    StatusType os;
+    Std_ReturnType result;
+  };
+  for (const Case& c : {Case{E_OK, RTE_E_OK}, Case{E_OS_LIMIT, RTE_E_OK}, Case{E_OS_NOFUNC, RTE_E_INVALID}}) {
+    for (Rte_NotificationType kind : {RTE_TASK, RTE_ARE}) {
+      SCOPED_TRACE("OS answer " + std::to_string(c.os) + ", kind " + std::to_string(kind));
+      uint16 storage[2] = {};
+      Rte_QDynType dyn{reinterpret_cast<uint8*>(storage), reinterpret_cast<uint8*>(storage), 0, 0};
+      const Rte_QCmnType cmn{&dyn, TRUE, 2, sizeof(uint16), dyn.in, dyn.in + sizeof storage, kind};
+      const Rte_QTaskType asTask{cmn, Os_Task_10ms};
+      const Rte_QREType asRe{cmn, &withTask};
+      Rte_QCmnRefType q = kind == RTE_TASK ? &asTask.cmn : &asRe.cmn;
+      g_activateResult = c.os;
+      const uint16 value = 0x1234;
+      EXPECT_EQ(Rte_WriteQueue(q, &value), c.result);
+      const bool kept = c.result == RTE_E_OK;
+      EXPECT_EQ(dyn.used, kept ? 1 : 0);
+      EXPECT_EQ(dyn.in, reinterpret_cast<uint8*>(storage) + (kept ? sizeof(uint16) : 0u));
+      uint16 out = 0;
+      EXPECT_EQ(Rte_ReadQueue(q, &out), kept ? RTE_E_OK : RTE_E_NO_DATA);
+      EXPECT_EQ(Rte_ResourceCount, 0);
+      g_activateResult = E_OK;
+    }
+  }
+}
+
+TEST_F(RteTest, QueueWrapsAroundAndCanHoldPointers) {
+  uint16 storage[2] = {};
+  auto* start = reinterpret_cast<uint8*>(storage);
+  Rte_QDynType dyn{start, start, 0, 0};
+  const Rte_QCmnType q{&dyn, TRUE, 2, sizeof(uint16), start, start + sizeof storage, RTE_DRA};
+  uint16 out = 0;
+  for (uint16 v : {uint16{1}, uint16{2}}) EXPECT_EQ(Rte_WriteQueue(&q, &v), RTE_E_OK);
+  EXPECT_EQ(Rte_ReadQueue(&q, &out), RTE_E_OK);
+  EXPECT_EQ(out, 1);
+  const uint16 third = 3;
+  EXPECT_EQ(Rte_WriteQueue(&q, &third), RTE_E_OK);  // into the freed first slot
+  EXPECT_EQ(dyn.in, start + sizeof(uint16));
+  EXPECT_EQ(Rte_ReadQueue(&q, &out), RTE_E_OK);
+  EXPECT_EQ(out, 2);
+  EXPECT_EQ(Rte_ReadQueue(&q, &out), RTE_E_OK);
+  EXPECT_EQ(out, 3);
+  EXPECT_EQ(Rte_ReadQueue(&q, &out), RTE_E_NO_DATA);
+  dyn.lost_data = 128;  // the one mark an empty queue does not report as empty
+  EXPECT_EQ(Rte_ReadQueue(&q, &out), 128);
+  EXPECT_EQ(Rte_ReadQueue(&q, &out), RTE_E_NO_DATA);
+
+  // A queue that does not copy keeps the writer's pointer itself.
+  const void* slots[2] = {};
+  auto* pstart = reinterpret_cast<uint8*>(slots);
+  Rte_QDynType pdyn{pstart, pstart, 0, 0};
+  const Rte_QCmnType pq{&pdyn, FALSE, 2, sizeof(void*), pstart, pstart + sizeof slots, RTE_DRA};
+  const uint32 datum = 7;
+  EXPECT_EQ(Rte_WriteQueue(&pq, &datum), RTE_E_OK);
+  const void* got = nullptr;
+  EXPECT_EQ(Rte_ReadQueue(&pq, &got), RTE_E_OK);
+  EXPECT_EQ(got, &datum);
+}
+
+TEST_F(RteTest, ActivationWithATaskCountsTheOsLimitAsSuccess) {
+  Rte_REActCounterType flag = 0;
+  const Rte_REContainerType withTask{Os_Task_10ms, &flag};
+  const std::pair<StatusType, Std_ReturnType> answers[] = {
+      {E_OK, RTE_E_OK}, {E_OS_LIMIT, RTE_E_OK}, {E_OS_NOFUNC, RTE_E_INVALID}, {E_OS_STATE, RTE_E_INVALID}};
+  for (const auto& [os, result] : answers) {
+    flag = 0;
+    g_activated.clear();
+    g_activateResult = os;
+    EXPECT_EQ(Rte_ActivateRE(&withTask), result) << "OS answer " << int(os);
+    EXPECT_EQ(flag, 1) << "the flag is set whatever the OS says";
+    EXPECT_EQ(g_activated, std::vector<TaskType>{Os_Task_10ms});
+  }
 }
 
 }  // namespace
