@@ -26,12 +26,13 @@ NUM_IPDU_GROUPS = 71
 MSG02 = (0, 0x0FC)
 MSG04 = (0, 0x1CC)
 MSG12 = (1, 0x2A1)
+MSG24 = (0, 0x068)
 CAN_RX_0 = (0, 0x450)           # carries the signal of the RTE buffer 000022
 CAN_RX_INVALIDATE = (0, 0x469)  # carries the signal of the RTE buffer 000020
 
 # The layer's PDU and signal-group indices.
-PDU_MSG02, PDU_MSG04, PDU_MSG12 = 2, 4, 12
-GRP_MSG02 = 0
+PDU_MSG02, PDU_MSG04, PDU_MSG12, PDU_MSG24 = 2, 4, 12, 24
+GRP_MSG02, GRP_MSG24 = 0, 2
 
 # Diagnostic reports: (event, status, debug0, debug1).
 PASSED, FAILED = 2, 3
@@ -106,6 +107,14 @@ def msg02(counter, group_counter, good_xor=True):
     for b in frame[1:]:
         x ^= b
     frame[0] = x ^ (0 if good_xor else 0x80)
+    return bytes(frame)
+
+
+def msg24(update, counter):
+    """Group update bit 52 (byte 6 bit 4); group XOR over bytes 0 to 4 with the
+    checksum in byte 0; group counter in byte 1 bits 3 to 0."""
+    frame = bytearray([0, 0x50 | counter, 0x11, 0x22, 0x33, 0x44, 0x10 if update else 0x00, 0x77])
+    frame[0] = frame[1] ^ frame[2] ^ frame[3] ^ frame[4]
     return bytes(frame)
 
 
@@ -320,6 +329,41 @@ class RteTest(unittest.TestCase):
         self.assertEqual(self.dem_since(start, {66}), [(66, FAILED, 8, 5)])
         self.assertEqual(self.pdu_flags(PDU_MSG02) & 0x92, 0x92)
         self.assertEqual(self.group_flags(GRP_MSG02) & 0x92, 0x92)
+
+    def test_4a_msg24_group_checks_and_copy(self):
+        # The group's own reception timeout may report 36 failed meanwhile.
+        events = {34, 35, 36}
+        timeout = (36, FAILED, 0, 0)
+        group_raw = "ComScl_Appl_RawSigGrp_Msg24SigGroup01_st"
+
+        def group_producer():
+            return self.byte("ComScl_Appl_TransferDataSigGrp_Producer_au8", GRP_MSG24)
+
+        group_before = group_producer()
+        frame = msg24(True, 3)
+        start = self.dem_count()
+        self.inject(MSG24, frame)
+        self.tick_until(lambda: self.byte("ComScl_Appl_TransferDataSigGrp_Consumer_au8", GRP_MSG24)
+                        == group_producer(), 40)  # the next 20 ms copy
+        self.assertEqual([r for r in self.dem_since(start, events) if r != timeout],
+                         [(35, PASSED, 0, 0), (34, PASSED, 0, 0), (36, PASSED, 0, 0)])
+        self.assertEqual(group_producer(), (group_before + 0x10) & 0xF0)
+        self.assertEqual(self.group_flags(GRP_MSG24), 0x70)
+        self.assertEqual(self.pdu_flags(PDU_MSG24), 0x70)
+        # Com hands the group's counter and checksum fields over as the callout read them.
+        self.assertEqual(list(self.mem.read_bytes(group_raw, 2)), [3, frame[0]])
+
+        # Without the update bit only the PDU counts; the group's copy just ends its "new" bit.
+        group_before = group_producer()
+        start = self.dem_count()
+        self.inject(MSG24, msg24(False, 4))
+        self.tick_until(lambda: self.byte("ComScl_Appl_TransferData_Consumer_au8", PDU_MSG24)
+                        == self.producer(PDU_MSG24), 40)
+        self.assertEqual([r for r in self.dem_since(start, events) if r != timeout], [])
+        self.assertEqual(group_producer(), group_before)
+        self.assertEqual(self.pdu_flags(PDU_MSG24), 0x70)
+        self.assertEqual(self.group_flags(GRP_MSG24) & 0x40, 0)
+        self.assertEqual(self.byte("ComScl_Appl_BufferedRxAliveCounter_Msg24SigGroup01_u8"), 3)
 
     # ---- the RTE --------------------------------------------------------------
 
