@@ -1,8 +1,9 @@
 // Checks of the communication matrix (config/com/ComMatrix.def): the table
 // sizes and id ranges, the bit layout of every I-PDU, the buffer sizes that
 // follow from it, the I-PDU group membership, the configuration statistics
-// the Com module's behaviour rests on, and the ids, lengths and handles the
-// router and the CAN interface tables hold for the same I-PDUs.
+// the Com module's behaviour rests on, the types the signal adaptation layer
+// receives its signals in, and the ids, lengths and handles the router and
+// the CAN interface tables hold for the same I-PDUs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ComMatrix.h"
+#include "ComScl_Appl_Data.h"
 
 #if VECU_HAVE_ROUTER_CFG
 #include "CanIf_Cfg.h"
@@ -366,6 +369,87 @@ TEST(ComMatrix, BuffersHaveTheConfiguredSizesAndNoSharedSlots) {
   EXPECT_EQ(oneEveryN, (std::set<unsigned>{0, 1}));
   EXPECT_EQ(masked, (std::set<unsigned>{0, 1, 2, 3}));
   EXPECT_EQ(trig, (std::set<unsigned>{0, 1, 2, 3, 4}));
+}
+
+// Com sign- or zero-extends a received signal by the type in its General
+// column; the adaptation layer reads it into a raw buffer of its own type.
+// Both must agree, or the layer sees another value for the same bits (a
+// 3-bit 0b111 is -1 only when Com extends it as signed). A 1-bit field reads
+// the same as boolean and as uint8.
+constexpr unsigned kU8 = 0, kS8 = 1, kU16 = 2, kS16 = 3, kU32 = 4, kS32 = 5, kBool = 6;
+constexpr unsigned kRaw_b = kBool, kRaw_u8 = kU8, kRaw_s8 = kS8, kRaw_u16 = kU16, kRaw_s16 = kS16, kRaw_u32 = kU32,
+                   kRaw_s32 = kS32;
+
+template <typename T>
+constexpr unsigned codeOf() {
+  static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
+  return (sizeof(T) == 1 ? kU8 : sizeof(T) == 2 ? kU16 : kU32) + (std::is_signed_v<T> ? 1u : 0u);
+}
+
+bool sameType(unsigned com, unsigned buffer, unsigned bitSize) {
+  auto flag = [](unsigned c) { return c == kU8 || c == kBool; };
+  return com == buffer || (bitSize == 1 && flag(com) && flag(buffer));
+}
+
+std::string typeName(unsigned code) {
+  const char* names[] = {"u8", "s8", "u16", "s16", "u32", "s32", "boolean"};
+  return code < std::size(names) ? names[code] : "code " + std::to_string(code);
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(ComMatrix, AdaptationSignalsHaveTheTypesOfTheLayersRawBuffers) {
+  struct Buffer { unsigned comId; unsigned pdu; const char* name; unsigned code; };
+  const Buffer buffers[] = {
+#define COMSCL_RAW(period, index, id, name, type, sw) {id, index, #name, kRaw_##type},
+#include "ComScl_Appl_RawSignals.def"
+  };
+  ASSERT_EQ(count(buffers), 210u);
+  for (const auto& b : buffers) {
+    ASSERT_LT(b.comId, count(kRxSignals)) << b.name;
+    const auto& s = kRxSignals[b.comId];
+    // The buffer is named after the signal it holds: the id must not point elsewhere.
+    EXPECT_TRUE(endsWith(b.name, s.name)) << b.name << " is fetched from Com signal " << b.comId << " " << s.name;
+    EXPECT_EQ(static_cast<unsigned>(s.ipdu), b.pdu + COMSCL_APPL_COM_RX_HANDLE_OFFSET) << b.name;
+    EXPECT_TRUE(sameType(s.general & 15u, b.code, s.bitSize))
+        << b.name << ": Com " << typeName(s.general & 15u) << ", buffer " << typeName(b.code) << ", " << s.bitSize << " bits";
+  }
+
+  // Members of the group records, found in Com by group and signal name.
+  struct Member { const char* group; const char* name; unsigned code; };
+#define MEMBER(group, sig, suffix) \
+  {#group, #sig, codeOf<decltype(ComScl_Appl_RawSigGrp_##group##_tst::ComScl_Appl_RawSignal_##sig##_##suffix)>()}
+  const Member members[] = {
+      MEMBER(Msg02SigGroup01, Msg02Sig03Bit, u8), MEMBER(Msg02SigGroup01, Msg02Sig01Bit, u8),
+      MEMBER(Msg02SigGroup01, Msg02Sig08Bit, u8), MEMBER(Msg14SigGroup01, Msg14Sig04Bit, u8),
+      MEMBER(Msg14SigGroup01, Msg14Sig08Bit, u8), MEMBER(Msg24SigGroup01, Msg24Sig04Bit, u8),
+      MEMBER(Msg24SigGroup01, Msg24Sig08Bit, u8), MEMBER(Msg24SigGroup01, Msg24Sig12Bit, u16),
+      MEMBER(Msg24SigGroup01, Msg24Sig16Bit, u16), MEMBER(Msg25_Array1, Msg25_Array00, u8),
+      MEMBER(Msg25_Array1, Msg25_Array01, u8), MEMBER(Msg25_Array1, Msg25_Array02, u8),
+      MEMBER(Msg25_Array1, Msg25_Array03, u8), MEMBER(Msg25_Array2, Msg25_Array04, u8),
+      MEMBER(Msg25_Array2, Msg25_Array05, u8), MEMBER(Msg25_Array3, Msg25_Array06, u8),
+      MEMBER(Msg25_Array4, Msg25_Array07, u8), MEMBER(FrPdu12SigGroup01, FrPdu12Sig04Bit, u8),
+      MEMBER(FrPdu12SigGroup01, FrPdu12Sig08Bit, u8), MEMBER(FrPdu12SigGroup01, FrPdu12Sig12Bit, u16),
+      MEMBER(FrPdu12SigGroup02, FrPdu12Sig05Bit, u8), MEMBER(FrPdu12SigGroup02, FrPdu12Sig09Bit, u16),
+      MEMBER(FrPdu21SigGroup01, FrPdu21Sig01Bit, b), MEMBER(FrPdu21SigGroup01, FrPdu21Sig08Bit, u8),
+      MEMBER(FrPdu21SigGroup01, FrPdu21Sig16Bit, u16),
+  };
+#undef MEMBER
+  for (const auto& m : members) {
+    const RxGroupSignal* found = nullptr;
+    for (const auto& g : kRxSigGroups) {
+      if (std::string(g.name) != m.group) continue;
+      for (unsigned i = 0; i < g.numGrpSig; ++i) {
+        if (std::string(kRxGroupSignals[g.firstGrpSig + i].name) == m.name) found = &kRxGroupSignals[g.firstGrpSig + i];
+      }
+    }
+    ASSERT_NE(found, nullptr) << m.group << " has no group signal " << m.name;
+    EXPECT_TRUE(sameType(found->fields & 15u, m.code, found->bitSize))
+        << m.name << ": Com " << typeName(found->fields & 15u) << ", record " << typeName(m.code) << ", " << found->bitSize
+        << " bits";
+  }
 }
 
 // Membership of the 71 I-PDU groups, written as ranges in the combined numbering.
