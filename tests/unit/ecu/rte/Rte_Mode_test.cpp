@@ -57,12 +57,6 @@ void Restore(const std::vector<uint8>& values) {
 // The mode bytes as the program starts, taken before any test runs.
 const std::vector<uint8> kAtStart = Snapshot();
 
-std::vector<std::string> Recorded() {
-  std::vector<std::string> calls;
-  for (uint32 i = 0; i < VecuStubSpy_Count(); ++i) calls.emplace_back(VecuStubSpy_At(i));
-  return calls;
-}
-
 class RteModeTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Os_Types.h"
 #include "Std_Types.h"
+#include "vecu_Stub.h"
 
 namespace rte_test {
 // Nesting depth of the all-interrupts and OS-interrupt locks, and how often
@@ -56,4 +58,11 @@ std::size_t RxGroupSignalSize(int id);
 
 // Clears the records above and restores the default answers.
 void ResetFakes();
+
+// The calls the recording stubs saw since the spy was last cleared.
+inline std::vector<std::string> Recorded() {
+  std::vector<std::string> calls;
+  for (uint32 i = 0; i < VecuStubSpy_Count(); ++i) calls.emplace_back(VecuStubSpy_At(i));
+  return calls;
+}
 }  // namespace rte_test

@@ -139,12 +139,6 @@ void Com_ReceiveShadowSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
 
 namespace {
 
-std::vector<std::string> Recorded() {
-  std::vector<std::string> calls;
-  for (uint32 i = 0; i < VecuStubSpy_Count(); ++i) calls.emplace_back(VecuStubSpy_At(i));
-  return calls;
-}
-
 class RteTest : public ::testing::Test {
  protected:
   void SetUp() override {
