@@ -28,10 +28,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  canfake::StartDevices();
-  canfake::SetSpawnMode(1);
-  canfake::SetRecording(false);
-  Can_Init(nullptr);
+  cantest::StartDriverUnrecorded();
   (void)Can_SetControllerMode(0, CAN_T_START);
   g_controller0 = canfake::IdOf(cantest::kControllerDevices[0]);
   canfake::SetRaiseHook(&OnRaise);
@@ -40,8 +37,7 @@ void Setup() {
 // The tool's payload, as it arrives: id, DLC, 8 data bytes, 3 spare.
 struct Injection {
   std::vector<uint8_t> bytes;
-  explicit Injection(uint32_t id)
-      : bytes(cantest::Payload().U32(id).U8(8).Data({1, 2, 3, 4, 5, 6, 7, 8}).Data({}, 3).Bytes()) {}
+  explicit Injection(uint32_t id) : bytes(cantest::ReceiveCanFramePayload(id, 8, {1, 2, 3, 4, 5, 6, 7, 8}).Bytes()) {}
 };
 
 void BM_InjectedFrameToIndication(benchmark::State& state) {
@@ -83,7 +79,10 @@ void BM_InjectedFramesPerReadPass(benchmark::State& state) {
 }
 BENCHMARK(BM_InjectedFramesPerReadPass);
 
-void BM_WriteToTxEvent(benchmark::State& state) {
+// One Can_Write per iteration; the worker's Tx event frees the object again.
+// kTimeTxEvent: the wait for that event is timed with the write, or not.
+template <bool kTimeTxEvent>
+void WriteAwaitingTxEvent(benchmark::State& state) {
   Setup();
   uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const Can_PduType pdu{data, 0x123, 1, 8};
@@ -93,34 +92,21 @@ void BM_WriteToTxEvent(benchmark::State& state) {
       state.SkipWithError("write refused");
       break;
     }
+    if constexpr (!kTimeTxEvent) state.PauseTiming();
     while (g_txEvents.load(std::memory_order_acquire) == seen) {
     }
-    state.PauseTiming();
+    if constexpr (kTimeTxEvent) state.PauseTiming();
     Can_MainFunction_Write();
     state.ResumeTiming();
   }
 }
+
+void BM_WriteToTxEvent(benchmark::State& state) { WriteAwaitingTxEvent<true>(state); }
 BENCHMARK(BM_WriteToTxEvent)->UseRealTime();
 
 // Can_Write alone: the object is freed by the worker between iterations,
 // outside the timing.
-void BM_WriteCallOnly(benchmark::State& state) {
-  Setup();
-  uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-  const Can_PduType pdu{data, 0x123, 1, 8};
-  for (auto _ : state) {
-    const unsigned seen = g_txEvents.load(std::memory_order_acquire);
-    if (Can_Write(50, &pdu) != CAN_OK) {
-      state.SkipWithError("write refused");
-      break;
-    }
-    state.PauseTiming();
-    while (g_txEvents.load(std::memory_order_acquire) == seen) {
-    }
-    Can_MainFunction_Write();
-    state.ResumeTiming();
-  }
-}
+void BM_WriteCallOnly(benchmark::State& state) { WriteAwaitingTxEvent<false>(state); }
 BENCHMARK(BM_WriteCallOnly)->UseRealTime();
 
 }  // namespace

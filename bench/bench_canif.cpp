@@ -72,10 +72,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  canfake::StartDevices();
-  canfake::SetSpawnMode(1);
-  canfake::SetRecording(false);
-  Can_Init(nullptr);
+  cantest::StartDriverUnrecorded();
   CanIf_Init(&CanIfInitCfg_0);
   for (uint8 c = 0; c < 3; ++c) {
     (void)CanIf_SetControllerMode(c, CANIF_CS_STARTED);
@@ -107,7 +104,7 @@ void Injected(benchmark::State& state, const std::vector<uint32_t>& ids) {
   const woboDevID controller0 = canfake::IdOf(cantest::kControllerDevices[0]);
   std::vector<std::vector<uint8_t>> frames;
   for (uint32_t id : ids) {
-    frames.push_back(cantest::Payload().U32(id).U8(8).Data({1, 2, 3, 4, 5, 6, 7, 8}).Data({}, 3).Bytes());
+    frames.push_back(cantest::ReceiveCanFramePayload(id, 8, {1, 2, 3, 4, 5, 6, 7, 8}).Bytes());
   }
   const uint64_t before = g_routed;
   for (auto _ : state) {

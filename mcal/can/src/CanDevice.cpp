@@ -55,6 +55,14 @@ void PackCopy(woboEvent& event, const T& record, unsigned length = sizeof(T)) {
   VirtualDevice::PackData(event, t_payload, static_cast<int>(length));
 }
 
+// The frame's fields that every Write, Tx and Rx record ends with.
+template <class Record>
+void CopyFrame(Record& record, const Can_Hwp_Frame& frame) {
+  record._id = frame.id;
+  record._length = frame.length;
+  std::memcpy(record._data, frame.data, frame.length <= 8u ? frame.length : 8u);
+}
+
 }  // namespace
 
 // ---- Driver device ----------------------------------------------------------------
@@ -112,28 +120,10 @@ CanControllerDevice* CanDevice::Controller(uint32 index) const {
 }
 
 woboErrType CanDevice::DetEvent(woboEvent& event) {
-  uint32 instance;
-  uint32 api;
-  uint32 error;
-  {
-    VECUAutoLock lock;
-    instance = _det_instance;
-    api = _det_api;
-    error = _det_error;
-  }
-  SetValue(event, instance, api, error);
-  return WOBO_OK;
+  return Mcal_AnswerLocked(event, _det_instance, _det_api, _det_error);
 }
 
-woboErrType CanDevice::StateEvent(woboEvent& event) {
-  uint8 state;
-  {
-    VECUAutoLock lock;
-    state = _can_state;
-  }
-  SetValue(event, state);
-  return WOBO_OK;
-}
+woboErrType CanDevice::StateEvent(woboEvent& event) { return Mcal_AnswerLocked(event, _can_state); }
 
 // ---- Controller devices --------------------------------------------------------------
 
@@ -237,9 +227,7 @@ void CanControllerDevice::RaiseWrite(boolean fromAction, Can_ReturnType result, 
   _write._hth = hth;
   if (frame != nullptr) {
     _write._txpduid = frame->swPduHandle;
-    _write._id = frame->id;
-    _write._length = frame->length;
-    std::memcpy(_write._data, frame->data, frame->length <= 8u ? frame->length : 8u);
+    CopyFrame(_write, *frame);
   }
   Raise(&CanControllerDevice::WriteEvent);
 }
@@ -250,9 +238,7 @@ void CanControllerDevice::RaiseTx(Can_HwHandleType handle, const Can_Hwp_Frame* 
   _tx._source = frame->injected != FALSE ? kSourceAction : kSourceApi;
   _tx._hth = handle;
   _tx._txpduid = frame->swPduHandle;
-  _tx._id = frame->id;
-  _tx._length = frame->length;
-  std::memcpy(_tx._data, frame->data, frame->length <= 8u ? frame->length : 8u);
+  CopyFrame(_tx, *frame);
   Raise(&CanControllerDevice::TxEvent);
 }
 
@@ -261,9 +247,7 @@ void CanControllerDevice::RaiseRx(Can_HwHandleType handle, const Can_Hwp_Frame* 
   _rx = RxEventType{};
   _rx._source = frame->injected != FALSE ? kSourceAction : kSourceNetwork;
   _rx._hrh = handle;
-  _rx._id = frame->id;
-  _rx._length = frame->length;
-  std::memcpy(_rx._data, frame->data, frame->length <= 8u ? frame->length : 8u);
+  CopyFrame(_rx, *frame);
   Raise(&CanControllerDevice::RxEvent);
 }
 

@@ -32,6 +32,15 @@ void Mcal_DeclareDemEvent(VirtualDevice::EventList& events, const char* descript
 // pre-failed 4, any other status 0 ("None").
 uint32 Mcal_DemStatusValue(Dem_EventStatusType status);
 
+// Answers a poll, or fills a raise, with the current values of fields that
+// their writers change under VECUAutoLock: one to three words, read together.
+template <class... T>
+woboErrType Mcal_AnswerLocked(woboEvent& event, const T&... fields) {
+  VECUAutoLock lock;
+  VirtualDevice::SetValue(event, fields...);
+  return WOBO_OK;
+}
+
 // Reports a development error to the tracer unless a tool action caused it;
 // always E_NOT_OK. The caller raises its device's "DET" event.
 Std_ReturnType Mcal_ReportDetError(uint16 moduleId, uint8 instanceId, uint8 apiId, uint8 errorId,

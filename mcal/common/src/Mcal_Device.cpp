@@ -32,15 +32,7 @@ void Mcal_ReportDemError(Dem_EventIdType eventId, Dem_EventStatusType status) {
   Dem_ReportErrorStatus(eventId, status);
 }
 
-woboErrType Mcal_ChildDevice::ParentEvent(woboEvent& event) {
-  woboDevID parent;
-  {
-    VECUAutoLock lock;
-    parent = _parent;
-  }
-  SetValue(event, parent);
-  return WOBO_OK;
-}
+woboErrType Mcal_ChildDevice::ParentEvent(woboEvent& event) { return Mcal_AnswerLocked(event, _parent); }
 
 void Mcal_ChildDevice::DeclareParentEvent(EventList& events) {
   events.Add("_Parent", "ID of the Device that owns this device", "Poll").Out("Id", "Parent ID", "%u");

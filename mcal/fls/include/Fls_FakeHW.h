@@ -106,6 +106,9 @@ class Fls_FakeHW {
   void Report(uint8 err, boolean fromAction);
   void EndOk();
   void EndWithError();
+  void End();
+  void CheckErased(bool timeout, boolean fromAction);
+  bool RangeHolds(const uint8* data) const;
   void NotifyJobEnd();
   void NotifyJobError();
 

@@ -1,6 +1,7 @@
 #include "FlsDevice.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Fls_FakeHW.h"
@@ -23,6 +24,42 @@ woboUInt Word(const uint8* p) {
   woboUInt v;
   std::memcpy(&v, p, sizeof v);
   return v;
+}
+
+// A fault switch of the virtual flash for one job.
+struct FaultSwitch {
+  void (*set)(int on);
+  int (*get)(void);
+};
+// By the "Job" values of "InjectTimeoutError"/"TimeoutError" and of
+// "InjectVerifyError"/"VerifyError".
+constexpr FaultSwitch kTimeoutSwitches[] = {
+    {Fls_InjectWriteTimeoutError, Fls_InternalWriteTimeoutErrorState},
+    {Fls_InjectReadTimeoutError, Fls_InternalReadTimeoutErrorState},
+    {Fls_InjectEraseTimeoutError, Fls_InternalEraseTimeoutErrorState},
+    {Fls_InjectCompareTimeoutError, Fls_InternalCompareTimeoutErrorState},
+};
+constexpr FaultSwitch kVerifySwitches[] = {
+    {Fls_InjectEraseVerifyError, Fls_InternalEraseVerifyErrorState},
+    {Fls_InjectWriteVerifyError, Fls_InternalWriteVerifyErrorState},
+};
+
+// The action { Job, state } sets the job's switch; an unknown job changes nothing.
+template <std::size_t N>
+woboErrType SetFaultSwitch(const FaultSwitch (&switches)[N], const woboAction& action) {
+  FlsDevice::Timeout request;
+  if (!VirtualDevice::UnpackData(action, request)) return WOBO_E_MALFORMED;
+  if (request.job < N) switches[request.job].set(static_cast<int>(request.state));
+  return WOBO_OK;
+}
+
+// The poll { Job } answers the job's switch; an unknown job is malformed.
+template <std::size_t N>
+woboErrType PollFaultSwitch(const FaultSwitch (&switches)[N], woboEvent& event) {
+  woboUInt job;
+  if (!VirtualDevice::UnpackData(event, job) || job >= N) return WOBO_E_MALFORMED;
+  VirtualDevice::SetValue(event, static_cast<woboUInt>(switches[job].get()));
+  return WOBO_OK;
 }
 
 // The per-core uninterruptible section as a scope: no interrupt, and so no
@@ -365,97 +402,21 @@ woboErrType FlsDevice::InjectHardwareState(const woboAction& action) {
   return WOBO_OK;
 }
 
-woboErrType FlsDevice::InjectTimeoutError(const woboAction& action) {
-  Timeout request;
-  if (!UnpackData(action, request)) return WOBO_E_MALFORMED;
-  const int on = static_cast<int>(request.state);
-  switch (request.job) {
-    case 0:
-      Fls_InjectWriteTimeoutError(on);
-      break;
-    case 1:
-      Fls_InjectReadTimeoutError(on);
-      break;
-    case 2:
-      Fls_InjectEraseTimeoutError(on);
-      break;
-    case 3:
-      Fls_InjectCompareTimeoutError(on);
-      break;
-    default:
-      break;
-  }
-  return WOBO_OK;
-}
+woboErrType FlsDevice::InjectTimeoutError(const woboAction& action) { return SetFaultSwitch(kTimeoutSwitches, action); }
 
-woboErrType FlsDevice::InjectVerifyError(const woboAction& action) {
-  Timeout request;
-  if (!UnpackData(action, request)) return WOBO_E_MALFORMED;
-  const int on = static_cast<int>(request.state);
-  switch (request.job) {
-    case 0:
-      Fls_InjectEraseVerifyError(on);
-      break;
-    case 1:
-      Fls_InjectWriteVerifyError(on);
-      break;
-    default:
-      break;
-  }
-  return WOBO_OK;
-}
+woboErrType FlsDevice::InjectVerifyError(const woboAction& action) { return SetFaultSwitch(kVerifySwitches, action); }
 
 // ---- Events (raised on the application thread, polled on the tool thread) -----
 
-woboErrType FlsDevice::ResultEvent(woboEvent& event) {
-  woboUInt value;
-  {
-    VECUAutoLock lock;
-    value = m_Result;
-  }
-  SetValue(event, value);
-  return WOBO_OK;
-}
+woboErrType FlsDevice::ResultEvent(woboEvent& event) { return Mcal_AnswerLocked(event, m_Result); }
 
-woboErrType FlsDevice::StatusEvent(woboEvent& event) {
-  woboUInt value;
-  {
-    VECUAutoLock lock;
-    value = m_Status;
-  }
-  SetValue(event, value);
-  return WOBO_OK;
-}
+woboErrType FlsDevice::StatusEvent(woboEvent& event) { return Mcal_AnswerLocked(event, m_Status); }
 
-woboErrType FlsDevice::CurrentJobEvent(woboEvent& event) {
-  woboUInt value;
-  {
-    VECUAutoLock lock;
-    value = m_CurrentJob;
-  }
-  SetValue(event, value);
-  return WOBO_OK;
-}
+woboErrType FlsDevice::CurrentJobEvent(woboEvent& event) { return Mcal_AnswerLocked(event, m_CurrentJob); }
 
-woboErrType FlsDevice::InjectedResultEvent(woboEvent& event) {
-  woboUInt value;
-  {
-    VECUAutoLock lock;
-    value = m_InjectedResult;
-  }
-  SetValue(event, value);
-  return WOBO_OK;
-}
+woboErrType FlsDevice::InjectedResultEvent(woboEvent& event) { return Mcal_AnswerLocked(event, m_InjectedResult); }
 
-woboErrType FlsDevice::InjectedStatusEvent(woboEvent& event) {
-  woboUInt value;
-  {
-    VECUAutoLock lock;
-    value = m_InjectedStatus;
-  }
-  SetValue(event, value);
-  return WOBO_OK;
-}
+woboErrType FlsDevice::InjectedStatusEvent(woboEvent& event) { return Mcal_AnswerLocked(event, m_InjectedStatus); }
 
 woboErrType FlsDevice::InjectedReadEvent(woboEvent& event) {
   // Polls only; the raise goes out from the job's own buffer.
@@ -474,72 +435,14 @@ woboErrType FlsDevice::HardwareStateEvent(woboEvent& event) {
   return WOBO_OK;
 }
 
-woboErrType FlsDevice::TimeoutErrorEvent(woboEvent& event) {
-  woboUInt job;
-  if (!UnpackData(event, job)) return WOBO_E_MALFORMED;
-  int state;
-  switch (job) {
-    case 0:
-      state = Fls_InternalWriteTimeoutErrorState();
-      break;
-    case 1:
-      state = Fls_InternalReadTimeoutErrorState();
-      break;
-    case 2:
-      state = Fls_InternalEraseTimeoutErrorState();
-      break;
-    case 3:
-      state = Fls_InternalCompareTimeoutErrorState();
-      break;
-    default:
-      return WOBO_E_MALFORMED;
-  }
-  SetValue(event, static_cast<woboUInt>(state));
-  return WOBO_OK;
-}
+woboErrType FlsDevice::TimeoutErrorEvent(woboEvent& event) { return PollFaultSwitch(kTimeoutSwitches, event); }
 
-woboErrType FlsDevice::VerifyErrorEvent(woboEvent& event) {
-  woboUInt job;
-  if (!UnpackData(event, job)) return WOBO_E_MALFORMED;
-  int state;
-  switch (job) {
-    case 0:
-      state = Fls_InternalEraseVerifyErrorState();
-      break;
-    case 1:
-      state = Fls_InternalWriteVerifyErrorState();
-      break;
-    default:
-      return WOBO_E_MALFORMED;
-  }
-  SetValue(event, static_cast<woboUInt>(state));
-  return WOBO_OK;
-}
+woboErrType FlsDevice::VerifyErrorEvent(woboEvent& event) { return PollFaultSwitch(kVerifySwitches, event); }
 
-woboErrType FlsDevice::DemEvent(woboEvent& event) {
-  uint32 id;
-  uint32 status;
-  {
-    VECUAutoLock lock;
-    id = m_DemEvent;
-    status = m_DemError;
-  }
-  SetValue(event, id, status);
-  return WOBO_OK;
-}
+woboErrType FlsDevice::DemEvent(woboEvent& event) { return Mcal_AnswerLocked(event, m_DemEvent, m_DemError); }
 
 woboErrType FlsDevice::DetEvent(woboEvent& event) {
-  woboUInt instance;
-  woboUInt api;
-  woboUInt err;
-  {
-    VECUAutoLock lock;
-    instance = m_DetInstance;
-    api = m_DetApi;
-    err = m_DetError;
-  }
-  SetValue(event, instance, api, err);
-  return WOBO_OK;
+  return Mcal_AnswerLocked(event, m_DetInstance, m_DetApi, m_DetError);
 }
 
 // ---- Hooks of the driver and the virtual flash ---------------------------------

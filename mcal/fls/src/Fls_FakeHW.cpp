@@ -113,6 +113,35 @@ void Fls_FakeHW::EndWithError() {
   NotifyJobError();
 }
 
+// A job that is still pending at its end met no fault.
+void Fls_FakeHW::End() {
+  if (JobResult == MEMIF_JOB_PENDING) {
+    EndOk();
+  } else {
+    EndWithError();
+  }
+}
+
+// Fails the job, with the development error, at the first byte of its range
+// that does not read erased; with timeout, at the first byte whatever it reads.
+void Fls_FakeHW::CheckErased(bool timeout, boolean fromAction) {
+  for (Fls_LengthType i = 0; i < m_Length; ++i) {
+    if (timeout || m_Store->peek(m_FlashAddress + i) != FlsErasedValue) {
+      Report(timeout ? FLS_E_TIMEOUT : FLS_E_VERIFY_ERASE_FAILED, fromAction);
+      JobResult = MEMIF_JOB_FAILED;
+      return;
+    }
+  }
+}
+
+// Whether the job's range of the flash holds the bytes of data.
+bool Fls_FakeHW::RangeHolds(const uint8* data) const {
+  for (Fls_LengthType i = 0; i < m_Length; ++i) {
+    if (m_Store->peek(m_FlashAddress + i) != data[i]) return false;
+  }
+  return true;
+}
+
 void Fls_FakeHW::FailOnHardware(Dem_EventIdType event) {
   JobResult = MEMIF_JOB_FAILED;
   Status = MEMIF_IDLE;
@@ -137,22 +166,9 @@ void Fls_FakeHW::DoErase(boolean fromAction) {
   if (EraseVerifyError.load(std::memory_order_relaxed) != 0) {
     m_Store->poke(m_FlashAddress, static_cast<uint8>(m_Store->peek(m_FlashAddress) + 1u));
   }
-  if (m_FlsDevErrDetect != 0) {
-    const bool timeout = EraseTimeoutError.load(std::memory_order_relaxed) != 0;
-    for (Fls_LengthType i = 0; i < m_Length; ++i) {
-      if (timeout || m_Store->peek(m_FlashAddress + i) != FlsErasedValue) {
-        Report(timeout ? FLS_E_TIMEOUT : FLS_E_VERIFY_ERASE_FAILED, fromAction);
-        JobResult = MEMIF_JOB_FAILED;
-        break;
-      }
-    }
-  }
+  if (m_FlsDevErrDetect != 0) CheckErased(EraseTimeoutError.load(std::memory_order_relaxed) != 0, fromAction);
   m_Store->Flush(m_FlashAddress, m_Length);
-  if (JobResult == MEMIF_JOB_PENDING) {
-    EndOk();
-  } else {
-    EndWithError();
-  }
+  End();
 }
 
 void Fls_FakeHW::DoWrite(boolean fromAction) {
@@ -160,16 +176,7 @@ void Fls_FakeHW::DoWrite(boolean fromAction) {
     FailOnHardware(kDemWriteFailed);
     return;
   }
-  if (m_FlsDevErrDetect != 0) {
-    const bool timeout = WriteTimeoutError.load(std::memory_order_relaxed) != 0;
-    for (Fls_LengthType i = 0; i < m_Length; ++i) {
-      if (timeout || m_Store->peek(m_FlashAddress + i) != FlsErasedValue) {
-        Report(timeout ? FLS_E_TIMEOUT : FLS_E_VERIFY_ERASE_FAILED, fromAction);
-        JobResult = MEMIF_JOB_FAILED;
-        break;
-      }
-    }
-  }
+  if (m_FlsDevErrDetect != 0) CheckErased(WriteTimeoutError.load(std::memory_order_relaxed) != 0, fromAction);
   if (JobResult != MEMIF_JOB_PENDING) {
     EndWithError();
     return;
@@ -178,21 +185,12 @@ void Fls_FakeHW::DoWrite(boolean fromAction) {
   if (WriteVerifyError.load(std::memory_order_relaxed) != 0) {
     m_Store->poke(m_FlashAddress, static_cast<uint8>(m_Store->peek(m_FlashAddress) + 1u));
   }
-  if (m_FlsDevErrDetect != 0) {
-    for (Fls_LengthType i = 0; i < m_Length; ++i) {
-      if (m_Store->peek(m_FlashAddress + i) != m_sourceDataBufferPtr[i]) {
-        JobResult = MEMIF_JOB_FAILED;
-        Report(FLS_E_VERIFY_WRITE_FAILED, fromAction);
-        break;
-      }
-    }
+  if (m_FlsDevErrDetect != 0 && !RangeHolds(m_sourceDataBufferPtr)) {
+    JobResult = MEMIF_JOB_FAILED;
+    Report(FLS_E_VERIFY_WRITE_FAILED, fromAction);
   }
   m_Store->Flush(m_FlashAddress, m_Length);
-  if (JobResult == MEMIF_JOB_PENDING) {
-    EndOk();
-  } else {
-    EndWithError();
-  }
+  End();
 }
 
 void Fls_FakeHW::DoRead(boolean fromAction) {
@@ -217,17 +215,8 @@ void Fls_FakeHW::DoCompare(boolean fromAction) {
     FailOnTimeout(fromAction);
     return;
   }
-  for (Fls_LengthType i = 0; i < m_Length; ++i) {
-    if (m_Store->peek(m_FlashAddress + i) != m_DataBufferPtr[i]) {
-      JobResult = MEMIF_BLOCK_INCONSISTENT;
-      break;
-    }
-  }
-  if (JobResult == MEMIF_JOB_PENDING) {
-    EndOk();
-  } else {
-    EndWithError();
-  }
+  if (!RangeHolds(m_DataBufferPtr)) JobResult = MEMIF_BLOCK_INCONSISTENT;
+  End();
 }
 
 void Fls_FakeHW::DoBlankCheck(boolean fromAction) {
@@ -236,21 +225,9 @@ void Fls_FakeHW::DoBlankCheck(boolean fromAction) {
     Status = MEMIF_IDLE;
     return;
   }
-  if (m_FlsDevErrDetect != 0) {
-    for (Fls_LengthType i = 0; i < m_Length; ++i) {
-      if (m_Store->peek(m_FlashAddress + i) != FlsErasedValue) {
-        Report(FLS_E_VERIFY_ERASE_FAILED, fromAction);
-        JobResult = MEMIF_JOB_FAILED;
-        break;
-      }
-    }
-  }
+  if (m_FlsDevErrDetect != 0) CheckErased(false, fromAction);
   m_Store->Flush(m_FlashAddress, m_Length);
-  if (JobResult == MEMIF_JOB_PENDING) {
-    EndOk();
-  } else {
-    EndWithError();
-  }
+  End();
 }
 
 void Fls_FakeHW::NotifyJobEnd() {

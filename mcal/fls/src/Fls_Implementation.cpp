@@ -43,40 +43,28 @@ struct Unit {
 constexpr Unit kSector{&Fls_SectorType::FlsSectorSize, &Fls_SectorType::FlsNumberOfSectors};
 constexpr Unit kPage{&Fls_SectorType::FlsPageSize, &Fls_SectorType::FlsNumberOfPages};
 
-// start on a unit boundary inside some group.
-bool StartAligned(Unit unit, Fls_AddressType start) {
+// address on a unit boundary inside some group; with mayEnd, also at a
+// group's end.
+bool OnBoundary(Unit unit, Fls_AddressType address, bool mayEnd) {
   const Fls_ConfigType* config = Fls_GetInternalConfig();
   if (config == nullptr) return false;
   for (uint32 g = 0; g < config->FlsSectorListSize; ++g) {
     const Fls_SectorType& group = config->FlsSectorList[g];
     const Fls_LengthType size = group.*unit.size;
     if (size == 0u) continue;
-    const uint32 d = start - group.FlsSectorStartaddress;
-    if (d / size < group.*unit.count && d % size == 0u) return true;
-  }
-  return false;
-}
-
-// start + length on a unit boundary inside some group (or at its end).
-bool EndAligned(Unit unit, Fls_AddressType start, Fls_LengthType length) {
-  const Fls_ConfigType* config = Fls_GetInternalConfig();
-  if (config == nullptr) return false;
-  for (uint32 g = 0; g < config->FlsSectorListSize; ++g) {
-    const Fls_SectorType& group = config->FlsSectorList[g];
-    const Fls_LengthType size = group.*unit.size;
-    if (size == 0u) continue;
-    const uint32 e = start + length - group.FlsSectorStartaddress;
-    if (e / size <= group.*unit.count && e % size == 0u) return true;
+    const uint32 d = address - group.FlsSectorStartaddress;
+    const uint32 units = d / size;
+    if ((units < group.*unit.count || (mayEnd && units == group.*unit.count)) && d % size == 0u) return true;
   }
   return false;
 }
 
 bool ValidateFullyAligned(Unit unit, Fls_AddressType start, Fls_LengthType length, uint8 api, boolean fromAction) {
-  if (!StartAligned(unit, start)) {
+  if (!OnBoundary(unit, start, false)) {
     (void)RaiseDetError(FLS_INSTANCE_ID, api, FLS_E_PARAM_ADDRESS, fromAction);
     return false;
   }
-  if (length != 0u && !EndAligned(unit, start, length)) {
+  if (length != 0u && !OnBoundary(unit, start + length, true)) {
     (void)RaiseDetError(FLS_INSTANCE_ID, api, FLS_E_PARAM_LENGTH, fromAction);
     return false;
   }
@@ -90,6 +78,27 @@ bool MayStart(uint8 api, boolean fromAction) {
   return true;
 }
 
+// A job start: the device sees the job, then the checks in their order
+// (driver state, range, alignment to unit when given, the data pointer
+// through hasData), and the virtual flash takes the job (start) at the
+// offset of address.
+template <class Start>
+Std_ReturnType StartCheckedJob(uint8 api, Fls_AddressType address, Fls_LengthType length, const Unit* unit,
+                               bool hasData, boolean fromAction, Start start) {
+  Fls_Device_StartJob(api);
+  const Fls_AddressType offset = Translate(address);
+  if (!MayStart(api, fromAction)) return E_NOT_OK;
+  if (!ValidateWithinFls(offset, length, api, fromAction) ||
+      (unit != nullptr && !ValidateFullyAligned(*unit, offset, length, api, fromAction))) {
+    Fls_Device_UpdateJob();
+    return E_NOT_OK;
+  }
+  if (PreconditionFails(hasData, api, FLS_E_PARAM_DATA, fromAction)) return E_NOT_OK;
+  start(offset);
+  Fls_Device_UpdateJob();
+  return E_OK;
+}
+
 }  // namespace
 
 Std_ReturnType RaiseDetError(uint8 instance, uint8 api, uint8 err, boolean fromAction) {
@@ -100,87 +109,37 @@ Std_ReturnType RaiseDetError(uint8 instance, uint8 api, uint8 err, boolean fromA
 
 void Fls_Init_helper(const Fls_ConfigType* ConfigPtr, boolean fromAction) {
   if (PreconditionFails(Fls_InternalMemStatus() != MEMIF_BUSY, FLS_SID_INIT, FLS_E_BUSY, fromAction)) return;
-  if (ConfigPtr != nullptr && ConfigPtr != &FlsConfigData[0]) {
-    (void)RaiseDetError(FLS_INSTANCE_ID, FLS_SID_INIT, FLS_E_PARAM_CONFIG, fromAction);
-    Fls_Device_UpdateJob();
-    return;
-  }
+  const bool ownConfig = ConfigPtr == nullptr || ConfigPtr == &FlsConfigData[0];
+  if (PreconditionFails(ownConfig, FLS_SID_INIT, FLS_E_PARAM_CONFIG, fromAction)) return;
   fls_hw.Init(&FlsConfigData[0]);
 }
 
 Std_ReturnType Fls_Erase_helper(Fls_AddressType TargetAddress, Fls_LengthType Length, boolean fromAction) {
-  Fls_Device_StartJob(FLS_SID_ERASE);
-  const Fls_AddressType offset = Translate(TargetAddress);
-  if (!MayStart(FLS_SID_ERASE, fromAction)) return E_NOT_OK;
-  if (!ValidateWithinFls(offset, Length, FLS_SID_ERASE, fromAction) ||
-      !ValidateFullyAligned(kSector, offset, Length, FLS_SID_ERASE, fromAction)) {
-    Fls_Device_UpdateJob();
-    return E_NOT_OK;
-  }
-  (void)fls_hw.Erase(offset, Length);
-  Fls_Device_UpdateJob();
-  return E_OK;
+  return StartCheckedJob(FLS_SID_ERASE, TargetAddress, Length, &kSector, true, fromAction,
+                         [&](Fls_AddressType offset) { (void)fls_hw.Erase(offset, Length); });
 }
 
 Std_ReturnType Fls_Write_helper(Fls_AddressType TargetAddress, const uint8* SourceAddressPtr, Fls_LengthType Length,
                                 boolean fromAction) {
-  Fls_Device_StartJob(FLS_SID_WRITE);
-  const Fls_AddressType offset = Translate(TargetAddress);
-  if (!MayStart(FLS_SID_WRITE, fromAction)) return E_NOT_OK;
-  if (!ValidateWithinFls(offset, Length, FLS_SID_WRITE, fromAction) ||
-      !ValidateFullyAligned(kPage, offset, Length, FLS_SID_WRITE, fromAction)) {
-    Fls_Device_UpdateJob();
-    return E_NOT_OK;
-  }
-  if (PreconditionFails(SourceAddressPtr != nullptr, FLS_SID_WRITE, FLS_E_PARAM_DATA, fromAction)) return E_NOT_OK;
-  (void)fls_hw.Write(offset, SourceAddressPtr, Length);
-  Fls_Device_UpdateJob();
-  return E_OK;
+  return StartCheckedJob(FLS_SID_WRITE, TargetAddress, Length, &kPage, SourceAddressPtr != nullptr, fromAction,
+                         [&](Fls_AddressType offset) { (void)fls_hw.Write(offset, SourceAddressPtr, Length); });
 }
 
 Std_ReturnType Fls_Read_helper(Fls_AddressType SourceAddress, uint8* TargetAddressPtr, Fls_LengthType Length,
                                boolean fromAction) {
-  Fls_Device_StartJob(FLS_SID_READ);
-  const Fls_AddressType offset = Translate(SourceAddress);
-  if (!MayStart(FLS_SID_READ, fromAction)) return E_NOT_OK;
-  if (!ValidateWithinFls(offset, Length, FLS_SID_READ, fromAction)) {
-    Fls_Device_UpdateJob();
-    return E_NOT_OK;
-  }
-  if (PreconditionFails(TargetAddressPtr != nullptr, FLS_SID_READ, FLS_E_PARAM_DATA, fromAction)) return E_NOT_OK;
-  (void)fls_hw.Read(offset, TargetAddressPtr, Length);
-  Fls_Device_UpdateJob();
-  return E_OK;
+  return StartCheckedJob(FLS_SID_READ, SourceAddress, Length, nullptr, TargetAddressPtr != nullptr, fromAction,
+                         [&](Fls_AddressType offset) { (void)fls_hw.Read(offset, TargetAddressPtr, Length); });
 }
 
 Std_ReturnType Fls_Compare_helper(Fls_AddressType SourceAddress, const uint8* TargetAddressPtr, Fls_LengthType Length,
                                   boolean fromAction) {
-  Fls_Device_StartJob(FLS_SID_COMPARE);
-  const Fls_AddressType offset = Translate(SourceAddress);
-  if (!MayStart(FLS_SID_COMPARE, fromAction)) return E_NOT_OK;
-  if (!ValidateWithinFls(offset, Length, FLS_SID_COMPARE, fromAction)) {
-    Fls_Device_UpdateJob();
-    return E_NOT_OK;
-  }
-  if (PreconditionFails(TargetAddressPtr != nullptr, FLS_SID_COMPARE, FLS_E_PARAM_DATA, fromAction)) {
-    return E_NOT_OK;
-  }
-  (void)fls_hw.Compare(offset, TargetAddressPtr, Length);
-  Fls_Device_UpdateJob();
-  return E_OK;
+  return StartCheckedJob(FLS_SID_COMPARE, SourceAddress, Length, nullptr, TargetAddressPtr != nullptr, fromAction,
+                         [&](Fls_AddressType offset) { (void)fls_hw.Compare(offset, TargetAddressPtr, Length); });
 }
 
 Std_ReturnType Fls_BlankCheck_helper(Fls_AddressType TargetAddress, Fls_LengthType Length, boolean fromAction) {
-  Fls_Device_StartJob(FLS_SID_BLANKCHECK);
-  const Fls_AddressType offset = Translate(TargetAddress);
-  if (!MayStart(FLS_SID_BLANKCHECK, fromAction)) return E_NOT_OK;
-  if (!ValidateWithinFls(offset, Length, FLS_SID_BLANKCHECK, fromAction)) {
-    Fls_Device_UpdateJob();
-    return E_NOT_OK;
-  }
-  (void)fls_hw.BlankCheck(offset, Length);
-  Fls_Device_UpdateJob();
-  return E_OK;
+  return StartCheckedJob(FLS_SID_BLANKCHECK, TargetAddress, Length, nullptr, true, fromAction,
+                         [&](Fls_AddressType offset) { (void)fls_hw.BlankCheck(offset, Length); });
 }
 
 void Fls_Cancel_helper(boolean fromAction) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Can.h"
 #include "CanFakes.h"
 
 namespace cantest {
@@ -56,10 +57,25 @@ inline woboErrType Act(const std::string& device, woboActionID id, const Payload
   return canfake::Action(canfake::IdOf(device), id, p.Bytes().data(), p.Bytes().size());
 }
 
-// "ReceiveCanFrame": id, DLC byte, 8 data bytes, 3 bytes of nothing.
+// The payload of "ReceiveCanFrame": id, DLC byte, 8 data bytes, 3 bytes of nothing.
+inline Payload ReceiveCanFramePayload(uint32_t id, uint8_t dlc, std::initializer_list<uint8_t> data = {}) {
+  Payload p;
+  p.U32(id).U8(dlc).Data(data).Data({}, 3);
+  return p;
+}
+
 inline woboErrType ReceiveCanFrame(const std::string& device, uint32_t id, uint8_t dlc,
                                    std::initializer_list<uint8_t> data = {}) {
-  return Act(device, kReceiveCanFrame, Payload().U32(id).U8(dlc).Data(data).Data({}, 3));
+  return Act(device, kReceiveCanFrame, ReceiveCanFramePayload(id, dlc, data));
+}
+
+// What the benchmarks run on: the devices started, the controllers' worker
+// thread running as in the process, nothing recorded, the driver initialised.
+inline void StartDriverUnrecorded() {
+  canfake::StartDevices();
+  canfake::SetSpawnMode(1);
+  canfake::SetRecording(false);
+  Can_Init(nullptr);
 }
 
 // The "Hrh" values of the Rx events a device raised.

@@ -33,6 +33,11 @@ std::vector<uint32_t> LastDetEvent() {
   return {r.U32(0), r.U32(4), r.U32(8)};
 }
 
+// The data bytes at the end of a raised Write, Tx or Rx record.
+std::vector<uint8_t> FrameData(const canfake::Raised& r) {
+  return r.payload.size() < 8 ? std::vector<uint8_t>{} : std::vector<uint8_t>(r.payload.end() - 8, r.payload.end());
+}
+
 Can_PduType Pdu(uint8_t* data, Can_IdType id, PduIdType pduId, uint8_t length) {
   Can_PduType p{};
   p.sdu = data;
@@ -300,6 +305,7 @@ TEST_F(CanTest, WriteIsCompletedByTheWorkerAndConfirmedByTheWriteMainFunction) {
   EXPECT_EQ(tx[0].U32(12), 0x123u);
   EXPECT_EQ(tx[0].U32(16), 8u);
   EXPECT_EQ(tx[0].payload[27], 8u);
+  EXPECT_EQ(FrameData(tx[0]), std::vector<uint8_t>(data, data + 8));
   EXPECT_TRUE(Calls("TxConf").empty());
 
   Can_MainFunction_Write();
@@ -443,6 +449,7 @@ TEST_F(CanTest, FrameByIdentifierReachesItsReceiveObjectAndTheCanInterface) {
   EXPECT_EQ(rx[0].U32(4), 40u);
   EXPECT_EQ(rx[0].U32(8), 0x7E1u);
   EXPECT_EQ(rx[0].U32(12), 8u);
+  EXPECT_EQ(FrameData(rx[0]), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_TRUE(Calls("Rx").empty());
   Can_MainFunction_Read();
   const auto ind = Calls("Rx");
@@ -502,6 +509,12 @@ TEST_F(CanTest, DropReceivesStopsNetworkFramesButNotInjectedOnes) {
   const auto rx = canfake::RaisedOf(Dev(0), kEvRx);
   ASSERT_EQ(rx.size(), 2u);
   EXPECT_EQ(rx[0].U32(0), 2u);  // Action
+  // Each record shows its own frame only: no byte of the one before.
+  EXPECT_EQ(FrameData(rx[0]), (std::vector<uint8_t>{5, 6, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(rx[1].U32(4), 22u);
+  EXPECT_EQ(rx[1].U32(8), 0x29Fu);
+  EXPECT_EQ(rx[1].U32(12), 1u);
+  EXPECT_EQ(FrameData(rx[1]), (std::vector<uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
   Can_MainFunction_Read();
   const auto ind = Calls("Rx");
   ASSERT_EQ(ind.size(), 2u);

@@ -240,6 +240,35 @@ TEST_F(Device, FaultSwitchesActAtOnceAndAnswerPolls) {
             0);
 }
 
+// Each "Job" value of the timeout and verification settings reaches its own
+// switch of the virtual flash, and the poll of that job answers it.
+TEST_F(Device, FaultSwitchesByJobReachTheirOwnSwitch) {
+  struct Switch {
+    Action set;
+    Event poll;
+    uint32_t job;
+    int (*state)(void);
+  };
+  const Switch switches[] = {
+      {kInjectTimeoutError, kTimeoutError, 0, Fls_InternalWriteTimeoutErrorState},
+      {kInjectTimeoutError, kTimeoutError, 1, Fls_InternalReadTimeoutErrorState},
+      {kInjectTimeoutError, kTimeoutError, 2, Fls_InternalEraseTimeoutErrorState},
+      {kInjectTimeoutError, kTimeoutError, 3, Fls_InternalCompareTimeoutErrorState},
+      {kInjectVerifyError, kVerifyError, 0, Fls_InternalEraseVerifyErrorState},
+      {kInjectVerifyError, kVerifyError, 1, Fls_InternalWriteVerifyErrorState},
+  };
+  for (const Switch& on : switches) {
+    ASSERT_EQ(Act(on.set, Words({on.job, 1})), WOBO_OK) << on.job;
+    for (const Switch& other : switches) {
+      const uint32_t expected = &other == &on ? 1u : 0u;
+      EXPECT_EQ(static_cast<uint32_t>(other.state()), expected) << on.set << "/" << on.job << " " << other.job;
+      EXPECT_EQ(Poll(other.poll, Words({other.job})), Words({expected})) << on.set << "/" << on.job;
+    }
+    ASSERT_EQ(Act(on.set, Words({on.job, 0})), WOBO_OK);
+    EXPECT_EQ(on.state(), 0) << on.set << "/" << on.job;
+  }
+}
+
 TEST_F(Device, DemEventTranslatesEventsAndStatus) {
   const struct {
     uint16_t event;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "FlsTestSupport.h"
 
@@ -182,6 +183,61 @@ TEST(VirtualFlash, NotifiesJobEndsAndCancels) {
   EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_CANCELED);
   EXPECT_EQ(g_errorCalls, 3);
   EXPECT_EQ(g_endCalls, 2);
+}
+
+// Every job that ends notifies once: the end notification when it succeeded,
+// the error notification when a check or a fault failed it.
+TEST(VirtualFlash, EachJobEndNotifiesByItsResult) {
+  PrivateFlash hw(FreshDir("notify-each"));
+  hw->Init(&kNotifyingConfig);
+  ASSERT_EQ(hw->GetStatus(), MEMIF_IDLE);
+  const std::vector<uint8_t> data{1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<uint8_t> back(8);
+  struct Step {
+    const char* what;
+    std::function<void()> start;
+    MemIf_JobResultType result;
+  };
+  const Step steps[] = {
+      {"write into the unerased image", [&] { hw->Write(0, data.data(), 8); }, MEMIF_JOB_FAILED},
+      {"blank check of the unerased image", [&] { hw->BlankCheck(0, 64); }, MEMIF_JOB_FAILED},
+      {"erase", [&] { hw->Erase(0, 64); }, MEMIF_JOB_OK},
+      {"blank check of the erased sector", [&] { hw->BlankCheck(0, 64); }, MEMIF_JOB_OK},
+      {"write", [&] { hw->Write(0, data.data(), 8); }, MEMIF_JOB_OK},
+      {"read", [&] { hw->Read(0, back.data(), 8); }, MEMIF_JOB_OK},
+      {"compare of equal data", [&] { hw->Compare(0, data.data(), 8); }, MEMIF_JOB_OK},
+      {"blank check of the written sector", [&] { hw->BlankCheck(0, 64); }, MEMIF_JOB_FAILED},
+      {"write with its verify fault",
+       [&] {
+         hw->WriteVerifyError = 1;
+         hw->Write(8, data.data(), 8);
+       },
+       MEMIF_JOB_FAILED},
+      {"erase with its timeout fault",
+       [&] {
+         hw->WriteVerifyError = 0;
+         hw->EraseTimeoutError = 1;
+         hw->Erase(0, 64);
+       },
+       MEMIF_JOB_FAILED},
+      {"erase on faulty hardware",
+       [&] {
+         hw->EraseTimeoutError = 0;
+         hw->HardwareError = 1;
+         hw->Erase(0, 64);
+       },
+       MEMIF_JOB_FAILED},
+  };
+  for (const Step& step : steps) {
+    g_endCalls = g_errorCalls = 0;
+    step.start();
+    hw->MainFunction(TRUE);
+    EXPECT_EQ(hw->GetJobResult(), step.result) << step.what;
+    EXPECT_EQ(hw->GetStatus(), MEMIF_IDLE) << step.what;
+    EXPECT_EQ(g_endCalls, step.result == MEMIF_JOB_OK ? 1 : 0) << step.what;
+    EXPECT_EQ(g_errorCalls, step.result == MEMIF_JOB_OK ? 0 : 1) << step.what;
+  }
+  EXPECT_EQ(back, data);
 }
 
 // A job killed half way leaves the bytes before the point of death written and
