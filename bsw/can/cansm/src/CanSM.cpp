@@ -843,30 +843,28 @@ void ChangeBR_Started(uint8 net) {
   CanSM_ChangeBR_PrepFin2Fin(net);
 }
 
-void CanSM_ChangeBR_Stopped2Started(uint8 net) {
-  if (!RequestControllers(net, CANIF_CS_STOPPED)) {
+// A controller step of the change: request the mode; with the indication
+// already present the step is done, otherwise wait for it.
+void ChangeBR_ControllerStep(uint8 net, CanIf_ControllerModeType mode, CanSM_ChangeBR_Substates wait,
+                             void (*done)(uint8)) {
+  if (!RequestControllers(net, mode)) {
     ChangeBR_Refused(net);
     return;
   }
   if (TakeCtrlFlag(net)) {
-    ChangeBR_Stopped(net);
+    done(net);
   } else {
-    SetBaudSub(net, CANSM_BR_S_CC_STOPPED_WAIT);
+    SetBaudSub(net, wait);
     LockedStartTimer(net);
   }
 }
 
+void CanSM_ChangeBR_Stopped2Started(uint8 net) {
+  ChangeBR_ControllerStep(net, CANIF_CS_STOPPED, CANSM_BR_S_CC_STOPPED_WAIT, ChangeBR_Stopped);
+}
+
 void CanSM_ChangeBR_Started2PrepFin(uint8 net) {
-  if (!RequestControllers(net, CANIF_CS_STARTED)) {
-    ChangeBR_Refused(net);
-    return;
-  }
-  if (TakeCtrlFlag(net)) {
-    ChangeBR_Started(net);
-  } else {
-    SetBaudSub(net, CANSM_BR_S_CC_STARTED_WAIT);
-    LockedStartTimer(net);
-  }
+  ChangeBR_ControllerStep(net, CANIF_CS_STARTED, CANSM_BR_S_CC_STARTED_WAIT, ChangeBR_Started);
 }
 
 void CanSM_ChangeBR_Continuous(uint8 net) {

@@ -22,6 +22,22 @@ void Com_ReportDevError(uint8 serviceId, uint8 errorId) {
   (void)Det_ReportError(COM_MODULE_ID, COM_INSTANCE_ID, serviceId, errorId);
 }
 
+bool Com_CheckService(uint8 serviceId, uint32 id, uint32 count, bool pointersPresent) {
+  if (Com_Uninit_Flag != COM_INIT) {
+    Com_ReportDevError(serviceId, COM_E_UNINIT);
+    return false;
+  }
+  if (id >= count) {
+    Com_ReportDevError(serviceId, COM_E_PARAM);
+    return false;
+  }
+  if (!pointersPresent) {
+    Com_ReportDevError(serviceId, COM_E_PARAM_POINTER);
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 void InitRxIpdu(PduIdType rx) {

@@ -245,3 +245,8 @@ inline PduIdType Com_NumTxIpdu() { return Com_Prv_xCfgSizes.numTxIpdu; }
 
 // Development error report; always ends the calling service.
 void Com_ReportDevError(uint8 serviceId, uint8 errorId);
+
+// Development checks that open most services, in this order: the module is
+// initialised, the id is below `count`, the pointers are present. Reports the
+// first that fails; true when all pass.
+bool Com_CheckService(uint8 serviceId, uint32 id, uint32 count, bool pointersPresent = true);

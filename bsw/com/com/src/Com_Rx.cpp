@@ -341,17 +341,10 @@ void Com_ReplaceRxSignalByInit(const Com_Prv_xRxSigCfg_tst* RxSigConstPtr) {
 }
 
 void Com_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_RxIndication, COM_E_UNINIT);
-    return;
-  }
-  if (RxPduId >= Com_NumRxIpdu()) {
-    Com_ReportDevError(COMServiceId_RxIndication, COM_E_PARAM);
-    return;
-  }
   // A reception with data but no data pointer is refused like a missing record.
-  if ((PduInfoPtr == nullptr) || ((PduInfoPtr->SduDataPtr == nullptr) && (PduInfoPtr->SduLength > 0u))) {
-    Com_ReportDevError(COMServiceId_RxIndication, COM_E_PARAM_POINTER);
+  if (!Com_CheckService(COMServiceId_RxIndication, RxPduId, Com_NumRxIpdu(),
+                        (PduInfoPtr != nullptr) &&
+                            ((PduInfoPtr->SduDataPtr != nullptr) || (PduInfoPtr->SduLength == 0u)))) {
     return;
   }
   if (RxIpduStarted(RxPduId) == FALSE) {
@@ -402,16 +395,7 @@ void Com_MainFunctionRx(void) {
 }
 
 uint8 Com_ReceiveSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_ReceiveSignal, COM_E_UNINIT);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if (SignalId >= Com_Prv_xCfgSizes.numRxSig) {
-    Com_ReportDevError(COMServiceId_ReceiveSignal, COM_E_PARAM);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if (SignalDataPtr == nullptr) {
-    Com_ReportDevError(COMServiceId_ReceiveSignal, COM_E_PARAM_POINTER);
+  if (!Com_CheckService(COMServiceId_ReceiveSignal, SignalId, Com_Prv_xCfgSizes.numRxSig, SignalDataPtr != nullptr)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xRxSigCfg_tst& sig = Com_Prv_xRxSigCfg_acst[SignalId];
@@ -448,16 +432,8 @@ uint8 Com_ReceiveSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
 }
 
 uint8 Com_ReceiveDynSignal(Com_SignalIdType SignalId, void* SignalDataPtr, uint16* LengthPtr) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_ReceiveDynSignal, COM_E_UNINIT);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if (SignalId >= Com_Prv_xCfgSizes.numRxSig) {
-    Com_ReportDevError(COMServiceId_ReceiveDynSignal, COM_E_PARAM);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if ((SignalDataPtr == nullptr) || (LengthPtr == nullptr)) {
-    Com_ReportDevError(COMServiceId_ReceiveDynSignal, COM_E_PARAM_POINTER);
+  if (!Com_CheckService(COMServiceId_ReceiveDynSignal, SignalId, Com_Prv_xCfgSizes.numRxSig,
+                        (SignalDataPtr != nullptr) && (LengthPtr != nullptr))) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xRxSigCfg_tst& sig = Com_Prv_xRxSigCfg_acst[SignalId];
@@ -475,12 +451,7 @@ uint8 Com_ReceiveDynSignal(Com_SignalIdType SignalId, void* SignalDataPtr, uint1
 }
 
 uint8 Com_ReceiveSignalGroup(Com_SignalGroupIdType SignalGroupId) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_ReceiveSignalGroup, COM_E_UNINIT);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if (SignalGroupId >= Com_Prv_xCfgSizes.numRxSigGrp) {
-    Com_ReportDevError(COMServiceId_ReceiveSignalGroup, COM_E_PARAM);
+  if (!Com_CheckService(COMServiceId_ReceiveSignalGroup, SignalGroupId, Com_Prv_xCfgSizes.numRxSigGrp)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xRxSigGrpCfg_tst& grp = Com_Prv_xRxSigGrpCfg_acst[SignalGroupId];
@@ -511,16 +482,8 @@ uint8 Com_ReceiveSignalGroup(Com_SignalGroupIdType SignalGroupId) {
 }
 
 void Com_ReceiveShadowSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_ReceiveShadowSignal, COM_E_UNINIT);
-    return;
-  }
-  if (SignalId >= Com_Prv_xCfgSizes.numRxGrpSig) {
-    Com_ReportDevError(COMServiceId_ReceiveShadowSignal, COM_E_PARAM);
-    return;
-  }
-  if (SignalDataPtr == nullptr) {
-    Com_ReportDevError(COMServiceId_ReceiveShadowSignal, COM_E_PARAM_POINTER);
+  if (!Com_CheckService(COMServiceId_ReceiveShadowSignal, SignalId, Com_Prv_xCfgSizes.numRxGrpSig,
+                        SignalDataPtr != nullptr)) {
     return;
   }
   const Com_Prv_xRxGrpSigCfg_tst& gs = Com_Prv_xRxGrpSigCfg_acst[SignalId];
@@ -547,16 +510,8 @@ void Com_ReceiveShadowSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
 }
 
 uint8 Com_ReceiveSignalGroupArray(Com_SignalGroupIdType SignalGroupId, uint8* SignalGroupArrayPtr) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_ReceiveSignalGroupArray, COM_E_UNINIT);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if (SignalGroupId >= Com_Prv_xCfgSizes.numRxSigGrp) {
-    Com_ReportDevError(COMServiceId_ReceiveSignalGroupArray, COM_E_PARAM);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if (SignalGroupArrayPtr == nullptr) {
-    Com_ReportDevError(COMServiceId_ReceiveSignalGroupArray, COM_E_PARAM_POINTER);
+  if (!Com_CheckService(COMServiceId_ReceiveSignalGroupArray, SignalGroupId, Com_Prv_xCfgSizes.numRxSigGrp,
+                        SignalGroupArrayPtr != nullptr)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xRxSigGrpCfg_tst& grp = Com_Prv_xRxSigGrpCfg_acst[SignalGroupId];

@@ -206,23 +206,6 @@ void InternalInvalidateShadowSignal(Com_SignalIdType SignalId) {
   SchM_Exit_Com_TxGrpSigBuffer();
 }
 
-// Common checks of the signal services: FALSE after a report.
-boolean CheckService(uint8 service, uint32 id, uint32 count, const void* ptr, boolean needsPtr) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(service, COM_E_UNINIT);
-    return FALSE;
-  }
-  if (id >= count) {
-    Com_ReportDevError(service, COM_E_PARAM);
-    return FALSE;
-  }
-  if ((needsPtr != FALSE) && (ptr == nullptr)) {
-    Com_ReportDevError(service, COM_E_PARAM_POINTER);
-    return FALSE;
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 extern "C" {
@@ -332,7 +315,7 @@ void Com_SendIpdu(PduIdType ComTxPduId, Com_SendIpduInfo sendIpduFlag_u16) {
 }
 
 uint8 Com_SendSignal(Com_SignalIdType SignalId, const void* SignalDataPtr) {
-  if (CheckService(COMServiceId_SendSignal, SignalId, Com_Prv_xCfgSizes.numTxSig, SignalDataPtr, TRUE) == FALSE) {
+  if (!Com_CheckService(COMServiceId_SendSignal, SignalId, Com_Prv_xCfgSizes.numTxSig, SignalDataPtr != nullptr)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   if (TxBusy(Com_Prv_xTxSigCfg_acst[SignalId].IpduRef) != FALSE) {
@@ -342,7 +325,7 @@ uint8 Com_SendSignal(Com_SignalIdType SignalId, const void* SignalDataPtr) {
 }
 
 uint8 Com_SendDynSignal(Com_SignalIdType SignalId, const void* SignalDataPtr, uint16 Length) {
-  if (CheckService(COMServiceId_SendDynSignal, SignalId, Com_Prv_xCfgSizes.numTxSig, SignalDataPtr, TRUE) == FALSE) {
+  if (!Com_CheckService(COMServiceId_SendDynSignal, SignalId, Com_Prv_xCfgSizes.numTxSig, SignalDataPtr != nullptr)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xTxSigCfg_tst& sig = Com_Prv_xTxSigCfg_acst[SignalId];
@@ -374,8 +357,8 @@ uint8 Com_SendDynSignal(Com_SignalIdType SignalId, const void* SignalDataPtr, ui
 }
 
 void Com_UpdateShadowSignal(Com_SignalIdType SignalId, const void* SignalDataPtr) {
-  if (CheckService(COMServiceId_UpdateShadowSignal, SignalId, Com_Prv_xCfgSizes.numTxGrpSig, SignalDataPtr, TRUE) ==
-      FALSE) {
+  if (!Com_CheckService(COMServiceId_UpdateShadowSignal, SignalId, Com_Prv_xCfgSizes.numTxGrpSig,
+                        SignalDataPtr != nullptr)) {
     return;
   }
   const Com_Prv_xTxGrpSigCfg_tst& gs = Com_Prv_xTxGrpSigCfg_acst[SignalId];
@@ -394,8 +377,7 @@ void Com_UpdateShadowSignal(Com_SignalIdType SignalId, const void* SignalDataPtr
 }
 
 uint8 Com_SendSignalGroup(Com_SignalGroupIdType SignalGroupId) {
-  if (CheckService(COMServiceId_SendSignalGroup, SignalGroupId, Com_Prv_xCfgSizes.numTxSigGrp, nullptr, FALSE) ==
-      FALSE) {
+  if (!Com_CheckService(COMServiceId_SendSignalGroup, SignalGroupId, Com_Prv_xCfgSizes.numTxSigGrp)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   if (TxBusy(Com_Prv_xTxSigGrpCfg_acst[SignalGroupId].IpduRef) != FALSE) {
@@ -405,8 +387,8 @@ uint8 Com_SendSignalGroup(Com_SignalGroupIdType SignalGroupId) {
 }
 
 uint8 Com_SendSignalGroupArray(Com_SignalGroupIdType SignalGroupId, const uint8* SignalGroupArrayPtr) {
-  if (CheckService(COMServiceId_SendSignalGroupArray, SignalGroupId, Com_Prv_xCfgSizes.numTxSigGrp,
-                   SignalGroupArrayPtr, TRUE) == FALSE) {
+  if (!Com_CheckService(COMServiceId_SendSignalGroupArray, SignalGroupId, Com_Prv_xCfgSizes.numTxSigGrp,
+                        SignalGroupArrayPtr != nullptr)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xTxSigGrpCfg_tst& grp = Com_Prv_xTxSigGrpCfg_acst[SignalGroupId];
@@ -438,7 +420,7 @@ uint8 Com_SendSignalGroupArray(Com_SignalGroupIdType SignalGroupId, const uint8*
 }
 
 uint8 Com_InvalidateSignal(Com_SignalIdType SignalId) {
-  if (CheckService(COMServiceId_InvalidateSignal, SignalId, Com_Prv_xCfgSizes.numTxSig, nullptr, FALSE) == FALSE) {
+  if (!Com_CheckService(COMServiceId_InvalidateSignal, SignalId, Com_Prv_xCfgSizes.numTxSig)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xTxSigCfg_tst& sig = Com_Prv_xTxSigCfg_acst[SignalId];
@@ -474,16 +456,14 @@ uint8 Com_InvalidateSignal(Com_SignalIdType SignalId) {
 }
 
 void Com_InvalidateShadowSignal(Com_SignalIdType SignalId) {
-  if (CheckService(COMServiceId_InvalidateShadowSignal, SignalId, Com_Prv_xCfgSizes.numTxGrpSig, nullptr, FALSE) ==
-      FALSE) {
+  if (!Com_CheckService(COMServiceId_InvalidateShadowSignal, SignalId, Com_Prv_xCfgSizes.numTxGrpSig)) {
     return;
   }
   InternalInvalidateShadowSignal(SignalId);
 }
 
 uint8 Com_InvalidateSignalGroup(Com_SignalGroupIdType SignalGroupId) {
-  if (CheckService(COMServiceId_InvalidateSignalGroup, SignalGroupId, Com_Prv_xCfgSizes.numTxSigGrp, nullptr,
-                   FALSE) == FALSE) {
+  if (!Com_CheckService(COMServiceId_InvalidateSignalGroup, SignalGroupId, Com_Prv_xCfgSizes.numTxSigGrp)) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xTxSigGrpCfg_tst& grp = Com_Prv_xTxSigGrpCfg_acst[SignalGroupId];
@@ -497,7 +477,7 @@ uint8 Com_InvalidateSignalGroup(Com_SignalGroupIdType SignalGroupId) {
 }
 
 void Com_TriggerIPDUSend(PduIdType PduId) {
-  if (CheckService(COMServiceId_TriggerIPDUSend, PduId, Com_NumTxIpdu(), nullptr, FALSE) == FALSE) {
+  if (!Com_CheckService(COMServiceId_TriggerIPDUSend, PduId, Com_NumTxIpdu())) {
     return;
   }
   if ((Com_TxStarted(PduId) == FALSE) || (TxBusy(PduId) != FALSE)) {
@@ -509,7 +489,7 @@ void Com_TriggerIPDUSend(PduIdType PduId) {
 }
 
 Std_ReturnType Com_TriggerIPDUSendWithMetaData(PduIdType PduId, uint8* MetaData) {
-  if (CheckService(COMServiceId_TriggerIPDUSendWithMetaData, PduId, Com_NumTxIpdu(), nullptr, FALSE) == FALSE) {
+  if (!Com_CheckService(COMServiceId_TriggerIPDUSendWithMetaData, PduId, Com_NumTxIpdu())) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xTxIpduInfoCfg_tst& ipdu = Com_Prv_xTxIpduCfg_acst[PduId];
@@ -532,16 +512,8 @@ Std_ReturnType Com_TriggerIPDUSendWithMetaData(PduIdType PduId, uint8* MetaData)
 // large enough for their I-PDU (some with SduLength 0) and read the length
 // back from SduLength.
 Std_ReturnType Com_TriggerTransmit(PduIdType TxPduId, PduInfoType* PduInfoPtr) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_TriggerTransmit, COM_E_UNINIT);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if (TxPduId >= Com_NumTxIpdu()) {
-    Com_ReportDevError(COMServiceId_TriggerTransmit, COM_E_PARAM);
-    return COM_SERVICE_NOT_AVAILABLE;
-  }
-  if ((PduInfoPtr == nullptr) || (PduInfoPtr->SduDataPtr == nullptr)) {
-    Com_ReportDevError(COMServiceId_TriggerTransmit, COM_E_PARAM_POINTER);
+  if (!Com_CheckService(COMServiceId_TriggerTransmit, TxPduId, Com_NumTxIpdu(),
+                        (PduInfoPtr != nullptr) && (PduInfoPtr->SduDataPtr != nullptr))) {
     return COM_SERVICE_NOT_AVAILABLE;
   }
   const Com_Prv_xTxIpduInfoCfg_tst& ipdu = Com_Prv_xTxIpduCfg_acst[TxPduId];

@@ -17,6 +17,33 @@ struct TxStep {
   boolean timeoutNotify;
 };
 
+// The transmission decision of one call. Once the minimum delay is over, a
+// transmission it held back goes first, else one that is due; a due
+// repetition reloads its timer. While the delay runs, a due cycle is held
+// back for the call that ends it.
+void Decide(Com_TxIpduRamData& ram, const Com_TransModeInfo* mode, boolean delayOver, boolean deferred,
+            boolean repetitionDue, boolean cycleDue, TxStep& step) {
+  if (delayOver == FALSE) {
+    if (cycleDue != FALSE) {
+      ram.Com_TxFlags |= COM_TX_DEFERRED;
+    }
+    return;
+  }
+  if ((deferred != FALSE) || (repetitionDue != FALSE) || (cycleDue != FALSE)) {
+    step.transmit = TRUE;
+  }
+  if (deferred != FALSE) {
+    ram.Com_TxFlags = static_cast<uint16>(ram.Com_TxFlags & ~COM_TX_DEFERRED);
+  }
+  if (repetitionDue != FALSE) {
+    ram.Com_n_Tick_Tx = mode->RepetitionPeriodFact;
+  }
+}
+
+inline boolean RepetitionDue(const Com_TxIpduRamData& ram) {
+  return ((ram.Com_n != 0u) && (ram.Com_n_Tick_Tx == 0u)) ? TRUE : FALSE;
+}
+
 // Steps 1 to 4 of one started I-PDU; the caller holds the area.
 TxStep ProcessTxIpdu(PduIdType tx) {
   const Com_Prv_xTxIpduInfoCfg_tst& ipdu = Com_Prv_xTxIpduCfg_acst[tx];
@@ -48,52 +75,21 @@ TxStep ProcessTxIpdu(PduIdType tx) {
   switch (Com_TxMode(tx)) {
     case COM_TXMODE_DIRECT:
       Dec(ram.Com_n_Tick_Tx);
-      if (delayOver != FALSE) {
-        if (deferred != FALSE) {
-          step.transmit = TRUE;
-          ram.Com_TxFlags = static_cast<uint16>(ram.Com_TxFlags & ~COM_TX_DEFERRED);
-        } else if ((ram.Com_n_Tick_Tx == 0u) && (ram.Com_n != 0u)) {
-          step.transmit = TRUE;
-        }
-        if ((ram.Com_n != 0u) && (ram.Com_n_Tick_Tx == 0u)) {
-          ram.Com_n_Tick_Tx = mode->RepetitionPeriodFact;
-        }
-      }
+      Decide(ram, mode, delayOver, deferred, RepetitionDue(ram), FALSE, step);
       break;
     case COM_TXMODE_MIXED:
+      // The cycle pauses while repetitions run.
       Dec(ram.Com_Tick_Tx);
       Dec(ram.Com_n_Tick_Tx);
-      if (delayOver != FALSE) {
-        if (deferred != FALSE) {
-          step.transmit = TRUE;
-          ram.Com_TxFlags = static_cast<uint16>(ram.Com_TxFlags & ~COM_TX_DEFERRED);
-        } else if ((ram.Com_n_Tick_Tx == 0u) && (ram.Com_n != 0u)) {
-          step.transmit = TRUE;
-        } else if ((ram.Com_Tick_Tx == 0u) && (ram.Com_n == 0u)) {
-          step.transmit = TRUE;
-        }
-        if ((ram.Com_n != 0u) && (ram.Com_n_Tick_Tx == 0u)) {
-          ram.Com_n_Tick_Tx = mode->RepetitionPeriodFact;
-        }
-      } else if ((ram.Com_Tick_Tx == 0u) && (ram.Com_n == 0u)) {
-        ram.Com_TxFlags |= COM_TX_DEFERRED;
-      }
+      Decide(ram, mode, delayOver, deferred, RepetitionDue(ram),
+             ((ram.Com_Tick_Tx == 0u) && (ram.Com_n == 0u)) ? TRUE : FALSE, step);
       if (ram.Com_Tick_Tx == 0u) {
         ram.Com_Tick_Tx = mode->TimePeriodFact;
       }
       break;
     case COM_TXMODE_PERIODIC:
       Dec(ram.Com_Tick_Tx);
-      if (delayOver != FALSE) {
-        if (deferred != FALSE) {
-          step.transmit = TRUE;
-          ram.Com_TxFlags = static_cast<uint16>(ram.Com_TxFlags & ~COM_TX_DEFERRED);
-        } else if (ram.Com_Tick_Tx == 0u) {
-          step.transmit = TRUE;
-        }
-      } else if (ram.Com_Tick_Tx == 0u) {
-        ram.Com_TxFlags |= COM_TX_DEFERRED;
-      }
+      Decide(ram, mode, delayOver, deferred, FALSE, (ram.Com_Tick_Tx == 0u) ? TRUE : FALSE, step);
       if (ram.Com_Tick_Tx == 0u) {
         ram.Com_Tick_Tx = mode->TimePeriodFact;
       }
@@ -140,12 +136,7 @@ void Com_MainFunctionTx(void) {
 }
 
 void Com_TxConfirmation(PduIdType TxPduId) {
-  if (Com_Uninit_Flag != COM_INIT) {
-    Com_ReportDevError(COMServiceId_TxConfirmation, COM_E_UNINIT);
-    return;
-  }
-  if (TxPduId >= Com_NumTxIpdu()) {
-    Com_ReportDevError(COMServiceId_TxConfirmation, COM_E_PARAM);
+  if (!Com_CheckService(COMServiceId_TxConfirmation, TxPduId, Com_NumTxIpdu())) {
     return;
   }
   if (Com_TxStarted(TxPduId) == FALSE) {

@@ -111,14 +111,7 @@ Std_ReturnType E2E_P01CheckInit(E2E_P01CheckStateType* StatePtr) {
   if (StatePtr == nullptr) {
     return E2E_E_INPUTERR_NULL;
   }
-  StatePtr->LastValidCounter = 0u;
-  StatePtr->MaxDeltaCounter = 0u;
-  StatePtr->WaitForFirstData = TRUE;
-  StatePtr->NewDataAvailable = TRUE;
-  StatePtr->LostData = 0u;
-  StatePtr->Status = E2E_P01STATUS_NONEWDATA;
-  StatePtr->SyncCounter = 0u;
-  StatePtr->NoNewOrRepeatedDataCounter = 0u;
+  e2e_prv::initCheckStateP12(*StatePtr);
   return E2E_E_OK;
 }
 
@@ -139,10 +132,7 @@ Std_ReturnType E2E_P01Check(const E2E_P01ConfigType* ConfigPtr, E2E_P01CheckStat
       return E2E_E_INPUTERR_WRONG;  // 15 is no counter value: nothing changes
     }
   }
-  s.MaxDeltaCounter = e2e_prv::incSat(s.MaxDeltaCounter, kCounterLimit);
-  if (!s.NewDataAvailable) {
-    s.NoNewOrRepeatedDataCounter = e2e_prv::incSat(s.NoNewOrRepeatedDataCounter, kCounterLimit);
-    s.Status = E2E_P01STATUS_NONEWDATA;
+  if (!e2e_prv::takeNewDataP12(s, kCounterLimit)) {
     return E2E_E_OK;
   }
   if (DataPtr[c.CRCOffset / 8u] != computeCrc(c, counter, DataPtr) ||
@@ -150,9 +140,7 @@ Std_ReturnType E2E_P01Check(const E2E_P01ConfigType* ConfigPtr, E2E_P01CheckStat
     s.Status = E2E_P01STATUS_WRONGCRC;
     return E2E_E_OK;
   }
-  s.Status = e2e_prv::evaluateCounter(s, c, counter, kCounterModulo, kCounterLimit, E2E_P01STATUS_INITIAL,
-                                      E2E_P01STATUS_REPEATED, E2E_P01STATUS_WRONGSEQUENCE, E2E_P01STATUS_OK,
-                                      E2E_P01STATUS_OKSOMELOST, E2E_P01STATUS_SYNC);
+  s.Status = e2e_prv::evaluateCounterP12(s, c, counter, kCounterModulo, kCounterLimit);
   return E2E_E_OK;
 }
 

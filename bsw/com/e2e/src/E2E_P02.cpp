@@ -48,14 +48,7 @@ Std_ReturnType E2E_P02CheckInit(E2E_P02CheckStateType* StatePtr) {
   if (StatePtr == nullptr) {
     return E2E_E_INPUTERR_NULL;
   }
-  StatePtr->LastValidCounter = 0u;
-  StatePtr->MaxDeltaCounter = 0u;
-  StatePtr->WaitForFirstData = TRUE;
-  StatePtr->NewDataAvailable = TRUE;
-  StatePtr->LostData = 0u;
-  StatePtr->Status = E2E_P02STATUS_NONEWDATA;
-  StatePtr->SyncCounter = 0u;
-  StatePtr->NoNewOrRepeatedDataCounter = 0u;
+  e2e_prv::initCheckStateP12(*StatePtr);
   return E2E_E_OK;
 }
 
@@ -69,10 +62,7 @@ Std_ReturnType E2E_P02Check(const E2E_P02ConfigType* ConfigPtr, E2E_P02CheckStat
   if (!configValid(c) || s.MaxDeltaCounter > kCounterLimit || s.LastValidCounter > kCounterLimit) {
     return E2E_E_INPUTERR_WRONG;
   }
-  s.MaxDeltaCounter = e2e_prv::incSat(s.MaxDeltaCounter, kCounterLimit);
-  if (!s.NewDataAvailable) {
-    s.NoNewOrRepeatedDataCounter = e2e_prv::incSat(s.NoNewOrRepeatedDataCounter, kCounterLimit);
-    s.Status = E2E_P02STATUS_NONEWDATA;
+  if (!e2e_prv::takeNewDataP12(s, kCounterLimit)) {
     return E2E_E_OK;
   }
   const uint8 counter = static_cast<uint8>(DataPtr[1] & 0x0Fu);
@@ -80,9 +70,7 @@ Std_ReturnType E2E_P02Check(const E2E_P02ConfigType* ConfigPtr, E2E_P02CheckStat
     s.Status = E2E_P02STATUS_WRONGCRC;
     return E2E_E_OK;
   }
-  s.Status = e2e_prv::evaluateCounter(s, c, counter, kCounterModulo, kCounterLimit, E2E_P02STATUS_INITIAL,
-                                      E2E_P02STATUS_REPEATED, E2E_P02STATUS_WRONGSEQUENCE, E2E_P02STATUS_OK,
-                                      E2E_P02STATUS_OKSOMELOST, E2E_P02STATUS_SYNC);
+  s.Status = e2e_prv::evaluateCounterP12(s, c, counter, kCounterModulo, kCounterLimit);
   return E2E_E_OK;
 }
 

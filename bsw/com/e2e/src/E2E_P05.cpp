@@ -82,17 +82,7 @@ Std_ReturnType E2E_P05Check(const E2E_P05ConfigType* ConfigPtr, E2E_P05CheckStat
     return E2E_E_OK;
   }
   const uint8 counter = DataPtr[b + 2u];
-  const uint8 delta = static_cast<uint8>(counter - s.Counter);
-  if (delta == 1u) {
-    s.Status = E2E_P05STATUS_OK;
-  } else if (delta == 0u) {
-    s.Status = E2E_P05STATUS_REPEATED;
-  } else if (delta > c.MaxDeltaCounter) {
-    s.Status = E2E_P05STATUS_WRONGSEQUENCE;
-  } else {
-    s.Status = E2E_P05STATUS_OKSOMELOST;
-  }
-  s.Counter = counter;
+  e2e_prv::checkCounterP567(s, counter, c.MaxDeltaCounter);
   return E2E_E_OK;
 }
 

@@ -95,17 +95,7 @@ Std_ReturnType E2E_P06Check(const E2E_P06ConfigType* ConfigPtr, E2E_P06CheckStat
     return E2E_E_OK;
   }
   const uint8 counter = e2e_prv::rev(DataPtr[b + 4u]);
-  const uint8 delta = static_cast<uint8>(counter - s.Counter);
-  if (delta == 1u) {
-    s.Status = E2E_P06STATUS_OK;
-  } else if (delta == 0u) {
-    s.Status = E2E_P06STATUS_REPEATED;
-  } else if (delta > c.MaxDeltaCounter) {
-    s.Status = E2E_P06STATUS_WRONGSEQUENCE;
-  } else {
-    s.Status = E2E_P06STATUS_OKSOMELOST;
-  }
-  s.Counter = counter;
+  e2e_prv::checkCounterP567(s, counter, c.MaxDeltaCounter);
   return E2E_E_OK;
 }
 

@@ -93,17 +93,7 @@ Std_ReturnType E2E_P07Check(const E2E_P07ConfigType* ConfigPtr, E2E_P07CheckStat
     return E2E_E_OK;
   }
   const uint32 counter = e2e_prv::readReversed<uint32>(DataPtr + b + 12u);
-  const uint32 delta = counter - s.Counter;
-  if (delta == 1u) {
-    s.Status = E2E_P07STATUS_OK;
-  } else if (delta == 0u) {
-    s.Status = E2E_P07STATUS_REPEATED;
-  } else if (delta > c.MaxDeltaCounter) {
-    s.Status = E2E_P07STATUS_WRONGSEQUENCE;
-  } else {
-    s.Status = E2E_P07STATUS_OKSOMELOST;
-  }
-  s.Counter = counter;
+  e2e_prv::checkCounterP567(s, counter, c.MaxDeltaCounter);
   return E2E_E_OK;
 }
 

@@ -393,6 +393,49 @@ TEST_F(CanSMTest, ValidBaudRateChangeStopsChangesAndRestartsTheNetwork) {
   EXPECT_EQ(Take(), Calls{Det(14, 9)});
 }
 
+TEST_F(CanSMTest, BaudRateChangeWithPromptIndicationsEndsInsideTheRequest) {
+  Net0FullAndChecked();
+  ASSERT_EQ(CanSM_CheckBaudrate(3u, 250u), E_OK);
+  Take();
+  EXPECT_EQ(CanSM_ChangeBaudrate(3u, 250u), E_OK);
+  EXPECT_EQ(Take(), (Calls{"BswM(3,4)", "Ctrl(0,1)", "ComM(3,0)", "Change(0,250)", "Ctrl(0,2)", "BswM(3,2)",
+                           "Pdu(0,5)", "ComM(3,2)"}));
+  EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_FULLCOM);
+  EXPECT_EQ(CanSM_ChangeBR_Substates_a[0], CANSM_BR_DEFAULT);
+  EXPECT_EQ(CanSM_CheckBR_Status_a[0], FALSE);
+  EXPECT_EQ(Main(), Calls{});
+}
+
+TEST_F(CanSMTest, BaudRateChangeGivesUpAtTheFifthRefusedRequest) {
+  for (const bool stopAccepted : {false, true}) {
+    SCOPED_TRACE(stopAccepted ? "start refused" : "stop refused");
+    if (stopAccepted) {
+      TearDown();
+      SetUp();
+    }
+    Net0FullAndChecked();
+    ASSERT_EQ(CanSM_CheckBaudrate(3u, 250u), E_OK);
+    syncIndication = false;
+    refusals = stopAccepted ? 0 : 1000;
+    ASSERT_EQ(CanSM_ChangeBaudrate(3u, 250u), E_OK);
+    EXPECT_EQ(Take(), (Calls{"Check(0,250)", "BswM(3,4)", "Ctrl(0,1)"}));
+    std::string request = "Ctrl(0,1)";
+    if (stopAccepted) {
+      refusals = 1000;
+      CanSM_ControllerModeIndication(0u, CANIF_CS_STOPPED);
+      EXPECT_EQ(Main(), (Calls{"ComM(3,0)", "Change(0,250)", "Ctrl(0,2)"}));
+      request = "Ctrl(0,2)";
+    }
+    EXPECT_EQ(Main(3), (Calls{request, request, request}));
+    EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_CHANGE_BAUDRATE);
+    EXPECT_EQ(Main(), (Calls{request, "BswM(3,0)", Det(5, 10)}));
+    EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_PRE_NOCOM);
+    EXPECT_EQ(CanSM_reqComM_Mode_a[0], COMM_NO_COMMUNICATION);
+    EXPECT_EQ(CanSM_ChangeBR_Substates_a[0], CANSM_BR_DEFAULT);
+    EXPECT_EQ(CanSM_ChangeBaudRate_Value_a[0], CANSM_NO_BAUDRATE);
+  }
+}
+
 TEST_F(CanSMTest, BaudRateChangeEndsInTheModeRequestedMeanwhile) {
   Net0FullAndChecked();
   ASSERT_EQ(CanSM_CheckBaudrate(3u, 125u), E_OK);

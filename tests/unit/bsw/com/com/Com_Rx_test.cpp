@@ -270,10 +270,17 @@ TEST_F(ComTest, WrongArgumentsAreReported) {
   Com_ReceiveShadowSignal(5, &byte);
   EXPECT_EQ(Com_ReceiveSignalGroupArray(kGrpArray, nullptr), COM_SERVICE_NOT_AVAILABLE);
   EXPECT_EQ(Com_ReadRxIPduLength(kNumRx, &pduLen), COM_SERVICE_NOT_AVAILABLE);
+  // The id is checked before the pointers; every pointer counts.
+  EXPECT_EQ(Com_ReceiveSignal(kNumRxSig, nullptr), COM_SERVICE_NOT_AVAILABLE);
+  EXPECT_EQ(Com_ReceiveDynSignal(kNumRxSig, &byte, &len), COM_SERVICE_NOT_AVAILABLE);
+  EXPECT_EQ(Com_ReceiveDynSignal(kSigDyn, &byte, nullptr), COM_SERVICE_NOT_AVAILABLE);
+  Com_ReceiveShadowSignal(0, nullptr);
+  EXPECT_EQ(Com_ReceiveSignalGroupArray(2, &byte), COM_SERVICE_NOT_AVAILABLE);
   const std::vector<DetReport> expected = {{50, 0, 0x42, 1}, {50, 0, 0x42, 3}, {50, 0, 0x42, 3},
                                            {50, 0, 0x0B, 1}, {50, 0, 0x0B, 3}, {50, 0, 0x22, 3},
                                            {50, 0, 0x0E, 1}, {50, 0, 0x0F, 1}, {50, 0, 0x24, 3},
-                                           {50, 0, 0x0B, 1}};
+                                           {50, 0, 0x0B, 1}, {50, 0, 0x0B, 1}, {50, 0, 0x22, 1},
+                                           {50, 0, 0x22, 3}, {50, 0, 0x0F, 3}, {50, 0, 0x24, 1}};
   EXPECT_EQ(detReports, expected);
   EXPECT_TRUE(calls.empty());
 }

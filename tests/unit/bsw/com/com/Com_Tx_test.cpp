@@ -170,6 +170,31 @@ TEST_F(ComTx, MinimumDelayDefersASecondSend) {
   EXPECT_EQ(LastOf(kMinDelay)[0], 2);
 }
 
+// A cycle that falls due while the minimum delay runs is held back and goes
+// out in the call that ends the delay; the cycle itself keeps its pace.
+TEST_F(ComTx, MinimumDelayHoldsBackADueCycle) {
+  struct Case {
+    PduIdType tx;
+    uint16 delay;  // calls still to wait at the start
+    V sent;
+  };
+  const Case cases[] = {
+      {kPeriodic, 4, V{4, 5, 7, 9, 11, 13}},  // cycle 2, first due in call 1
+      {kMixed, 6, V{6, 13}},              // cycle 10, first due in call 3
+      {kMixed, 2, V{3, 13}},              // the delay ends before the cycle is due
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tx);
+    TearDown();  // the checks of the previous case
+    SetUp();
+    call_ = 0;
+    Com_TxIpduRam_s[k.tx].Com_MinDelayTick = k.delay;
+    Timeline t;
+    Run(14, true, t);
+    EXPECT_EQ(t.sent[PdurOf(k.tx)], k.sent);
+  }
+}
+
 TEST_F(ComTx, FiltersSwitchTheTransmissionMode) {
   Timeline t;
   // Both filters FALSE at start: layout TRUE-only selects mode NONE.

@@ -449,6 +449,48 @@ TEST(E2EP07, CounterWrapsAtThirtyTwoBits) {
   EXPECT_EQ(E2E_P07Protect(&c, &ps, d.data(), 41), E2E_E_INPUTERR_WRONG);
 }
 
+// --------------------------------------- counter verdicts (profiles 6, 7)
+
+// The counter after the last accepted one is OK, the same one REPEATED, a
+// step up to MaxDeltaCounter OKSOMELOST, a larger one WRONGSEQUENCE; each
+// check takes the received counter over. Profile 7 counts in 32 bits, so a
+// step of 256 is not a repetition there.
+TEST(E2EP067, CounterVerdicts) {
+  struct Step {
+    uint32 counter;
+    uint8 status;
+  };
+  const Step steps[] = {
+      {5, E2E_P06STATUS_OK},         {5, E2E_P06STATUS_REPEATED},      {8, E2E_P06STATUS_OKSOMELOST},
+      {13, E2E_P06STATUS_OKSOMELOST}, {19, E2E_P06STATUS_WRONGSEQUENCE}, {20, E2E_P06STATUS_OK},
+      {19, E2E_P06STATUS_WRONGSEQUENCE},
+  };
+  const E2E_P06ConfigType c6{0, 80, 80, 0x0102, 5};
+  const E2E_P07ConfigType c7{0x01020304u, 0, 240, 240, 5};
+  E2E_P06CheckStateType s6{E2E_P06STATUS_ERROR, 4};
+  E2E_P07CheckStateType s7{E2E_P07STATUS_ERROR, 4};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.counter);
+    std::vector<uint8> d6(10, 0x5A), d7(30, 0xA5);
+    E2E_P06ProtectStateType ps6{static_cast<uint8>(st.counter)};
+    E2E_P07ProtectStateType ps7{st.counter};
+    ASSERT_EQ(E2E_P06Protect(&c6, &ps6, d6.data(), 10), E2E_E_OK);
+    ASSERT_EQ(E2E_P07Protect(&c7, &ps7, d7.data(), 30), E2E_E_OK);
+    ASSERT_EQ(E2E_P06Check(&c6, &s6, d6.data(), 10), E2E_E_OK);
+    ASSERT_EQ(E2E_P07Check(&c7, &s7, d7.data(), 30), E2E_E_OK);
+    EXPECT_EQ(s6.Status, st.status);
+    EXPECT_EQ(s7.Status, st.status);  // the shared values agree
+    EXPECT_EQ(s6.Counter, st.counter);
+    EXPECT_EQ(s7.Counter, st.counter);
+  }
+  E2E_P07ProtectStateType ps7{s7.Counter + 256u};
+  std::vector<uint8> d7(30, 0);
+  ASSERT_EQ(E2E_P07Protect(&c7, &ps7, d7.data(), 30), E2E_E_OK);
+  ASSERT_EQ(E2E_P07Check(&c7, &s7, d7.data(), 30), E2E_E_OK);
+  EXPECT_EQ(s7.Status, E2E_P07STATUS_WRONGSEQUENCE);
+  EXPECT_EQ(s7.Counter, 19u + 256u);
+}
+
 // ------------------------------------------- single-bit changes (profiles 6, 7)
 
 TEST(E2EP067, EverySingleBitChangeIsRejected) {
