@@ -82,9 +82,45 @@ void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The 16-byte header of an ECU message.
+void putEcuHeader(uint8_t* o, uint16_t type, woboDevID dev, uint16_t id, woboErrType err, std::size_t len,
+                  woboTimestamp time) {
+  put16(o, type);
+  put16(o + 2, kEcuMagic);
+  put16(o + 4, dev);
+  put16(o + 6, id);
+  put16(o + 8, err);
+  put16(o + 10, static_cast<uint16_t>(len));
+  put32(o + 12, time);
+}
+
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+void setNoDelay(int fd) {
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// What a receive answered: the peer ended the stream or the connection failed
+// (as opposed to data, or nothing to read yet).
+bool streamEnded(ssize_t n) {
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+// Closes and forgets the connection with the given key (a client's socket,
+// a receiver's id).
+template <class Connection, class Key>
+void closeAndErase(std::vector<Connection>& list, Key Connection::*field, Key key) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if ((*it).*field == key) {
+      ::close(it->fd);
+      list.erase(it);
+      return;
+    }
+  }
 }
 
 int64_t monotonicMs() {
@@ -273,8 +309,7 @@ struct ToolServer::Impl {
         ::close(fd);
         continue;
       }
-      int on = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      setNoDelay(fd);
       Client c;
       c.fd = fd;
       c.peer = peer.sin_addr;
@@ -289,15 +324,7 @@ struct ToolServer::Impl {
     return nullptr;
   }
 
-  void dropClient(int fd) {
-    for (auto it = clients.begin(); it != clients.end(); ++it) {
-      if (it->fd == fd) {
-        ::close(it->fd);
-        clients.erase(it);
-        return;
-      }
-    }
-  }
+  void dropClient(int fd) { closeAndErase(clients, &Client::fd, fd); }
 
   // Reads what is there and handles every complete message. The connection
   // is closed on end of stream, a read error, a malformed header or a reply
@@ -306,7 +333,7 @@ struct ToolServer::Impl {
     Client* c = findClient(fd);
     if (!c) return;
     ssize_t n = ::recv(c->fd, c->rx.data() + c->have, c->rx.size() - c->have, 0);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    if (streamEnded(n)) {
       dropClient(fd);
       return;
     }
@@ -389,13 +416,7 @@ struct ToolServer::Impl {
   bool reply(int fd, uint16_t type, woboDevID dev, uint16_t id, woboErrType err,
              const uint8_t* data, std::size_t len) {
     uint8_t* o = tx.data();
-    put16(o, type);
-    put16(o + 2, kEcuMagic);
-    put16(o + 4, dev);
-    put16(o + 6, id);
-    put16(o + 8, err);
-    put16(o + 10, static_cast<uint16_t>(len));
-    put32(o + 12, host.now());
+    putEcuHeader(o, type, dev, id, err, len, host.now());
     if (len > 0) std::memcpy(o + kEcuHeader, data, len);
     return writeAll(fd, o, kEcuHeader + len);
   }
@@ -587,8 +608,7 @@ struct ToolServer::Impl {
       ::close(fd);
       return -1;
     }
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setNoDelay(fd);
     return fd;
   }
 
@@ -647,13 +667,7 @@ struct ToolServer::Impl {
                  subs.end());
       subscriberCount.store(subs.size());
     }
-    for (auto it = pushes.begin(); it != pushes.end(); ++it) {
-      if (it->id == pid) {
-        ::close(it->fd);
-        pushes.erase(it);
-        return;
-      }
-    }
+    closeAndErase(pushes, &PushConnection::id, pid);
   }
 
   // A receiver sends nothing; whatever comes is discarded, and its end of
@@ -663,8 +677,7 @@ struct ToolServer::Impl {
       if (p.id != pid) continue;
       uint8_t sink[512];
       ssize_t n = ::recv(p.fd, sink, sizeof sink, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-        dropPush(pid);
+      if (streamEnded(n)) dropPush(pid);
       return;
     }
   }
@@ -691,13 +704,7 @@ struct ToolServer::Impl {
     std::vector<uint64_t> failed;
     while (popEvent(e)) {
       uint8_t* o = tx.data();
-      put16(o, kMsgEvent);
-      put16(o + 2, kEcuMagic);
-      put16(o + 4, e.dev);
-      put16(o + 6, e.event);
-      put16(o + 8, 0);
-      put16(o + 10, static_cast<uint16_t>(e.data.size()));
-      put32(o + 12, e.time);
+      putEcuHeader(o, kMsgEvent, e.dev, e.event, WOBO_OK, e.data.size(), e.time);
       if (!e.data.empty()) std::memcpy(o + kEcuHeader, e.data.data(), e.data.size());
       failed.clear();
       for (const PushConnection& p : pushes) {
@@ -719,10 +726,8 @@ struct ToolServer::Impl {
       subscriberCount.store(0);
       qCount = 0;
     }
-    uint8_t term[kEcuHeader] = {};
-    put16(term, kMsgEventTerminate);
-    put16(term + 2, kEcuMagic);
-    put32(term + 12, host.now());
+    uint8_t term[kEcuHeader];
+    putEcuHeader(term, kMsgEventTerminate, 0, 0, WOBO_OK, 0, host.now());
     for (PushConnection& p : pushes) {
       writeAll(p.fd, term, sizeof term);
       ::shutdown(p.fd, SHUT_RDWR);

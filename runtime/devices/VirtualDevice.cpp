@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "DeviceCommon.h"
 #include "woboVM.h"
 
 VECUAutoLock::VECUAutoLock() { woboEnterGlobalUninterruptibleSection(); }
@@ -170,6 +171,21 @@ void InfoLine(VirtualDevice::OptList& info, const char* key, const char* name, c
   info.Add(k.Content(), v.Content());
 }
 
+// Puts a fresh declaration in place of declaration id (from 1). Without such
+// a declaration it is kept at the end, so the caller's chained declarations
+// stay valid.
+template <class Info>
+Info& ReplaceDeclaration(VirtualDevice::List& items, int id, Info* fresh) {
+  int count = 0;
+  for (auto* l = items.First(); l != nullptr; l = l->next) ++count;
+  if (id < 1 || id > count) {
+    items.Append(fresh);
+  } else {
+    items.Replace(id - 1, fresh);
+  }
+  return *fresh;
+}
+
 }  // namespace
 
 VirtualDevice::ActionInfo& VirtualDevice::ActionList::Add(const char* name, const char* description,
@@ -181,17 +197,7 @@ VirtualDevice::ActionInfo& VirtualDevice::ActionList::Add(const char* name, cons
 
 VirtualDevice::ActionInfo& VirtualDevice::ActionList::Replace(int id, const char* name, const char* description,
                                                               const char* usage) {
-  auto* a = new ActionInfo(name, description, usage);
-  int count = 0;
-  for (auto* l = items_.First(); l != nullptr; l = l->next) ++count;
-  if (id < 1 || id > count) {
-    // No such declaration: the fresh one is kept at the end so the caller's
-    // chained declarations stay valid.
-    items_.Append(a);
-    return *a;
-  }
-  items_.Replace(id - 1, a);
-  return *a;
+  return ReplaceDeclaration(items_, id, new ActionInfo(name, description, usage));
 }
 
 void VirtualDevice::ActionList::UpdateInfo(OptList& info) {
@@ -225,15 +231,7 @@ VirtualDevice::EventInfo& VirtualDevice::EventList::Add(const char* name, const 
 
 VirtualDevice::EventInfo& VirtualDevice::EventList::Replace(int id, const char* name, const char* description,
                                                             const char* usage) {
-  auto* e = new EventInfo(name, description, usage);
-  int count = 0;
-  for (auto* l = items_.First(); l != nullptr; l = l->next) ++count;
-  if (id < 1 || id > count) {
-    items_.Append(e);
-    return *e;
-  }
-  items_.Replace(id - 1, e);
-  return *e;
+  return ReplaceDeclaration(items_, id, new EventInfo(name, description, usage));
 }
 
 void VirtualDevice::EventList::UpdateInfo(OptList& info) {
@@ -311,36 +309,32 @@ woboErrType VirtualDevice::EventHandler(woboEvent& event) {
   return (this->*events_[id])(event);
 }
 
-void VirtualDevice::AddActionHandler(actionMemberCallback handler) {
-  if (actionCount_ == actionCapacity_) {
-    auto* grown = new actionMemberCallback[2 * actionCapacity_]();
-    for (unsigned i = 0; i < actionCount_; ++i) grown[i] = actions_[i];
-    delete[] actions_;
-    actions_ = grown;
-    actionCapacity_ *= 2;
+namespace {
+// Appends to a handler table, doubling it when it is full.
+template <class Handler>
+void AppendHandler(Handler*& table, unsigned& count, unsigned& capacity, Handler handler) {
+  if (count == capacity) {
+    auto* grown = new Handler[2 * capacity]();
+    for (unsigned i = 0; i < count; ++i) grown[i] = table[i];
+    delete[] table;
+    table = grown;
+    capacity *= 2;
   }
-  actions_[actionCount_++] = handler;
+  table[count++] = handler;
+}
+}  // namespace
+
+void VirtualDevice::AddActionHandler(actionMemberCallback handler) {
+  AppendHandler(actions_, actionCount_, actionCapacity_, handler);
 }
 
 void VirtualDevice::AddEventHandler(eventCallback handler) {
-  if (eventCount_ == eventCapacity_) {
-    auto* grown = new eventCallback[2 * eventCapacity_]();
-    for (unsigned i = 0; i < eventCount_; ++i) grown[i] = events_[i];
-    delete[] events_;
-    events_ = grown;
-    eventCapacity_ *= 2;
-  }
-  events_[eventCount_++] = handler;
+  AppendHandler(events_, eventCount_, eventCapacity_, handler);
 }
 
 woboErrType VirtualDevice::ActionZero(const woboAction& action) {
-  // The control record carries pointers; it is read only when the whole
-  // record is there.
-  if (action.devActionData == nullptr || action.devActionLen < sizeof(woboControlPayload)) {
-    return WOBO_E_MALFORMED;
-  }
   woboControlPayload control;
-  std::memcpy(&control, action.devActionData, sizeof control);
+  if (!devices::ReadControl(action, control)) return WOBO_E_MALFORMED;
   switch (control.command) {
     case WOBO_CONTROL_START:
       Starting();
@@ -385,26 +379,24 @@ void VirtualDevice::Raise(woboEvent& event) {
   (void)woboRaiseEvent(id_, &event);
 }
 
-bool VirtualDevice::UnpackData(const woboAction& action, void* destination, unsigned size) {
-  if (action.devActionLen < size) return false;
-  if (size <= WOBO_EMBED_SIZE) {
-    std::memcpy(destination, action.devEmbeddedData.bVal, size);
-    return true;
-  }
-  if (action.devActionData == nullptr) return false;
-  std::memcpy(destination, action.devActionData, size);
+namespace {
+// A short value is read from the embedded bytes, a longer one through the
+// data pointer.
+bool Unpack(woboDataLen len, const woboByte* embedded, const woboByte* data, void* destination, unsigned size) {
+  if (len < size) return false;
+  const woboByte* source = size <= WOBO_EMBED_SIZE ? embedded : data;
+  if (source == nullptr) return false;
+  std::memcpy(destination, source, size);
   return true;
+}
+}  // namespace
+
+bool VirtualDevice::UnpackData(const woboAction& action, void* destination, unsigned size) {
+  return Unpack(action.devActionLen, action.devEmbeddedData.bVal, action.devActionData, destination, size);
 }
 
 bool VirtualDevice::UnpackData(const woboEvent& event, void* destination, unsigned size) {
-  if (event.devEventLen < size) return false;
-  if (size <= WOBO_EMBED_SIZE) {
-    std::memcpy(destination, event.devEmbeddedData.bVal, size);
-    return true;
-  }
-  if (event.devEventData == nullptr) return false;
-  std::memcpy(destination, event.devEventData, size);
-  return true;
+  return Unpack(event.devEventLen, event.devEmbeddedData.bVal, event.devEventData, destination, size);
 }
 
 void VirtualDevice::PackData(woboEvent& event, void* source, int length) {
@@ -434,15 +426,7 @@ woboErrType VirtualDevice::SendAction(woboDevID device, woboActionID action, wob
   return woboSendAction(device, &record);
 }
 
-woboErrType VirtualDevice::RaiseInterrupt(unsigned vector) {
-  if (icu_ == 0) icu_ = woboGetCoreICUID(core_);
-  woboAction a{};
-  a.devID = icu_;
-  a.devAction = WOBO_ICU_ACTION_RAISE;
-  a.devActionLen = 4;
-  a.devEmbeddedData.uVal = vector;
-  return woboSendAction(icu_, &a);
-}
+woboErrType VirtualDevice::RaiseInterrupt(unsigned vector) { return devices::RaiseOnCoreIcu(icu_, core_, vector); }
 
 void VirtualDevice::SpawnThread(void (*function)()) { (void)woboSpawnThread(function); }
 
@@ -452,15 +436,11 @@ void VirtualDevice::AssignCore(woboDevID core) {
 }
 
 void VirtualDevice::ReadFromPersistentStorage(woboDataLen* size, woboByte** data) {
-  if (!persistThroughReset_ || size == nullptr || data == nullptr) return;
-  *size = GetPersistentDataSize();
-  *data = GetPersistentData();
+  devices::SavePersistent(*this, persistThroughReset_, size, data);
 }
 
 void VirtualDevice::WriteToPersistentStorage(woboDataLen* size, woboByte** data) {
-  if (size == nullptr || data == nullptr || *size == 0) return;
-  dataHasPersisted_ = 1;
-  SetPersistentData(*data, *size);
+  devices::RestorePersistent(*this, dataHasPersisted_, size, data);
 }
 
 void VirtualDevice::LockDevice() { woboEnterGlobalUninterruptibleSection(); }
@@ -476,6 +456,24 @@ void woboFireISR(unsigned vector, unsigned core) {
   (void)woboSendAction(icu, &a);
   a.devAction = WOBO_ICU_ACTION_RAISE;
   (void)woboSendAction(icu, &a);
+}
+
+// ---- Shared with woboDevice --------------------------------------------------
+
+bool devices::ReadControl(const woboAction& action, woboControlPayload& control) {
+  if (action.devActionData == nullptr || action.devActionLen < sizeof(woboControlPayload)) return false;
+  std::memcpy(&control, action.devActionData, sizeof control);
+  return true;
+}
+
+woboErrType devices::RaiseOnCoreIcu(woboDevID& icu, woboDevID core, unsigned vector) {
+  if (icu == 0) icu = woboGetCoreICUID(core);
+  woboAction a{};
+  a.devID = icu;
+  a.devAction = WOBO_ICU_ACTION_RAISE;
+  a.devActionLen = 4;
+  a.devEmbeddedData.uVal = vector;
+  return woboSendAction(icu, &a);
 }
 
 extern "C" {

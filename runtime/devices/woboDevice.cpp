@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "DeviceCommon.h"
 #include "VirtualDevice.h"
 #include "woboVM.h"
 
@@ -15,15 +16,11 @@ woboDevice::woboDevice(const char* name, const char* info, const char* events, c
 }
 
 void woboDevice::ReadFromPersistentStorage(woboDataLen* len, woboByte** addr) {
-  if (!m_PersistThroughReset || len == nullptr || addr == nullptr) return;
-  *len = GetPersistentDataSize();
-  *addr = GetPersistentData();
+  devices::SavePersistent(*this, m_PersistThroughReset, len, addr);
 }
 
 void woboDevice::WriteToPersistentStorage(woboDataLen* len, woboByte** addr) {
-  if (len == nullptr || addr == nullptr || *len == 0) return;
-  m_DataHasPersisted = 1;
-  SetPersistentData(*addr, *len);
+  devices::RestorePersistent(*this, m_DataHasPersisted, len, addr);
 }
 
 void woboDevice::AssignCore(woboDevID core) {
@@ -41,13 +38,7 @@ woboErrType woboDevice::GetState(woboDevID device, woboEvent& event) { return wo
 woboErrType woboDevice::SendAction(woboDevID device, woboAction& action) { return woboSendAction(device, &action); }
 
 woboErrType woboDevice::RaiseInterrupt(unsigned vector) {
-  if (m_ICUAssignment == 0) m_ICUAssignment = woboGetCoreICUID(m_CoreAssignment);
-  woboAction a{};
-  a.devID = m_ICUAssignment;
-  a.devAction = WOBO_ICU_ACTION_RAISE;
-  a.devActionLen = 4;
-  a.devEmbeddedData.uVal = vector;
-  return woboSendAction(m_ICUAssignment, &a);
+  return devices::RaiseOnCoreIcu(m_ICUAssignment, m_CoreAssignment, vector);
 }
 
 void woboDevice::SpawnThread(void (*function)()) { (void)woboSpawnThread(function); }
@@ -72,11 +63,8 @@ bool woboDevice::ValueOf(const woboAction* action, uint32_t& value) {
 extern "C" woboErrType actionCallback(void* instance, const woboAction* action) {
   auto* device = static_cast<woboDevice*>(instance);
   if (action->devAction != 0) return device->OnAction(action);
-  if (action->devActionData == nullptr || action->devActionLen < sizeof(woboControlPayload)) {
-    return WOBO_E_MALFORMED;
-  }
   woboControlPayload control;
-  std::memcpy(&control, action->devActionData, sizeof control);
+  if (!devices::ReadControl(*action, control)) return WOBO_E_MALFORMED;
   switch (control.command) {
     case WOBO_CONTROL_START: device->Starting(); break;
     case WOBO_CONTROL_STOP: device->Stopping(); break;

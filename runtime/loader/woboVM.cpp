@@ -12,6 +12,7 @@
 
 #include "woboClock.h"
 #include "woboIdle.h"
+#include "woboTimeAfter.h"
 #include "woboVMLoader.h"
 
 namespace woboloader {
@@ -90,14 +91,7 @@ std::uint64_t TicksSinceLoad() {
 }
 
 void SleepMs(wobomillisecond ms) {
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += ms / 1000;
-  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
-  }
+  const timespec until = woboTimeAfter(CLOCK_MONOTONIC, ms);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }

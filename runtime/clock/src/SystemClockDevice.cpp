@@ -14,6 +14,7 @@
 
 #include "vecu_init_order.h"
 #include "woboSystemClock.h"
+#include "woboTimeAfter.h"
 #include "woboVM.h"
 
 namespace {
@@ -83,18 +84,6 @@ void CSLThread() {
 }
 
 void PollWorker() { theDevice.RunPollWorker(); }
-
-timespec RealtimeIn(unsigned ms) {
-  timespec until{};
-  clock_gettime(CLOCK_REALTIME, &until);
-  until.tv_sec += ms / 1000;
-  until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1000000000L;
-  }
-  return until;
-}
 }  // namespace
 
 SystemClockDevice::SystemClockDevice() {
@@ -408,7 +397,7 @@ bool SystemClockDevice::ChannelRound(unsigned timeoutMs) {
     SleepMs(timeoutMs);
     return false;
   }
-  const timespec until = RealtimeIn(timeoutMs);
+  const timespec until = woboTimeAfter(CLOCK_REALTIME, timeoutMs);
   if (sem_timedwait(sem1_, &until) != 0) return false;
   // Each word is read once: the tool may write the block at any time.
   const uint64_t count = Load32(block + cslif::kCommandCount);
@@ -444,7 +433,7 @@ void SystemClockDevice::PollInto(const Monitor& m, uint64_t* results) {
 void SystemClockDevice::RunPollWorker() {
   pollWorkerRunning_.store(true);
   while (!woboIsAppFinished()) {
-    const timespec until = RealtimeIn(100);
+    const timespec until = woboTimeAfter(CLOCK_REALTIME, 100);
     (void)sem_timedwait(&pollWake_, &until);
     (void)ServeMonitorPolls();
   }

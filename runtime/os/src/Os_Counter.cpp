@@ -112,8 +112,7 @@ void Os_CounterRelativeStart(CounterType counter, TickType ticks, TickType* matc
 }
 
 StatusType Os_StartScheduleTableRel(ScheduleTableType table, TickType offset) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiStartScheduleTableRel);
+  const OsLevelService service(kApiStartScheduleTableRel);
   Os_ScheduleTableDynType* dyn = table->dynamic;
   StatusType result = E_OK;
   if (dyn->state != SCHEDULETABLE_STOPPED) {
@@ -128,14 +127,11 @@ StatusType Os_StartScheduleTableRel(ScheduleTableType table, TickType offset) {
     Os_CounterRelativeStart(table->counter, static_cast<TickType>(ticks % range), &dyn->match);
     dyn->state = SCHEDULETABLE_RUNNING;
   }
-  RestoreLevel(previous);
-  ApiExit(kApiStartScheduleTableRel);
   return result;
 }
 
 StatusType Os_StopScheduleTable(ScheduleTableType table) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiStopScheduleTable);
+  const OsLevelService service(kApiStopScheduleTable);
   Os_ScheduleTableDynType* dyn = table->dynamic;
   StatusType result = E_OK;
   if (dyn->state != SCHEDULETABLE_STOPPED) {
@@ -145,52 +141,36 @@ StatusType Os_StopScheduleTable(ScheduleTableType table) {
                 static_cast<Os_BiggestType>(reinterpret_cast<std::uintptr_t>(table)), 0, 0);
     result = E_OS_NOFUNC;
   }
-  RestoreLevel(previous);
-  ApiExit(kApiStopScheduleTable);
   return result;
 }
 
 StatusType Os_GetCounterValue(CounterType counter, TickType* value) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiGetCounterValue);
+  const OsLevelService service(kApiGetCounterValue);
   *value = counter->dynamic->value;
-  RestoreLevel(previous);
-  ApiExit(kApiGetCounterValue);
   return E_OK;
 }
 
 StatusType Os_GetElapsedCounterValue(CounterType counter, TickType* value, TickType* elapsed) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiGetElapsedCounterValue);
+  const OsLevelService service(kApiGetElapsedCounterValue);
   const TickType old = *value;
   const TickType now = counter->dynamic->value;
   *value = now;
   // Unsigned arithmetic: for a counter whose range is all of 32 bits the
   // wrap term max + 1 is 0 and the difference wraps by itself.
   *elapsed = old <= now ? now - old : now + counter->base.maxallowedvalue + 1u - old;
-  RestoreLevel(previous);
-  ApiExit(kApiGetElapsedCounterValue);
   return E_OK;
 }
 
 StatusType Os_GetTaskActivationTime(TaskType task, Os_StopwatchTickType* time) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiGetTaskActivationTime);
+  const OsLevelService service(kApiGetTaskActivationTime);
   *time = task->dynamic->last_activation;
-  RestoreLevel(previous);
-  ApiExit(kApiGetTaskActivationTime);
   return E_OK;
 }
 
 Os_StopwatchTickType Os_GetElapsedTime(void) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiGetElapsedTime);
+  const OsLevelService service(kApiGetElapsedTime);
   const Os_MeterInfoType* meter = Os_CurrentMeteredObject;
-  const Os_StopwatchTickType result =
-      meter->cumulative + (Os_Cbk_GetStopwatch() - meter->previous);
-  RestoreLevel(previous);
-  ApiExit(kApiGetElapsedTime);
-  return result;
+  return meter->cumulative + (Os_Cbk_GetStopwatch() - meter->previous);
 }
 
 Os_StopwatchTickType Os_GetTaskElapsedTime(TaskType task) {
@@ -208,8 +188,7 @@ Os_StopwatchTickType Os_GetISRElapsedTime(ISRType isr) {
 }
 
 Os_StopwatchTickType Os_GetIdleElapsedTime(CoreIdType core) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiGetIdleElapsedTime);
+  const OsLevelService service(kApiGetIdleElapsedTime);
   Os_StopwatchTickType result = 0;
   if (IsCallingCore(core)) {
     result = Os_IdleMeter.cumulative;
@@ -217,38 +196,27 @@ Os_StopwatchTickType Os_GetIdleElapsedTime(CoreIdType core) {
       result += Os_Cbk_GetStopwatch() - Os_IdleMeter.previous;
     }
   }
-  RestoreLevel(previous);
-  ApiExit(kApiGetIdleElapsedTime);
   return result;
 }
 
 StatusType Os_ResetTaskElapsedTime(TaskType task) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiResetTaskElapsedTime);
+  const OsLevelService service(kApiResetTaskElapsedTime);
   TaskMeter(task)->cumulative = 0;
-  RestoreLevel(previous);
-  ApiExit(kApiResetTaskElapsedTime);
   return E_OK;
 }
 
 StatusType Os_ResetISRElapsedTime(ISRType isr) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiResetISRElapsedTime);
+  const OsLevelService service(kApiResetISRElapsedTime);
   IsrMeter(isr)->cumulative = 0;
-  RestoreLevel(previous);
-  ApiExit(kApiResetISRElapsedTime);
   return E_OK;
 }
 
 StatusType Os_ResetIdleElapsedTime(CoreIdType core) {
-  const Os_imaskType previous = RaiseToOsLevel();
-  ApiEnter(kApiResetIdleElapsedTime);
+  const OsLevelService service(kApiResetIdleElapsedTime);
   if (IsCallingCore(core)) {
     Os_IdleMeter.cumulative = 0;
     Os_IdleMeter.previous = Os_Cbk_GetStopwatch();
   }
-  RestoreLevel(previous);
-  ApiExit(kApiResetIdleElapsedTime);
   return E_OK;
 }
 

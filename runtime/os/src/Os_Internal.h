@@ -58,6 +58,23 @@ inline Os_imaskType RaiseToOsLevel() {
 
 inline void RestoreLevel(Os_imaskType level) { (void)woboOSSetIPL(level); }
 
+// A service that runs whole at the OS level: raises the IPL and marks the
+// service's entry; on leaving, restores the IPL found and marks the exit.
+class OsLevelService {
+ public:
+  explicit OsLevelService(ApiId id) : id_(id), previous_(RaiseToOsLevel()) { ApiEnter(id_); }
+  ~OsLevelService() {
+    RestoreLevel(previous_);
+    ApiExit(id_);
+  }
+  OsLevelService(const OsLevelService&) = delete;
+  OsLevelService& operator=(const OsLevelService&) = delete;
+
+ private:
+  const ApiId id_;
+  const Os_imaskType previous_;
+};
+
 // Charges now - previous to a meter.
 inline void Charge(Os_MeterInfoType* meter, Os_StopwatchTickType now) {
   const Os_StopwatchTickType delta = now - meter->previous;

@@ -672,6 +672,7 @@ TEST_F(ToolServerTest, SubscribedEventsArePushedUntilTheEnd) {
     EXPECT_EQ(m->magic, 0x694A);
     EXPECT_EQ(m->dev, x.dev);
     EXPECT_EQ(m->id, x.id);
+    EXPECT_EQ(m->err, 0);
     EXPECT_EQ(m->time, x.time);
     EXPECT_TRUE(m->data == x.data) << x.time;
   }
@@ -688,6 +689,12 @@ TEST_F(ToolServerTest, SubscribedEventsArePushedUntilTheEnd) {
   m = push->readEcu();
   ASSERT_TRUE(m);
   EXPECT_EQ(m->type, 1003);
+  EXPECT_EQ(m->magic, 0x694A);
+  EXPECT_EQ(m->dev, 0);
+  EXPECT_EQ(m->id, 0);
+  EXPECT_EQ(m->err, 0);
+  EXPECT_EQ(m->time, kNow);
+  EXPECT_TRUE(m->data.empty());
   EXPECT_TRUE(push->closedWithin(3000));
   EXPECT_FALSE(server.hasSubscribers());
 }

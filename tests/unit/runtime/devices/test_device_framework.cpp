@@ -148,6 +148,32 @@ TEST(DeviceTexts, ReplaceDeclarationKeepsTheOthers) {
   EXPECT_STREQ(actions.Content(), "A\nB2=%s y{Y}\nC");
 }
 
+TEST(DeviceTexts, ReplaceOutsideTheDeclarationsAppends) {
+  struct Case {
+    int id;
+    const char* actions;
+    const char* events;
+  } cases[] = {
+      {1, "N=%u n{}\nB", "N=%u n{}\nB"},
+      {2, "A\nN=%u n{}", "A\nN=%u n{}"},
+      {0, "A\nB\nN=%u n{}", "A\nB\nN=%u n{}"},
+      {3, "A\nB\nN=%u n{}", "A\nB\nN=%u n{}"},
+      {-1, "A\nB\nN=%u n{}", "A\nB\nN=%u n{}"},
+  };
+  for (const Case& c : cases) {
+    VirtualDevice::ActionList actions;
+    actions.Add("A", "", "");
+    actions.Add("B", "", "");
+    actions.Replace(c.id, "N", "", "").In("n", "", "%u");  // the chain reaches the fresh one
+    EXPECT_STREQ(actions.Content(), c.actions) << c.id;
+    VirtualDevice::EventList events;
+    events.Add("A", "", "");
+    events.Add("B", "", "");
+    events.Replace(c.id, "N", "", "").Out("n", "", "%u");
+    EXPECT_STREQ(events.Content(), c.events) << c.id;
+  }
+}
+
 TEST(DeviceDispatch, ActionsAndPollsGoThroughTheTables) {
   TestDevice d("T_Dispatch");
   const uint32_t v = 42;
@@ -321,6 +347,22 @@ TEST(DevicePayload, SetValuePackAndUnpack) {
   EXPECT_TRUE(VirtualDevice::UnpackData(a, u));
   EXPECT_EQ(u, 77u);
   EXPECT_EQ(VirtualDevice::UnsignedValueFor(a), 77u);
+
+  // An event record follows the same rule.
+  woboEvent in{};
+  in.devEventLen = 20;
+  std::memset(dest, 0x55, sizeof dest);
+  EXPECT_FALSE(VirtualDevice::UnpackData(in, dest, 20)) << "long record without a data pointer";
+  EXPECT_EQ(dest[0], 0x55);
+  in.devEventData = big;
+  EXPECT_TRUE(VirtualDevice::UnpackData(in, dest, 20));
+  EXPECT_EQ(dest[19], 9);
+  in.devEventLen = 3;
+  in.devEmbeddedData.uVal = 0x030201u;
+  EXPECT_FALSE(VirtualDevice::UnpackData(in, u)) << "shorter than the record";
+  in.devEventLen = 4;
+  EXPECT_TRUE(VirtualDevice::UnpackData(in, u)) << "short: the embedded bytes, not the pointer";
+  EXPECT_EQ(u, 0x030201u);
 }
 
 }  // namespace

@@ -304,6 +304,36 @@ TEST(StandardValues, SensorLimitAndActuatorPersistence) {
   EXPECT_EQ(words[1], 6u);
 }
 
+TEST(StandardValues, ControlRecordSaveAndRestore) {
+  woboSensor sensor("V_Restore");
+  uint8_t bytes[24] = {};
+  woboAction a{};
+  a.devActionLen = 12;  // the 32-bit layout: too short for this platform's record
+  a.devActionData = bytes;
+  EXPECT_EQ(actionCallback(&sensor, &a), WOBO_E_MALFORMED);
+  a.devActionLen = 24;
+  a.devActionData = nullptr;
+  EXPECT_EQ(actionCallback(&sensor, &a), WOBO_E_MALFORMED);
+
+  woboDataLen len = 99;
+  woboByte* data = nullptr;
+  ASSERT_EQ(fakevm::Control(sensor.GetID(), WOBO_CONTROL_SAVE, &len, &data), WOBO_OK);
+  EXPECT_EQ(len, 99u) << "persist-through-reset clear: untouched";
+  EXPECT_EQ(data, nullptr);
+
+  uint32_t record[2] = {5, 9};  // sensor: value first
+  woboByte* saved = reinterpret_cast<woboByte*>(record);
+  woboDataLen zero = 0;
+  ASSERT_EQ(fakevm::Control(sensor.GetID(), WOBO_CONTROL_RESTORE, &zero, &saved), WOBO_OK);
+  EXPECT_FALSE(sensor.DataHasPersisted()) << "an empty record is not restored";
+  EXPECT_EQ(sensor.Value(), 0u);
+  woboDataLen eight = 8;
+  ASSERT_EQ(fakevm::Control(sensor.GetID(), WOBO_CONTROL_RESTORE, &eight, &saved), WOBO_OK);
+  EXPECT_TRUE(sensor.DataHasPersisted());
+  EXPECT_EQ(sensor.Value(), 5u);
+  EXPECT_EQ(sensor.Max(), 9u);
+}
+
 TEST(StandardValues, IOValuesAndOutOfRangeIndex) {
   woboIO io("V_IO", 4);
   std::vector<uint8_t> out;
