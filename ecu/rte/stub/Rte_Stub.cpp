@@ -1,7 +1,8 @@
 // Stand-in for the RTE until it lands: what the OS needs to run the tasks.
-// Rte_Start queues the initial mode transitions and starts the schedule
-// table one tick after the current counter value; the timer stimulation
-// advances the RTE tick counter on every OS tick.
+// Rte_Start queues the initial mode transitions (Rte_ModeState.cpp, shared
+// with the RTE) and starts the schedule table one tick after the current
+// counter value; the timer stimulation advances the RTE tick counter on every
+// OS tick.
 #include "BswM.h"
 #include "Os.h"
 #include "Rte_BswM.h"
@@ -9,6 +10,7 @@
 #include "Rte_ComM.h"
 #include "Rte_Internal.h"
 #include "Rte_Main.h"
+#include "Rte_Mode.h"
 #include "vecu_Stub.h"
 
 namespace {
@@ -19,43 +21,6 @@ constexpr uint16 kTickDividerReload = 1u;
 uint16 g_tickDivider = kTickDividerReload;
 boolean g_schmInitialized = FALSE;
 
-// Queues a switch into the port's present mode, so that the mode-switch task
-// runs its on-entry runnable. A port already in transition keeps its pending
-// switch.
-template <typename T>
-void QueueInitialMode(T& current, T& next, T transition) {
-  if (current == transition) {
-    return;
-  }
-  next = current;
-  current = transition;
-}
-
-// The initial mode transitions: the queued ports whose initial mode has an
-// on-entry runnable, the notifications of the immediate ports, and one
-// activation of each mode-switch task.
-void InitModes() {
-  QueueInitialMode<uint8>(Rte_ModeCurrent_11, Rte_ModeNext_11, RTE_TRANSITION_BswMComMode);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_13, Rte_ModeNext_13, RTE_TRANSITION_BswMComMode);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_55, Rte_ModeNext_55, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_50, Rte_ModeNext_50, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_60, Rte_ModeNext_60, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_56, Rte_ModeNext_56, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_58, Rte_ModeNext_58, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_63, Rte_ModeNext_63, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_72, Rte_ModeNext_72, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<uint8>(Rte_ModeCurrent_65, Rte_ModeNext_65, RTE_TRANSITION_IPduActivation);
-  QueueInitialMode<DoIP_ActivationLineRequestType>(Rte_ModeCurrent_62, Rte_ModeNext_62,
-                                                   RTE_TRANSITION_DoIPActivationLine);
-
-  BswM_Cfg_ImdtSwcNotification_BswMModeRequestPort_SBTLwiRte_Can_TimeBase_IPduGroup_Deactivated_SBTLWIRTE_IPDU_DEACTIVATED();
-  BswM_Cfg_ImdtSwcNotification_MRP_SBTLwiRte_IpduM_Basic_IPdu_Deactivated_SBTLWIRTE_IPDU_DEACTIVATED();
-  BswM_Cfg_ImdtSwcNotification_MRP_SBTLwiRte_SD_IPdu_Deactivated_SBTLWIRTE_IPDU_DEACTIVATED();
-
-  (void)Os_ActivateTask(Cont_SBTLwiRte_MSE);
-  (void)Os_ActivateTask(Os_Task_MSE);
-}
-
 }  // namespace
 
 extern "C" {
@@ -65,7 +30,7 @@ boolean Rte_Initialized = FALSE;
 Std_ReturnType Rte_Start(void) {
   VECU_STUB_RECORD();
   Rte_Initialized = TRUE;
-  InitModes();
+  Rte_IModeInit();
   return (Os_StartScheduleTableRel(Rte_ScheduleTable, kScheduleTableOffset) == E_OK) ? RTE_E_OK
                                                                                       : RTE_E_LIMIT;
 }
@@ -102,7 +67,7 @@ Std_ReturnType QueueSwitch(uint8& current, uint8& next, uint8 transition, uint8 
   if (next != transition) {
     return RTE_E_LIMIT;
   }
-  QueueInitialMode<uint8>(current, next, transition);
+  current = transition;
   next = mode;
   (void)Os_ActivateTask(Cont_SBTLwiRte_MSE);
   return RTE_E_OK;
@@ -146,12 +111,8 @@ Std_ReturnType Rte_Stop(void) {
 }  // extern "C"
 
 // The communication users' mode ports: nothing is stored.
-#define RTE_STUB_COMM_SWITCH(user)                                           \
-  extern "C" Std_ReturnType Rte_Switch_ComM_UM_##user##_currentMode(uint8 mode) { \
-    (void)mode;                                                              \
-    VECU_STUB_RECORD();                                                      \
-    return RTE_E_OK;                                                         \
-  }
+#define RTE_STUB_COMM_SWITCH(user) \
+  VECU_STUB_ANSWER(Std_ReturnType, Rte_Switch_ComM_UM_##user##_currentMode, RTE_E_OK, uint8)
 RTE_COMM_USER_PORTS(RTE_STUB_COMM_SWITCH)
 #undef RTE_STUB_COMM_SWITCH
 

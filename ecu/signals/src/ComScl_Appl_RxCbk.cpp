@@ -328,10 +328,9 @@ boolean Com_RxCbk_Msg25_Array(PduIdType id, const uint8* ptr) {
   (void)id;
   constexpr uint8 kGroupUpdateBit = 0u;
   CountPdu(ComScl_Appl_RxPdu_Msg25_Array);
+  // The first two groups share one update bit.
   if (BitSet(ptr, kGroupUpdateBit)) {
     CountGroup(ComScl_Appl_RxSigGrp_Msg25_Array1);
-  }
-  if (BitSet(ptr, kGroupUpdateBit)) {
     CountGroup(ComScl_Appl_RxSigGrp_Msg25_Array2);
   }
   CountGroup(ComScl_Appl_RxSigGrp_Msg25_Array3);

@@ -20,12 +20,7 @@ COMSCL_APPL_STUB_VOID(VECU_STUB_VOID)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" uint8 ComScl_Appl_DlcErrorNotification(PduIdType CanRxPduId, uint8 CanDlc) {
-  (void)CanRxPduId;
-  (void)CanDlc;
-  VECU_STUB_RECORD();
-  return 1u /* CANIF_DLC_E_FAILED */;
-}
+VECU_STUB_ANSWER(uint8, ComScl_Appl_DlcErrorNotification, 1u /* CANIF_DLC_E_FAILED */, PduIdType, uint8)
 
 // The callbacks Com's trampolines and tables name: nothing to record for an
 // absent layer; the transmit callouts let Com send.

@@ -42,54 +42,13 @@ extern "C" void SBTLwiRte_StartAllIpduGroups(uint8* IPduGrpVctr_au8) {
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" void kvo_SBTLwoRte_CanStack_RxIndication(PduIdType id, const PduInfoType* data) {
-  (void)id;
-  (void)data;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void kvo_SBTLwoRte_CanStack_TxConfirmation(PduIdType id) {
-  (void)id;
-  VECU_STUB_RECORD();
-}
-
-extern "C" BufReq_ReturnType CDDtoLinTP_StartOfReception(PduIdType id, PduInfoType* info, PduLengthType TpSduLength, PduLengthType* bufferSizePtr) {
-  (void)id;
-  (void)info;
-  (void)TpSduLength;
-  (void)bufferSizePtr;
-  VECU_STUB_RECORD();
-  return BUFREQ_E_NOT_OK;
-}
-
-extern "C" BufReq_ReturnType CDDtoLinTP_CopyRxData(PduIdType id, PduInfoType* ptr, PduLengthType* bufferSizePtr) {
-  (void)id;
-  (void)ptr;
-  (void)bufferSizePtr;
-  VECU_STUB_RECORD();
-  return BUFREQ_E_NOT_OK;
-}
-
-extern "C" void CDDtoLinTP_RxIndication(PduIdType id, NotifResultType result) {
-  (void)id;
-  (void)result;
-  VECU_STUB_RECORD();
-}
-
-extern "C" BufReq_ReturnType CDDtoLinTP_CopyTxData(PduIdType id, PduInfoType* ptr, RetryInfoType* retry, PduLengthType* availableDataPtr) {
-  (void)id;
-  (void)ptr;
-  (void)retry;
-  (void)availableDataPtr;
-  VECU_STUB_RECORD();
-  return BUFREQ_E_NOT_OK;
-}
-
-extern "C" void CDDtoLinTP_TxConfirmation(PduIdType id, NotifResultType result) {
-  (void)id;
-  (void)result;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_TxConfirmation, PduIdType)
+VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_StartOfReception, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, PduLengthType, PduLengthType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_CopyRxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(CDDtoLinTP_RxIndication, PduIdType, NotifResultType)
+VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_CopyTxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, RetryInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(CDDtoLinTP_TxConfirmation, PduIdType, NotifResultType)
 
 // Com's notifications of the test I-PDUs do nothing; the keep-alive callout
 // lets Com go on with the I-PDU.
@@ -110,9 +69,4 @@ VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_3)
 VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_4)
 VECU_STUB_VOID(ComTimeoutNotification_SBTLwoRte_Com_KeepAlive)
 VECU_STUB_VOID(Com_cbkRxAck_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba)
-extern "C" boolean ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive(PduIdType id, const uint8* ptr) {
-  (void)id;
-  (void)ptr;
-  VECU_STUB_RECORD();
-  return TRUE;
-}
+VECU_STUB_ANSWER(boolean, ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive, TRUE, PduIdType, const uint8*)

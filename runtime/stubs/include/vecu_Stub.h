@@ -28,3 +28,16 @@ void VecuStubSpy_SetHook(VecuStubSpy_Hook hook);
 // runnable): it does nothing. Used with the X-macro lists of the stubs.
 #define VECU_STUB_VOID(name) \
   extern "C" void name(void) { VECU_STUB_RECORD(); }
+
+// A stubbed service that ignores its arguments (listed by their types only)
+// and has no result.
+#define VECU_STUB_IGNORE(name, ...) \
+  extern "C" void name(__VA_ARGS__) { VECU_STUB_RECORD(); }
+
+// A stubbed service that ignores its arguments (listed by their types only)
+// and always gives the same answer.
+#define VECU_STUB_ANSWER(type, name, answer, ...) \
+  extern "C" type name(__VA_ARGS__) {            \
+    VECU_STUB_RECORD();                          \
+    return answer;                               \
+  }

@@ -47,10 +47,7 @@ extern "C" void CanNm_MainFunction(void) {
   }
 }
 
-extern "C" void CanNm_Init(const CanNm_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(CanNm_Init, const CanNm_ConfigType*)
 
 extern "C" Std_ReturnType CanNm_NetworkRelease(NetworkHandleType nmNetworkHandle) {
   VECU_STUB_RECORD();
@@ -74,56 +71,11 @@ extern "C" Std_ReturnType CanNm_NetworkRequest(NetworkHandleType nmNetworkHandle
   return E_OK;
 }
 
-extern "C" Std_ReturnType CanNm_PassiveStartUp(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType CanNm_CheckRemoteSleepIndication(NetworkHandleType nmNetworkHandle, boolean* nmRemoteSleepIndPtr) {
-  (void)nmNetworkHandle;
-  (void)nmRemoteSleepIndPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType CanNm_DisableCommunication(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType CanNm_EnableCommunication(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType CanNm_GetPduData(NetworkHandleType nmNetworkHandle, uint8* nmPduDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmPduDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType CanNm_GetState(NetworkHandleType nmNetworkHandle, Nm_StateType* nmStatePtr, Nm_ModeType* nmModePtr) {
-  (void)nmNetworkHandle;
-  (void)nmStatePtr;
-  (void)nmModePtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType CanNm_GetUserData(NetworkHandleType nmNetworkHandle, uint8* nmUserDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmUserDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType CanNm_SetUserData(NetworkHandleType nmNetworkHandle, const uint8* nmUserDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmUserDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_PassiveStartUp, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_CheckRemoteSleepIndication, E_NOT_OK, NetworkHandleType, boolean*)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_DisableCommunication, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_EnableCommunication, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_GetPduData, E_NOT_OK, NetworkHandleType, uint8*)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_GetState, E_NOT_OK, NetworkHandleType, Nm_StateType*, Nm_ModeType*)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_GetUserData, E_NOT_OK, NetworkHandleType, uint8*)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_SetUserData, E_NOT_OK, NetworkHandleType, const uint8*)

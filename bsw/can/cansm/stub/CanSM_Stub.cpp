@@ -79,19 +79,6 @@ extern "C" void CanSM_MainFunction(void) {
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" void CanSM_ControllerBusOff(uint8 ControllerId) {
-  (void)ControllerId;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void CanSM_ControllerModeIndication(uint8 ControllerId, CanIf_ControllerModeType ControllerMode) {
-  (void)ControllerId;
-  (void)ControllerMode;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void CanSM_TransceiverModeIndication(uint8 TransceiverId, CanTrcv_TrcvModeType TransceiverMode) {
-  (void)TransceiverId;
-  (void)TransceiverMode;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(CanSM_ControllerBusOff, uint8)
+VECU_STUB_IGNORE(CanSM_ControllerModeIndication, uint8, CanIf_ControllerModeType)
+VECU_STUB_IGNORE(CanSM_TransceiverModeIndication, uint8, CanTrcv_TrcvModeType)

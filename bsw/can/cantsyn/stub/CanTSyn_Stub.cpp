@@ -4,27 +4,10 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(CanTSyn_MainFunction)
-
-extern "C" void CanTSyn_Init(const CanTSyn_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void CanTSyn_SetTransmissionMode(uint8 CtrlIdx, CanTSyn_TransmissionModeType Mode) {
-  (void)CtrlIdx;
-  (void)Mode;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(CanTSyn_Init, const CanTSyn_ConfigType*)
+VECU_STUB_IGNORE(CanTSyn_SetTransmissionMode, uint8, CanTSyn_TransmissionModeType)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" void CanTSyn_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  (void)RxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void CanTSyn_TxConfirmation(PduIdType TxPduId) {
-  (void)TxPduId;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(CanTSyn_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(CanTSyn_TxConfirmation, PduIdType)

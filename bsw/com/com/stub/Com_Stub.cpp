@@ -10,16 +10,8 @@
 
 COM_STUB_VOID(VECU_STUB_VOID)
 
-extern "C" void Com_Init(const Com_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void Com_IpduGroupControl(Com_IpduGroupVector ipduGroupVector, boolean initialize) {
-  (void)ipduGroupVector;
-  (void)initialize;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(Com_Init, const Com_ConfigType*)
+VECU_STUB_IGNORE(Com_IpduGroupControl, Com_IpduGroupVector, boolean)
 
 extern "C" void Com_ClearIpduGroupVector(Com_IpduGroupVector ipduGroupVector) {
   VECU_STUB_RECORD();
@@ -40,29 +32,10 @@ extern "C" void Com_SetIpduGroup(Com_IpduGroupVector ipduGroupVector, Com_IpduGr
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" void Com_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  (void)RxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void Com_TxConfirmation(PduIdType TxPduId) {
-  (void)TxPduId;
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType Com_TriggerTransmit(PduIdType TxPduId, PduInfoType* PduInfoPtr) {
-  (void)TxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_IGNORE(Com_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(Com_TxConfirmation, PduIdType)
+VECU_STUB_ANSWER(Std_ReturnType, Com_TriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)
 
 // What the communication manager calls: an uninitialised module refuses the
 // service (0x80, not available).
-extern "C" uint8 Com_SendSignal(Com_SignalIdType SignalId, const void* SignalDataPtr) {
-  (void)SignalId;
-  (void)SignalDataPtr;
-  VECU_STUB_RECORD();
-  return 0x80u;
-}
+VECU_STUB_ANSWER(uint8, Com_SendSignal, 0x80u, Com_SignalIdType, const void*)

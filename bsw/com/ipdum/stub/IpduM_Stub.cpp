@@ -4,35 +4,11 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(IpduM_MainFunction)
-
-extern "C" void IpduM_Init(const IpduM_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(IpduM_Init, const IpduM_ConfigType*)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" Std_ReturnType IpduM_Transmit(PduIdType PdumTxPduId, const PduInfoType* PduInfoPtr) {
-  (void)PdumTxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" void IpduM_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  (void)RxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void IpduM_TxConfirmation(PduIdType TxPduId) {
-  (void)TxPduId;
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType IpduM_TriggerTransmit(PduIdType PdumTxPduId, PduInfoType* PduInfoPtr) {
-  (void)PdumTxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, IpduM_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(IpduM_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(IpduM_TxConfirmation, PduIdType)
+VECU_STUB_ANSWER(Std_ReturnType, IpduM_TriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)

@@ -3,7 +3,4 @@
 #include "PduR.h"
 #include "vecu_Stub.h"
 
-extern "C" void PduR_Init(const PduR_PBConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(PduR_Init, const PduR_PBConfigType*)

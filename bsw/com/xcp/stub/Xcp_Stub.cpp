@@ -12,20 +12,9 @@
 
 XCP_STUB_VOID(VECU_STUB_VOID)
 
-extern "C" void Xcp_Init(const Xcp_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(Xcp_Init, const Xcp_ConfigType*)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" void Xcp_CanIfRxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  (void)RxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void Xcp_CanIfTxConfirmation(PduIdType TxPduId) {
-  (void)TxPduId;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(Xcp_CanIfRxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(Xcp_CanIfTxConfirmation, PduIdType)

@@ -9,62 +9,17 @@
 
 DCM_STUB_VOID(VECU_STUB_VOID)
 
-extern "C" void Dcm_Init(void) {
-  VECU_STUB_RECORD();
-}
+VECU_STUB_VOID(Dcm_Init)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" BufReq_ReturnType Dcm_StartOfReception(PduIdType DcmRxPduId, const PduInfoType* info, PduLengthType TpSduLength, PduLengthType* RxBufferSizePtr) {
-  (void)DcmRxPduId;
-  (void)info;
-  (void)TpSduLength;
-  (void)RxBufferSizePtr;
-  VECU_STUB_RECORD();
-  return BUFREQ_E_NOT_OK;
-}
-
-extern "C" BufReq_ReturnType Dcm_CopyRxData(PduIdType DcmRxPduId, const PduInfoType* PduInfoPtr, PduLengthType* RxBufferSizePtr) {
-  (void)DcmRxPduId;
-  (void)PduInfoPtr;
-  (void)RxBufferSizePtr;
-  VECU_STUB_RECORD();
-  return BUFREQ_E_NOT_OK;
-}
-
-extern "C" void Dcm_TpRxIndication(PduIdType DcmRxPduId, Std_ReturnType Result) {
-  (void)DcmRxPduId;
-  (void)Result;
-  VECU_STUB_RECORD();
-}
-
-extern "C" BufReq_ReturnType Dcm_CopyTxData(PduIdType DcmTxPduId, PduInfoType* PduInfoPtr, RetryInfoType* RetryInfoPtr, PduLengthType* TxDataCntPtr) {
-  (void)DcmTxPduId;
-  (void)PduInfoPtr;
-  (void)RetryInfoPtr;
-  (void)TxDataCntPtr;
-  VECU_STUB_RECORD();
-  return BUFREQ_E_NOT_OK;
-}
-
-extern "C" void Dcm_TpTxConfirmation(PduIdType DcmTxPduId, Std_ReturnType Result) {
-  (void)DcmTxPduId;
-  (void)Result;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_ANSWER(BufReq_ReturnType, Dcm_StartOfReception, BUFREQ_E_NOT_OK, PduIdType, const PduInfoType*, PduLengthType, PduLengthType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, Dcm_CopyRxData, BUFREQ_E_NOT_OK, PduIdType, const PduInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(Dcm_TpRxIndication, PduIdType, Std_ReturnType)
+VECU_STUB_ANSWER(BufReq_ReturnType, Dcm_CopyTxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, RetryInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(Dcm_TpTxConfirmation, PduIdType, Std_ReturnType)
 
 // What the communication manager calls: nothing is recorded.
-extern "C" void Dcm_ComM_NoComModeEntered(NetworkHandleType NetworkId) {
-  (void)NetworkId;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void Dcm_ComM_SilentComModeEntered(NetworkHandleType NetworkId) {
-  (void)NetworkId;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void Dcm_ComM_FullComModeEntered(NetworkHandleType NetworkId) {
-  (void)NetworkId;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(Dcm_ComM_NoComModeEntered, NetworkHandleType)
+VECU_STUB_IGNORE(Dcm_ComM_SilentComModeEntered, NetworkHandleType)
+VECU_STUB_IGNORE(Dcm_ComM_FullComModeEntered, NetworkHandleType)

@@ -44,23 +44,7 @@ extern "C" void Dem_ReportErrorStatusWithEnvData(Dem_EventIdType EventId, Dem_Ev
 }
 
 VECU_STUB_VOID(Dem_MainFunction)
-
-extern "C" void Dem_PreInit(const Dem_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void Dem_Init(void) {
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType Dem_SetOperationCycleState(uint8 OperationCycleId, Dem_OperationCycleStateType CycleState) {
-  (void)OperationCycleId;
-  (void)CycleState;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" void Dem_Shutdown(void) {
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(Dem_PreInit, const Dem_ConfigType*)
+VECU_STUB_VOID(Dem_Init)
+VECU_STUB_ANSWER(Std_ReturnType, Dem_SetOperationCycleState, E_NOT_OK, uint8, Dem_OperationCycleStateType)
+VECU_STUB_VOID(Dem_Shutdown)

@@ -4,31 +4,10 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(Dlt_MainFunction)
-
-extern "C" void Dlt_Init(const Dlt_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(Dlt_Init, const Dlt_ConfigType*)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" void Dlt_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  (void)RxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" BufReq_ReturnType Dlt_CopyTxData(PduIdType id, const PduInfoType* info, RetryInfoType* retry, PduLengthType* availableDataPtr) {
-  (void)id;
-  (void)info;
-  (void)retry;
-  (void)availableDataPtr;
-  VECU_STUB_RECORD();
-  return BUFREQ_E_NOT_OK;
-}
-
-extern "C" void Dlt_TxConfirmation(PduIdType TxPduId, Std_ReturnType result) {
-  (void)TxPduId;
-  (void)result;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(Dlt_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, Dlt_CopyTxData, BUFREQ_E_NOT_OK, PduIdType, const PduInfoType*, RetryInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(Dlt_TxConfirmation, PduIdType, Std_ReturnType)

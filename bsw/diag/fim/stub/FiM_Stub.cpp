@@ -4,8 +4,4 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(FiM_MainFunction)
-
-extern "C" void FiM_Init(const FiM_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(FiM_Init, const FiM_ConfigType*)

@@ -9,7 +9,4 @@
 
 ETHIF_STUB_VOID(VECU_STUB_VOID)
 
-extern "C" void EthIf_Init(const EthIf_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(EthIf_Init, const EthIf_ConfigType*)

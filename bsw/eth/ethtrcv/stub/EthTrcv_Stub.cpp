@@ -4,8 +4,4 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(EthTrcv_MainFunction)
-
-extern "C" void EthTrcv_Init(const EthTrcv_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(EthTrcv_Init, const EthTrcv_ConfigType*)

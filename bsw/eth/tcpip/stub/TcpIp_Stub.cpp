@@ -4,8 +4,4 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(TcpIp_MainFunction)
-
-extern "C" void TcpIp_Init(const TcpIp_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(TcpIp_Init, const TcpIp_ConfigType*)

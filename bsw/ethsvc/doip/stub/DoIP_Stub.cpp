@@ -22,16 +22,8 @@ void DoIP_ActivationLineSwitchInactive(void) {
 
 }  // extern "C"
 
-extern "C" void DoIP_Init(const DoIP_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(DoIP_Init, const DoIP_ConfigType*)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" Std_ReturnType DoIP_TpTransmit(PduIdType DoIPPduRTxId, const PduInfoType* DoIPPduRTxInfoPtr) {
-  (void)DoIPPduRTxId;
-  (void)DoIPPduRTxInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpTransmit, E_NOT_OK, PduIdType, const PduInfoType*)

@@ -4,17 +4,8 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(SoAd_MainFunction)
-
-extern "C" void SoAd_Init(const SoAd_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(SoAd_Init, const SoAd_ConfigType*)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" Std_ReturnType SoAd_IfTransmit(PduIdType SoAdSrcPduId, const PduInfoType* SoAdSrcPduInfoPtr) {
-  (void)SoAdSrcPduId;
-  (void)SoAdSrcPduInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, SoAd_IfTransmit, E_NOT_OK, PduIdType, const PduInfoType*)

@@ -4,62 +4,12 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(UdpNm_MainFunction_0)
-
-extern "C" void UdpNm_Init(const UdpNm_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType UdpNm_NetworkRelease(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType UdpNm_NetworkRequest(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType UdpNm_PassiveStartUp(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType UdpNm_CheckRemoteSleepIndication(NetworkHandleType nmNetworkHandle, boolean* nmRemoteSleepIndPtr) {
-  (void)nmNetworkHandle;
-  (void)nmRemoteSleepIndPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType UdpNm_GetPduData(NetworkHandleType nmNetworkHandle, uint8* nmPduDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmPduDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType UdpNm_GetState(NetworkHandleType nmNetworkHandle, Nm_StateType* nmStatePtr, Nm_ModeType* nmModePtr) {
-  (void)nmNetworkHandle;
-  (void)nmStatePtr;
-  (void)nmModePtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType UdpNm_GetUserData(NetworkHandleType nmNetworkHandle, uint8* nmUserDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmUserDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType UdpNm_SetUserData(NetworkHandleType nmNetworkHandle, const uint8* nmUserDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmUserDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_IGNORE(UdpNm_Init, const UdpNm_ConfigType*)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_NetworkRelease, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_NetworkRequest, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_PassiveStartUp, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_CheckRemoteSleepIndication, E_NOT_OK, NetworkHandleType, boolean*)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_GetPduData, E_NOT_OK, NetworkHandleType, uint8*)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_GetState, E_NOT_OK, NetworkHandleType, Nm_StateType*, Nm_ModeType*)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_GetUserData, E_NOT_OK, NetworkHandleType, uint8*)
+VECU_STUB_ANSWER(Std_ReturnType, UdpNm_SetUserData, E_NOT_OK, NetworkHandleType, const uint8*)

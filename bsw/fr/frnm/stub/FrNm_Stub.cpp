@@ -10,75 +10,17 @@
 
 FRNM_STUB_VOID(VECU_STUB_VOID)
 
-extern "C" void FrNm_Init(const FrNm_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType FrNm_NetworkRelease(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_NetworkRequest(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_PassiveStartUp(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_CheckRemoteSleepIndication(NetworkHandleType nmNetworkHandle, boolean* nmRemoteSleepIndPtr) {
-  (void)nmNetworkHandle;
-  (void)nmRemoteSleepIndPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_DisableCommunication(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_EnableCommunication(NetworkHandleType nmNetworkHandle) {
-  (void)nmNetworkHandle;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_GetPduData(NetworkHandleType nmNetworkHandle, uint8* nmPduDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmPduDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_GetState(NetworkHandleType nmNetworkHandle, Nm_StateType* nmStatePtr, Nm_ModeType* nmModePtr) {
-  (void)nmNetworkHandle;
-  (void)nmStatePtr;
-  (void)nmModePtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrNm_GetUserData(NetworkHandleType nmNetworkHandle, uint8* nmUserDataPtr) {
-  (void)nmNetworkHandle;
-  (void)nmUserDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_IGNORE(FrNm_Init, const FrNm_ConfigType*)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_NetworkRelease, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_NetworkRequest, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_PassiveStartUp, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_CheckRemoteSleepIndication, E_NOT_OK, NetworkHandleType, boolean*)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_DisableCommunication, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_EnableCommunication, E_NOT_OK, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_GetPduData, E_NOT_OK, NetworkHandleType, uint8*)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_GetState, E_NOT_OK, NetworkHandleType, Nm_StateType*, Nm_ModeType*)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_GetUserData, E_NOT_OK, NetworkHandleType, uint8*)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" Std_ReturnType FrNm_Transmit(PduIdType FrNmTxPduId, const PduInfoType* FrNmSduPtr) {
-  (void)FrNmTxPduId;
-  (void)FrNmSduPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)

@@ -4,22 +4,9 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(FrTp_MainFunction)
-
-extern "C" void FrTp_Init(void) {
-  VECU_STUB_RECORD();
-}
+VECU_STUB_VOID(FrTp_Init)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" Std_ReturnType FrTp_Transmit(PduIdType FrTpTxSduId, const PduInfoType* FrTpTxSduInfoPtr) {
-  (void)FrTpTxSduId;
-  (void)FrTpTxSduInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType FrTp_CancelTransmitRequest(PduIdType FrTpTxSduId) {
-  (void)FrTpTxSduId;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, FrTp_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
+VECU_STUB_ANSWER(Std_ReturnType, FrTp_CancelTransmitRequest, E_NOT_OK, PduIdType)

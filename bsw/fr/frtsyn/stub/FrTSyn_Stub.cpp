@@ -4,8 +4,4 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(FrTSyn_MainFunction)
-
-extern "C" void FrTSyn_Init(const FrTSyn_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(FrTSyn_Init, const FrTSyn_ConfigType*)

@@ -4,20 +4,9 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(J1939Tp_MainFunction)
-
-extern "C" void J1939Tp_Init(void) {
-  VECU_STUB_RECORD();
-}
+VECU_STUB_VOID(J1939Tp_Init)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" void J1939Tp_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  (void)RxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void J1939Tp_TxConfirmation(PduIdType TxPduId) {
-  (void)TxPduId;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(J1939Tp_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(J1939Tp_TxConfirmation, PduIdType)

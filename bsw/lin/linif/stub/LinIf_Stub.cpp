@@ -4,29 +4,10 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(LinIf_MainFunction_LinIfChannel_0)
-
-extern "C" void LinIf_Init(const LinIf_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void LinTp_Init(const LinTp_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(LinIf_Init, const LinIf_ConfigType*)
+VECU_STUB_IGNORE(LinTp_Init, const LinTp_ConfigType*)
 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
-extern "C" Std_ReturnType LinIf_Transmit(PduIdType LinTxPduId, const PduInfoType* PduInfoPtr) {
-  (void)LinTxPduId;
-  (void)PduInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType LinTp_Transmit(PduIdType LinTpTxSduId, const PduInfoType* LinTpTxInfoPtr) {
-  (void)LinTpTxSduId;
-  (void)LinTpTxInfoPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, LinIf_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
+VECU_STUB_ANSWER(Std_ReturnType, LinTp_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)

@@ -4,30 +4,9 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(LinSM_MainFunction_LinSMChannel_0)
-
-extern "C" void LinSM_Init(const LinSM_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType LinSM_ScheduleRequest(NetworkHandleType network, LinIf_SchHandleType schedule) {
-  (void)network;
-  (void)schedule;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_IGNORE(LinSM_Init, const LinSM_ConfigType*)
+VECU_STUB_ANSWER(Std_ReturnType, LinSM_ScheduleRequest, E_NOT_OK, NetworkHandleType, LinIf_SchHandleType)
 
 // Mode services: an absent module answers as an uninitialised one.
-extern "C" Std_ReturnType LinSM_RequestComMode(NetworkHandleType network, ComM_ModeType mode) {
-  (void)network;
-  (void)mode;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
-
-extern "C" Std_ReturnType LinSM_GetCurrentComMode(NetworkHandleType network, ComM_ModeType* mode) {
-  (void)network;
-  (void)mode;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, LinSM_RequestComMode, E_NOT_OK, NetworkHandleType, ComM_ModeType)
+VECU_STUB_ANSWER(Std_ReturnType, LinSM_GetCurrentComMode, E_NOT_OK, NetworkHandleType, ComM_ModeType*)

@@ -3,10 +3,5 @@
 #include "Fee.h"
 #include "vecu_Stub.h"
 
-extern "C" void Fee_Init(void) {
-  VECU_STUB_RECORD();
-}
-
-extern "C" void Fee_Qx_EndInit(void) {
-  VECU_STUB_RECORD();
-}
+VECU_STUB_VOID(Fee_Init)
+VECU_STUB_VOID(Fee_Qx_EndInit)

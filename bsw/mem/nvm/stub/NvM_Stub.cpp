@@ -23,14 +23,14 @@ void Nvm_TestMultiBlockCallback(uint8 ServiceId, NvM_RequestResultType JobResult
   }
 }
 
-void NvM_Init(void) { VECU_STUB_RECORD(); }
+VECU_STUB_VOID(NvM_Init)
 
 void NvM_ReadAll(void) {
   VECU_STUB_RECORD();
   g_readAllStepsLeft = kReadAllSteps;
 }
 
-void NvM_WriteAll(void) { VECU_STUB_RECORD(); }
+VECU_STUB_VOID(NvM_WriteAll)
 
 void NvM_MainFunction(void) {
   VECU_STUB_RECORD();
@@ -42,11 +42,6 @@ void NvM_MainFunction(void) {
   }
 }
 
-Std_ReturnType NvM_SetRamBlockStatus(NvM_BlockIdType BlockId, boolean BlockChanged) {
-  (void)BlockId;
-  (void)BlockChanged;
-  VECU_STUB_RECORD();
-  return E_OK;
-}
+VECU_STUB_ANSWER(Std_ReturnType, NvM_SetRamBlockStatus, E_OK, NvM_BlockIdType, boolean)
 
 }  // extern "C"

@@ -9,51 +9,14 @@ Com_IpduGroupVector BswM_IPduGrpVctr_au8 = {};
 Com_IpduGroupVector BswM_DM_IPduGrpVctr_au8 = {};
 boolean BswM_PduGrpSwt_b = FALSE;
 
-void BswM_Init(const BswM_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-void BswM_RequestMode(BswM_UserType Requesting_user, BswM_ModeType Requested_mode) {
-  (void)Requesting_user;
-  (void)Requested_mode;
-  VECU_STUB_RECORD();
-}
-
-void BswM_CanSM_CurrentState(NetworkHandleType Network, CanSM_BswMCurrentStateType CurrentState) {
-  (void)Network;
-  (void)CurrentState;
-  VECU_STUB_RECORD();
-}
-
-void BswM_ComM_CurrentMode(NetworkHandleType Network, ComM_ModeType RequestedMode) {
-  (void)Network;
-  (void)RequestedMode;
-  VECU_STUB_RECORD();
-}
-
-void BswM_ComM_CurrentPNCMode(PNCHandleType PNC, ComM_PncModeType RequestedMode) {
-  (void)PNC;
-  (void)RequestedMode;
-  VECU_STUB_RECORD();
-}
-
-void BswM_EcuM_CurrentState(EcuM_StateType CurrentState) {
-  (void)CurrentState;
-  VECU_STUB_RECORD();
-}
-
-void BswM_EcuM_CurrentWakeup(EcuM_WakeupSourceType Source, EcuM_WakeupStatusType State) {
-  (void)Source;
-  (void)State;
-  VECU_STUB_RECORD();
-}
-
-void BswM_EcuM_RequestedState(EcuM_StateType State, EcuM_RunStatusType CurrentStatus) {
-  (void)State;
-  (void)CurrentStatus;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(BswM_Init, const BswM_ConfigType*)
+VECU_STUB_IGNORE(BswM_RequestMode, BswM_UserType, BswM_ModeType)
+VECU_STUB_IGNORE(BswM_CanSM_CurrentState, NetworkHandleType, CanSM_BswMCurrentStateType)
+VECU_STUB_IGNORE(BswM_ComM_CurrentMode, NetworkHandleType, ComM_ModeType)
+VECU_STUB_IGNORE(BswM_ComM_CurrentPNCMode, PNCHandleType, ComM_PncModeType)
+VECU_STUB_IGNORE(BswM_EcuM_CurrentState, EcuM_StateType)
+VECU_STUB_IGNORE(BswM_EcuM_CurrentWakeup, EcuM_WakeupSourceType, EcuM_WakeupStatusType)
+VECU_STUB_IGNORE(BswM_EcuM_RequestedState, EcuM_StateType, EcuM_RunStatusType)
 
 }  // extern "C"
 

@@ -19,68 +19,15 @@
 
 COMM_STUB_VOID(VECU_STUB_VOID)
 
-extern "C" void ComM_Init(const ComM_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_EcuM_WakeUpIndication(NetworkHandleType Channel) {
-  (void)Channel;
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType ComM_GetCurrentComMode(ComM_UserHandleType User, ComM_ModeType* ComMode) {
-  (void)User;
-  (void)ComMode;
-  VECU_STUB_RECORD();
-  return COMM_E_UNINIT;
-}
-
-extern "C" Std_ReturnType ComM_RequestComMode(ComM_UserHandleType User, ComM_ModeType ComMode) {
-  (void)User;
-  (void)ComMode;
-  VECU_STUB_RECORD();
-  return COMM_E_UNINIT;
-}
-
-extern "C" void ComM_CommunicationAllowed(NetworkHandleType Channel, boolean Allowed) {
-  (void)Channel;
-  (void)Allowed;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_Nm_NetworkStartIndication(NetworkHandleType Channel) {
-  (void)Channel;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_Nm_NetworkMode(NetworkHandleType Channel) {
-  (void)Channel;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_Nm_PrepareBusSleepMode(NetworkHandleType Channel) {
-  (void)Channel;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_Nm_BusSleepMode(NetworkHandleType Channel) {
-  (void)Channel;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_Nm_TransmissionFailure(NetworkHandleType Channel) {
-  (void)Channel;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_Nm_NetworkTimeoutException(NetworkHandleType Channel) {
-  (void)Channel;
-  VECU_STUB_RECORD();
-}
-
-extern "C" void ComM_BusSM_ModeIndication(NetworkHandleType Channel, ComM_ModeType* ComMode) {
-  (void)Channel;
-  (void)ComMode;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(ComM_Init, const ComM_ConfigType*)
+VECU_STUB_IGNORE(ComM_EcuM_WakeUpIndication, NetworkHandleType)
+VECU_STUB_ANSWER(Std_ReturnType, ComM_GetCurrentComMode, COMM_E_UNINIT, ComM_UserHandleType, ComM_ModeType*)
+VECU_STUB_ANSWER(Std_ReturnType, ComM_RequestComMode, COMM_E_UNINIT, ComM_UserHandleType, ComM_ModeType)
+VECU_STUB_IGNORE(ComM_CommunicationAllowed, NetworkHandleType, boolean)
+VECU_STUB_IGNORE(ComM_Nm_NetworkStartIndication, NetworkHandleType)
+VECU_STUB_IGNORE(ComM_Nm_NetworkMode, NetworkHandleType)
+VECU_STUB_IGNORE(ComM_Nm_PrepareBusSleepMode, NetworkHandleType)
+VECU_STUB_IGNORE(ComM_Nm_BusSleepMode, NetworkHandleType)
+VECU_STUB_IGNORE(ComM_Nm_TransmissionFailure, NetworkHandleType)
+VECU_STUB_IGNORE(ComM_Nm_NetworkTimeoutException, NetworkHandleType)
+VECU_STUB_IGNORE(ComM_BusSM_ModeIndication, NetworkHandleType, ComM_ModeType*)

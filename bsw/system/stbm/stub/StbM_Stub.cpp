@@ -4,16 +4,5 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(StbM_MainFunction)
-
-extern "C" void StbM_Init(const StbM_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
-
-extern "C" Std_ReturnType StbM_SetGlobalTime(StbM_SynchronizedTimeBaseType timeBaseId, const StbM_TimeStampType* timeStampPtr, const StbM_UserDataType* userDataPtr) {
-  (void)timeBaseId;
-  (void)timeStampPtr;
-  (void)userDataPtr;
-  VECU_STUB_RECORD();
-  return E_NOT_OK;
-}
+VECU_STUB_IGNORE(StbM_Init, const StbM_ConfigType*)
+VECU_STUB_ANSWER(Std_ReturnType, StbM_SetGlobalTime, E_NOT_OK, StbM_SynchronizedTimeBaseType, const StbM_TimeStampType*, const StbM_UserDataType*)

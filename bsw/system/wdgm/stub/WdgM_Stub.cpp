@@ -4,8 +4,4 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(WdgM_MainFunction)
-
-extern "C" void WdgM_Init(const WdgM_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
-  VECU_STUB_RECORD();
-}
+VECU_STUB_IGNORE(WdgM_Init, const WdgM_ConfigType*)

@@ -3,10 +3,5 @@
 #include "kvo_Trcv.h"
 #include "vecu_Stub.h"
 
-extern "C" void FrTrcv_Init(void) {
-  VECU_STUB_RECORD();
-}
-
-extern "C" void LinTrcv_Init(void) {
-  VECU_STUB_RECORD();
-}
+VECU_STUB_VOID(FrTrcv_Init)
+VECU_STUB_VOID(LinTrcv_Init)

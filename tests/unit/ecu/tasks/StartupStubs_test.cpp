@@ -10,6 +10,8 @@
 #include "Det.h"
 #include "EcuM.h"
 #include "FakeOs.h"
+#include "Rte_BswM.h"
+#include "Rte_ComM.h"
 #include "Rte_Internal.h"
 #include "Rte_Main.h"
 #include "kvo_MultiStackTrace.h"
@@ -125,6 +127,53 @@ TEST_F(StartupStubs, RteStartQueuesTheInitialModesAndStartsTheTableOneTickAhead)
   // A table that is already running is not started again.
   fake_os::startScheduleTableResult = E_OS_STATE;
   EXPECT_EQ(Rte_Start(), RTE_E_LIMIT);
+}
+
+// The mode manager's switch ports of the RTE stand-in queue one switch for
+// the mode-switch task, also from a port still in transition; while one is
+// pending a further request is refused and changes nothing. The
+// communication users' switches store nothing and answer OK.
+TEST_F(StartupStubs, RteStandInQueuesOneModeManagerSwitchPerPort) {
+  struct Port {
+    uint8* current;
+    uint8* next;
+    Std_ReturnType (*request)(uint8);
+    const char* name;
+  };
+#define PORT(n, mode) \
+  {&Rte_ModeCurrent_##n, &Rte_ModeNext_##n, Rte_Switch_BswM_PP_BswMSwitchPort_SBTLwiRte_Can_0_##mode##_currentMode, \
+   "Rte_Switch_BswM_PP_BswMSwitchPort_SBTLwiRte_Can_0_" #mode "_currentMode"}
+  const Port ports[] = {PORT(10, COMM_FULL_COMMUNICATION), PORT(11, COMM_NO_COMMUNICATION),
+                        PORT(12, COMM_PNC_FULL_COMMUNICATION), PORT(13, COMM_PNC_NO_COMMUNICATION)};
+#undef PORT
+  for (const Port& p : ports) {
+    const uint8 savedCurrent = *p.current;
+    const uint8 savedNext = *p.next;
+    for (const uint8 start : {uint8{1u}, uint8{RTE_TRANSITION_BswMComMode}}) {
+      fake_os::Reset();
+      VecuStubSpy_Clear();
+      *p.current = start;
+      *p.next = RTE_TRANSITION_BswMComMode;
+      EXPECT_EQ(p.request(0u), RTE_E_OK) << p.name << " from " << int{start};
+      EXPECT_EQ(*p.current, RTE_TRANSITION_BswMComMode) << p.name;
+      EXPECT_EQ(*p.next, 0u) << p.name;
+      EXPECT_EQ(p.request(1u), RTE_E_LIMIT) << p.name;
+      EXPECT_EQ(*p.current, RTE_TRANSITION_BswMComMode) << p.name;
+      EXPECT_EQ(*p.next, 0u) << p.name;
+      EXPECT_THAT(fake_os::activated, ElementsAre(Cont_SBTLwiRte_MSE)) << p.name;
+      EXPECT_THAT(RecordedCalls(), ElementsAre(p.name, "Os_ActivateTask", p.name));
+    }
+    *p.current = savedCurrent;
+    *p.next = savedNext;
+  }
+
+  fake_os::Reset();
+  VecuStubSpy_Clear();
+  EXPECT_EQ(Rte_Switch_ComM_UM_ComMUser_CAN_0_User_0_currentMode(2u), RTE_E_OK);
+  EXPECT_EQ(Rte_Switch_ComM_UM_ComMUser_ZURU_Eth_0_VLAN_User_0_currentMode(0u), RTE_E_OK);
+  EXPECT_THAT(RecordedCalls(), ElementsAre("Rte_Switch_ComM_UM_ComMUser_CAN_0_User_0_currentMode",
+                                           "Rte_Switch_ComM_UM_ComMUser_ZURU_Eth_0_VLAN_User_0_currentMode"));
+  EXPECT_TRUE(fake_os::activated.empty());
 }
 
 TEST_F(StartupStubs, EveryTimerStimulationAdvancesTheRteTickCounter) {
