@@ -12,9 +12,12 @@ skips.
 
 import queue
 import re
+import struct
 import subprocess
 import threading
 import time
+
+from vecu import DirectedCase
 
 # The application thread is called on only at the entry of the library's
 # idle wait, as called by the operating system's idle hook: there the thread
@@ -303,6 +306,16 @@ class Gdb:
         text = "".join(self.console)
         return [line for line in text.splitlines() if line.startswith(prefix)]
 
+    def wait_lines(self, prefix, count, timeout=10.0):
+        """The console lines with prefix, once there are at least count of them
+        (or what there is after the time)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.lines(prefix)
+            if len(lines) >= count or time.monotonic() > deadline:
+                return lines
+            time.sleep(0.02)
+
     def close(self):
         """Detaches (the process runs on) and ends gdb."""
         if self.proc.poll() is None:
@@ -345,3 +358,72 @@ def bring_can_online(gdb, memory, controllers=range(3)):
             assert gdb.call("CanIf_SetControllerMode", c, CANIF_CS_STARTED) & 0xFF == 0, c
         if channel != CANIF_GET_ONLINE:
             assert gdb.call("CanIf_SetPduMode", c, CANIF_SET_ONLINE) & 0xFF == 0, c
+
+
+def pdu_info(sdu):
+    """The `data` of a Gdb call whose argument None is a PduInfoType
+    {SduDataPtr, SduLength} over sdu: the structure, then the SDU after it."""
+    sdu = bytes(sdu)
+    return lambda base: struct.pack("<QH6x", base + 16, len(sdu)) + sdu
+
+
+# Com's I-PDU group vector: one bit per group, in 10 bytes.
+IPDU_GROUP_VECTOR = "Com_IpduGrpVector"
+IPDU_GROUP_VECTOR_SIZE = 10
+
+
+def ipdu_group_vector(groups, base=bytes(IPDU_GROUP_VECTOR_SIZE)):
+    """The group vector base with the bits of groups set."""
+    vector = bytearray(base)
+    for g in groups:
+        vector[g // 8] |= 1 << (g % 8)
+    return bytes(vector)
+
+
+def start_ipdu_groups(gdb, memory, groups, initialize):
+    """Starts Com's I-PDU groups besides those already running through
+    Com_IpduGroupControl (initialize: whether their I-PDUs start from their
+    init values) and checks that Com took the vector over."""
+    vector = ipdu_group_vector(groups, memory.read_bytes(IPDU_GROUP_VECTOR, IPDU_GROUP_VECTOR_SIZE))
+    gdb.call("Com_IpduGroupControl", None, 1 if initialize else 0, data=vector)
+    assert memory.read_bytes(IPDU_GROUP_VECTOR, IPDU_GROUP_VECTOR_SIZE) == vector
+
+
+class CanOnlineCase(DirectedCase):
+    """DirectedCase with gdb attached and the CAN controllers of CONTROLLERS
+    started with their PDU channels online. A subclass's setUpClass calls
+    start_process(), direct_time() and go_online() in that order (as this
+    one does), with its own set-up in between where it must; gdb detaches
+    before the process is stopped."""
+
+    CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.start_process()
+        cls.direct_time()
+        cls.go_online()
+
+    @classmethod
+    def start_process(cls):
+        """Besides the process: the ids of the controller devices (cls.dev)."""
+        super().start_process()
+        names = cls.link.devices()
+        cls.dev = [names.index(n) for n in cls.CONTROLLERS]
+
+    @classmethod
+    def direct_time(cls):
+        """Leaves automatic mode; tick requests are served at once."""
+        cls.clock.set_yield(False)
+        cls.ticks(1)
+
+    @classmethod
+    def go_online(cls):
+        """Attaches gdb (cls.gdb) and, where the CAN state manager has not
+        brought a controller and its PDU channel online, the interface's own
+        services do."""
+        # A missing gdb or a refused attach fails the test; it never skips.
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        cls.ticks(100)
+        bring_can_online(cls.gdb, cls.memory, range(len(cls.CONTROLLERS)))

@@ -3,10 +3,8 @@ python3-canmatrix (Intel and Motorola, signed, 32- and 64-bit floats) and
 scapy's CAN signal fields, over random values for every type code, plus the
 documented layouts of the packing routines."""
 
-import os
 import random
 import struct
-import subprocess
 import unittest
 import warnings
 
@@ -15,33 +13,11 @@ with warnings.catch_warnings():
     from canmatrix import Frame, Signal
 from scapy.layers.can import BEUnsignedSignalField, LEUnsignedSignalField, SignalPacket
 
+from protect_cli import LineCli
+
 # Signal type codes: (code, bits, signed)
 TYPES = [(0, 8, False), (1, 8, True), (2, 16, False), (3, 16, True), (4, 32, False), (5, 32, True),
          (6, 1, False), (12, 32, False)]
-
-
-class PackCli:
-    """One running com_pack_cli: one command line in, one answer line out."""
-
-    def __init__(self):
-        binary = os.path.join(os.environ.get("VECU_BIN", ""), "com_pack_cli")
-        if not os.access(binary, os.X_OK):
-            raise FileNotFoundError(f"com_pack_cli not found in VECU_BIN ({binary}): build the target com_pack_cli")
-        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-
-    def ask(self, *words):
-        line = " ".join(w if isinstance(w, str) else format(w, "x") for w in words)
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-        answer = self.proc.stdout.readline().strip()
-        if not answer or answer.startswith("ERR"):
-            raise AssertionError(f"com_pack_cli refused {line!r}: {answer!r}")
-        return answer
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(timeout=10)
-        self.proc.stdout.close()
 
 
 def cm_frame(big, lsb, size, signed=False, is_float=False, frame_len=8):
@@ -72,7 +48,7 @@ def fits(big, lsb, size, frame_len):
 class ComPackOracle(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.cli = PackCli()
+        cls.cli = LineCli("com_pack_cli")
         cls.rng = random.Random(4102)
 
     @classmethod
@@ -108,10 +84,10 @@ class ComPackOracle(unittest.TestCase):
                         value = raw - (1 << size) if signed and raw >> (size - 1) else raw
                         placed = frame.encode({"s": value})
                     expected = bytes((b & ~m) | p for b, m, p in zip(background, ones, placed))
-                    packed = self.cli.ask("pack", int(big), lsb, size, raw, background.hex())
+                    packed = self.cli.answer("pack", int(big), lsb, size, raw, background.hex())
                     self.assertEqual(packed, expected.hex())
                     # Unpacking (sign-extended for the signed codes) agrees with canmatrix's decoding.
-                    got = int(self.cli.ask("unpack", int(big), lsb, size, int(signed), background.hex()), 16)
+                    got = int(self.cli.answer("unpack", int(big), lsb, size, int(signed), background.hex()), 16)
                     decoded = frame.decode(background)["s"].raw_value
                     if is_float:
                         self.assertEqual(struct.pack("<I", got), struct.pack("<f", decoded))
@@ -133,7 +109,7 @@ class ComPackOracle(unittest.TestCase):
             frame = cm_frame(big, lsb, 64, is_float=True, frame_len=frame_len)
             data = frame.encode({"s": value})
             with self.subTest(big=big, lsb=lsb):
-                bits = int(self.cli.ask("f64", int(big), lsb, data.hex()), 16)
+                bits = int(self.cli.answer("f64", int(big), lsb, data.hex()), 16)
                 self.assertEqual(bits.to_bytes(8, "little"), struct.pack("<d", value))
 
     def test_unsigned_fields_against_scapy(self):
@@ -145,9 +121,9 @@ class ComPackOracle(unittest.TestCase):
             value = self.rng.randrange(1 << size)
             with self.subTest(big=big, lsb=lsb, size=size):
                 placed = bytes(cls(sig=value)).ljust(8, b"\0")
-                self.assertEqual(self.cli.ask("pack", int(big), lsb, size, value, "00" * 8), placed.hex())
+                self.assertEqual(self.cli.answer("pack", int(big), lsb, size, value, "00" * 8), placed.hex())
                 frame = bytes(self.rng.randrange(256) for _ in range(8))
-                self.assertEqual(int(self.cli.ask("unpack", int(big), lsb, size, 0, frame.hex()), 16),
+                self.assertEqual(int(self.cli.answer("unpack", int(big), lsb, size, 0, frame.hex()), 16),
                                  cls(frame).sig)
 
     def test_byte_arrays(self):
@@ -156,15 +132,15 @@ class ComPackOracle(unittest.TestCase):
             start = self.rng.randrange(8)
             data = bytes(self.rng.randrange(256) for _ in range(start + n + 3))
             # The comparison value holds the last four bytes, the first of them most significant.
-            self.assertEqual(int(self.cli.ask("opaque", start * 8, n, data.hex()), 16),
+            self.assertEqual(int(self.cli.answer("opaque", start * 8, n, data.hex()), 16),
                              int.from_bytes(data[start:start + n][-4:], "big"))
             value = self.rng.randrange(1 << 32)
             # An init value lands big-endian at the end and repeats its 4-byte pattern.
             pattern = value.to_bytes(4, "big")
-            self.assertEqual(self.cli.ask("fill", value, n), bytes(pattern[(k - n) % 4] for k in range(n)).hex())
+            self.assertEqual(self.cli.answer("fill", value, n), bytes(pattern[(k - n) % 4] for k in range(n)).hex())
 
     def test_documented_layouts(self):
-        ask = self.cli.ask
+        ask = self.cli.answer
         self.assertEqual(ask("pack", 0, 4, 12, 0xABC, "05" + "00" * 7), "c5ab" + "00" * 6)
         self.assertEqual(ask("pack", 1, 12, 12, 0xABC, "00" * 8), "abc0" + "00" * 6)
         self.assertEqual(ask("pack", 0, 2, 3, 2, "ff" + "00" * 7), "eb" + "00" * 7)

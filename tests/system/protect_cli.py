@@ -1,34 +1,47 @@
-"""Talks to protect_cli, the command-line access to the CRC, E2E and signal
-conversion libraries that the oracle tests compare with independent code."""
+"""Talks to the command-line tools of the build that the oracle tests compare
+with independent code: protect_cli (the CRC, E2E and signal conversion
+libraries) and com_pack_cli (Com's packing routines)."""
 
 import os
 import subprocess
 
 
-class ProtectCli:
-    """One running protect_cli: one command line in, one answer line out."""
+class LineCli:
+    """One running tool of the build's bin folder: one command line in, one
+    answer line out."""
 
-    def __init__(self):
-        binary = os.path.join(os.environ.get("VECU_BIN", ""), "protect_cli")
+    def __init__(self, name):
+        self.name = name
+        binary = os.path.join(os.environ.get("VECU_BIN", ""), name)
         if not os.access(binary, os.X_OK):
-            raise FileNotFoundError(
-                f"protect_cli not found in VECU_BIN ({binary}): build the target protect_cli")
+            raise FileNotFoundError(f"{name} not found in VECU_BIN ({binary}): build the target {name}")
         self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, bufsize=1)
 
-    def ask(self, *words):
+    def answer(self, *words):
+        """The answer line to the words (numbers in hexadecimal); a refusal fails."""
         line = " ".join(w if isinstance(w, str) else format(w, "x") for w in words)
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
-        answer = self.proc.stdout.readline().strip()
-        if not answer or answer.startswith("ERR"):
-            raise AssertionError(f"protect_cli refused {line!r}: {answer!r}")
-        return answer.split()
+        reply = self.proc.stdout.readline().strip()
+        if not reply or reply.startswith("ERR"):
+            raise AssertionError(f"{self.name} refused {line!r}: {reply!r}")
+        return reply
 
     def close(self):
         self.proc.stdin.close()
         self.proc.wait(timeout=10)
         self.proc.stdout.close()
+
+
+class ProtectCli(LineCli):
+    """protect_cli, whose answers are lists of words."""
+
+    def __init__(self):
+        super().__init__("protect_cli")
+
+    def ask(self, *words):
+        return self.answer(*words).split()
 
 
 def hexstr(data):

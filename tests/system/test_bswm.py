@@ -8,14 +8,12 @@ clock is directed, so the end state after start-up is what is checked. State is 
 memory at the symbol addresses (the executable is position dependent).
 """
 
-import os
 import struct
 import unittest
 
-from vecu import Vecu, bin_dir
-from test_tasks import ProcessMemory, symbol_addresses
+from gdbcall import ipdu_group_vector
+from vecu import DirectedCase
 
-DIRECT_TICK = 7  # event of "SystemClock"
 USER2_INDEX = 41  # position of user 2 in the generic port's table
 MODE_INFO_SIZE = 8  # BswM_ModeManagement_tst: processing kind (enum), valid flag
 RULE_STATE_SIZE = 4  # BswM_RuleInitState_ten
@@ -32,41 +30,16 @@ TEST_LAYER_GROUPS = [2] + list(range(13, 28)) + list(range(30, 44)) + [46, 51, 5
 DEACTIVATED = [13, 14] + list(range(16, 28)) + [28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 44, 45]
 
 
-def group_vector(groups):
-    v = bytearray(10)
-    for g in groups:
-        v[g // 8] |= 1 << (g % 8)
-    return bytes(v)
-
-
-class BswMStartupRulesTest(unittest.TestCase):
+class BswMStartupRulesTest(DirectedCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
-        cls.link = cls.ecu.link
-        cls.clock = cls.link.devices().index("SystemClock")
-        cls.symbols = symbol_addresses(os.path.join(bin_dir(), "vecu"))
-        cls.memory = ProcessMemory(cls.ecu.proc.pid, cls.symbols)
-        # Leave automatic mode, then let the start-up steps, the bus and the
-        # rules run for a while.
-        cls.ticks(1)
+        super().setUpClass()
+        # Let the start-up steps, the bus and the rules run for a while.
         cls.ticks(100)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.memory.close()
-        cls.ecu.stop()
-        cls.ecu.cleanup()
-
-    @classmethod
-    def ticks(cls, n):
-        err, data = cls.link.read_state(cls.clock, DIRECT_TICK, struct.pack("<I", n))
-        assert err == 0 and struct.unpack_from("<I", data)[0] == n, (err, data)
-
     def raw(self, name, size, offset=0):
-        return os.pread(self.memory.fd, size, self.symbols[name] + offset)
+        return self.memory.read_bytes(name, size, offset)
 
     def rule(self, index):
         return struct.unpack("<i", self.raw("BswM_Prv_RuleState", 4, RULE_STATE_SIZE * index))[0]
@@ -92,7 +65,7 @@ class BswMStartupRulesTest(unittest.TestCase):
         self.assertEqual(self.rule(34), FALSE)
         vector = self.raw("BswM_IPduGrpVctr_au8", 10)
         started = set(START_GROUPS + TEST_LAYER_GROUPS) - set(DEACTIVATED) | set(CAN_GROUPS)
-        self.assertEqual(vector, group_vector(started))
+        self.assertEqual(vector, ipdu_group_vector(started))
         # The switch was applied: Com holds the same vector and nothing is owed.
         self.assertEqual(self.raw("Com_IpduGrpVector", 10), vector)
         self.assertEqual(self.raw("BswM_PduGrpSwt_b", 1)[0], 0)

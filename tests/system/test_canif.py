@@ -16,10 +16,8 @@ import struct
 import time
 import unittest
 
-from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, Gdb, bring_can_online, canif_state
-from vecu import can_receive_frame, DirectedClock, EventReceiver, ProcessMemory, RTVECU_EVENT, Vecu
-
-CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
+from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, CanOnlineCase, canif_state, pdu_info
+from vecu import can_receive_frame, EventReceiver, RTVECU_EVENT
 EV_STATE, EV_TX = 1, 4            # controller device events
 A_RECEIVE = 5                     # controller device action "ReceiveCanFrame"
 STARTED = 2                       # controller device state
@@ -48,41 +46,17 @@ ROUTES = [
 UPPER = sorted({r[4][0] for r in ROUTES if r[4]})
 
 
-
-class CanIfTest(unittest.TestCase):
+class CanIfTest(CanOnlineCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
-        try:
-            cls._set_up()
-        except BaseException:
-            cls._tear_down()
-            raise
-
-    @classmethod
-    def _set_up(cls):
-        cls.gdb = None
-        cls.events = None
-        cls.mem = None
-        cls.link = cls.ecu.link
-        names = cls.link.devices()
-        cls.clock = DirectedClock(cls.link)
-        cls.dev = [names.index(n) for n in CONTROLLERS]
-        cls.mem = ProcessMemory(cls.ecu.proc.pid)
+        cls.start_process()
         cls.events = EventReceiver()
+        cls.addClassCleanup(cls.events.close)
         for d in cls.dev:
             assert cls.link.subscribe(cls.events.port, d, EV_TX) == 0
-        cls.clock.set_yield(False)
-        cls.ticks(1)
-
-        # A missing gdb or a refused attach fails the test; it never skips.
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        # Where the CAN state manager has not brought a controller and its
-        # PDU channel online, the interface's own services do.
-        cls.ticks(100)
-        bring_can_online(cls.gdb, cls.mem)
+        cls.direct_time()
+        cls.go_online()
         cls.ticks(10)
         for c in range(3):
             assert cls.canif_state(c) == (CANIF_CS_STARTED, CANIF_GET_ONLINE), (c, cls.canif_state(c))
@@ -94,28 +68,9 @@ class CanIfTest(unittest.TestCase):
                         "(unsigned)$rsi & 0xFF")
 
     @classmethod
-    def tearDownClass(cls):
-        cls._tear_down()
-
-    @classmethod
-    def _tear_down(cls):
-        if getattr(cls, "gdb", None):
-            cls.gdb.close()
-        if getattr(cls, "events", None):
-            cls.events.close()
-        if getattr(cls, "mem", None) is not None:
-            cls.mem.close()
-        cls.ecu.stop()
-        cls.ecu.cleanup()
-
-    @classmethod
     def canif_state(cls, controller):
         """(device mode, PDU channel mode) of a controller in the interface."""
-        return canif_state(cls.mem, controller)
-
-    @classmethod
-    def ticks(cls, n):
-        cls.clock.ticks(n)
+        return canif_state(cls.memory, controller)
 
     def restart_det(self):
         """The tracer keeps ten reports; start-up and the other modules' main
@@ -124,21 +79,11 @@ class CanIfTest(unittest.TestCase):
 
     def canif_reports(self):
         """The CAN interface's reports among those the tracer holds."""
-        count = self.mem.read("Det_BufferIndex_u16", "<H")
+        count = self.memory.read("Det_BufferIndex_u16", "<H")
         self.assertLess(count, 10, "the tracer's buffer filled up: reports may be lost")
-        raw = self.mem.read_bytes("Det_ErrorEntryBuffer", 6 * count)
+        raw = self.memory.read_bytes("Det_ErrorEntryBuffer", 6 * count)
         reports = [struct.unpack_from("<HBBB", raw, 6 * i) for i in range(count)]
         return [r for r in reports if r[0] == CANIF_MODULE_ID]
-
-    def printed(self, prefix, count, timeout=10.0):
-        """The gdb lines with prefix, once there are at least count of them
-        (or what there is after the time)."""
-        deadline = time.monotonic() + timeout
-        while True:
-            lines = self.gdb.lines(prefix)
-            if len(lines) >= count or time.monotonic() > deadline:
-                return lines
-            time.sleep(0.02)
 
     def drain(self):
         """The transmit events pushed so far, as (device, payload)."""
@@ -176,7 +121,7 @@ class CanIfTest(unittest.TestCase):
     def setUp(self):
         for c in range(3):
             err, data = self.link.read_state(self.dev[c], EV_STATE)
-            self.assertEqual((err, struct.unpack_from("<I", data)[0]), (0, STARTED), CONTROLLERS[c])
+            self.assertEqual((err, struct.unpack_from("<I", data)[0]), (0, STARTED), self.CONTROLLERS[c])
         self.ticks(20)  # whatever is pending is sent and confirmed
         self.drain()
 
@@ -186,11 +131,11 @@ class CanIfTest(unittest.TestCase):
                 rx_before, up_before = len(self.gdb.lines("RX ")), len(self.gdb.lines("UP "))
                 self.receive(controller, frame_id, dlc, bytes(range(0x10, 0x10 + dlc)))
                 meta = 4 if frame_id & EXTENDED else 0
-                rx = self.printed("RX ", rx_before + 1)[rx_before:]
+                rx = self.gdb.wait_lines("RX ", rx_before + 1)[rx_before:]
                 self.assertEqual(rx, [f"RX {handle} {dlc + meta}"])
                 # The router's call comes first; what the upper layer does
                 # with the PDU (the multiplexer hands its parts on) follows.
-                up = self.printed("UP ", up_before + 1, timeout=10.0 if upper else 1.0)[up_before:]
+                up = self.gdb.wait_lines("UP ", up_before + 1, timeout=10.0 if upper else 1.0)[up_before:]
                 self.assertEqual(up[:1], [f"UP {upper[0]} {upper[1]}"] if upper else [])
         self.ticks(20)
         self.drain()
@@ -200,7 +145,7 @@ class CanIfTest(unittest.TestCase):
         self.receive(0, 0x740, 8)           # the transport protocol's reception
         self.receive(0, 0x5D0 | EXTENDED, 8)  # the range holds standard identifiers only
         self.receive(0, 0x7E3, 8)           # no receive object accepts it
-        self.assertEqual(self.printed("RX ", rx_before + 1, timeout=1.0)[rx_before:], [])
+        self.assertEqual(self.gdb.wait_lines("RX ", rx_before + 1, timeout=1.0)[rx_before:], [])
 
     def test_gateway_forwards_unchanged_to_the_other_controller(self):
         data = bytes([0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88])
@@ -213,20 +158,18 @@ class CanIfTest(unittest.TestCase):
         self.restart_det()
         dlc_before, rx_before = len(self.gdb.lines("DLC ")), len(self.gdb.lines("RX "))
         self.receive(0, 0x741, 0)  # configured DLC 1, transport-protocol reception 3
-        self.assertEqual(self.printed("DLC ", dlc_before + 1)[dlc_before:], ["DLC 3 0"])
+        self.assertEqual(self.gdb.wait_lines("DLC ", dlc_before + 1)[dlc_before:], ["DLC 3 0"])
         self.assertEqual(self.canif_reports(),
                          [(CANIF_MODULE_ID, CANIF_INSTANCE_ID, CANIF_SID_RX_INDICATION, CANIF_E_INVALID_DLC)])
         # A range PDU of the router below its length: the same path, nothing routed.
         self.receive(0, 0x45C, 7)  # reception 21, configured DLC 8
-        self.assertEqual(self.printed("DLC ", dlc_before + 2)[dlc_before + 1:], ["DLC 21 7"])
+        self.assertEqual(self.gdb.wait_lines("DLC ", dlc_before + 2)[dlc_before + 1:], ["DLC 21 7"])
         self.assertEqual(self.gdb.lines("RX ")[rx_before:], [])
         self.assertEqual(len(self.canif_reports()), 2)
 
     def transmit(self, pdu, sdu):
         """CanIf_Transmit(pdu, {sdu}) on the application thread; its result."""
-        # PduInfoType {SduDataPtr, SduLength} in the call's scratch area, the SDU after it.
-        info = lambda base: struct.pack("<QH6x", base + 16, len(sdu)) + bytes(sdu)  # noqa: E731
-        return self.gdb.call("CanIf_Transmit", pdu, None, data=info) & 0xFF
+        return self.gdb.call("CanIf_Transmit", pdu, None, data=pdu_info(sdu)) & 0xFF
 
     def test_buffer_group_drains_lowest_pdu_first(self):
         # PDUs 7 to 26 share one transmit handle on controller 0; while it is

@@ -12,14 +12,11 @@ signal buffers are read from the process's memory at their link addresses
 the drivers' and Com's main functions run only when the test ticks.
 """
 
-import struct
-import time
 import unittest
 
-from gdbcall import Gdb, bring_can_online
-from vecu import can_receive_frame, DirectedClock, ProcessMemory, Vecu
+from gdbcall import CanOnlineCase, pdu_info, start_ipdu_groups
+from vecu import can_receive_frame
 
-CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
 A_RECEIVE = 5            # controller device action "ReceiveCanFrame"
 COM_INIT = 1
 NUM_IPDU_GROUPS = 71
@@ -40,67 +37,20 @@ SOMEIP_RX_SIGNAL_1 = ("Com_cbkRxAck_SOMEIP_Rx_Signal_1", "Com_SigType_u32", 4, 1
 NOTIFICATIONS = sorted({s[0] for s in SIGNALS_RX_0 + SIGNALS_INIT_SIG_0 + [SOMEIP_RX_SIGNAL_1]})
 
 
-
-
-class ComRxTest(unittest.TestCase):
+class ComRxTest(CanOnlineCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
-        try:
-            cls._set_up()
-        except BaseException:
-            cls._tear_down()
-            raise
-
-    @classmethod
-    def _set_up(cls):
-        cls.gdb = None
-        cls.mem = None
-        cls.link = cls.ecu.link
-        names = cls.link.devices()
-        cls.clock = DirectedClock(cls.link)
-        cls.dev = [names.index(n) for n in CONTROLLERS]
-        cls.mem = ProcessMemory(cls.ecu.proc.pid)
-        cls.clock.set_yield(False)
-        cls.ticks(1)
-
-        # A missing gdb or a refused attach fails the test; it never skips.
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        # Where the CAN state manager has not brought a controller and its
-        # PDU channel online, the interface's own services do.
-        cls.ticks(100)
-        bring_can_online(cls.gdb, cls.mem)
-        vector = bytearray(10)
-        for g in range(NUM_IPDU_GROUPS):
-            vector[g // 8] |= 1 << (g % 8)
-        cls.gdb.call("Com_IpduGroupControl", None, 1, data=bytes(vector))
+        super().setUpClass()
+        start_ipdu_groups(cls.gdb, cls.memory, range(NUM_IPDU_GROUPS), initialize=True)
         cls.ticks(10)
         cls.gdb.dprintf("*Com_RxIndication", "IND %u %u\n", "(unsigned)$rdi & 0xFFFF",
                         "((PduInfoType*)$rsi)->SduLength")
         for name in NOTIFICATIONS:
             cls.gdb.dprintf(f"*{name}", f"NOTE {name}\n")
 
-    @classmethod
-    def tearDownClass(cls):
-        cls._tear_down()
-
-    @classmethod
-    def _tear_down(cls):
-        if getattr(cls, "gdb", None):
-            cls.gdb.close()
-        if getattr(cls, "mem", None) is not None:
-            cls.mem.close()
-        cls.ecu.stop()
-        cls.ecu.cleanup()
-
-    @classmethod
-    def ticks(cls, n):
-        cls.clock.ticks(n)
-
     def read(self, symbol, offset, size):
-        return self.mem.read_bytes(symbol, size, offset)
+        return self.memory.read_bytes(symbol, size, offset)
 
     def buffered(self, signal):
         _, buffer, elem, index, _, size, signed = signal
@@ -110,14 +60,6 @@ class ComRxTest(unittest.TestCase):
     def expected(signal, data):
         _, _, _, _, first, size, signed = signal
         return int.from_bytes(data[first:first + size], "little", signed=signed)
-
-    def printed(self, prefix, count, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            lines = self.gdb.lines(prefix)
-            if len(lines) >= count or time.monotonic() > deadline:
-                return lines
-            time.sleep(0.02)
 
     def inject(self, frame_id, data):
         self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(frame_id, len(data), data)), 0)
@@ -139,8 +81,8 @@ class ComRxTest(unittest.TestCase):
             with self.subTest(frame_id=hex(frame_id), data=data.hex()):
                 ind_before, note_before = len(self.gdb.lines("IND ")), len(self.gdb.lines("NOTE "))
                 self.inject(frame_id, data)
-                self.assertEqual(self.printed("IND ", ind_before + 1)[ind_before:], [f"IND {handle} 8"])
-                notes = self.printed("NOTE ", note_before + len(signals))[note_before:]
+                self.assertEqual(self.gdb.wait_lines("IND ", ind_before + 1)[ind_before:], [f"IND {handle} 8"])
+                notes = self.gdb.wait_lines("NOTE ", note_before + len(signals))[note_before:]
                 self.assertEqual(notes, [f"NOTE {s[0]}" for s in signals])
                 self.assertEqual([self.buffered(s) for s in signals], [self.expected(s, data) for s in signals])
 
@@ -149,14 +91,12 @@ class ComRxTest(unittest.TestCase):
         note_before = len(self.gdb.lines("NOTE "))
         before = self.buffered(SOMEIP_RX_SIGNAL_1)
         self.assertNotEqual(before, 0xDEADBEEF)
-        # PduInfoType {SduDataPtr, SduLength} in the call's scratch area, the data after it.
-        info = lambda base: struct.pack("<QH6x", base + 16, len(data)) + data  # noqa: E731
-        self.gdb.call("Com_RxIndication", SOMEIP_RX_1, None, data=info)
+        self.gdb.call("Com_RxIndication", SOMEIP_RX_1, None, data=pdu_info(data))
         # Time stands still: no main function has run since the indication.
         self.assertEqual(self.buffered(SOMEIP_RX_SIGNAL_1), before)
         self.assertEqual(self.gdb.lines("NOTE ")[note_before:], [])
         self.ticks(10)
-        self.assertEqual(self.printed("NOTE ", note_before + 1)[note_before:], [f"NOTE {SOMEIP_RX_SIGNAL_1[0]}"])
+        self.assertEqual(self.gdb.wait_lines("NOTE ", note_before + 1)[note_before:], [f"NOTE {SOMEIP_RX_SIGNAL_1[0]}"])
         self.assertEqual(self.buffered(SOMEIP_RX_SIGNAL_1), 0xDEADBEEF)
 
 

@@ -17,7 +17,7 @@ import struct
 import time
 import unittest
 
-from gdbcall import Gdb
+from gdbcall import Gdb, start_ipdu_groups
 from vecu import DirectedClock, EventReceiver, LinkError, ProcessMemory, RTVECU_EVENT, can_receive_frame, start_vecu
 
 CONTROLLER = "CanController_0"
@@ -61,11 +61,7 @@ class ComTxCase(unittest.TestCase):
         cls.gdb = Gdb(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.gdb.close)
         cls.gdb.dprintf(f"*{DEADLINE_NOTE}", "TONOTE\n")
-        vector = bytearray(cls.memory.read_bytes("Com_IpduGrpVector", 10))
-        for g in TEST_GROUPS:
-            vector[g // 8] |= 1 << (g % 8)
-        cls.gdb.call("Com_IpduGroupControl", None, 0, data=bytes(vector))
-        assert cls.memory.read_bytes("Com_IpduGrpVector", 10) == bytes(vector)
+        start_ipdu_groups(cls.gdb, cls.memory, TEST_GROUPS, initialize=False)
         cls.completed = []
 
     def collect(self):

@@ -8,7 +8,7 @@ addresses (the executable is position dependent).
 
 import unittest
 
-from vecu import DirectedClock, ProcessMemory, start_vecu
+from vecu import DirectedCase
 
 # ComM_ChannelVarType (24 bytes): offsets of the fields read here.
 CHANNEL_SIZE = 24
@@ -24,26 +24,15 @@ PNC_STATE, PNC_TIMER, PNC_USER_REQ = 0, 2, 4
 PNC_REQUESTED, PNC_READY_SLEEP, PNC_PREPARE_SLEEP, PNC_NO_COMMUNICATION = 0, 1, 2, 3
 
 
-class ComMTest(unittest.TestCase):
+class ComMTest(DirectedCase):
+
+    WRITABLE = True
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = start_vecu(cls)
-        cls.link = cls.ecu.link
-        cls.clock = DirectedClock(cls.link)
-        cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=True)
-        # Leave automatic mode, then let the start-up steps and the mode
-        # manager's rules run for a while.
-        cls.ticks(1)
+        super().setUpClass()
+        # Let the start-up steps and the mode manager's rules run for a while.
         cls.ticks(100)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.memory.close()
-
-    @classmethod
-    def ticks(cls, n):
-        cls.clock.ticks(n)
 
     def read(self, name, offset, fmt="<B"):
         return self.memory.read(name, fmt, offset)

@@ -6,32 +6,22 @@ symbol addresses (the executable is position dependent).
 import struct
 import unittest
 
-from vecu import DirectedClock, ProcessMemory, start_vecu
+from vecu import DirectedCase
 
 USER2_INDEX = 41  # position of mode-manager user 2 in the generic port's table
 MODE_INFO_SIZE = 8  # BswM_ModeManagement_tst: the processing kind (enum), the valid flag
 
 
-class EcuMTest(unittest.TestCase):
+class EcuMTest(DirectedCase):
+
+    WRITABLE = True
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = start_vecu(cls)
-        cls.link = cls.ecu.link
-        cls.clock = DirectedClock(cls.link)
-        cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=True)
+        super().setUpClass()
         cls.symbols = cls.memory.addresses
-        # Leave automatic mode, then let the 10 ms task run a few times.
-        cls.ticks(1)
+        # Let the 10 ms task run a few times.
         cls.ticks(50)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.memory.close()
-
-    @classmethod
-    def ticks(cls, n):
-        cls.clock.ticks(n)
 
     def u8(self, name, offset=0):
         return self.memory.read(name, "<B", offset)

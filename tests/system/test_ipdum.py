@@ -20,6 +20,7 @@ import struct
 import time
 import unittest
 
+from gdbcall import start_ipdu_groups
 from test_com_tx import A_RECEIVE, WRITE_OK, ComTxCase
 from vecu import can_receive_frame
 
@@ -39,11 +40,7 @@ class IpduMTest(ComTxCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        vector = bytearray(cls.memory.read_bytes("Com_IpduGrpVector", 10))
-        for g in MUX_GROUPS:
-            vector[g // 8] |= 1 << (g % 8)
-        cls.gdb.call("Com_IpduGroupControl", None, 0, data=bytes(vector))
-        assert cls.memory.read_bytes("Com_IpduGrpVector", 10) == bytes(vector)
+        start_ipdu_groups(cls.gdb, cls.memory, MUX_GROUPS, initialize=False)
         cls.gdb.dprintf("*Com_TxConfirmation", "TXCONF %u\n", "(unsigned)$rdi & 0xFFFF")
         # The handle and the 8 bytes Com is handed.
         data = ",".join(f"(unsigned)(*(unsigned char**)$rsi)[{i}]" for i in range(8))

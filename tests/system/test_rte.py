@@ -16,8 +16,8 @@ changes) and the last test stops the RTE.
 import struct
 import unittest
 
-from gdbcall import Gdb, bring_can_online
-from vecu import can_receive_frame, DirectedClock, ProcessMemory, Vecu
+from gdbcall import CanOnlineCase, start_ipdu_groups
+from vecu import can_receive_frame
 
 A_RECEIVE = 5            # controller device action "ReceiveCanFrame"
 NUM_IPDU_GROUPS = 71
@@ -133,64 +133,27 @@ MSG04_RAW = [
 ]
 
 
-class RteTest(unittest.TestCase):
+class RteTest(CanOnlineCase):
+
+    CONTROLLERS = ("CanController_0", "CanController_1")
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = Vecu()
-        cls.ecu.start()
-        try:
-            cls._set_up()
-        except BaseException:
-            cls._tear_down()
-            raise
-
-    @classmethod
-    def _set_up(cls):
-        cls.gdb = None
-        cls.mem = None
-        cls.link = cls.ecu.link
-        names = cls.link.devices()
-        cls.clock = DirectedClock(cls.link)
-        cls.dev = [names.index(n) for n in ("CanController_0", "CanController_1")]
-        cls.mem = ProcessMemory(cls.ecu.proc.pid)
-        cls.clock.set_yield(False)
-        cls.ticks(1)
+        cls.start_process()
+        cls.direct_time()
         # The mode bytes as the start left them, before the test changes anything.
         cls.modes_at_start = {p: (cls.byte(f"Rte_ModeCurrent_{p}"), cls.byte(f"Rte_ModeNext_{p}"))
                               for p in list(MSE_PORTS) + [62]}
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.ticks(100)
-        bring_can_online(cls.gdb, cls.mem, controllers=range(2))
-        vector = bytearray(10)
-        for g in range(NUM_IPDU_GROUPS):
-            vector[g // 8] |= 1 << (g % 8)
-        cls.gdb.call("Com_IpduGroupControl", None, 1, data=bytes(vector))
+        cls.go_online()
+        start_ipdu_groups(cls.gdb, cls.memory, range(NUM_IPDU_GROUPS), initialize=True)
         cls.ticks(10)
 
     @classmethod
-    def tearDownClass(cls):
-        cls._tear_down()
-
-    @classmethod
-    def _tear_down(cls):
-        if getattr(cls, "gdb", None):
-            cls.gdb.close()
-        if getattr(cls, "mem", None) is not None:
-            cls.mem.close()
-        cls.ecu.stop()
-        cls.ecu.cleanup()
-
-    @classmethod
-    def ticks(cls, n):
-        cls.clock.ticks(n)
-
-    @classmethod
     def byte(cls, symbol, offset=0):
-        return cls.mem.read_bytes(symbol, 1, offset)[0]
+        return cls.memory.read_bytes(symbol, 1, offset)[0]
 
     def u32(self, symbol):
-        return struct.unpack("<I", self.mem.read_bytes(symbol, 4))[0]
+        return struct.unpack("<I", self.memory.read_bytes(symbol, 4))[0]
 
     def inject(self, where, data, dlc=None):
         controller, frame_id = where
@@ -215,7 +178,7 @@ class RteTest(unittest.TestCase):
         self.assertLessEqual(end - start, DEM_RING, "the report ring wrapped")
         out = []
         for n in range(start, end):
-            report = DEM_REPORT.unpack(self.mem.read_bytes("Dem_StubReports", DEM_REPORT.size,
+            report = DEM_REPORT.unpack(self.memory.read_bytes("Dem_StubReports", DEM_REPORT.size,
                                                            DEM_REPORT.size * (n % DEM_RING)))
             if report[0] in events:
                 out.append(report)
@@ -231,7 +194,7 @@ class RteTest(unittest.TestCase):
         return self.byte("ComScl_Appl_RxSigGrpFlags_au8", group)
 
     def raw(self, name, size):
-        return int.from_bytes(self.mem.read_bytes(name, size), "little")
+        return int.from_bytes(self.memory.read_bytes(name, size), "little")
 
     # ---- the signal adaptation layer -------------------------------------------
 
@@ -276,7 +239,7 @@ class RteTest(unittest.TestCase):
         timeout = (67, FAILED, 0, 0)
         group_raw = "ComScl_Appl_RawSigGrp_Msg02SigGroup01_st"
         group_before = self.byte("ComScl_Appl_TransferDataSigGrp_Producer_au8", GRP_MSG02)
-        raw_before = self.mem.read_bytes(group_raw, 3)
+        raw_before = self.memory.read_bytes(group_raw, 3)
         bad = msg02(3, 1, good_xor=False)
         start = self.dem_count()
         self.inject(MSG02, bad)  # the 10 ms task reads the frame, then copies its period
@@ -289,7 +252,7 @@ class RteTest(unittest.TestCase):
         self.assertEqual(self.pdu_flags(PDU_MSG02), 0x14)
         self.assertEqual(self.byte("ComScl_Appl_TransferDataSigGrp_Producer_au8", GRP_MSG02), group_before)
         self.assertEqual(self.byte("ComScl_Appl_BufferedRxAliveCounter_Msg02_u8"), 0)
-        self.assertEqual(self.mem.read_bytes(group_raw, 3), raw_before)
+        self.assertEqual(self.memory.read_bytes(group_raw, 3), raw_before)
         self.assertEqual(self.group_flags(GRP_MSG02) & 0x40, 0)
 
         # The same frame with a good checksum counts and copies the group.
@@ -351,7 +314,7 @@ class RteTest(unittest.TestCase):
         self.assertEqual(self.group_flags(GRP_MSG24), 0x70)
         self.assertEqual(self.pdu_flags(PDU_MSG24), 0x70)
         # Com hands the group's counter and checksum fields over as the callout read them.
-        self.assertEqual(list(self.mem.read_bytes(group_raw, 2)), [3, frame[0]])
+        self.assertEqual(list(self.memory.read_bytes(group_raw, 2)), [3, frame[0]])
 
         # Without the update bit only the PDU counts; the group's copy just ends its "new" bit.
         group_before = group_producer()

@@ -7,8 +7,7 @@ is position dependent, so the link-time address is the run-time address).
 
 import unittest
 
-# ProcessMemory and symbol_addresses are imported from here by other tests.
-from vecu import DirectedClock, ProcessMemory, start_vecu, symbol_addresses  # noqa: F401
+from vecu import DirectedCase
 
 # Activity counter of each periodic task and its period in ticks.
 COUNTERS = {
@@ -22,32 +21,16 @@ COUNTERS = {
 }
 
 
-class TasksTest(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.ecu = start_vecu(cls)
-        cls.link = cls.ecu.link
-        cls.clock = DirectedClock(cls.link)
-        cls.memory = ProcessMemory(cls.ecu.proc.pid)
-        # The first directed tick leaves automatic mode; from then on time
-        # moves only with directed ticks.
-        cls.directed_ticks(1)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.memory.close()
-
-    @classmethod
-    def directed_ticks(cls, n):
-        cls.clock.ticks(n)
+class TasksTest(DirectedCase):
+    """The first directed tick of the class set-up leaves automatic mode;
+    from then on time moves only with directed ticks."""
 
     def counters(self):
         return {name: self.memory.read(name, "<I") for name in COUNTERS}
 
     def test_each_periodic_task_runs_its_share_of_1000_ticks(self):
         before = self.counters()
-        self.directed_ticks(1000)
+        self.ticks(1000)
         after = self.counters()
         for name, period in COUNTERS.items():
             self.assertEqual(1000 // period, after[name] - before[name], name)
@@ -56,7 +39,7 @@ class TasksTest(unittest.TestCase):
     def test_start_up_commits_the_initial_modes(self):
         # The initialisation task queued the initial mode transitions; the
         # mode-switch tasks ran once and committed them.
-        self.directed_ticks(10)
+        self.ticks(10)
         for port, idle in ((11, 3), (13, 3), (50, 2), (55, 2), (65, 2)):
             self.assertEqual(1, self.memory.read(f"Rte_ModeCurrent_{port}", "<B"), port)
             self.assertEqual(idle, self.memory.read(f"Rte_ModeNext_{port}", "<B"), port)

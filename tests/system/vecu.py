@@ -516,6 +516,32 @@ def start_vecu(owner, *args, **kwargs):
     return ecu.start()
 
 
+class DirectedCase(unittest.TestCase):
+    """Tests that share one process per class: cls.ecu and cls.link, the
+    clock (cls.clock, driven with ticks()) and the process's memory
+    (cls.memory, writable when WRITABLE), all ending with the class. The
+    first tick of setUpClass leaves automatic mode."""
+
+    WRITABLE = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.start_process()
+        cls.ticks(1)
+
+    @classmethod
+    def start_process(cls):
+        cls.ecu = start_vecu(cls)
+        cls.link = cls.ecu.link
+        cls.clock = DirectedClock(cls.link)
+        cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=cls.WRITABLE)
+        cls.addClassCleanup(cls.memory.close)
+
+    @classmethod
+    def ticks(cls, n):
+        cls.clock.ticks(n)
+
+
 def wait_for_line(path, timeout=10.0):
     """The text of a file once it ends in a newline (as a port file is written)."""
     deadline = time.monotonic() + timeout

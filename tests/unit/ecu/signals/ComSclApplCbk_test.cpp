@@ -1,5 +1,5 @@
 // Timeout, confirmation and transmit callbacks of the signal adaptation
-// layer, with a recording fake of the diagnostic event manager.
+// layer, with the recording fake of the diagnostic event manager.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,37 +10,15 @@
 #include "ComScl_Appl_Cbk.h"
 #include "ComScl_Appl_Data.h"
 #include "ComScl_Appl_TxAliveCounter.h"
-#include "Dem.h"
+#include "DemFake.h"
 #include "kvo_E2EWP_P02.h"
 
 namespace {
 
-struct Report {
-  Dem_EventIdType event;
-  Dem_EventStatusType status;
-  uint8 debug0;
-  uint8 debug1;
-  bool operator==(const Report&) const = default;
-};
-
-std::vector<Report> g_reports;
-
-constexpr Dem_EventStatusType kPassed = DEM_EVENT_STATUS_PREPASSED;
-constexpr Dem_EventStatusType kFailed = DEM_EVENT_STATUS_PREFAILED;
-
-}  // namespace
-
-extern "C" {
-void Dem_ReportErrorStatus(Dem_EventIdType EventId, Dem_EventStatusType EventStatus) {
-  g_reports.push_back({EventId, EventStatus, 0u, 0u});
-}
-void Dem_ReportErrorStatusWithEnvData(Dem_EventIdType EventId, Dem_EventStatusType EventStatus,
-                                      Dem_DebugDataType debug0, Dem_DebugDataType debug1) {
-  g_reports.push_back({EventId, EventStatus, debug0, debug1});
-}
-}
-
-namespace {
+using demfake::g_reports;
+using demfake::kFailed;
+using demfake::kPassed;
+using demfake::Report;
 
 class ComSclApplCbk : public ::testing::Test {
  protected:

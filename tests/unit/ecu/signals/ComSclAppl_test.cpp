@@ -14,22 +14,18 @@
 #include "ComScl_Appl.h"
 #include "ComScl_Appl_Cbk.h"
 #include "ComScl_Appl_Data.h"
-#include "Dem.h"
+#include "DemFake.h"
 #include "Det.h"
 #include "kvo_E2EWP_P02.h"
 #include "kvo_E2EWP_P02_Inl.h"
 
 namespace {
 
-struct Report {
-  Dem_EventIdType event;
-  Dem_EventStatusType status;
-  uint8 debug0;
-  uint8 debug1;
-  bool operator==(const Report&) const = default;
-};
+using demfake::g_reports;
+using demfake::kFailed;
+using demfake::kPassed;
+using demfake::Report;
 
-std::vector<Report> g_reports;
 std::vector<std::tuple<uint16, uint8, uint8, uint8>> g_detReports;
 std::vector<Com_SignalIdType> g_received;        // Com_ReceiveSignal calls
 std::vector<Com_SignalGroupIdType> g_groups;     // Com_ReceiveSignalGroup calls
@@ -37,22 +33,12 @@ std::vector<Com_SignalIdType> g_shadow;          // Com_ReceiveShadowSignal call
 std::map<Com_SignalIdType, uint8> g_values;      // what Com hands out
 std::function<void(Com_SignalIdType)> g_onReceive;  // a reception "during" the fetch
 
-constexpr Dem_EventStatusType kPassed = DEM_EVENT_STATUS_PREPASSED;
-constexpr Dem_EventStatusType kFailed = DEM_EVENT_STATUS_PREFAILED;
-
 Report Pass(Dem_EventIdType e) { return {e, kPassed, 0u, 0u}; }
 Report Fail(Dem_EventIdType e, uint8 d0, uint8 d1) { return {e, kFailed, d0, d1}; }
 
 }  // namespace
 
 extern "C" {
-void Dem_ReportErrorStatus(Dem_EventIdType EventId, Dem_EventStatusType EventStatus) {
-  g_reports.push_back({EventId, EventStatus, 0u, 0u});
-}
-void Dem_ReportErrorStatusWithEnvData(Dem_EventIdType EventId, Dem_EventStatusType EventStatus,
-                                      Dem_DebugDataType debug0, Dem_DebugDataType debug1) {
-  g_reports.push_back({EventId, EventStatus, debug0, debug1});
-}
 Std_ReturnType Det_ReportError(uint16 ModuleId, uint8 InstanceId, uint8 ApiId, uint8 ErrorId) {
   g_detReports.emplace_back(ModuleId, InstanceId, ApiId, ErrorId);
   return E_OK;

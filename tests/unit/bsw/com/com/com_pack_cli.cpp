@@ -7,71 +7,18 @@
 //   f64 <big> <pos> <data>                     -> bit pattern of the 64-bit float
 //   opaque <pos> <len> <data>                  -> comparison value of a byte array
 //   fill <value> <len>                         -> bytes of an array initialised with value
-#include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "../protect_cli/LineCli.h"
 #include "Com_Prv.h"
 
 namespace {
 
-using Bytes = std::vector<uint8>;
-
-struct Args {
-  std::istringstream in;
-  bool ok = true;
-  explicit Args(const std::string& line) : in(line) {}
-
-  std::string word() {
-    std::string w;
-    if (!(in >> w)) ok = false;
-    return w;
-  }
-  unsigned long long num() {
-    const std::string w = word();
-    try {
-      return ok ? std::stoull(w, nullptr, 16) : 0;
-    } catch (...) {
-      ok = false;
-      return 0;
-    }
-  }
-  Bytes bytes() {
-    const std::string w = word();
-    Bytes b;
-    if (!ok || w.size() % 2 != 0) {
-      ok = false;
-      return b;
-    }
-    for (size_t i = 0; i < w.size(); i += 2) {
-      try {
-        b.push_back(static_cast<uint8>(std::stoul(w.substr(i, 2), nullptr, 16)));
-      } catch (...) {
-        ok = false;
-      }
-    }
-    return b;
-  }
-};
-
-std::string Hex(const Bytes& b) {
-  std::string s;
-  char buf[3];
-  for (uint8 v : b) {
-    std::snprintf(buf, sizeof(buf), "%02x", v);
-    s += buf;
-  }
-  return s;
-}
-
-std::string HexNum(unsigned long long v) {
-  char buf[20];
-  std::snprintf(buf, sizeof(buf), "%llx", v);
-  return buf;
-}
+using linecli::Args;
+using linecli::Bytes;
+using linecli::HexBytes;
+using linecli::HexNum;
 
 // The field must lie inside the data in the signal's direction.
 bool FieldFits(uint8 big, unsigned pos, unsigned size, size_t bytes) {
@@ -90,7 +37,7 @@ std::string Run(const std::string& line) {
     Bytes data = a.bytes();
     if (!a.ok || !FieldFits(big, pos, size, data.size())) return "ERR arguments";
     Com_PackSignal(big, static_cast<uint16>(pos), static_cast<uint16>(size), value, data.data());
-    return Hex(data);
+    return HexBytes(data);
   }
   if (cmd == "unpack") {
     const uint8 big = static_cast<uint8>(a.num());
@@ -126,17 +73,11 @@ std::string Run(const std::string& line) {
     if (!a.ok || len == 0 || len > 1500) return "ERR arguments";
     Bytes out(len);
     Com_ByteCopyInit(out.data(), value, len);
-    return Hex(out);
+    return HexBytes(out);
   }
   return "ERR unknown command";
 }
 
 }  // namespace
 
-int main() {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::cout << Run(line) << std::endl;
-  }
-  return 0;
-}
+int main() { return linecli::AnswerLines(Run); }

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CanIf_Prv.h"
-#include "ComFakes.h"
+#include "CanIfTest.h"
 #include "PduR_Cfg.h"
 
 using comfake::CallsOf;
@@ -23,24 +22,18 @@ constexpr Can_IdType EXT = 0x80000000u;
 const char* const kUpIfRx[] = {"", "Com_RxIndication", "IpduM_RxIndication", "J1939Rm_RxIndication",
                                "LdCom_RxIndication", "kvo_SBTLwoRte_CanStack_RxIndication"};
 
-class CanIfPduRTest : public ::testing::Test {
+// The interface's own fixture, with the router initialised as well and every
+// controller online.
+class CanIfPduRTest : public CanIfTest {
  protected:
   void SetUp() override {
-    comfake::Reset();
-    CanIf_Init_Flag = FALSE;
-    for (auto& b : CanIf_TxBufferAllocated_0) b = FALSE;
-    for (auto& b : CanIf_HTHBusyStatusFlag_a_b_0) b = FALSE;
-    CanIf_Init(&CanIfInitCfg_0);
+    CanIfTest::SetUp();
     PduR_State = PDUR_UNINIT;
     PduR_Init(nullptr);
-    for (uint8 c = 0; c < 3; ++c) {
-      ASSERT_EQ(CanIf_SetControllerMode(c, CANIF_CS_STARTED), E_OK);
-      ASSERT_EQ(CanIf_SetPduMode(c, CANIF_SET_ONLINE), E_OK);
-    }
-    comfake::Reset();
+    AllOnline();
   }
   void TearDown() override {
-    EXPECT_EQ(comfake::LockDepth(), 0);
+    CanIfTest::TearDown();
     EXPECT_TRUE(comfake::Dets().empty());
   }
   static void Receive(Can_HwHandleType hrh, Can_IdType id, Bytes data) {

@@ -16,74 +16,20 @@
 //
 // A check runs on a freshly initialised state (profiles 1 and 2: new data
 // available) and answers the return value and the status.
-#include <cstdio>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "Crc.h"
 #include "E2E.h"
+#include "LineCli.h"
 #include "kvo_ComScl.h"
 
 namespace {
 
-using Bytes = std::vector<uint8>;
+using linecli::Args;
+using linecli::Bytes;
 
-struct Args {
-  std::istringstream in;
-  bool ok = true;
-  explicit Args(const std::string& line) : in(line) {}
-
-  std::string word() {
-    std::string w;
-    if (!(in >> w)) ok = false;
-    return w;
-  }
-  unsigned long long num() {
-    const std::string w = word();
-    try {
-      return ok ? std::stoull(w, nullptr, 16) : 0;
-    } catch (...) {
-      ok = false;
-      return 0;
-    }
-  }
-  Bytes bytes() {
-    const std::string w = word();
-    Bytes b;
-    if (!ok || w == "-") return b;
-    if (w.size() % 2 != 0) {
-      ok = false;
-      return b;
-    }
-    for (size_t i = 0; i < w.size(); i += 2) {
-      try {
-        b.push_back(static_cast<uint8>(std::stoul(w.substr(i, 2), nullptr, 16)));
-      } catch (...) {
-        ok = false;
-      }
-    }
-    return b;
-  }
-};
-
-std::string hex(const Bytes& b) {
-  if (b.empty()) return "-";
-  std::string s;
-  char buf[3];
-  for (uint8 v : b) {
-    std::snprintf(buf, sizeof buf, "%02x", v);
-    s += buf;
-  }
-  return s;
-}
-
-std::string hex(unsigned long long v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%llx", v);
-  return buf;
-}
+std::string hex(const Bytes& b) { return b.empty() ? "-" : linecli::HexBytes(b); }
+std::string hex(unsigned long long v) { return linecli::HexNum(v); }
 
 std::string crc(const std::string& kind, Args& a) {
   const boolean first = a.num() != 0 ? TRUE : FALSE;
@@ -241,7 +187,7 @@ std::string comscl(const std::string& cmd, Args& a) {
 
 // Signals given to pack and unpack must lie inside the data.
 std::string run(const std::string& line) {
-  Args a(line);
+  Args a(line, "-");
   const std::string cmd = a.word();
   if (!a.ok) return "ERR empty";
   if (cmd == "crc8" || cmd == "crc8h2f" || cmd == "crc16" || cmd == "crc32" || cmd == "crc64") return crc(cmd, a);
@@ -258,10 +204,4 @@ std::string run(const std::string& line) {
 
 }  // namespace
 
-int main() {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::cout << run(line) << std::endl;  // answered at once: callers wait for each line
-  }
-  return 0;
-}
+int main() { return linecli::AnswerLines(run); }
