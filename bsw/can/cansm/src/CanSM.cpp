@@ -113,11 +113,22 @@ uint8 CountRefusal(uint8 net) {
   return n;
 }
 
-uint8 Refusals(uint8 net) {
+// True when more refused requests were counted than a sequence tolerates.
+bool RefusalsExhausted(uint8 net) {
   EnterNw();
-  const uint8 n = CanSM_Num_Unsuccessful_ModeReq_a[net];
+  const bool exhausted = (CanSM_Num_Unsuccessful_ModeReq_a[net] > CANSM_MODEREQ_REPEAT_MAX);
   ExitNw();
-  return n;
+  return exhausted;
+}
+
+// The same check for a caller holding the network area; an exhausted count
+// is cleared, as the sequence gives up.
+bool TakeExhaustedRefusals(uint8 net) {
+  if (CanSM_Num_Unsuccessful_ModeReq_a[net] > CANSM_MODEREQ_REPEAT_MAX) {
+    CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
+    return true;
+  }
+  return false;
 }
 
 void ClearRefusals(uint8 net) {
@@ -180,6 +191,23 @@ CanSM_BusOffRecoveryStateType RecoveryLevel(uint8 net) {
                                                               : CANSM_S_BUS_OFF_RECOVERY_L2;
 }
 
+// A sequence whose requests were refused too often gives up: the network
+// falls back to pre-no-communication and the mode manager is told. `reset`
+// clears the sequence's own state inside the network area; the caller
+// reports the timeout.
+void FallBackToPreNoCom(uint8 net, void (*reset)(uint8)) {
+  EnterNw();
+  CanSM_currComM_Mode_a[net] = CANSM_BSM_S_PRE_NOCOM;
+  CanSM_reqComM_Mode_a[net] = COMM_NO_COMMUNICATION;
+  CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
+  if (CanSM_Network_PN_Supported_a[net] == FALSE) {
+    CanSM_NoPN_PreNoCom_Substates_a[net] = CANSM_NO_PN_S_CC_STOPPED;
+  }
+  reset(net);
+  ExitNw();
+  TellBswM(net, CANSM_BSWM_NO_COMMUNICATION);
+}
+
 // --- Pre-no-communication sequence ------------------------------------------------------
 
 CanSM_NoPN_PreNoCom_Substates PreNoComSub(uint8 net) {
@@ -211,10 +239,7 @@ void NoPN_ControllerStep(uint8 net, CanIf_ControllerModeType mode, CanSM_NoPN_Pr
                          CanSM_NoPN_PreNoCom_Substates wait) {
   if (!RequestControllers(net, mode)) {
     EnterNw();
-    const bool exhausted = (CanSM_Num_Unsuccessful_ModeReq_a[net] > CANSM_MODEREQ_REPEAT_MAX);
-    if (exhausted) {
-      CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
-    }
+    const bool exhausted = TakeExhaustedRefusals(net);
     ExitNw();
     if (exhausted) {
       ReportError(CANSM_MAINFUNCTION_SID, CANSM_E_MODE_REQUEST_TIMEOUT);
@@ -236,13 +261,11 @@ void NoPN_ControllerStep(uint8 net, CanIf_ControllerModeType mode, CanSM_NoPN_Pr
 // A refused transceiver request of the pre-no-communication sequence.
 void NoPN_TrcvRefused(uint8 net) {
   EnterNw();
-  bool exhausted = false;
-  if (CanSM_Num_Unsuccessful_ModeReq_a[net] < 5u) {
-    ++CanSM_Num_Unsuccessful_ModeReq_a[net];
-  } else {
-    CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
+  const bool exhausted = TakeExhaustedRefusals(net);
+  if (exhausted) {
     CanSM_NoPN_PreNoCom_Substates_a[net] = CANSM_NO_PN_S_CC_STOPPED;
-    exhausted = true;
+  } else {
+    ++CanSM_Num_Unsuccessful_ModeReq_a[net];
   }
   ExitNw();
   if (exhausted) {
@@ -323,10 +346,9 @@ void NoPN_ControllerWait(uint8 net, CanSM_NoPN_PreNoCom_Substates next, CanSM_No
 
 void CanSM_NoPN_Prep2NoCom(uint8 net) {
   EnterNw();
-  const bool exhausted = (CanSM_Num_Unsuccessful_ModeReq_a[net] > CANSM_MODEREQ_REPEAT_MAX);
+  const bool exhausted = TakeExhaustedRefusals(net);
   if (exhausted) {
     CanSM_NoPN_PreNoCom_Substates_a[net] = CANSM_NO_PN_S_CC_STOPPED;
-    CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
   }
   const CanSM_NoPN_PreNoCom_Substates sub = CanSM_NoPN_PreNoCom_Substates_a[net];
   ExitNw();
@@ -391,16 +413,7 @@ CanSM_Pre_FullCom_Substates PreFullSub(uint8 net) {
 }
 
 void CanSM_PreFullCom2PreNoCom(uint8 net) {
-  EnterNw();
-  CanSM_reqComM_Mode_a[net] = COMM_NO_COMMUNICATION;
-  CanSM_currComM_Mode_a[net] = CANSM_BSM_S_PRE_NOCOM;
-  CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
-  if (CanSM_Network_PN_Supported_a[net] == FALSE) {
-    CanSM_NoPN_PreNoCom_Substates_a[net] = CANSM_NO_PN_S_CC_STOPPED;
-  }
-  CanSM_Pre_FullCom_Substates_a[net] = CANSM_PRE_FULLCOM_DEFAULT;
-  ExitNw();
-  TellBswM(net, CANSM_BSWM_NO_COMMUNICATION);
+  FallBackToPreNoCom(net, [](uint8 n) { CanSM_Pre_FullCom_Substates_a[n] = CANSM_PRE_FULLCOM_DEFAULT; });
   ReportError(CANSM_MAINFUNCTION_SID, CANSM_E_MODE_REQUEST_TIMEOUT);
 }
 
@@ -424,7 +437,7 @@ void CanSM_PreFull_StartedWait2End(uint8 net) {
 // A controller step of the pre-full sequence.
 void PreFull_ControllerStep(uint8 net, CanIf_ControllerModeType mode, CanSM_Pre_FullCom_Substates wait) {
   if (!RequestControllers(net, mode)) {
-    if (Refusals(net) > CANSM_MODEREQ_REPEAT_MAX) {
+    if (RefusalsExhausted(net)) {
       CanSM_PreFullCom2PreNoCom(net);
     }
     return;
@@ -450,7 +463,7 @@ void PreFull_ControllerStep(uint8 net, CanIf_ControllerModeType mode, CanSM_Pre_
 
 void CanSM_PreFull_Standby2Normal(uint8 net) {
   if (CanIf_SetTrcvMode(Conf(net).trcv_hndle_u8, CANTRCV_TRCVMODE_NORMAL) != E_OK) {
-    if (Refusals(net) > CANSM_MODEREQ_REPEAT_MAX) {
+    if (RefusalsExhausted(net)) {
       CanSM_PreFullCom2PreNoCom(net);
     }
     (void)CountRefusal(net);
@@ -491,10 +504,7 @@ void PreFullTimeout(uint8 net, CanSM_Pre_FullCom_Substates retry) {
 
 void CanSM_NO2FULL_COM(uint8 net) {
   EnterNw();
-  const bool exhausted = (CanSM_Num_Unsuccessful_ModeReq_a[net] > CANSM_MODEREQ_REPEAT_MAX);
-  if (exhausted) {
-    CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
-  }
+  const bool exhausted = TakeExhaustedRefusals(net);
   const CanSM_Pre_FullCom_Substates sub = CanSM_Pre_FullCom_Substates_a[net];
   ExitNw();
   if (exhausted) {
@@ -654,19 +664,10 @@ bool RestartControllers(uint8 net) {
     ExitNw();
     return true;
   }
-  if (Refusals(net) <= CANSM_MODEREQ_REPEAT_MAX) {
+  if (!RefusalsExhausted(net)) {
     return true;
   }
-  EnterNw();
-  CanSM_currComM_Mode_a[net] = CANSM_BSM_S_PRE_NOCOM;
-  CanSM_reqComM_Mode_a[net] = COMM_NO_COMMUNICATION;
-  CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
-  if (CanSM_Network_PN_Supported_a[net] == FALSE) {
-    CanSM_NoPN_PreNoCom_Substates_a[net] = CANSM_NO_PN_S_CC_STOPPED;
-  }
-  CanSM_currBOR_State_a[net] = CANSM_BOR_IDLE;
-  ExitNw();
-  TellBswM(net, CANSM_BSWM_NO_COMMUNICATION);
+  FallBackToPreNoCom(net, [](uint8 n) { CanSM_currBOR_State_a[n] = CANSM_BOR_IDLE; });
   CanSM_ReleaseMutex(net);
   ReportError(CANSM_MAINFUNCTION_SID, CANSM_E_MODE_REQUEST_TIMEOUT);
   return false;
@@ -750,6 +751,23 @@ bool CanSM_BusOffStep(uint8 net) {
 
 // --- Baud-rate change ------------------------------------------------------------------
 
+// A wait state of the baud-rate change or the transmit-timeout restart: the
+// indication completes the step (`done`), a timeout returns to the request
+// state `retry`; either stops the timer first.
+template <typename Sub>
+void ControllerWait(uint8 net, bool indicated, bool timedOut, void (*done)(uint8), void (*setSub)(uint8, Sub),
+                    Sub retry) {
+  if (!indicated && !timedOut) {
+    return;
+  }
+  LockedStopTimer(net);
+  if (indicated) {
+    done(net);
+  } else {
+    setSub(net, retry);
+  }
+}
+
 void SetBaudSub(uint8 net, CanSM_ChangeBR_Substates sub) {
   EnterBaud();
   CanSM_ChangeBR_Substates_a[net] = sub;
@@ -768,21 +786,13 @@ void CanSM_ChangeBR2PreNoCom(uint8 net) {
   CanSM_ChangeBR_Substates_a[net] = CANSM_BR_DEFAULT;
   CanSM_ChangeBaudRate_Value_a[net] = CANSM_NO_BAUDRATE;
   ExitBaud();
-  EnterNw();
-  CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
-  if (CanSM_Network_PN_Supported_a[net] == FALSE) {
-    CanSM_NoPN_PreNoCom_Substates_a[net] = CANSM_NO_PN_S_CC_STOPPED;
-  }
-  CanSM_currComM_Mode_a[net] = CANSM_BSM_S_PRE_NOCOM;
-  CanSM_reqComM_Mode_a[net] = COMM_NO_COMMUNICATION;
-  ExitNw();
-  TellBswM(net, CANSM_BSWM_NO_COMMUNICATION);
+  FallBackToPreNoCom(net, [](uint8) {});
   ReportError(CANSM_MAINFUNCTION_SID, CANSM_E_MODE_REQUEST_TIMEOUT);
 }
 
 // A refused controller request of the change; abandons it above the limit.
 void ChangeBR_Refused(uint8 net) {
-  if (Refusals(net) > CANSM_MODEREQ_REPEAT_MAX) {
+  if (RefusalsExhausted(net)) {
     CanSM_ChangeBR2PreNoCom(net);
   }
 }
@@ -878,10 +888,7 @@ void CanSM_ChangeBR_Continuous(uint8 net) {
 
 void CanSM_ChangeBaudTrans(uint8 net) {
   EnterNw();
-  const bool exhausted = (CanSM_Num_Unsuccessful_ModeReq_a[net] > CANSM_MODEREQ_REPEAT_MAX);
-  if (exhausted) {
-    CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
-  }
+  const bool exhausted = TakeExhaustedRefusals(net);
   const bool timedOut = TimedOut(net);
   ExitNw();
   if (exhausted) {
@@ -894,23 +901,16 @@ void CanSM_ChangeBaudTrans(uint8 net) {
       CanSM_ChangeBR_Continuous(net);
       break;
     case CANSM_BR_S_CC_STOPPED_WAIT:
-      if (TakeCtrlFlag(net)) {
-        LockedStopTimer(net);
-        ChangeBR_Stopped(net);
-        CanSM_ChangeBR_Continuous(net);
-      } else if (timedOut) {
-        LockedStopTimer(net);
-        SetBaudSub(net, CANSM_BR_S_CC_STOPPED);
-      }
+      ControllerWait(
+          net, TakeCtrlFlag(net), timedOut,
+          [](uint8 n) {
+            ChangeBR_Stopped(n);
+            CanSM_ChangeBR_Continuous(n);
+          },
+          SetBaudSub, CANSM_BR_S_CC_STOPPED);
       break;
     case CANSM_BR_S_CC_STARTED_WAIT:
-      if (TakeCtrlFlag(net)) {
-        LockedStopTimer(net);
-        ChangeBR_Started(net);
-      } else if (timedOut) {
-        LockedStopTimer(net);
-        SetBaudSub(net, CANSM_BR_S_CC_STARTED);
-      }
+      ControllerWait(net, TakeCtrlFlag(net), timedOut, ChangeBR_Started, SetBaudSub, CANSM_BR_S_CC_STARTED);
       break;
     default:
       break;
@@ -977,9 +977,8 @@ void CanSM_TxTimeoutException_Stopped(uint8 net) {
 
 void CanSM_TxTimeoutException_StateMachine(uint8 net) {
   EnterNw();
-  const bool exhausted = (CanSM_Num_Unsuccessful_ModeReq_a[net] > CANSM_MODEREQ_REPEAT_MAX);
+  const bool exhausted = TakeExhaustedRefusals(net);
   if (exhausted) {
-    CanSM_Num_Unsuccessful_ModeReq_a[net] = 0u;
     CanSM_TxTimeoutexception_Substates_a[net] = CANSM_TxTimeoutException_S_CC_STOPPED;
   }
   const bool flag = (CanSM_Ctrl_ModeInd_a[net] != FALSE);
@@ -994,25 +993,13 @@ void CanSM_TxTimeoutException_StateMachine(uint8 net) {
       CanSM_TxTimeoutException_Stopped(net);
       break;
     case CANSM_TxTimeoutException_S_CC_STOPPED_WAIT:
-      if (flag) {
-        LockedStopTimer(net);
-        TxTimeoutStopped(net);
-      } else if (timedOut) {
-        LockedStopTimer(net);
-        SetTxToSub(net, CANSM_TxTimeoutException_S_CC_STOPPED);
-      }
+      ControllerWait(net, flag, timedOut, TxTimeoutStopped, SetTxToSub, CANSM_TxTimeoutException_S_CC_STOPPED);
       break;
     case CANSM_TxTimeoutException_S_CC_STARTED:
       CanSM_TxTimeoutException_Started(net);
       break;
     case CANSM_TxTimeoutException_S_CC_STARTED_WAIT:
-      if (flag) {
-        LockedStopTimer(net);
-        TxTimeoutDone(net);
-      } else if (timedOut) {
-        LockedStopTimer(net);
-        SetTxToSub(net, CANSM_TxTimeoutException_S_CC_STARTED);
-      }
+      ControllerWait(net, flag, timedOut, TxTimeoutDone, SetTxToSub, CANSM_TxTimeoutException_S_CC_STARTED);
       break;
     default:
       break;

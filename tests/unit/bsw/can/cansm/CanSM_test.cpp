@@ -18,6 +18,7 @@ bool lockFault = false;
 
 bool syncIndication = true;  // the controller indicates inside the request
 int refusals = 0;            // controller requests still to refuse
+int trcvRefusals = 0;        // transceiver requests still to refuse
 CanIf_NotifStatusType txConfirmed[CANSM_NUM_CONTROLLERS] = {};
 Std_ReturnType checkResult = E_OK;
 std::function<void()> onTxConfirmationQuery;
@@ -64,6 +65,10 @@ Std_ReturnType CanIf_SetPduMode(uint8 c, CanIf_PduSetModeType m) {
 }
 Std_ReturnType CanIf_SetTrcvMode(uint8 t, CanTrcv_TrcvModeType m) {
   Rec("Trcv" + S(t, m));
+  if (trcvRefusals > 0) {
+    --trcvRefusals;
+    return E_NOT_OK;
+  }
   return E_OK;
 }
 CanIf_NotifStatusType CanIf_GetTxConfirmationState(uint8 c) {
@@ -101,6 +106,7 @@ class CanSMTest : public ::testing::Test {
     lockFault = false;
     syncIndication = true;
     refusals = 0;
+    trcvRefusals = 0;
     checkResult = E_OK;
     onTxConfirmationQuery = nullptr;
     for (auto& t : txConfirmed) {
@@ -134,6 +140,28 @@ class CanSMTest : public ::testing::Test {
     txConfirmed[0] = CANIF_NO_NOTIFICATION;
     ASSERT_EQ(CanSM_currBOR_State_a[0], CANSM_S_NO_BUS_OFF);
     Take();
+  }
+
+  // Network 0 back in silent communication with no communication requested:
+  // the next main function call starts the pre-no-communication sequence.
+  static void Net0ReleaseRequested() {
+    ASSERT_EQ(CanSM_RequestComMode(3u, COMM_FULL_COMMUNICATION), E_OK);
+    Main();
+    ASSERT_EQ(CanSM_RequestComMode(3u, COMM_NO_COMMUNICATION), E_OK);
+    Main();
+    ASSERT_EQ(CanSM_RequestComMode(3u, COMM_NO_COMMUNICATION), E_OK);
+    ASSERT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_SILENTCOM);
+  }
+  // A sequence given up for refused requests leaves the network here.
+  static void ExpectFellBackToPreNoCom(uint8 net) {
+    EXPECT_EQ(CanSM_currComM_Mode_a[net], CANSM_BSM_S_PRE_NOCOM);
+    EXPECT_EQ(CanSM_reqComM_Mode_a[net], COMM_NO_COMMUNICATION);
+    EXPECT_EQ(CanSM_Num_Unsuccessful_ModeReq_a[net], 0u);
+    EXPECT_EQ(CanSM_NoPN_PreNoCom_Substates_a[net], CANSM_NO_PN_S_CC_STOPPED);
+  }
+  void Restart() {
+    TearDown();
+    SetUp();
   }
 
   Calls initCalls;
@@ -249,10 +277,187 @@ TEST_F(CanSMTest, FiveRefusedStartsFallBackToPreNoCommunication) {
   c = Main();
   EXPECT_EQ((Calls(c.begin(), c.begin() + 3)), (Calls{"Ctrl(1,1)", "BswM(4,0)", Det(5, 10)}));
   EXPECT_EQ(CanSM_reqComM_Mode_a[1], COMM_NO_COMMUNICATION);
+  ExpectFellBackToPreNoCom(1);
+  EXPECT_EQ(CanSM_Pre_FullCom_Substates_a[1], CANSM_PRE_FULLCOM_DEFAULT);
   EXPECT_EQ(Reported(4u), COMM_NO_COMMUNICATION);
   Take();
   refusals = 0;
   EXPECT_EQ(Main(), (Calls{"Ctrl(1,1)", "Ctrl(1,3)", "Trcv(255,0)", "Trcv(255,2)", "Pdu(1,0)", "ComM(4,0)"}));
+}
+
+// Each sequence tolerates a number of refused requests, repeating the request
+// once per call, and gives up on the next refusal (or, for the transceiver
+// steps, at the start of the next call, before asking again).
+TEST_F(CanSMTest, RefusedRequestsAreRepeatedUntilTheSequenceGivesUp) {
+  struct Case {
+    const char* name;
+    std::function<void()> enter;  // arms the refusals; calls made here are dropped
+    std::string request;          // the refused request, once per call
+    int repeats;                  // calls after enter() that only repeat it
+    Calls givingUp;               // the next call
+    std::function<void()> after;  // state afterwards, and what the next call does
+  };
+  const Case cases[] = {
+      {"pre-no-communication, controller stop",
+       [] {
+         Net0ReleaseRequested();
+         refusals = 1000;
+         EXPECT_EQ(Main(), (Calls{"BswM(3,0)", "Ctrl(0,1)"}));
+       },
+       "Ctrl(0,1)", 3, {"Ctrl(0,1)", Det(5, 10)},
+       [] {
+         EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_PRE_NOCOM);
+         EXPECT_EQ(CanSM_NoPN_PreNoCom_Substates_a[0], CANSM_NO_PN_S_CC_STOPPED);
+         EXPECT_EQ(CanSM_Num_Unsuccessful_ModeReq_a[0], 0u);
+         EXPECT_EQ(Main(), Calls{"Ctrl(0,1)"}) << "the sequence goes on asking";
+         EXPECT_EQ(CanSM_Num_Unsuccessful_ModeReq_a[0], 1u);
+       }},
+      {"pre-no-communication, transceiver normal",
+       [] {
+         Net0ReleaseRequested();
+         trcvRefusals = 1000;
+         EXPECT_EQ(Main(), (Calls{"BswM(3,0)", "Ctrl(0,1)", "Ctrl(0,3)", "Trcv(255,0)"}));
+       },
+       "Trcv(255,0)", 4, {Det(5, 10)},
+       [] {
+         EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_PRE_NOCOM);
+         EXPECT_EQ(CanSM_NoPN_PreNoCom_Substates_a[0], CANSM_NO_PN_S_CC_STOPPED);
+         EXPECT_EQ(CanSM_Num_Unsuccessful_ModeReq_a[0], 0u);
+         trcvRefusals = 0;
+         EXPECT_EQ(Main(),
+                   (Calls{"Ctrl(0,1)", "Ctrl(0,3)", "Trcv(255,0)", "Trcv(255,2)", "Pdu(0,0)", "ComM(3,0)"}))
+             << "the whole sequence again, from the controller stop";
+       }},
+      {"pre-full communication, transceiver normal",
+       [] {
+         trcvRefusals = 1000;
+         ASSERT_EQ(CanSM_RequestComMode(3u, COMM_FULL_COMMUNICATION), E_OK);
+         EXPECT_EQ(Main(), Calls{"Trcv(255,0)"});
+       },
+       "Trcv(255,0)", 4, {"BswM(3,0)", Det(5, 10)},
+       [] {
+         ExpectFellBackToPreNoCom(0);
+         EXPECT_EQ(CanSM_Pre_FullCom_Substates_a[0], CANSM_PRE_FULLCOM_DEFAULT);
+         EXPECT_EQ(Reported(3u), COMM_NO_COMMUNICATION);
+         EXPECT_EQ(Main(), (Calls{"Ctrl(0,1)", "Ctrl(0,3)", "Trcv(255,0)"}));
+       }},
+      {"transmit-timeout restart, controller stop",
+       [] {
+         Net0FullAndChecked();
+         CanSM_TxTimeoutException(3u);
+         refusals = 1000;
+       },
+       "Ctrl(0,1)", 5, {Det(5, 10)},
+       [] {
+         EXPECT_EQ(CanSM_TxTimeoutexception_Substates_a[0], CANSM_TxTimeoutException_S_CC_STOPPED);
+         EXPECT_EQ(CanSM_Num_Unsuccessful_ModeReq_a[0], 0u);
+         EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_FULLCOM) << "full communication is kept";
+         EXPECT_EQ(Main(), Calls{"Ctrl(0,1)"}) << "and the restart goes on";
+       }},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      Restart();
+    }
+    first = false;
+    c.enter();
+    Take();
+    for (int i = 0; i < c.repeats; ++i) {
+      EXPECT_EQ(Main(), Calls{c.request}) << "call " << i + 1;
+    }
+    EXPECT_EQ(Main(), c.givingUp);
+    c.after();
+  }
+}
+
+// The counter of refused requests is shared by the sequences: one that finds
+// it above the limit on its next step gives up at once, without a request,
+// and one that finds it at the limit goes on waiting.
+TEST_F(CanSMTest, ACounterLeftAboveTheLimitEndsTheWaitingSequence) {
+  struct Case {
+    const char* name;
+    std::function<void()> enter;  // leaves network 0 waiting for an indication
+    Calls givingUp;
+    std::function<void()> after;
+  };
+  const Case cases[] = {
+      {"pre-no-communication",
+       [] {
+         Net0ReleaseRequested();
+         syncIndication = false;
+         Main();
+         ASSERT_EQ(CanSM_NoPN_PreNoCom_Substates_a[0], CANSM_NO_PN_S_CC_STOPPED_WAIT);
+       },
+       {Det(5, 10)},
+       [] {
+         EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_PRE_NOCOM);
+         EXPECT_EQ(CanSM_NoPN_PreNoCom_Substates_a[0], CANSM_NO_PN_S_CC_STOPPED);
+       }},
+      {"pre-full communication",
+       [] {
+         syncIndication = false;
+         ASSERT_EQ(CanSM_RequestComMode(3u, COMM_FULL_COMMUNICATION), E_OK);
+         Main();
+         ASSERT_EQ(CanSM_Pre_FullCom_Substates_a[0], CANSM_PRE_FULLCOM_S_CC_STOPPED_WAIT);
+       },
+       {"BswM(3,0)", Det(5, 10)},
+       [] {
+         ExpectFellBackToPreNoCom(0);
+         EXPECT_EQ(CanSM_Pre_FullCom_Substates_a[0], CANSM_PRE_FULLCOM_DEFAULT);
+       }},
+      {"baud-rate change",
+       [] {
+         Net0FullAndChecked();
+         ASSERT_EQ(CanSM_CheckBaudrate(3u, 250u), E_OK);
+         syncIndication = false;
+         ASSERT_EQ(CanSM_ChangeBaudrate(3u, 250u), E_OK);
+         ASSERT_EQ(CanSM_ChangeBR_Substates_a[0], CANSM_BR_S_CC_STOPPED_WAIT);
+       },
+       {"BswM(3,0)", Det(5, 10)},
+       [] {
+         ExpectFellBackToPreNoCom(0);
+         EXPECT_EQ(CanSM_ChangeBR_Substates_a[0], CANSM_BR_DEFAULT);
+         EXPECT_EQ(CanSM_ChangeBaudRate_Value_a[0], CANSM_NO_BAUDRATE);
+       }},
+      {"transmit-timeout restart",
+       [] {
+         Net0FullAndChecked();
+         CanSM_TxTimeoutException(3u);
+         syncIndication = false;
+         Main();
+         ASSERT_EQ(CanSM_TxTimeoutexception_Substates_a[0], CANSM_TxTimeoutException_S_CC_STOPPED_WAIT);
+       },
+       {Det(5, 10)},
+       [] {
+         EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_FULLCOM);
+         EXPECT_EQ(CanSM_TxTimeoutexception_Substates_a[0], CANSM_TxTimeoutException_S_CC_STOPPED);
+       }},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    for (const uint8 count : {uint8{CANSM_MODEREQ_REPEAT_MAX}, uint8{CANSM_MODEREQ_REPEAT_MAX + 1u}}) {
+      SCOPED_TRACE(std::string(c.name) + ", counter " + std::to_string(count));
+      if (!first) {
+        Restart();
+      }
+      first = false;
+      c.enter();
+      Take();
+      const CanSM_NetworkModeStateType mode = CanSM_currComM_Mode_a[0];
+      CanSM_Num_Unsuccessful_ModeReq_a[0] = count;
+      if (count <= CANSM_MODEREQ_REPEAT_MAX) {
+        EXPECT_EQ(Main(), Calls{}) << "still waiting";
+        EXPECT_EQ(CanSM_currComM_Mode_a[0], mode);
+        EXPECT_EQ(CanSM_Num_Unsuccessful_ModeReq_a[0], count);
+      } else {
+        EXPECT_EQ(Main(), c.givingUp);
+        EXPECT_EQ(CanSM_Num_Unsuccessful_ModeReq_a[0], 0u);
+        c.after();
+      }
+    }
+  }
 }
 
 TEST_F(CanSMTest, BusOffRecoveryOfNetwork0) {
@@ -346,6 +551,8 @@ TEST_F(CanSMTest, RestartRefusedFiveTimesEndsInPreNoCommunication) {
   EXPECT_EQ(c, (Calls{"Ctrl(1,2)", "BswM(4,0)", Det(5, 10)})) << "network 2 is skipped in this call";
   EXPECT_EQ(CanSM_currComM_Mode_a[1], CANSM_BSM_S_PRE_NOCOM);
   EXPECT_EQ(CanSM_currBOR_State_a[1], CANSM_BOR_IDLE);
+  ExpectFellBackToPreNoCom(1);
+  EXPECT_EQ(CanSM_stMutex_a[1], CANSM_MUTEX_FREE);
   EXPECT_EQ(Reported(4u), COMM_SILENT_COMMUNICATION);
 }
 
@@ -433,6 +640,7 @@ TEST_F(CanSMTest, BaudRateChangeGivesUpAtTheFifthRefusedRequest) {
     EXPECT_EQ(CanSM_reqComM_Mode_a[0], COMM_NO_COMMUNICATION);
     EXPECT_EQ(CanSM_ChangeBR_Substates_a[0], CANSM_BR_DEFAULT);
     EXPECT_EQ(CanSM_ChangeBaudRate_Value_a[0], CANSM_NO_BAUDRATE);
+    ExpectFellBackToPreNoCom(0);
   }
 }
 
