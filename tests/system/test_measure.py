@@ -66,7 +66,13 @@ class MeasureTest(unittest.TestCase):
         return self.read("kvo_Runtime_MonSystemLoadPer64k_au16", "<H")[0]
 
     def spin_10ms_task(self, seconds):
-        """Makes the next run of Os_Task_10ms last about `seconds`; the measured span."""
+        """Makes the next run of Os_Task_10ms last about `seconds`.
+
+        Returns two spans: one the task surely spun through (from seeing it
+        run to the start of the restore) and one it cannot have outlasted
+        (from placing the spin to its removal), so that a test process held
+        up by a loaded machine widens the bounds instead of failing them."""
+        placed = time.monotonic()
         with self.mem.patched("Os_Entry_Os_Task_10ms", SPIN):
             # The ticks run from the idle loop: the request is answered once
             # the spinning task lets the loop go on.
@@ -79,9 +85,10 @@ class MeasureTest(unittest.TestCase):
             begin = time.monotonic()
             time.sleep(seconds)
             end = time.monotonic()
+        removed = time.monotonic()
         reply = self.link.read_ecu(10)
         self.assertEqual((RTVECU_READ_STATE, 0), (reply.type, reply.err))
-        return end - begin
+        return end - begin, removed - placed
 
     def test_samples_follow_the_handshake_and_measure_a_busy_task(self):
         idle_element = self.sym["kvo_Runtime_MonSystemLoadPer64k_au16"]
@@ -105,7 +112,9 @@ class MeasureTest(unittest.TestCase):
         self.assertGreater(self.result(1)[0], 0)
 
         # A run of 0.5 s inside the next sample.
-        spent = self.spin_10ms_task(0.5) * STOPWATCH_HZ
+        inner, outer = self.spin_10ms_task(0.5)
+        spent = inner * STOPWATCH_HZ       # the task ran at least this long
+        window = outer * STOPWATCH_HZ      # and not longer than this
         self.acknowledge(2)
         self.directed_ticks(100)
         self.assertEqual(3, self.sample_count())
@@ -113,11 +122,11 @@ class MeasureTest(unittest.TestCase):
         avg_rt, min_rt, max_rt, avg_cd, min_cd, max_cd, calls, _ = self.result(0)
         slack = 0.1 * STOPWATCH_HZ
         self.assertGreaterEqual(max_rt, 0.99 * spent)
-        self.assertLessEqual(max_rt, spent + slack)
+        self.assertLessEqual(max_rt, window + slack)
         self.assertLess(min_rt, 0.01 * STOPWATCH_HZ)
         self.assertGreaterEqual(max_cd, max_rt)        # response: from the activation
         self.assertGreaterEqual(avg_rt * calls, 0.98 * spent)
-        self.assertLessEqual(avg_rt * calls, spent + slack)
+        self.assertLessEqual(avg_rt * calls, window + slack)
         self.assertGreaterEqual(avg_cd * calls, avg_rt * calls)
 
         monitored = self.read("kvo_Runtime_MonTask_ast", MON_TASK, MON_10MS * MON_TASK.size)
