@@ -200,6 +200,13 @@ class Gdb:
                 return
         raise GdbError("the idle wait was not entered from the idle hook:\n" + self.tail())
 
+    def settle(self):
+        """Lets the application thread finish whatever is ready and reach its
+        idle wait, then lets it run on: every line it printed on the way is in
+        `console` afterwards."""
+        self.at_idle()
+        self.resume()
+
     def _set(self, lvalue, value):
         self.mi(f'-data-evaluate-expression --thread {self.app_thread} --frame 0 "{lvalue} = {value}"')
 

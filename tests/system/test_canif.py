@@ -117,6 +117,7 @@ class CanIfTest(CanOnlineCase):
         self.assertEqual(self.link.send_action(self.dev[controller], A_RECEIVE,
                                                can_receive_frame(frame_id, dlc, data)), 0)
         self.ticks(10)  # the read main function hands the frame up
+        self.gdb.settle()  # and what it handed up has been printed
 
     def setUp(self):
         for c in range(3):

@@ -64,6 +64,7 @@ class ComRxTest(CanOnlineCase):
     def inject(self, frame_id, data):
         self.assertEqual(self.link.send_action(self.dev[0], A_RECEIVE, can_receive_frame(frame_id, len(data), data)), 0)
         self.ticks(10)  # the driver's read main function hands the frame up
+        self.gdb.settle()  # and what it handed up has been printed
 
     def test_com_is_initialised_with_the_matrix(self):
         self.assertEqual(self.read("Com_Uninit_Flag", 0, 1)[0], COM_INIT)

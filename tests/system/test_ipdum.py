@@ -64,7 +64,8 @@ class IpduMTest(ComTxCase):
             time.sleep(0.02)
 
     def setUp(self):
-        # Whatever came before this test counts as seen.
+        # Whatever came before this test counts as seen, once it has all been printed.
+        self.gdb.settle()
         self.seen = {}
         for prefix, handles in (("TXCONF", MUX_PDUS), ("RXIND", RX_PDUS)):
             self.seen[prefix] = len([ln for ln in self.gdb.lines(prefix) if int(ln.split()[1]) in handles])
