@@ -502,6 +502,15 @@ void PreFullTimeout(uint8 net, CanSM_Pre_FullCom_Substates retry) {
   ExitNw();
 }
 
+// Ends an acknowledged wait: the next request is made at once.
+void PreFullAcknowledged(uint8 net, CanSM_Pre_FullCom_Substates next) {
+  EnterNw();
+  StopTimer(net);
+  CanSM_Pre_FullCom_Substates_a[net] = next;
+  ExitNw();
+  CanSM_PreFullCom_Continuous(net);
+}
+
 void CanSM_NO2FULL_COM(uint8 net) {
   EnterNw();
   const bool exhausted = TakeExhaustedRefusals(net);
@@ -519,22 +528,14 @@ void CanSM_NO2FULL_COM(uint8 net) {
       break;
     case CANSM_PRE_FULLCOM_S_TRCV_NORMAL_WAIT:
       if (TakeTrcvFlag(net)) {
-        EnterNw();
-        StopTimer(net);
-        CanSM_Pre_FullCom_Substates_a[net] = CANSM_PRE_FULLCOM_S_CC_STOPPED;
-        ExitNw();
-        CanSM_PreFullCom_Continuous(net);
+        PreFullAcknowledged(net, CANSM_PRE_FULLCOM_S_CC_STOPPED);
       } else {
         PreFullTimeout(net, CANSM_PRE_FULLCOM_S_TRCV_NORMAL);
       }
       break;
     case CANSM_PRE_FULLCOM_S_CC_STOPPED_WAIT:
       if (TakeCtrlFlag(net)) {
-        EnterNw();
-        StopTimer(net);
-        CanSM_Pre_FullCom_Substates_a[net] = CANSM_PRE_FULLCOM_S_CC_STARTED;
-        ExitNw();
-        CanSM_PreFullCom_Continuous(net);
+        PreFullAcknowledged(net, CANSM_PRE_FULLCOM_S_CC_STARTED);
       } else {
         PreFullTimeout(net, CANSM_PRE_FULLCOM_S_CC_STOPPED);
       }

@@ -222,6 +222,17 @@ TEST_F(CanSMTest, FullRequestStartsTheControllersAndSetsThePduModeOnline) {
   EXPECT_EQ(CanSM_stBORMode_a[0], CANSM_BOR_ENABLED);
 }
 
+TEST_F(CanSMTest, ALateTransceiverIndicationEndsItsWaitAndTheControllerIsStoppedNext) {
+  syncIndication = false;
+  CanSM_Trcv_ModeInd_a[0] = FALSE;  // as on a network whose transceiver answers later
+  ASSERT_EQ(CanSM_RequestComMode(3u, COMM_FULL_COMMUNICATION), E_OK);
+  EXPECT_EQ(Main(), (Calls{"Trcv(255,0)"}));
+  EXPECT_EQ(CanSM_Pre_FullCom_Substates_a[0], CANSM_PRE_FULLCOM_S_TRCV_NORMAL_WAIT);
+  CanSM_TransceiverModeIndication(255u, CANTRCV_TRCVMODE_NORMAL);
+  EXPECT_EQ(Main(), (Calls{"Ctrl(0,1)"}));
+  EXPECT_EQ(CanSM_Pre_FullCom_Substates_a[0], CANSM_PRE_FULLCOM_S_CC_STOPPED_WAIT);
+}
+
 TEST_F(CanSMTest, ReleaseGoesThroughSilentToNoCommunication) {
   ASSERT_EQ(CanSM_RequestComMode(3u, COMM_FULL_COMMUNICATION), E_OK);
   Main();
