@@ -192,11 +192,8 @@ void Can_GetVersionInfo_helper(Std_VersionInfoType* versionInfo) {
     (void)Can_DETError(CAN_INSTANCE_ID, CAN_SID_GET_VERSION_INFO, CAN_E_PARAM_POINTER, FALSE);
     return;
   }
-  versionInfo->vendorID = CAN_VENDOR_ID;
-  versionInfo->moduleID = CAN_MODULE_ID;
-  versionInfo->sw_major_version = CAN_SW_MAJOR_VERSION;
-  versionInfo->sw_minor_version = CAN_SW_MINOR_VERSION;
-  versionInfo->sw_patch_version = CAN_SW_PATCH_VERSION;
+  *versionInfo = Std_VersionInfoType{CAN_VENDOR_ID, CAN_MODULE_ID, CAN_SW_MAJOR_VERSION,
+                                     CAN_SW_MINOR_VERSION, CAN_SW_PATCH_VERSION};
 }
 
 // ---- Baud rate --------------------------------------------------------------

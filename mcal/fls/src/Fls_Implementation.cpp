@@ -168,11 +168,8 @@ void Fls_SetMode_helper(MemIf_ModeType Mode, boolean fromAction) {
 
 void Fls_GetVersionInfo_helper(Std_VersionInfoType* VersioninfoPtr, boolean fromAction) {
   if (PreconditionFails(VersioninfoPtr != nullptr, FLS_SID_GETVERSIONINFO, FLS_E_PARAM_POINTER, fromAction)) return;
-  VersioninfoPtr->vendorID = FLS_VENDOR_ID;
-  VersioninfoPtr->moduleID = FLS_MODULE_ID;
-  VersioninfoPtr->sw_major_version = FLS_SW_MAJOR_VERSION;
-  VersioninfoPtr->sw_minor_version = FLS_SW_MINOR_VERSION;
-  VersioninfoPtr->sw_patch_version = FLS_SW_PATCH_VERSION;
+  *VersioninfoPtr = Std_VersionInfoType{FLS_VENDOR_ID, FLS_MODULE_ID, FLS_SW_MAJOR_VERSION,
+                                        FLS_SW_MINOR_VERSION, FLS_SW_PATCH_VERSION};
 }
 
 void Fls_MainFunction_helper(boolean fromAction) {

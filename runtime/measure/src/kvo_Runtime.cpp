@@ -482,11 +482,7 @@ uint16 kvo_Runtime_GetSystemLoad(uint8_least coreId) {
 
 void kvo_Runtime_GetVersionInfo(Std_VersionInfoType* versioninfo) {
   if (versioninfo == nullptr) return;
-  versioninfo->vendorID = kVendorId;
-  versioninfo->moduleID = kModuleId;
-  versioninfo->sw_major_version = 2;
-  versioninfo->sw_minor_version = 2;
-  versioninfo->sw_patch_version = 0;
+  *versioninfo = Std_VersionInfoType{kVendorId, kModuleId, 2, 2, 0};
 }
 
 // ---- Driver ----------------------------------------------------------------

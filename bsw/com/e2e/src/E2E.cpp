@@ -42,11 +42,8 @@ void E2E_GetVersionInfo(Std_VersionInfoType* VersionInfo_pst) {
   if (VersionInfo_pst == nullptr) {
     return;
   }
-  VersionInfo_pst->vendorID = E2E_VENDOR_ID;
-  VersionInfo_pst->moduleID = E2E_MODULE_ID;
-  VersionInfo_pst->sw_major_version = E2E_SW_MAJOR_VERSION;
-  VersionInfo_pst->sw_minor_version = E2E_SW_MINOR_VERSION;
-  VersionInfo_pst->sw_patch_version = E2E_SW_PATCH_VERSION;
+  *VersionInfo_pst = Std_VersionInfoType{E2E_VENDOR_ID, E2E_MODULE_ID, E2E_SW_MAJOR_VERSION,
+                                         E2E_SW_MINOR_VERSION, E2E_SW_PATCH_VERSION};
 }
 
 }  // extern "C"

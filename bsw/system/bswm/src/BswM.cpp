@@ -300,11 +300,8 @@ void BswM_GetVersionInfo(Std_VersionInfoType* VersionInfo) {
     ReportError(BSWM_SID_GETVERSIONINFO, BSWM_E_NULL_POINTER);
     return;
   }
-  VersionInfo->vendorID = BSWM_VENDOR_ID;
-  VersionInfo->moduleID = BSWM_MODULE_ID;
-  VersionInfo->sw_major_version = BSWM_SW_MAJOR_VERSION;
-  VersionInfo->sw_minor_version = BSWM_SW_MINOR_VERSION;
-  VersionInfo->sw_patch_version = BSWM_SW_PATCH_VERSION;
+  *VersionInfo = Std_VersionInfoType{BSWM_VENDOR_ID, BSWM_MODULE_ID, BSWM_SW_MAJOR_VERSION,
+                                     BSWM_SW_MINOR_VERSION, BSWM_SW_PATCH_VERSION};
 }
 
 // --- Ports with rules -----------------------------------------------------------

@@ -549,11 +549,8 @@ void EcuM_GetVersionInfo(Std_VersionInfoType* versioninfo) {
     ReportError(ECUM_SID_GETVERSIONINFO, ECUM_E_NULL_POINTER);
     return;
   }
-  versioninfo->vendorID = ECUM_VENDOR_ID;
-  versioninfo->moduleID = ECUM_MODULE_ID;
-  versioninfo->sw_major_version = ECUM_SW_MAJOR_VERSION;
-  versioninfo->sw_minor_version = ECUM_SW_MINOR_VERSION;
-  versioninfo->sw_patch_version = ECUM_SW_PATCH_VERSION;
+  *versioninfo = Std_VersionInfoType{ECUM_VENDOR_ID, ECUM_MODULE_ID, ECUM_SW_MAJOR_VERSION,
+                                     ECUM_SW_MINOR_VERSION, ECUM_SW_PATCH_VERSION};
 }
 
 }  // extern "C"
