@@ -33,6 +33,26 @@ uint8 IpduM_FetchBuffer[kFetchBufferSize];
 
 void ReportError(uint8 service, uint8 error) { (void)Det_ReportError(kModuleId, kInstanceId, service, error); }
 
+bool HasBuffer(const PduInfoType* info) { return (info != nullptr) && (info->SduDataPtr != nullptr); }
+
+// The development checks of a service, in their order: initialised, a buffer
+// given (always true for the services that take none), the handle below
+// count. Reports the first that fails.
+bool Accepted(uint8 service, PduIdType id, uint16 count, bool bufferGiven = true) {
+  uint8 error = 0u;
+  if (IpduM_Uninit_Flag != IPDUM_INIT) {
+    error = kErrUninit;
+  } else if (!bufferGiven) {
+    error = kErrPointer;
+  } else if (id >= count) {
+    error = kErrParam;
+  } else {
+    return true;
+  }
+  ReportError(service, error);
+  return false;
+}
+
 // Copies the bits of one part from the source image to the same positions
 // of the destination. Source bytes at or beyond srcLength are not present
 // and are not copied.
@@ -126,16 +146,7 @@ void IpduM_Init(const IpduM_ConfigType* ConfigPtr) {
 }
 
 Std_ReturnType IpduM_Transmit(PduIdType PdumTxPduId, const PduInfoType* PduInfoPtr) {
-  if (IpduM_Uninit_Flag != IPDUM_INIT) {
-    ReportError(kSidTransmit, kErrUninit);
-    return E_NOT_OK;
-  }
-  if ((PduInfoPtr == nullptr) || (PduInfoPtr->SduDataPtr == nullptr)) {
-    ReportError(kSidTransmit, kErrPointer);
-    return E_NOT_OK;
-  }
-  if (PdumTxPduId >= IpduMConfig.NumTxReq) {
-    ReportError(kSidTransmit, kErrParam);
+  if (!Accepted(kSidTransmit, PdumTxPduId, IpduMConfig.NumTxReq, HasBuffer(PduInfoPtr))) {
     return E_NOT_OK;
   }
   const IpduM_TxRequestType& req = IpduMConfig.TxReqTabPtr[PdumTxPduId];
@@ -184,12 +195,7 @@ Std_ReturnType IpduM_Transmit(PduIdType PdumTxPduId, const PduInfoType* PduInfoP
 }
 
 void IpduM_TxConfirmation(PduIdType TxPduId) {
-  if (IpduM_Uninit_Flag != IPDUM_INIT) {
-    ReportError(kSidTxConfirmation, kErrUninit);
-    return;
-  }
-  if (TxPduId >= IpduMConfig.NumTxMPdu) {
-    ReportError(kSidTxConfirmation, kErrParam);
+  if (!Accepted(kSidTxConfirmation, TxPduId, IpduMConfig.NumTxMPdu)) {
     return;
   }
   const IpduM_TxMPduType& mpdu = IpduMConfig.TxMPduTabPtr[TxPduId];
@@ -218,16 +224,7 @@ void IpduM_TxConfirmation(PduIdType TxPduId) {
 // the parts read only the bytes present are copied, the rest of each part's
 // buffer keeps its previous value.
 void IpduM_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
-  if (IpduM_Uninit_Flag != IPDUM_INIT) {
-    ReportError(kSidRxIndication, kErrUninit);
-    return;
-  }
-  if ((PduInfoPtr == nullptr) || (PduInfoPtr->SduDataPtr == nullptr)) {
-    ReportError(kSidRxIndication, kErrPointer);
-    return;
-  }
-  if (RxPduId >= IpduMConfig.NumRxMPdu) {
-    ReportError(kSidRxIndication, kErrParam);
+  if (!Accepted(kSidRxIndication, RxPduId, IpduMConfig.NumRxMPdu, HasBuffer(PduInfoPtr))) {
     return;
   }
   const IpduM_RxMPduType& mpdu = IpduMConfig.RxMPduTabPtr[RxPduId];
@@ -259,16 +256,7 @@ void IpduM_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
 }
 
 Std_ReturnType IpduM_TriggerTransmit(PduIdType PdumTxPduId, PduInfoType* PduInfoPtr) {
-  if (IpduM_Uninit_Flag != IPDUM_INIT) {
-    ReportError(kSidTriggerTransmit, kErrUninit);
-    return E_NOT_OK;
-  }
-  if ((PduInfoPtr == nullptr) || (PduInfoPtr->SduDataPtr == nullptr)) {
-    ReportError(kSidTriggerTransmit, kErrPointer);
-    return E_NOT_OK;
-  }
-  if (PdumTxPduId >= IpduMConfig.NumTxMPdu) {
-    ReportError(kSidTriggerTransmit, kErrParam);
+  if (!Accepted(kSidTriggerTransmit, PdumTxPduId, IpduMConfig.NumTxMPdu, HasBuffer(PduInfoPtr))) {
     return E_NOT_OK;
   }
   const IpduM_TxMPduType& mpdu = IpduMConfig.TxMPduTabPtr[PdumTxPduId];

@@ -25,6 +25,7 @@ struct Event {
 
 std::vector<Event> events;
 std::vector<uint8> detErrors;
+std::vector<uint8> detServices;
 std::map<PduIdType, Bytes> upperContent;  // what Com hands out by trigger transmit, per router handle
 Std_ReturnType transmitResult = E_OK;
 
@@ -37,7 +38,7 @@ extern "C" {
 Std_ReturnType Det_ReportError(uint16 ModuleId, uint8 InstanceId, uint8 ApiId, uint8 ErrorId) {
   EXPECT_EQ(ModuleId, 52u);
   EXPECT_EQ(InstanceId, 0u);
-  (void)ApiId;
+  detServices.push_back(ApiId);
   detErrors.push_back(ErrorId);
   return E_OK;
 }
@@ -81,6 +82,7 @@ class IpduMTest : public ::testing::Test {
     IpduM_Init(nullptr);
     events.clear();
     detErrors.clear();
+    detServices.clear();
   }
 };
 
@@ -93,6 +95,12 @@ TEST(IpduMUninit, ServicesRefuseBeforeInit) {
   IpduM_MainFunction();
   IpduM_Init(&IpduMConfig);  // a configuration is refused: still uninitialised
   EXPECT_EQ(detErrors, (std::vector<uint8>{0x20, 0x20, 0x20, 0x20, 0x11}));
+  EXPECT_EQ(detServices, (std::vector<uint8>{0x03, 0x42, 0x40, 0x10, 0x00}));
+  uint8 out[8] = {};
+  PduInfoType fetch = {out, 8};
+  EXPECT_EQ(IpduM_TriggerTransmit(0, &fetch), E_NOT_OK);
+  EXPECT_EQ(detServices.back(), 0x41);
+  EXPECT_EQ(detErrors.back(), 0x20);
   EXPECT_EQ(IpduM_Transmit(0, &info), E_NOT_OK);
   EXPECT_TRUE(events.empty());
 }
@@ -156,11 +164,20 @@ TEST_F(IpduMTest, ShortFramesAreIgnoredOrCopiedAsFarAsPresent) {
 TEST_F(IpduMTest, InvalidIdsAndPointers) {
   uint8 b[8] = {};
   const PduInfoType info = {b, 8};
+  const PduInfoType noData = {nullptr, 8};
+  uint8 out[8] = {};
+  PduInfoType fetch = {out, 8};
   EXPECT_EQ(IpduM_Transmit(3, &info), E_NOT_OK);
   EXPECT_EQ(IpduM_Transmit(0, nullptr), E_NOT_OK);
   IpduM_RxIndication(2, &info);
   IpduM_TxConfirmation(1);
-  EXPECT_EQ(detErrors, (std::vector<uint8>{0x10, 0x11, 0x10, 0x10}));
+  IpduM_RxIndication(0, &noData);
+  EXPECT_EQ(IpduM_TriggerTransmit(1, &fetch), E_NOT_OK);
+  EXPECT_EQ(IpduM_TriggerTransmit(0, nullptr), E_NOT_OK);
+  // A pointer fault is reported before a handle out of range.
+  EXPECT_EQ(IpduM_Transmit(3, &noData), E_NOT_OK);
+  EXPECT_EQ(detErrors, (std::vector<uint8>{0x10, 0x11, 0x10, 0x10, 0x11, 0x10, 0x11, 0x11}));
+  EXPECT_EQ(detServices, (std::vector<uint8>{0x03, 0x03, 0x42, 0x40, 0x42, 0x41, 0x41, 0x03}));
   EXPECT_TRUE(events.empty());
 }
 
