@@ -33,6 +33,19 @@ bool Initialised(uint8 serviceId) {
   return true;
 }
 
+// The checks that start the controller services: initialised, then a
+// controller of this interface (reported with the service's own error).
+bool ControllerAccepted(uint8 serviceId, uint8 controller, uint8 rangeError) {
+  if (!Initialised(serviceId)) {
+    return false;
+  }
+  if (controller >= CANIF_CFG_NUM_CONTROLLERS) {
+    ReportError(serviceId, rangeError);
+    return false;
+  }
+  return true;
+}
+
 CanIf_ControllerModeType DeviceModeOf(uint8 controller) {
   SchM_Enter_CanIf_ControllerState();
   const CanIf_ControllerModeType mode = CanIf_ControllerState_0[controller].DeviceMode;
@@ -76,11 +89,7 @@ bool BaudrateFits(uint32 baudrate) { return baudrate <= 0xFFFFu; }
 extern "C" {
 
 Std_ReturnType CanIf_SetControllerMode(uint8 Controller, CanIf_ControllerModeType ControllerMode) {
-  if (!Initialised(CANIF_SID_SET_CONTROLLER_MODE)) {
-    return E_NOT_OK;
-  }
-  if (Controller >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_SET_CONTROLLER_MODE, CANIF_E_PARAM_CONTROLLERID);
+  if (!ControllerAccepted(CANIF_SID_SET_CONTROLLER_MODE, Controller, CANIF_E_PARAM_CONTROLLERID)) {
     return E_NOT_OK;
   }
   Can_StateTransitionType transition;
@@ -132,11 +141,7 @@ Std_ReturnType CanIf_SetControllerMode(uint8 Controller, CanIf_ControllerModeTyp
 }
 
 Std_ReturnType CanIf_GetControllerMode(uint8 Controller, CanIf_ControllerModeType* ControllerModePtr) {
-  if (!Initialised(CANIF_SID_GET_CONTROLLER_MODE)) {
-    return E_NOT_OK;
-  }
-  if (Controller >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_GET_CONTROLLER_MODE, CANIF_E_PARAM_CONTROLLERID);
+  if (!ControllerAccepted(CANIF_SID_GET_CONTROLLER_MODE, Controller, CANIF_E_PARAM_CONTROLLERID)) {
     return E_NOT_OK;
   }
   if (ControllerModePtr == nullptr) {
@@ -148,11 +153,7 @@ Std_ReturnType CanIf_GetControllerMode(uint8 Controller, CanIf_ControllerModeTyp
 }
 
 Std_ReturnType CanIf_SetPduMode(uint8 Controller, CanIf_PduSetModeType PduModeRequest) {
-  if (!Initialised(CANIF_SID_SET_PDU_MODE)) {
-    return E_NOT_OK;
-  }
-  if (Controller >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_SET_PDU_MODE, CANIF_E_PARAM_CONTROLLER);
+  if (!ControllerAccepted(CANIF_SID_SET_PDU_MODE, Controller, CANIF_E_PARAM_CONTROLLER)) {
     return E_NOT_OK;
   }
   if (PduModeRequest > CANIF_SET_TX_OFFLINE_ACTIVE) {
@@ -174,11 +175,7 @@ Std_ReturnType CanIf_SetPduMode(uint8 Controller, CanIf_PduSetModeType PduModeRe
 }
 
 Std_ReturnType CanIf_GetPduMode(uint8 Controller, CanIf_PduGetModeType* PduModePtr) {
-  if (!Initialised(CANIF_SID_GET_PDU_MODE)) {
-    return E_NOT_OK;
-  }
-  if (Controller >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_GET_PDU_MODE, CANIF_E_PARAM_CONTROLLERID);
+  if (!ControllerAccepted(CANIF_SID_GET_PDU_MODE, Controller, CANIF_E_PARAM_CONTROLLERID)) {
     return E_NOT_OK;
   }
   if (PduModePtr == nullptr) {
@@ -192,11 +189,7 @@ Std_ReturnType CanIf_GetPduMode(uint8 Controller, CanIf_PduGetModeType* PduModeP
 }
 
 void CanIf_ControllerBusOff(uint8 Controller) {
-  if (!Initialised(CANIF_SID_CONTROLLER_BUSOFF)) {
-    return;
-  }
-  if (Controller >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_CONTROLLER_BUSOFF, CANIF_E_PARAM_CONTROLLER);
+  if (!ControllerAccepted(CANIF_SID_CONTROLLER_BUSOFF, Controller, CANIF_E_PARAM_CONTROLLER)) {
     return;
   }
   CanIf_ClearBuffer(Controller, CANIF_TRANSMIT);
@@ -209,11 +202,7 @@ void CanIf_ControllerBusOff(uint8 Controller) {
 }
 
 void CanIf_ControllerModeIndication(uint8 Controller, CanIf_ControllerModeType ControllerMode) {
-  if (!Initialised(CANIF_SID_CONTROLLER_MODE_INDICATION)) {
-    return;
-  }
-  if (Controller >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_CONTROLLER_MODE_INDICATION, CANIF_E_PARAM_CONTROLLER);
+  if (!ControllerAccepted(CANIF_SID_CONTROLLER_MODE_INDICATION, Controller, CANIF_E_PARAM_CONTROLLER)) {
     return;
   }
   SchM_Enter_CanIf_ControllerState();
@@ -227,11 +216,7 @@ void CanIf_ControllerModeIndication(uint8 Controller, CanIf_ControllerModeType C
 void CanIf_ControllerErrorPassive(uint8 Controller) { (void)Controller; }
 
 CanIf_NotifStatusType CanIf_GetTxConfirmationState(uint8 ControllerId) {
-  if (!Initialised(CANIF_SID_GET_TX_CONFIRMATION_STATE)) {
-    return CANIF_NO_NOTIFICATION;
-  }
-  if (ControllerId >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_GET_TX_CONFIRMATION_STATE, CANIF_E_PARAM_CONTROLLERID);
+  if (!ControllerAccepted(CANIF_SID_GET_TX_CONFIRMATION_STATE, ControllerId, CANIF_E_PARAM_CONTROLLERID)) {
     return CANIF_NO_NOTIFICATION;
   }
   SchM_Enter_CanIf_TxRxNotifNoNest();
@@ -241,11 +226,7 @@ CanIf_NotifStatusType CanIf_GetTxConfirmationState(uint8 ControllerId) {
 }
 
 Std_ReturnType CanIf_CheckBaudrate(uint8 Controller, const uint32 dBaudRate_u32) {
-  if (!Initialised(CANIF_SID_CHECK_BAUDRATE)) {
-    return E_NOT_OK;
-  }
-  if (Controller >= CANIF_CFG_NUM_CONTROLLERS) {
-    ReportError(CANIF_SID_CHECK_BAUDRATE, CANIF_E_PARAM_CONTROLLERID);
+  if (!ControllerAccepted(CANIF_SID_CHECK_BAUDRATE, Controller, CANIF_E_PARAM_CONTROLLERID)) {
     return E_NOT_OK;
   }
   if (!BaudrateFits(dBaudRate_u32)) {

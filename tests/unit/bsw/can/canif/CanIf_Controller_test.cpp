@@ -1,4 +1,6 @@
 // Controller, PDU channel, transceiver, wake-up and baud-rate services.
+#include <functional>
+
 #include "CanIfTest.h"
 
 using comfake::CallsOf;
@@ -89,6 +91,48 @@ TEST_F(ControllerTest, PduModeFollowsTheTransitionTable) {
   EXPECT_TRUE(Dets().empty());
   EXPECT_EQ(CanIf_SetPduMode(3, CANIF_SET_ONLINE), E_NOT_OK);
   EXPECT_EQ(Dets(), CanIfDets(CANIF_SID_SET_PDU_MODE, CANIF_E_PARAM_CONTROLLER));
+}
+
+TEST_F(ControllerTest, ControllerServicesCheckInitialisationThenTheController) {
+  // Each service with a call on controller c; its refusal shows in the result
+  // where it has one.
+  struct Service {
+    uint8 sid;
+    uint8 rangeError;
+    std::function<bool(uint8)> refused;
+  };
+  CanIf_ControllerModeType mode;
+  CanIf_PduGetModeType pduMode;
+  const Service services[] = {
+      {CANIF_SID_SET_CONTROLLER_MODE, CANIF_E_PARAM_CONTROLLERID,
+       [](uint8 c) { return CanIf_SetControllerMode(c, CANIF_CS_STARTED) == E_NOT_OK; }},
+      {CANIF_SID_GET_CONTROLLER_MODE, CANIF_E_PARAM_CONTROLLERID,
+       [&](uint8 c) { return CanIf_GetControllerMode(c, &mode) == E_NOT_OK; }},
+      {CANIF_SID_SET_PDU_MODE, CANIF_E_PARAM_CONTROLLER,
+       [](uint8 c) { return CanIf_SetPduMode(c, CANIF_SET_ONLINE) == E_NOT_OK; }},
+      {CANIF_SID_GET_PDU_MODE, CANIF_E_PARAM_CONTROLLERID,
+       [&](uint8 c) { return CanIf_GetPduMode(c, &pduMode) == E_NOT_OK; }},
+      {CANIF_SID_CONTROLLER_BUSOFF, CANIF_E_PARAM_CONTROLLER,
+       [](uint8 c) { CanIf_ControllerBusOff(c); return true; }},
+      {CANIF_SID_CONTROLLER_MODE_INDICATION, CANIF_E_PARAM_CONTROLLER,
+       [](uint8 c) { CanIf_ControllerModeIndication(c, CANIF_CS_STOPPED); return true; }},
+      {CANIF_SID_GET_TX_CONFIRMATION_STATE, CANIF_E_PARAM_CONTROLLERID,
+       [](uint8 c) { return CanIf_GetTxConfirmationState(c) == CANIF_NO_NOTIFICATION; }},
+      {CANIF_SID_CHECK_BAUDRATE, CANIF_E_PARAM_CONTROLLERID,
+       [](uint8 c) { return CanIf_CheckBaudrate(c, 500) == E_NOT_OK; }},
+  };
+  for (const Service& s : services) {
+    SCOPED_TRACE(int(s.sid));
+    comfake::Reset();
+    CanIf_Init_Flag = FALSE;
+    EXPECT_TRUE(s.refused(0));
+    EXPECT_EQ(Dets(), CanIfDets(s.sid, CANIF_E_UNINIT));
+    comfake::Reset();
+    CanIf_Init_Flag = TRUE;
+    EXPECT_TRUE(s.refused(CANIF_CFG_NUM_CONTROLLERS));
+    EXPECT_EQ(Dets(), CanIfDets(s.sid, s.rangeError));
+    EXPECT_TRUE(Names().empty()) << "nothing reaches the driver or the upper layers";
+  }
 }
 
 TEST_F(ControllerTest, BaudRateReachesTheDriverOnlyWhenItFits) {
