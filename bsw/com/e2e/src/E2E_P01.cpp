@@ -80,13 +80,7 @@ uint8 idNibble(const E2E_P01ConfigType& c) { return static_cast<uint8>((c.DataID
 
 extern "C" {
 
-Std_ReturnType E2E_P01ProtectInit(E2E_P01ProtectStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0u;
-  return E2E_E_OK;
-}
+Std_ReturnType E2E_P01ProtectInit(E2E_P01ProtectStateType* StatePtr) { return e2e_prv::protectInit(StatePtr); }
 
 Std_ReturnType E2E_P01Protect(const E2E_P01ConfigType* ConfigPtr, E2E_P01ProtectStateType* StatePtr,
                               uint8* DataPtr) {

@@ -21,13 +21,7 @@ uint8 computeCrc(const E2E_P02ConfigType& c, uint8 counter, const uint8* data) {
 
 extern "C" {
 
-Std_ReturnType E2E_P02ProtectInit(E2E_P02ProtectStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0u;
-  return E2E_E_OK;
-}
+Std_ReturnType E2E_P02ProtectInit(E2E_P02ProtectStateType* StatePtr) { return e2e_prv::protectInit(StatePtr); }
 
 Std_ReturnType E2E_P02Protect(const E2E_P02ConfigType* ConfigPtr, E2E_P02ProtectStateType* StatePtr,
                               uint8* DataPtr) {

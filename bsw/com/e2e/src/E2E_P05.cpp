@@ -22,13 +22,7 @@ uint16 computeCrc(const E2E_P05ConfigType& c, const uint8* data, uint16 length) 
 
 extern "C" {
 
-Std_ReturnType E2E_P05ProtectInit(E2E_P05ProtectStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0u;
-  return E2E_E_OK;
-}
+Std_ReturnType E2E_P05ProtectInit(E2E_P05ProtectStateType* StatePtr) { return e2e_prv::protectInit(StatePtr); }
 
 Std_ReturnType E2E_P05Protect(const E2E_P05ConfigType* ConfigPtr, E2E_P05ProtectStateType* StatePtr,
                               uint8* DataPtr, uint16 Length) {
@@ -49,12 +43,7 @@ Std_ReturnType E2E_P05Protect(const E2E_P05ConfigType* ConfigPtr, E2E_P05Protect
 }
 
 Std_ReturnType E2E_P05CheckInit(E2E_P05CheckStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0xFFu;
-  StatePtr->Status = E2E_P05STATUS_ERROR;
-  return E2E_E_OK;
+  return e2e_prv::checkInitP567(StatePtr, E2E_P05STATUS_ERROR);
 }
 
 Std_ReturnType E2E_P05Check(const E2E_P05ConfigType* ConfigPtr, E2E_P05CheckStateType* StatePtr,

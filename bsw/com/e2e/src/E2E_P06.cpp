@@ -36,13 +36,7 @@ uint16 computeCrc(const E2E_P06ConfigType& c, const uint8* data, uint16 length) 
 
 extern "C" {
 
-Std_ReturnType E2E_P06ProtectInit(E2E_P06ProtectStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0u;
-  return E2E_E_OK;
-}
+Std_ReturnType E2E_P06ProtectInit(E2E_P06ProtectStateType* StatePtr) { return e2e_prv::protectInit(StatePtr); }
 
 Std_ReturnType E2E_P06Protect(const E2E_P06ConfigType* ConfigPtr, E2E_P06ProtectStateType* StatePtr,
                               uint8* DataPtr, uint16 Length) {
@@ -62,12 +56,7 @@ Std_ReturnType E2E_P06Protect(const E2E_P06ConfigType* ConfigPtr, E2E_P06Protect
 }
 
 Std_ReturnType E2E_P06CheckInit(E2E_P06CheckStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0xFFu;
-  StatePtr->Status = E2E_P06STATUS_ERROR;
-  return E2E_E_OK;
+  return e2e_prv::checkInitP567(StatePtr, E2E_P06STATUS_ERROR);
 }
 
 Std_ReturnType E2E_P06Check(const E2E_P06ConfigType* ConfigPtr, E2E_P06CheckStateType* StatePtr,

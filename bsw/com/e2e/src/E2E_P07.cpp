@@ -32,13 +32,7 @@ uint64 computeCrc(const E2E_P07ConfigType& c, const uint8* data, uint32 length) 
 
 extern "C" {
 
-Std_ReturnType E2E_P07ProtectInit(E2E_P07ProtectStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0u;
-  return E2E_E_OK;
-}
+Std_ReturnType E2E_P07ProtectInit(E2E_P07ProtectStateType* StatePtr) { return e2e_prv::protectInit(StatePtr); }
 
 Std_ReturnType E2E_P07Protect(const E2E_P07ConfigType* ConfigPtr, E2E_P07ProtectStateType* StatePtr,
                               uint8* DataPtr, uint32 Length) {
@@ -59,12 +53,7 @@ Std_ReturnType E2E_P07Protect(const E2E_P07ConfigType* ConfigPtr, E2E_P07Protect
 }
 
 Std_ReturnType E2E_P07CheckInit(E2E_P07CheckStateType* StatePtr) {
-  if (StatePtr == nullptr) {
-    return E2E_E_INPUTERR_NULL;
-  }
-  StatePtr->Counter = 0xFFFFFFFFu;
-  StatePtr->Status = E2E_P07STATUS_ERROR;
-  return E2E_E_OK;
+  return e2e_prv::checkInitP567(StatePtr, E2E_P07STATUS_ERROR);
 }
 
 Std_ReturnType E2E_P07Check(const E2E_P07ConfigType* ConfigPtr, E2E_P07CheckStateType* StatePtr,

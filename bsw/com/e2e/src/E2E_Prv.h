@@ -1,6 +1,8 @@
 // Helpers shared by the profiles of the E2E library.
 #pragma once
 
+#include <limits>
+
 #include "E2E.h"
 
 namespace e2e_prv {
@@ -23,6 +25,30 @@ inline T readReversed(const uint8* src) {
     value = static_cast<T>((value << 8u) | rev(src[i]));
   }
   return value;
+}
+
+// The protect state of every profile after its initialisation: the counter
+// starts at 0.
+template <typename State>
+inline Std_ReturnType protectInit(State* s) {
+  if (s == nullptr) {
+    return E2E_E_INPUTERR_NULL;
+  }
+  s->Counter = 0u;
+  return E2E_E_OK;
+}
+
+// The check state of profiles 5 to 7 after their initialisation: the counter
+// at its largest value, so that a first counter of 0 follows it, and the
+// status ERROR.
+template <typename State>
+inline Std_ReturnType checkInitP567(State* s, decltype(State::Status) error) {
+  if (s == nullptr) {
+    return E2E_E_INPUTERR_NULL;
+  }
+  s->Counter = std::numeric_limits<decltype(State::Counter)>::max();
+  s->Status = error;
+  return E2E_E_OK;
 }
 
 inline uint8 incSat(uint8 v, uint8 limit) { return v < limit ? static_cast<uint8>(v + 1u) : limit; }

@@ -133,6 +133,39 @@ TEST(E2EP02, ProtectWritesCounterAndWraps) {
   EXPECT_EQ(ps.Counter, 1u);
 }
 
+// Start states: every protect counter at 0; the check counters of profiles 5
+// to 7 at their largest value with status ERROR. No state: refused.
+TEST(E2EInit, StatesStartWhereTheFirstFrameExpectsThem) {
+  E2E_P01ProtectStateType p1{7};
+  E2E_P05ProtectStateType p5{7};
+  E2E_P06ProtectStateType p6{7};
+  E2E_P07ProtectStateType p7{7};
+  EXPECT_EQ(E2E_P01ProtectInit(&p1), E2E_E_OK);
+  EXPECT_EQ(E2E_P05ProtectInit(&p5), E2E_E_OK);
+  EXPECT_EQ(E2E_P06ProtectInit(&p6), E2E_E_OK);
+  EXPECT_EQ(E2E_P07ProtectInit(&p7), E2E_E_OK);
+  EXPECT_EQ((std::array<uint32, 4>{p1.Counter, p5.Counter, p6.Counter, p7.Counter}), (std::array<uint32, 4>{}));
+
+  E2E_P05CheckStateType c5{E2E_P05STATUS_OK, 7};
+  E2E_P06CheckStateType c6{E2E_P06STATUS_OK, 7};
+  E2E_P07CheckStateType c7{E2E_P07STATUS_OK, 7};
+  EXPECT_EQ(E2E_P05CheckInit(&c5), E2E_E_OK);
+  EXPECT_EQ(E2E_P06CheckInit(&c6), E2E_E_OK);
+  EXPECT_EQ(E2E_P07CheckInit(&c7), E2E_E_OK);
+  EXPECT_EQ(c5.Counter, 0xFFu);
+  EXPECT_EQ(c6.Counter, 0xFFu);
+  EXPECT_EQ(c7.Counter, 0xFFFFFFFFu);
+  EXPECT_EQ(c5.Status, E2E_P05STATUS_ERROR);
+  EXPECT_EQ(c6.Status, E2E_P06STATUS_ERROR);
+  EXPECT_EQ(c7.Status, E2E_P07STATUS_ERROR);
+
+  for (Std_ReturnType r : {E2E_P01ProtectInit(nullptr), E2E_P05ProtectInit(nullptr), E2E_P06ProtectInit(nullptr),
+                           E2E_P07ProtectInit(nullptr), E2E_P01CheckInit(nullptr), E2E_P05CheckInit(nullptr),
+                           E2E_P06CheckInit(nullptr), E2E_P07CheckInit(nullptr)}) {
+    EXPECT_EQ(r, E2E_E_INPUTERR_NULL);
+  }
+}
+
 TEST(E2EP02, RefusesNullAndOutOfRangeInputsWithoutChanges) {
   const E2E_P02ConfigType good = p02Config(1, 1, 0);
   std::array<uint8, 8> d{};
