@@ -28,7 +28,7 @@ class Run:
         """(cmd, idx, result, data or None) of every finished job."""
         out = []
         for f in self.lines:
-            if f[0] in ("stored", "pages"):
+            if f[0] in ("stored", "pages", "page"):
                 continue
             if cmd is None or f[0] == cmd:
                 data = bytes.fromhex(f[3]) if len(f) > 3 else None
@@ -46,6 +46,10 @@ class Run:
     def stored(self):
         """(before, after) page counts of the main functions that stored many pages (trace)."""
         return [(int(f[1]), int(f[2])) for f in self.lines if f[0] == "stored"]
+
+    def single_pages(self):
+        """The pages stored by main functions that stored exactly one page (trace)."""
+        return [int(f[1]) for f in self.lines if f[0] == "page"]
 
     def pages(self):
         found = [int(f[1]) for f in self.lines if f[0] == "pages"]

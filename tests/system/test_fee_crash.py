@@ -7,8 +7,9 @@ reorganisations come within a few kilobytes: every block written, overwrites,
 an invalidation, pid 10677 across a sector end, pid 60865 (two copies), a
 sector closed with under 16 bytes left, a hard reorganisation for a write, a
 soft one in the background and the erases. The flash store's test cut
-(VECU_FLS_CUT_PAGES) kills a run on its own copy of the image after page N,
-for every N outside erases and a few points inside each erase. After each cut
+kills a run on its own copy of the image after page N, for every N outside
+erases and a few points inside each erase, and after every byte of the pages
+stored alone (markers, header pages, short blocks). After each cut
 the image reader must find every block as last acknowledged (the block in
 flight old or new, never torn or lost); a fresh Fee_Init must read the same,
 and its next write must succeed. Every seventh recovery is cut again half way
@@ -152,7 +153,10 @@ class CrashSweepTest(unittest.TestCase):
         for before, after in erases:
             span = after - before
             points += [before + d for d in (1, 12, 13, span // 2, span) if 0 < d <= span]
-        return sorted(set(points)), total, probe
+        points = [("p", n) for n in sorted(set(points))]
+        for page in run.single_pages():
+            points += [("b", 8 * (page - 1) + b) for b in range(1, 8)]
+        return points, total, probe
 
     def test_scenario_covers_what_it_claims(self):
         _, total, probe = self.cut_points()
@@ -176,10 +180,10 @@ class CrashSweepTest(unittest.TestCase):
             f = self.folder(f"sweep{k}")
             ft.copy_image(self.base, f)
             with open(os.path.join(f, "points"), "w", encoding="ascii") as out:
-                for n in shares[k]:
+                for unit, n in shares[k]:
                     save = 1 if n % 16 == 0 else 0
                     recut = 1 + n % 3 if n % 13 == 0 else 0
-                    out.write(f"{n} {save} {recut}\n")
+                    out.write(f"{n} {save} {recut} {unit}\n")
             run = ft.run(f, "sweep", "points", *self.cmds, timeout=1500)
             return f, run
 
@@ -189,20 +193,21 @@ class CrashSweepTest(unittest.TestCase):
         failures, seen = [], 0
         for f, run in results:
             self.assertEqual(run.returncode, 0)
-            for n, sig, acks, recut, recovery in segments(run):
+            for label, sig, acks, recut, recovery in segments(run):
                 seen += 1
-                what = f"cut {n}"
+                what = f"cut {label}"
+                n = int(label[1:])
                 if sig != 9:
-                    if n < total:
+                    if n < (total if label[0] == "p" else 8 * total):
                         failures.append(f"{what}: the run was not cut")
                     continue
                 acked = len([a for a in acks if a[0] in ("write", "inval")])
                 allowed = self.allowed(acked)
-                if os.path.exists(os.path.join(f, f"cut_{n}.bin")):
-                    failures += self.check_reader_file(os.path.join(f, f"cut_{n}.bin"), allowed, what)
+                if os.path.exists(os.path.join(f, f"cut_{label}.bin")):
+                    failures += self.check_reader_file(os.path.join(f, f"cut_{label}.bin"), allowed, what)
                 if recut is not None:
                     allowed = self.allowed(acked, (pid(7), expected(7, 99)))
-                    failures += self.check_reader_file(os.path.join(f, f"recut_{n}.bin"), allowed,
+                    failures += self.check_reader_file(os.path.join(f, f"recut_{label}.bin"), allowed,
                                                        what + " and its recovery")
                 failures += self.check_recovery(recovery, allowed, what)
         self.assertEqual(seen, len(points))
@@ -218,12 +223,12 @@ class CrashSweepTest(unittest.TestCase):
 
 
 def segments(run):
-    """(n, signal, scenario acks, recovery-cut signal or None, recovery lines) per cut of a sweep."""
+    """(label, signal, scenario acks, recovery-cut signal or None, recovery lines) per cut of a sweep."""
     out = []
     cur = None
     for f in run.lines:
         if f[0] == "cut":
-            cur = {"n": int(f[1]), "acks": [], "recut": None, "rec": [], "phase": "cut"}
+            cur = {"n": f[1], "acks": [], "recut": None, "rec": [], "phase": "cut"}
         elif f[0] == "end":
             cur["sig"] = int(f[2])
             cur["phase"] = "rec"

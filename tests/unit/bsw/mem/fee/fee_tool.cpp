@@ -14,9 +14,11 @@
 //   idle N           N main-function calls
 //   settle           main-function calls until nothing is left to do in the background
 //   fault NAME 0|1   a fault switch of the flash (read, write, compare, erase, verify)
-//   trace            from now on, reports each main function that stored 64 pages or more
-//   sweep FILE CMDS  the crash sweep: for every line "N SAVE RECUT" of FILE, a child
-//                    runs CMDS on a fresh copy of the image and is cut after page N;
+//   trace            from now on, reports each main function that stored 64 pages or
+//                    more ("stored BEFORE AFTER") or exactly one page ("page N")
+//   sweep FILE CMDS  the crash sweep: for every line "N SAVE RECUT UNIT" of FILE, a child
+//                    runs CMDS on a fresh copy of the image and is cut after page N
+//                    (UNIT p) or byte N (UNIT b);
 //                    then the recovery (init readall write 7 @99 read 7) runs here.
 //                    SAVE 1: the cut image goes to cut_N.bin; RECUT K > 0: a first
 //                    recovery is cut after page K and its image saved to recut_N.bin.
@@ -59,6 +61,7 @@ void Main() {
   MemIf_Qx_MainFunction();
   const unsigned long long after = fls_hw.Store().PagesStored();
   if (g_trace && after - before >= 64u) std::printf("stored %llu %llu\n", before, after);
+  if (g_trace && after - before == 1u) std::printf("page %llu\n", after);
 }
 
 MemIf_JobResultType Wait() {
@@ -135,14 +138,15 @@ int Sweep(const char* file, int argc, char** argv, int from) {
   unsigned long long n = 0;
   int save = 0;
   unsigned long long recut = 0;
-  while (std::fscanf(f, "%llu %d %llu", &n, &save, &recut) == 3) {
+  char unit = 'p';
+  while (std::fscanf(f, "%llu %d %llu %c", &n, &save, &recut, &unit) == 4) {
     store.memcpy(0, base.data(), FLS_TOTAL_SIZE);
     // A child runs cmds and is cut after page `cut`; false when it was not cut.
-    auto cutRun = [&](unsigned long long cut, int cargc, char** cargv, int cfrom) {
+    auto cutRun = [&](unsigned long long cut, bool bytes, int cargc, char** cargv, int cfrom) {
       std::fflush(stdout);
       const pid_t child = ::fork();
       if (child == 0) {
-        fls_hw.Store().SetCut(0, cut);
+        fls_hw.Store().SetCut(bytes ? cut : 0, bytes ? 0 : cut);
         (void)Commands(cargc, cargv, cfrom);
         std::fflush(stdout);
         ::_exit(0);
@@ -153,7 +157,7 @@ int Sweep(const char* file, int argc, char** argv, int from) {
     };
     auto saveAs = [&](const char* prefix) {
       char name[64];
-      std::snprintf(name, sizeof(name), "%s_%llu.bin", prefix, n);
+      std::snprintf(name, sizeof(name), "%s_%c%llu.bin", prefix, unit, n);
       std::FILE* out = std::fopen(name, "wb");
       if (out == nullptr) return;
       std::vector<uint8> now(FLS_TOTAL_SIZE);
@@ -161,19 +165,19 @@ int Sweep(const char* file, int argc, char** argv, int from) {
       (void)std::fwrite(now.data(), 1, now.size(), out);
       std::fclose(out);
     };
-    std::printf("cut %llu\n", n);
-    const int sig = cutRun(n, argc, argv, from);
-    std::printf("end %llu %d\n", n, sig);
+    std::printf("cut %c%llu\n", unit, n);
+    const int sig = cutRun(n, unit == 'b', argc, argv, from);
+    std::printf("end %c%llu %d\n", unit, n, sig);
     if (save != 0) saveAs("cut");
     if (recut != 0) {
-      std::printf("recut %llu\n", n);
-      const int sig2 = cutRun(recut, 8, recovery, 1);
-      std::printf("reend %llu %d\n", n, sig2);
+      std::printf("recut %c%llu\n", unit, n);
+      const int sig2 = cutRun(recut, false, 8, recovery, 1);
+      std::printf("reend %c%llu %d\n", unit, n, sig2);
       saveAs("recut");
     }
     std::fflush(stdout);
     (void)Commands(8, recovery, 1);
-    std::printf("done %llu\n", n);
+    std::printf("done %c%llu\n", unit, n);
     std::fflush(stdout);
   }
   std::fclose(f);
