@@ -34,6 +34,7 @@ TEST_F(RxTest, FramesReachTheirUserWithTheTargetHandle) {
       {46, 0x580, "PduR_CanIfRxIndication", 39},
       {46, 0x5FF, "PduR_CanIfRxIndication", 39},
       {46, 0x57F, nullptr, 0},
+      {46, 0x600, nullptr, 0},                     // just above the range's end
       {42, 0x466, "PduR_CanIfRxIndication", 1},
       {32, 0x740, "CanTp_RxIndication", 0},
       {36, 0x667, "CanTSyn_RxIndication", 0},
