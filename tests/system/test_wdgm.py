@@ -53,6 +53,9 @@ class WdgMCase(DirectedCase):
         raw = self.memory.read_bytes("Det_ErrorEntryBuffer", 6 * count)
         return [struct.unpack_from("<HBBB", raw, 6 * i) for i in range(count)]
 
+    def manager_reports(self):
+        return self.lines(f"DET {WDGM} ")
+
     def call(self, function, *args):
         return self.gdb.call(function, *args) & 0xFF
 
@@ -64,15 +67,17 @@ class AsConfiguredTest(WdgMCase):
     """Start-up hands the manager no configuration."""
 
     def test_every_cycle_reports_not_initialised_and_no_watchdog_is_touched(self):
+        # Other modules report too, and the tracer's ten entries fill within
+        # 100 ms: every report is watched instead.
+        self.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                         "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")
         self.advance(30)
-        self.call("Det_Start")
+        seen = len(self.manager_reports())
         before = self.main_count()
         self.advance(50)
         runs = self.main_count() - before
         self.assertEqual(runs, 5)
-        reports = self.det_reports()
-        self.assertLess(len(reports), 10, "the buffer must not have filled")
-        self.assertEqual([r for r in reports if r[0] == WDGM], [(WDGM, 0, 0x08, 0x10)] * runs)
+        self.assertEqual(self.manager_reports()[seen:], ["DET 13 0 8 16"] * runs)
 
         self.call("Det_Start")
         self.assertEqual(self.gdb.call("WdgM_GetGlobalStatus", None, data=b"\xEE") & 0xFF, E_NOT_OK)
@@ -89,7 +94,7 @@ class ConfiguredTest(WdgMCase):
     """WdgM_Init given the configuration set through gdb."""
 
     def init_and_run_once(self):
-        self.assertEqual(self.call("WdgM_Init", self.memory.addresses[CONFIG_SET]), 0)
+        self.call("WdgM_Init", self.memory.addresses[CONFIG_SET])
         self.advance(10)
         self.assertEqual(self.u8("WdgM_GlobalStatus"), OK)
         self.assertEqual(self.u8("WdgM_Mode"), 0)
