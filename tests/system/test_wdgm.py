@@ -2,11 +2,13 @@
 then supervising after an initialisation with its configuration set made
 through gdb on the application thread. The watchdog interface's calls and
 the global mode port are watched with dprintf points, development errors in
-the tracer's buffer; time is directed, and every read follows a stop of the
-application thread at its idle wait, so the work of the ticks is done.
+the tracer's buffer; time is directed, and every read waits until the OS's
+counter has taken the ticks and the application thread is back at its idle
+wait, so the work of the ticks is done.
 """
 
 import struct
+import time
 import unittest
 
 from gdbcall import Gdb
@@ -20,7 +22,10 @@ CONFIG_SET = "WdgM_Config_VPOSTBS_Variant_Master_Complexity1"
 # WdgM_SupervisedEntityDynType: failed-cycle counter and tolerance (bytes 0,
 # 1), cycle counter (16 bits at 2), alive counter (32 bits at 4), alive index
 # (16 bits at 8), new and reported local status (bytes 10, 11).
-DYN_TOLERANCE, DYN_NEW, DYN_OLD = 1, 10, 11
+DYN_TOLERANCE, DYN_OLD = 1, 11
+# Os_CounterType: the dynamic record's address, the increment function, three
+# 32-bit limits; the 1 ms counter is the second record.
+COUNTER_RECORD_SIZE = 32
 
 
 class WdgMCase(DirectedCase):
@@ -36,11 +41,26 @@ class WdgMCase(DirectedCase):
                         "(unsigned)$rsi & 0xFFFF")
         cls.gdb.dprintf("*Rte_Switch_WdgM_globalMode_currentMode", "GLOBAL %u\n", "(unsigned)$rdi & 0xFF")
 
-    @classmethod
-    def advance(cls, n):
-        """n ticks, and the application thread back at its idle wait."""
-        cls.ticks(n)
-        cls.gdb.settle()
+    def counter(self):
+        """The OS's 1 ms counter, which its tick interrupt advances."""
+        dynamic = self.memory.read("Os_const_counters", "<Q", COUNTER_RECORD_SIZE)
+        return self.memory.read(dynamic, "<I")
+
+    def advance(self, n):
+        """n ticks, with all their work done. Ticks go one at a time, each
+        once the counter has taken the one before (ticks raised while the
+        tick interrupt is still pending would be taken as one); at the end
+        the application thread gets back to its idle wait, which it reaches
+        only once no task is ready."""
+        for _ in range(n):
+            target = (self.counter() + 1) & 0xFFFFFFFF
+            self.ticks(1)
+            deadline = time.monotonic() + 30.0
+            while self.counter() != target:
+                if time.monotonic() > deadline:
+                    self.fail(f"the counter stands at {self.counter()}, not {target}")
+                time.sleep(0.001)
+        self.gdb.settle()
 
     def u8(self, name, offset=0):
         return self.memory.read(name, "<B", offset)
