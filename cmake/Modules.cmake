@@ -10,6 +10,7 @@ set(VECU_REAL_MODULES
   McalFrame Can CanIf PduR
   Os
   EcuM BswM Nm ComM CanSM Startup
+  Dem
   Logger OsMonitor Runtime
   ToolAccess CoSim
 )
