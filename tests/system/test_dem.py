@@ -91,12 +91,23 @@ class DemTest(CanOnlineCase):
         if not type(self).aligned:
             for _ in range(10):
                 self.ticks(1)
-                if self.mains() > before:
+                if self.mains_reached(before + 1, attempts=3) > before:
                     break
             type(self).aligned = True
         else:
             self.ticks(10)
-        self.assertEqual(self.mains(), before + 1)
+        self.assertEqual(self.mains_reached(before + 1), before + 1)
+
+    def mains_reached(self, count, attempts=50):
+        """The number of main functions once it reaches count: a delivered
+        tick's work may still be on its way to the application thread when
+        it first reaches its idle wait (bounded by attempts, not by time)."""
+        n = self.mains()
+        for _ in range(attempts):
+            if n >= count:
+                break
+            n = self.mains()
+        return n
 
     def mains_after_report(self, event, status):
         """Main functions run since the last report (event, status); None
