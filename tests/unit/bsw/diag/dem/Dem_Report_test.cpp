@@ -245,3 +245,22 @@ TEST_F(DemTest, InitMonitoringKeepsTheSmallerReasonAndCountsEveryRequest) {
   EXPECT_EQ(Dem_IsAnyInitMonitorForEventRequested(&seen, &modified), E_OK);
   EXPECT_FALSE(modified);
 }
+
+TEST_F(DemTest, ClearingAnEventStartsItAgain) {
+  StartUp();
+  Dem_ReportErrorStatus(6u, kFailed);
+  ASSERT_TRUE(Dem_EvtIsCausal(6u));
+  Dem_InitMonitorReasonType reason = 0u;
+  (void)Dem_IsInitMonitorForEventRequested(6u, &reason);  // the start-up's request
+  Dem_ClearEvent(6u);
+  EXPECT_EQ(Byte(6u), 0x50u);
+  EXPECT_FALSE(Dem_EvtIsCausal(6u));
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(6u), DEM_EVENT_STATUS_INVALID);
+  EXPECT_TRUE(Dem_EvtIsResetFailureFilterRequested(6u));
+  EXPECT_TRUE(Dem_IsInitMonitorForEventRequested(6u, &reason));
+  EXPECT_EQ(reason, DEM_INIT_MONITOR_CLEAR);
+  // The next failure is a first one again.
+  demfake::evBuff.clear();
+  Dem_ReportErrorStatus(6u, kFailed);
+  EXPECT_EQ(demfake::evBuff, (Offers{{DEM_EVBUFF_FAILED, 6u}}));
+}
