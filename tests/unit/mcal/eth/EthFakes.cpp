@@ -1,5 +1,6 @@
 #include "EthFakes.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -14,6 +15,8 @@ struct State {
   std::recursive_mutex lock;
   std::vector<Call> calls;
   std::vector<std::string> logged;
+  std::atomic<bool> recording{true};
+  std::atomic<uint64_t> rxIndications{0};
 };
 
 State& S() {
@@ -27,6 +30,7 @@ struct SectionLocks {
 __attribute__((init_priority(102))) SectionLocks g_sectionLocks;
 
 void Record(Call c) {
+  if (!S().recording.load()) return;
   std::lock_guard<std::recursive_mutex> l(S().lock);
   S().calls.push_back(std::move(c));
 }
@@ -39,6 +43,13 @@ void Log(const char* tag, const char* format, va_list ap) {
 }
 
 }  // namespace
+
+void SetRecording(bool on) {
+  S().recording.store(on);
+  fakevm::SetRecording(on);
+}
+
+uint64_t RxIndications() { return S().rxIndications.load(std::memory_order_acquire); }
 
 std::vector<Call> Calls(const std::string& what) {
   std::lock_guard<std::recursive_mutex> l(S().lock);
@@ -107,6 +118,8 @@ void mcal_warn(const char* tag, const char* message) {
 
 void EthIf_RxIndication(uint8 CtrlIdx, Eth_FrameType FrameType, boolean IsBroadcast, uint8* PhysAddrPtr,
                         uint8* DataPtr, uint16 LenByte) {
+  ethfake::S().rxIndications.fetch_add(1, std::memory_order_release);
+  if (!ethfake::S().recording.load()) return;
   ethfake::Call c{"Rx", CtrlIdx, FrameType, IsBroadcast, LenByte, {}, {}};
   if (PhysAddrPtr != nullptr) c.addr.assign(PhysAddrPtr, PhysAddrPtr + 6);
   if (DataPtr != nullptr) c.data.assign(DataPtr, DataPtr + LenByte);

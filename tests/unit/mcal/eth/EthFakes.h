@@ -24,6 +24,10 @@ struct Call {
 };
 
 std::vector<Call> Calls(const std::string& what = "");
+// Whether calls and raised events are kept (benchmarks switch it off), and
+// the receive indications so far, kept or not.
+void SetRecording(bool on);
+uint64_t RxIndications();
 std::vector<std::string> Logged();  // "<tag>: <text>" of every logger call
 void Clear();
 
