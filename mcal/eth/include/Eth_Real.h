@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "Eth_Bus.h"
+#include "Mcal_Event.h"
 
 struct Eth_Interface_Info {
   uint8 phyAddr[6];
@@ -50,13 +51,13 @@ class Eth_Real_Driver : public Eth_Bus_Driver {
   void TransmitFrames(Eth_Bus_Controller* ctrl);
   void ReceiveFrames(Eth_Bus_Controller* rxCtrl);
   // Waits for the wake event or a capture handle, at most msTimeout.
-  void WaitForEvent(int event, uint32 msTimeout);
+  void WaitForEvent(Mcal_Event& event, uint32 msTimeout);
   static void WorkerThread();
   static void Teardown();
 
   Eth_Interface_Info m_EthController[kMaxControllers];
   Eth_Interface_Info m_WinAdapter[kMaxControllers];
-  int m_ThreadEvent = -1;
+  Mcal_Event m_ThreadEvent;
 };
 
 extern Eth_Real_Driver Eth_Real;

@@ -671,11 +671,18 @@ Std_ReturnType Eth_Bus_Driver::CheckFrameError(uint8 hwId, Eth_FrameErrorType* f
   return E_OK;
 }
 
-void Eth_Bus_Driver::WriteValueToDropCounter(uint8 hwId, uint32 ListIdx, uint32 DropCountValue) {
-  Eth_Bus_Controller* c = Ready(hwId);
-  if (c == nullptr || ListIdx >= ETH_DROP_COUNT_LIST_LENGTH) return;
+namespace {
+// Sets counter idx of a controller's list of n counters; nothing for an index out of range.
+template <std::size_t N>
+void WriteCounter(Eth_Bus_Controller* c, uint32 (Eth_Bus_Controller::*list)[N], uint32 idx, uint32 value) {
+  if (c == nullptr || idx >= N) return;
   VECUAutoLock lock;
-  c->m_DropCounterList[ListIdx] = DropCountValue;
+  (c->*list)[idx] = value;
+}
+}  // namespace
+
+void Eth_Bus_Driver::WriteValueToDropCounter(uint8 hwId, uint32 ListIdx, uint32 DropCountValue) {
+  WriteCounter(Ready(hwId), &Eth_Bus_Controller::m_DropCounterList, ListIdx, DropCountValue);
 }
 
 Std_ReturnType Eth_Bus_Driver::RetrieveDropCountList(uint8 hwId, uint32* dropCountList, uint8* countValues) {
@@ -688,10 +695,7 @@ Std_ReturnType Eth_Bus_Driver::RetrieveDropCountList(uint8 hwId, uint32* dropCou
 }
 
 void Eth_Bus_Driver::WriteEtherStats(uint8 hwId, uint32 StatsIdx, uint32 StatsValue) {
-  Eth_Bus_Controller* c = Ready(hwId);
-  if (c == nullptr || StatsIdx >= ETH_ETHER_STATS_LIST_LENGTH) return;
-  VECUAutoLock lock;
-  c->m_Statistics[StatsIdx] = StatsValue;
+  WriteCounter(Ready(hwId), &Eth_Bus_Controller::m_Statistics, StatsIdx, StatsValue);
 }
 
 Std_ReturnType Eth_Bus_Driver::GetStatistics(uint8 hwId, uint32* etherStatsList) {

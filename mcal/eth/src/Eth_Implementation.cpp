@@ -426,39 +426,36 @@ void Eth_Callback(uint32 context, Eth_Hwp_Event event, Eth_Hwp_EventData* data, 
 
 // ---- Tool operations -------------------------------------------------------------------------
 
-Std_ReturnType Eth_SetHardwareState_Internal(uint8 ctrlId, Eth_HardwareStateType state) {
+namespace {
+// A tool operation on the controller's hardware: E_NOT_OK without it.
+template <class F>
+Std_ReturnType OnHw(uint8 ctrlId, F f) {
   Eth_Hw* hw = HwOf(ctrlId);
   if (hw == nullptr) return E_NOT_OK;
-  hw->SetHwState(state);
+  f(*hw);
   return E_OK;
+}
+}  // namespace
+
+Std_ReturnType Eth_SetHardwareState_Internal(uint8 ctrlId, Eth_HardwareStateType state) {
+  return OnHw(ctrlId, [&](Eth_Hw& hw) { hw.SetHwState(state); });
 }
 
 Std_ReturnType Eth_DropTransmit_Internal(uint8 ctrlId, boolean dropTransmit) {
-  Eth_Hw* hw = HwOf(ctrlId);
-  if (hw == nullptr) return E_NOT_OK;
-  hw->DropTx(dropTransmit);
-  return E_OK;
+  return OnHw(ctrlId, [&](Eth_Hw& hw) { hw.DropTx(dropTransmit); });
 }
 
 Std_ReturnType Eth_DropReceives_Internal(uint8 ctrlId, boolean dropReceives) {
-  Eth_Hw* hw = HwOf(ctrlId);
-  if (hw == nullptr) return E_NOT_OK;
-  hw->DropRx(dropReceives);
-  return E_OK;
+  return OnHw(ctrlId, [&](Eth_Hw& hw) { hw.DropRx(dropReceives); });
 }
 
 Std_ReturnType Eth_GetControllerState_Internal(uint8 ctrlId, Eth_StateType* state) {
-  Eth_Hw* hw = HwOf(ctrlId);
-  if (hw == nullptr || state == nullptr) return E_NOT_OK;
-  hw->GetCrtlState(state);
-  return E_OK;
+  if (state == nullptr) return E_NOT_OK;
+  return OnHw(ctrlId, [&](Eth_Hw& hw) { hw.GetCrtlState(state); });
 }
 
 Std_ReturnType Eth_SetControllerState_Internal(uint8 ctrlId, Eth_StateType state) {
-  Eth_Hw* hw = HwOf(ctrlId);
-  if (hw == nullptr) return E_NOT_OK;
-  hw->SetCrtlState(state);
-  return E_OK;
+  return OnHw(ctrlId, [&](Eth_Hw& hw) { hw.SetCrtlState(state); });
 }
 
 BufReq_ReturnType Eth_InjectFrame_Internal(uint8 CtrlIdx, uint8 BufIdx, const Eth_DataType* BufPtr, uint16 LenByte) {

@@ -4,10 +4,8 @@
 #include <linux/if_packet.h>
 #include <pcap/pcap.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -230,8 +228,7 @@ void Eth_Real_Driver::Initialise() {
     ++opened;
   }
   if (opened != 0u) {
-    m_ThreadEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_ThreadEvent >= 0) {
+    if (m_ThreadEvent.Create()) {
       m_ThreadRunning = true;
       if (woboSpawnThread(&Eth_Real_Driver::WorkerThread) == 0) {
         (void)std::atexit(&Eth_Real_Driver::Teardown);
@@ -254,28 +251,18 @@ bool Eth_Real_Driver::IsControllerPresent(uint32 hwId) {
 
 // ---- Worker --------------------------------------------------------------------------------
 
-void Eth_Real_Driver::Signal() {
-  if (m_ThreadEvent < 0) return;
-  const uint64_t one = 1;
-  ssize_t r;
-  do {
-    r = write(m_ThreadEvent, &one, sizeof one);
-  } while (r < 0 && errno == EINTR);
-}
+void Eth_Real_Driver::Signal() { m_ThreadEvent.Signal(); }
 
-void Eth_Real_Driver::WaitForEvent(int event, uint32 msTimeout) {
+void Eth_Real_Driver::WaitForEvent(Mcal_Event& event, uint32 msTimeout) {
   pollfd fds[kMaxControllers + 1];
   nfds_t n = 0;
-  fds[n++] = {event, POLLIN, 0};
+  fds[n++] = {event.Fd(), POLLIN, 0};
   for (const auto& c : m_Controllers) {
     if (c.m_DevHandle != nullptr && c.m_CtrlEnabled != FALSE) {
       fds[n++] = {pcap_get_selectable_fd(Handle(c)), POLLIN, 0};
     }
   }
-  if (poll(fds, n, static_cast<int>(msTimeout)) > 0 && (fds[0].revents & POLLIN) != 0) {
-    uint64_t count;
-    (void)read(event, &count, sizeof count);  // auto-reset
-  }
+  if (poll(fds, n, static_cast<int>(msTimeout)) > 0 && (fds[0].revents & POLLIN) != 0) event.Wait();  // reset
 }
 
 void Eth_Real_Driver::WorkerThread() {
