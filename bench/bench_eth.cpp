@@ -33,7 +33,11 @@ bool Send(uint16 length) {
   uint8 idx;
   Eth_DataType* buf;
   uint16 len = length;
-  if (Eth_ProvideTxBuffer(0, &idx, &buf, &len) != BUFREQ_OK) return false;
+  // The worker frees a sent buffer just after delivering its frame.
+  BufReq_ReturnType r;
+  while ((r = Eth_ProvideTxBuffer(0, &idx, &buf, &len)) == BUFREQ_E_BUSY) {
+  }
+  if (r != BUFREQ_OK) return false;
   std::memset(buf, 0x5A, length);
   return Eth_Transmit(0, idx, 0x88B5, FALSE, length, g_dst) == E_OK;
 }
@@ -49,7 +53,10 @@ void BM_TransmitToIndication(benchmark::State& state) {
   const auto length = static_cast<uint16>(state.range(0));
   for (auto _ : state) {
     const uint64_t next = ethfake::RxIndications() + 1;
-    if (!Send(length)) state.SkipWithError("no buffer");
+    if (!Send(length)) {
+      state.SkipWithError("refused");
+      break;
+    }
     ReceiveUntil(next);
   }
   state.SetItemsProcessed(state.iterations());
@@ -61,8 +68,11 @@ void BM_SixFramesThenSixIndications(benchmark::State& state) {
   const auto length = static_cast<uint16>(state.range(0));
   for (auto _ : state) {
     const uint64_t next = ethfake::RxIndications() + 6;
-    for (int i = 0; i < 6; ++i) {
-      if (!Send(length)) state.SkipWithError("no buffer");
+    bool sent = true;
+    for (int i = 0; i < 6 && sent; ++i) sent = Send(length);
+    if (!sent) {
+      state.SkipWithError("refused");
+      break;
     }
     ReceiveUntil(next);
   }
