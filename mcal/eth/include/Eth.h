@@ -23,6 +23,7 @@ typedef uint8 Eth_FrameErrorType;
 #define ETH_ERR_MULTIPLECOLLISION 7u
 #define ETH_ERR_LATECOLLISION 8u
 
+#define ETH_VENDOR_ID 0x7FFFu
 #define ETH_MODULE_ID 88u
 #define ETH_INSTANCE_ID 0u
 

@@ -248,7 +248,7 @@ void Eth_GetVersionInfo_helper(Std_VersionInfoType* VersionInfoPtr) {
     (void)Report(ETH_SID_GET_VERSION_INFO, ETH_E_PARAM_POINTER, 0, FALSE);
     return;
   }
-  *VersionInfoPtr = Std_VersionInfoType{0, ETH_MODULE_ID, 1, 0, 38};
+  *VersionInfoPtr = Std_VersionInfoType{ETH_VENDOR_ID, ETH_MODULE_ID, 1, 0, 38};
 }
 
 void Eth_MainFunction_helper(void) {

@@ -259,6 +259,14 @@ TEST_F(EthDriver, CountersAndFilterReachTheDevice) {
   ASSERT_EQ(Act(kCtrl, kInjectFrameError, Payload().U32(0)), WOBO_OK);
 }
 
+TEST_F(EthDriver, VersionInformation) {
+  Std_VersionInfoType v{};
+  Eth_GetVersionInfo(&v);
+  EXPECT_EQ((std::vector<unsigned>{v.vendorID, v.moduleID, v.sw_major_version, v.sw_minor_version,
+                                   v.sw_patch_version}),
+            (std::vector<unsigned>{0x7FFF, 88, 1, 0, 38}));
+}
+
 TEST_F(EthDriver, ModeChangeIsIndicatedByTheMainFunctionOnce) {
   ASSERT_EQ(Eth_SetControllerMode(0, ETH_MODE_ACTIVE), E_OK);
   Eth_MainFunction();
