@@ -10,6 +10,7 @@ set(VECU_REAL_MODULES
   McalFrame Can CanIf PduR Eth
   Os
   EcuM BswM Nm ComM CanSM Startup
+  Mcu Wdg WdgM
   Logger OsMonitor Runtime
   ToolAccess CoSim
 )
