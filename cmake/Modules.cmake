@@ -11,6 +11,7 @@ set(VECU_REAL_MODULES
   Os
   EcuM BswM Nm ComM CanSM Startup
   Mcu Wdg WdgM
+  Dem
   Logger OsMonitor Runtime
   ToolAccess CoSim
 )
