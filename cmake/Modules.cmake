@@ -9,7 +9,7 @@ set(VECU_REAL_MODULES
   Fls
   McalFrame Can CanIf PduR
   Os
-  EcuM BswM Nm ComM CanSM Startup
+  EcuM BswM Nm ComM CanSM StbM CanTSyn Startup
   Logger OsMonitor Runtime
   ToolAccess CoSim
 )
