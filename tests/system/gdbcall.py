@@ -222,8 +222,10 @@ class Gdb:
         of its idle wait; its return register (rax). An argument None stands
         for the address of a copy of data (bytes, or a function of that
         address that returns them), placed below the thread's stack pointer
-        and above the called function's frames. Interrupts reach the function
-        as they reach any code of the idle task.
+        and above the called function's frames; an argument that is a
+        function stands for its value at that address (a place inside the
+        copy). Interrupts reach the function as they reach any code of the
+        idle task.
 
         gdb's own inferior calls save and restore the processor's extended
         state, which this kernel refuses to have written back, so the call is
@@ -234,13 +236,22 @@ class Gdb:
         """
         return self.call_in_one_stop([(function, *args)], data=data)[0]
 
-    def call_in_one_stop(self, calls, data=b""):
+    def call_reading(self, function, *args, data=b""):
+        """Like `call`; (its return register, the copy of data as the
+        function left it), for a function that writes its results through
+        the pointer None stands for."""
+        out = []
+        result = self.call_in_one_stop([(function, *args)], data=data, read_back=out)[0]
+        return result, out[0]
+
+    def call_in_one_stop(self, calls, data=b"", read_back=None):
         """Makes the calls [(function, args...), ...] one after the other on the
         application thread stopped at its idle wait, as `call` makes one,
         without letting the idle task run in between; their return registers.
         Nothing the calls make ready can run before the last returns unless a
         call dispatches it itself. An argument None stands for the address of
-        the copy of data."""
+        the copy of data. With a list as read_back, the copy of data as the
+        calls left it is appended to it before the thread goes on."""
         if any(len(args) > 6 for _, *args in calls):
             raise ValueError("at most six register arguments")
         self.at_idle()
@@ -259,7 +270,11 @@ class Gdb:
             self.mi(f"-data-write-memory-bytes {sp:#x} {ret_addr.to_bytes(8, 'little').hex()}")
             for function, *args in calls:
                 for reg, arg in zip(ARGUMENT_REGISTERS, args):
-                    self._set(f"${reg}", scratch if arg is None else arg)
+                    if arg is None:
+                        arg = scratch
+                    elif callable(arg):
+                        arg = arg(scratch)
+                    self._set(f"${reg}", arg)
                 self._set("$rax", 0)
                 self._set("$rsp", sp)
                 self._set("$pc", f"(long)&{function}")
@@ -268,6 +283,9 @@ class Gdb:
                 number = re.search(r'number="(\d+)"', bkpt).group(1)
                 self._run_to_breakpoint(number, f"{function} did not return")
                 results.append(self._value("(long)$rax"))
+            if read_back is not None:
+                answer = self.mi(f"-data-read-memory-bytes {scratch:#x} {len(data)}")
+                read_back.append(bytes.fromhex(re.search(r'contents="([0-9a-f]*)"', answer).group(1)))
             return results
         finally:
             if not self._stopped.is_set():
