@@ -125,8 +125,8 @@ class TimeSyncCase(CanOnlineCase):
 
     def now(self, base):
         """(status, time in nanoseconds, user data) of the time base."""
-        result, out = self.gdb.call_reading("StbM_GetCurrentTime", base, None, lambda a: a + STAMP.size,
-                                            data=bytes(STAMP.size + USER.size))
+        result, out = self.gdb.call_out("StbM_GetCurrentTime", base, None, lambda a: a + STAMP.size,
+                                        data=bytes(STAMP.size + USER.size))
         self.assertEqual(result & 0xFF, E_OK)
         status, ns, seconds, high = STAMP.unpack_from(out)
         return status, ((high << 32) + seconds) * NS + ns, USER.unpack_from(out, STAMP.size)
@@ -189,23 +189,21 @@ class TimeBase0Test(TimeSyncCase):
     def test_offset_time_base_17_is_its_offset_plus_time_base_0(self):
         offset = STAMP.pack(0, 900_000_000, 100, 0)
         user = USER.pack(1, 0x55, 0, 0)
-        out = []
-        results = self.gdb.call_in_one_stop([
+        results, out = self.gdb.calls_out([
             ("StbM_SetOffset", 17, None, lambda a: a + 16),
             ("StbM_GetCurrentTime", 17, lambda a: a + 24, lambda a: a + 40),
             ("StbM_GetCurrentTime", 0, lambda a: a + 48, lambda a: a + 64),
-        ], data=offset + user + bytes(4) + bytes(48), read_back=out)
+        ], data=offset + user + bytes(4) + bytes(48))
         self.assertEqual([r & 0xFF for r in results], [E_OK, E_OK, E_OK])
-        _, ns17, s17, hi17 = STAMP.unpack_from(out[0], 24)
-        _, ns0, s0, hi0 = STAMP.unpack_from(out[0], 48)
+        _, ns17, s17, hi17 = STAMP.unpack_from(out, 24)
+        _, ns0, s0, hi0 = STAMP.unpack_from(out, 48)
         base = ((hi0 << 32) + s0) * NS + ns0
         self.assertEqual(((hi17 << 32) + s17) * NS + ns17, base + 100 * NS + 900_000_000)
-        self.assertEqual(USER.unpack_from(out[0], 40), (1, 0x55, 0, 0))
+        self.assertEqual(USER.unpack_from(out, 40), (1, 0x55, 0, 0))
 
     def test_setting_the_global_time_is_refused_and_an_unknown_id_reported(self):
         stamp = STAMP.pack(0, 1, 2, 0) + USER.pack(0, 0, 0, 0)
-        out = []
-        results = self.gdb.call_in_one_stop([
+        results, out = self.gdb.calls_out([
             ("Det_Start",),
             ("StbM_GetTimeBaseUpdateCounter", 0),
             ("StbM_GetCurrentTime", 0, lambda a: a + 24, lambda a: a + 40),
@@ -213,11 +211,11 @@ class TimeBase0Test(TimeSyncCase):
             ("StbM_GetCurrentTime", 0, lambda a: a + 48, lambda a: a + 64),
             ("StbM_GetTimeBaseUpdateCounter", 0),
             ("StbM_GetCurrentTime", 200, lambda a: a + 72, lambda a: a + 88),
-        ], data=stamp + bytes(4) + bytes(72), read_back=out)
+        ], data=stamp + bytes(4) + bytes(72))
         results = [r & 0xFF for r in results[1:]]
         self.assertEqual(results, [results[0], E_OK, E_NOT_OK, E_OK, results[0], E_NOT_OK])
-        self.assertEqual(out[0][24:44], out[0][48:68], "time base 0 unchanged, within one stop")
-        self.assertEqual(out[0][72:92], bytes(20), "nothing written for an unknown id")
+        self.assertEqual(out[24:44], out[48:68], "time base 0 unchanged, within one stop")
+        self.assertEqual(out[72:92], bytes(20), "nothing written for an unknown id")
         count = self.memory.read("Det_BufferIndex_u16", "<H")
         self.assertLess(count, 10)
         raw = self.memory.read_bytes("Det_ErrorEntryBuffer", 6 * count)
