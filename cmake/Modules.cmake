@@ -7,7 +7,7 @@ set(VECU_REAL_MODULES
   Crc E2E ComScl Com IpduM ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
   Fls
-  McalFrame Can CanIf PduR
+  McalFrame Can CanIf CanTp PduR
   Os
   EcuM BswM Nm ComM CanSM Startup
   Logger OsMonitor Runtime
