@@ -81,8 +81,15 @@ void installSignalHandlers() {
 
 std::string copyText(woboTextPtr text) { return text != nullptr ? std::string(text) : std::string(); }
 
-uint32_t vectorBit(uint32_t vector) { return 1u << (vector - 1); }
-bool validVector(uint32_t vector) { return vector >= 1 && vector <= WOBO_MAX_VECTORS; }
+// The controller knows one vector beyond the table: the OS enables, disables
+// and clears vector 33 like the others, though no table can give it a
+// handler, so it is never delivered.
+constexpr uint32_t kLastVector = WOBO_MAX_VECTORS + 1;
+using VectorMask = uint64_t;
+static_assert(kLastVector <= 64, "one mask bit per vector");
+
+VectorMask vectorBit(uint32_t vector) { return VectorMask{1} << (vector - 1); }
+bool validVector(uint32_t vector) { return vector >= 1 && vector <= kLastVector; }
 
 // The unsigned value of a payload: from the data pointer when it is set
 // (at most 4 bytes, zero-extended), else from the embedded bytes.
@@ -134,14 +141,14 @@ std::string icuInfo(unsigned core) {
 }
 
 const char* const kIcuActions =
-    "Raise=%u Vector{Vector number 1 to 32}\n"
-    "Clear=%u Vector{Vector number 1 to 32}\n"
-    "Disable=%u Vector{Vector number 1 to 32}\n"
-    "Enable=%u Vector{Vector number 1 to 32}";
+    "Raise=%u Vector{Vector number 1 to 33}\n"
+    "Clear=%u Vector{Vector number 1 to 33}\n"
+    "Disable=%u Vector{Vector number 1 to 33}\n"
+    "Enable=%u Vector{Vector number 1 to 33}";
 
 const char* const kIcuEvents =
     "Pending=%u State{1 when the vector is pending else 0; without a vector the mask of "
-    "pending vectors with bit n-1 for vector n}(%u Vector{Vector number 1 to 32 or nothing})";
+    "pending vectors 1 to 32 with bit n-1 for vector n}(%u Vector{Vector number 1 to 33 or nothing})";
 
 struct Observer {
   woboInt handle = 0;  // 0: free slot
@@ -171,10 +178,10 @@ struct Machine::Core {
   unsigned index = 0;
   woboDevID icu = 0;
   woboAppEntry entry = nullptr;
-  std::array<Vector, WOBO_MAX_VECTORS + 1> vectors{};  // index = vector number
+  std::array<Vector, kLastVector + 1> vectors{};  // index = vector number
 
-  std::atomic<uint32_t> enabled{0};
-  std::atomic<uint32_t> pending{0};
+  std::atomic<VectorMask> enabled{0};
+  std::atomic<VectorMask> pending{0};
   std::atomic<woboIntPriority> ipl{0};
   std::atomic<uint32_t> sections{0};
 
@@ -638,11 +645,11 @@ bool Machine::gateOpen(const Core& c) const {
 }
 
 bool Machine::deliverable(const Core& c) const {
-  const uint32_t candidates = c.pending.load() & c.enabled.load();
+  const VectorMask candidates = c.pending.load() & c.enabled.load();
   if (candidates == 0 || !gateOpen(c)) return false;
   const woboIntPriority ipl = c.ipl.load();
-  for (uint32_t m = candidates; m != 0; m &= m - 1) {
-    if (c.vectors[static_cast<unsigned>(__builtin_ctz(m)) + 1].priority > ipl) return true;
+  for (VectorMask m = candidates; m != 0; m &= m - 1) {
+    if (c.vectors[static_cast<unsigned>(__builtin_ctzll(m)) + 1].priority > ipl) return true;
   }
   return false;
 }
@@ -662,19 +669,19 @@ int Machine::deliverOn(Core& c) {
     woboIntHandler handler = nullptr;
     woboAppTag tag = nullptr;
     while (gateOpen(c)) {
-      const uint32_t candidates = c.pending.load() & c.enabled.load();
+      const VectorMask candidates = c.pending.load() & c.enabled.load();
       saved = c.ipl.load();
       woboIntPriority best = saved;
       vector = 0;
-      for (uint32_t m = candidates; m != 0; m &= m - 1) {
-        const uint32_t v = static_cast<uint32_t>(__builtin_ctz(m)) + 1;
+      for (VectorMask m = candidates; m != 0; m &= m - 1) {
+        const uint32_t v = static_cast<uint32_t>(__builtin_ctzll(m)) + 1;
         if (c.vectors[v].priority > best) {
           best = c.vectors[v].priority;
           vector = v;
         }
       }
       if (vector == 0) break;
-      const uint32_t bit = vectorBit(vector);
+      const VectorMask bit = vectorBit(vector);
       if ((c.pending.fetch_and(~bit) & bit) == 0) {
         vector = 0;  // cleared by another thread meanwhile: choose again
         continue;
@@ -879,7 +886,7 @@ bool Machine::isIrqPending(woboVecNumber vector) const {
 woboErrType Machine::icuAction(Core& c, woboActionID action, uint32_t vector) {
   if (action < WOBO_ICU_ACTION_RAISE || action > WOBO_ICU_ACTION_ENABLE) return kNoHandler;
   if (!validVector(vector)) return kMalformed;
-  const uint32_t bit = vectorBit(vector);
+  const VectorMask bit = vectorBit(vector);
   switch (action) {
     case WOBO_ICU_ACTION_RAISE:
       c.pending.fetch_or(bit);
@@ -901,8 +908,9 @@ woboErrType Machine::icuAction(Core& c, woboActionID action, uint32_t vector) {
 
 woboErrType Machine::icuState(Core& c, woboEvent& event) {
   if (event.devEvent != WOBO_ICU_EVENT_PENDING) return kNoHandler;
-  const uint32_t pending = c.pending.load();
-  uint32_t answer = pending;
+  // The mask answer has room for the table's vectors; vector 33 is asked by number.
+  const VectorMask pending = c.pending.load();
+  uint32_t answer = static_cast<uint32_t>(pending);
   if (event.devEventLen != 0) {
     const uint32_t vector =
         unsignedPayload(event.devEventData, event.devEventLen, event.devEmbeddedData);

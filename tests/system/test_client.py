@@ -51,7 +51,7 @@ class ClientToolTest(unittest.TestCase):
         events = self.ok("events", "ICU_Core0")
         self.assertEqual(events[0], "1 Pending")
         self.assertTrue(events[1].startswith("  state parameter State: "), events)
-        self.assertEqual(events[2], "  request parameter Vector: Vector number 1 to 32 or nothing (%u)")
+        self.assertEqual(events[2], "  request parameter Vector: Vector number 1 to 33 or nothing (%u)")
 
     def test_interrupt_controller(self):
         link = self.ecu.link
@@ -67,7 +67,12 @@ class ClientToolTest(unittest.TestCase):
         self.ok("action", "ICU_Core0", "Clear", IDLE_VECTOR)
         self.assertEqual(self.ok("state", "ICU_Core0", "Pending", IDLE_VECTOR), ["0"])
 
-        refused = tool(self.ecu.port, "action", "ICU_Core0", "Raise", 33)
+        # 33 lies beyond the vector table but is the OS's: kept, never delivered.
+        self.ok("action", "ICU_Core0", "Raise", 33)
+        self.assertEqual(self.ok("state", "ICU_Core0", "Pending", 33), ["1"])
+        self.ok("action", "ICU_Core0", "Clear", 33)
+        self.assertEqual(self.ok("state", "ICU_Core0", "Pending", 33), ["0"])
+        refused = tool(self.ecu.port, "action", "ICU_Core0", "Raise", 34)
         self.assertEqual(refused.returncode, 1)
         self.assertIn("answered 3", refused.stderr)
         bad = tool(self.ecu.port, "action", "ICU_Core0", "Raise", -1)

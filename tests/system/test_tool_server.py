@@ -63,7 +63,7 @@ class ToolServerTest(unittest.TestCase):
                          (0, struct.pack("<I", 0)))
         # Vectors out of range and unknown actions.
         self.assertEqual(link.send_action(ICU_CORE0, ICU_RAISE, vector(0)), 3)
-        self.assertEqual(link.send_action(ICU_CORE0, ICU_RAISE, vector(33)), 3)
+        self.assertEqual(link.send_action(ICU_CORE0, ICU_RAISE, vector(34)), 3)  # 33 is the OS's
         self.assertEqual(link.send_action(ICU_CORE0, 9, vector(IDLE_VECTOR)), 2)
 
     def test_control_action_is_refused(self):

@@ -144,4 +144,8 @@ void Can_MainFunction_Write(void);
 void Can_MainFunction_Read(void);
 void Can_MainFunction_Wakeup(void);
 void Can_MainFunction_Mode(void);
+
+// The driver's interrupt entry: the interrupt-processed work of every
+// controller. No vector is raised for it in this system.
+void Os_Entry_Can_IrqHandler(void);
 }

@@ -22,6 +22,7 @@ Can_ReturnType Can_Write(Can_HwHandleType Hth, const Can_PduType* PduInfo) {
 void Can_MainFunction_Read(void) { Can_MainFunction_Read_helper(FALSE); }
 void Can_MainFunction_BusOff(void) { Can_MainFunction_BusOff_helper(FALSE); }
 void Can_MainFunction_Wakeup(void) { Can_MainFunction_Wakeup_helper(FALSE); }
+void Os_Entry_Can_IrqHandler(void) { Can_Isr_handler(); }
 void Can_MainFunction_Mode(void) { Can_MainFunction_Mode_helper(); }
 Std_ReturnType Can_ChangeBaudrate(uint8 Controller, uint16 Baudrate) {
   return Can_ChangeBaudrate_helper(Controller, Baudrate, CAN_SID_CHANGE_BAUDRATE);

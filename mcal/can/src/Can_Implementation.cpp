@@ -448,9 +448,11 @@ void Can_MainFunction_BusOff_helper(boolean fromIsr) {
   if (!EnterMain(Can_global_busoff_running, CAN_SID_MAINFUNCTION_BUSOFF)) return;
   const Can_ConfigType* cfg = Can_CurrentConfigData;
   for (uint16 i = 0; i < cfg->ControllerCount; ++i) {
-    if (fromIsr != FALSE && !Selected(fromIsr, cfg->Controllers[i].BusoffProcessing, i)) continue;
+    // Every pending bus-off is taken; an interrupt call reports only those of
+    // the controllers it serves.
     if (!Can_ChannelState[i].busoff) continue;
     Can_ChannelState[i].busoff = false;
+    if (fromIsr != FALSE && !Selected(fromIsr, cfg->Controllers[i].BusoffProcessing, i)) continue;
     CanIf_ControllerBusOff(static_cast<uint8>(cfg->Controllers[i].ControllerId));
   }
   Leave(Can_global_busoff_running);
@@ -459,8 +461,8 @@ void Can_MainFunction_BusOff_helper(boolean fromIsr) {
 void Can_MainFunction_Wakeup_helper(boolean fromIsr) {
   if (!EnterMain(Can_global_wakeup_running, CAN_SID_MAINFUNCTION_WAKEUP)) return;
   const Can_ConfigType* cfg = Can_CurrentConfigData;
+  (void)fromIsr;  // polling or interrupt call alike: every flag is taken
   for (uint16 i = 0; i < cfg->ControllerCount; ++i) {
-    if (fromIsr != FALSE && !Selected(fromIsr, cfg->Controllers[i].WakeupProcessing, i)) continue;
     Can_ChannelState[i].wakeup = false;  // nothing is reported
   }
   Leave(Can_global_wakeup_running);

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <string>
+
 #include "VmHarness.h"
 
 using namespace vmtest;
@@ -144,6 +148,55 @@ TEST(Run, IsIdleTimesOutYieldsAndWakesOnToolActions) {
   EXPECT_EQ(tool, 1u);
   EXPECT_LT(toolMs, 3000);
   EXPECT_EQ(afterTool, 0u);
+}
+
+// Whether the thread is asleep in the kernel (state S in its stat line).
+bool asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
+TEST(Run, IdleWaitIgnoresVectorsItCannotDeliver) {
+  // Pending and enabled but not deliverable: vector 3 at exactly the IPL and
+  // vector 33, which no table can give a priority. The wait must sleep until
+  // the tool action, not return at once with nothing delivered.
+  for (const auto& mode : {kPoints, kAsync}) {
+    SCOPED_TRACE(mode[1]);
+    VmHarness h(mode);
+    h.vector(3, 5);
+    const woboDevID dev = h.m.registerDevice("Dev", "", "", "Poke", &acceptAction, nullptr, nullptr);
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> returned{false};
+    woboBoolean result = 9;
+    bool pending3 = false, pending33 = false;
+    h.run([&] {
+      h.m.setIpl(5);
+      for (uint32_t v : {3u, 33u}) {
+        h.m.clearIrqMask(v);
+        h.m.setIrqPending(v);
+      }
+      std::thread poker([&] {
+        EXPECT_TRUE(waitUntil([&] { return tid.load() != 0; }));
+        EXPECT_TRUE(waitUntil([&] { return returned.load() || asleep(tid.load()); }, 60000));
+        woboAction a{};
+        a.devAction = 1;
+        h.m.toolAction(dev, a);
+      });
+      tid = static_cast<pid_t>(gettid());
+      result = h.m.isIdle(600000);
+      returned = true;
+      poker.join();
+      pending3 = h.m.isIrqPending(3);
+      pending33 = h.m.isIrqPending(33);
+    });
+    EXPECT_EQ(result, 1u) << "woken by the tool action, not by the vectors";
+    EXPECT_EQ(h.count(3), 0);
+    EXPECT_TRUE(pending3);
+    EXPECT_TRUE(pending33);
+  }
 }
 
 TEST(Run, ThreadQueriesAndTheUserStack) {

@@ -376,6 +376,10 @@ void CanIf_ClearTxChannelBuffer(uint8 Controller) {
 }
 
 Std_ReturnType CanIf_ReturnTxPduId(PduIdType CanIfTxTargetPduId, PduIdType* CanIfTxPduIdPtr) {
+  if (CanIf_Init_Flag != TRUE) {
+    ReportError(CANIF_SID_RETURN_TX_PDU_ID, CANIF_E_UNINIT);
+    return E_NOT_OK;
+  }
   if (CanIfTxPduIdPtr == nullptr) {
     ReportError(CANIF_SID_RETURN_TX_PDU_ID, CANIF_E_PARAM_POINTER);
     return E_NOT_OK;

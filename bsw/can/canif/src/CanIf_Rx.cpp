@@ -178,6 +178,10 @@ void CanIf_RxIndication(Can_HwHandleType Hrh, Can_IdType CanId, uint8 CanDlc, co
 }
 
 Std_ReturnType CanIf_ReturnRxPduId(PduIdType CanIfRxTargetPduId, PduIdType* CanIfRxPduIdPtr) {
+  if (CanIf_Init_Flag != TRUE) {
+    ReportError(CANIF_SID_RETURN_RX_PDU_ID, CANIF_E_UNINIT);
+    return E_NOT_OK;
+  }
   if (CanIfRxPduIdPtr == nullptr) {
     ReportError(CANIF_SID_RETURN_RX_PDU_ID, CANIF_E_PARAM_POINTER);
     return E_NOT_OK;

@@ -111,7 +111,9 @@ Std_ReturnType E2E_P01CheckInit(E2E_P01CheckStateType* StatePtr) {
 
 Std_ReturnType E2E_P01Check(const E2E_P01ConfigType* ConfigPtr, E2E_P01CheckStateType* StatePtr,
                             const uint8* DataPtr) {
-  if (ConfigPtr == nullptr || StatePtr == nullptr || DataPtr == nullptr) {
+  // Without new data the data are not read, so a caller may pass none; new
+  // data behind a null pointer are refused before anything changes.
+  if (ConfigPtr == nullptr || StatePtr == nullptr || (DataPtr == nullptr && StatePtr->NewDataAvailable)) {
     return E2E_E_INPUTERR_NULL;
   }
   const E2E_P01ConfigType& c = *ConfigPtr;

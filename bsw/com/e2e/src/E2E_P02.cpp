@@ -48,7 +48,9 @@ Std_ReturnType E2E_P02CheckInit(E2E_P02CheckStateType* StatePtr) {
 
 Std_ReturnType E2E_P02Check(const E2E_P02ConfigType* ConfigPtr, E2E_P02CheckStateType* StatePtr,
                             const uint8* DataPtr) {
-  if (ConfigPtr == nullptr || StatePtr == nullptr || DataPtr == nullptr) {
+  // Without new data the data are not read, so a caller may pass none; new
+  // data behind a null pointer are refused before anything changes.
+  if (ConfigPtr == nullptr || StatePtr == nullptr || (DataPtr == nullptr && StatePtr->NewDataAvailable)) {
     return E2E_E_INPUTERR_NULL;
   }
   const E2E_P02ConfigType& c = *ConfigPtr;

@@ -686,6 +686,86 @@ TEST_F(CanTest, SleepingControllerWakesOnAFrameOrOnRequest) {
   EXPECT_FALSE(Can_ChannelState[0].wakeup);
 }
 
+namespace {
+
+// Controller 1 with its bus-off and wake-up processed by interrupt, the others
+// polled as in this ECU; the driver uses it while the object lives.
+class InterruptConfig {
+ public:
+  InterruptConfig() : saved_(Can_CurrentConfigData) {
+    for (uint32_t i = 0; i < 3; ++i) controllers_[i] = Can_ConfigData.Controllers[i];
+    controllers_[1].BusoffProcessing = CAN_INTERRUPT;
+    controllers_[1].WakeupProcessing = CAN_INTERRUPT;
+    config_ = Can_ConfigData;
+    config_.Controllers = controllers_;
+    Can_CurrentConfigData = &config_;
+  }
+  ~InterruptConfig() { Can_CurrentConfigData = saved_; }
+
+ private:
+  const Can_ConfigType* saved_;
+  Can_ControllerConfigType controllers_[3];
+  Can_ConfigType config_;
+};
+
+void SetFlags() {
+  for (uint8_t c = 0; c < 3; ++c) {
+    Can_ChannelState[c].busoff = true;
+    Can_ChannelState[c].wakeup = true;
+  }
+}
+
+std::vector<uint32_t> BusOffReports() {
+  std::vector<uint32_t> out;
+  for (const auto& call : Calls("BusOff")) out.push_back(call.a);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(CanTest, InterruptEntryTakesEveryFlagButReportsOnlyItsControllers) {
+  InterruptConfig config;
+  SetFlags();
+  Os_Entry_Can_IrqHandler();
+  EXPECT_EQ(BusOffReports(), std::vector<uint32_t>{1});
+  for (uint8_t c = 0; c < 3; ++c) {
+    EXPECT_FALSE(Can_ChannelState[c].busoff) << int(c);
+    EXPECT_FALSE(Can_ChannelState[c].wakeup) << int(c);
+  }
+  // A polling pass reports every controller's bus-off, whatever its processing.
+  canfake::Clear();
+  SetFlags();
+  Can_MainFunction_BusOff();
+  Can_MainFunction_Wakeup();
+  EXPECT_EQ(BusOffReports(), (std::vector<uint32_t>{0, 1, 2}));
+  for (uint8_t c = 0; c < 3; ++c) EXPECT_FALSE(Can_ChannelState[c].wakeup) << int(c);
+  EXPECT_TRUE(DetCalls().empty());
+}
+
+TEST_F(CanTest, InterruptDisablingNestsAndAnUnmatchedEnableChangesNothing) {
+  InterruptConfig config;
+  auto interruptReports = [] {
+    canfake::Clear();
+    Can_ChannelState[1].busoff = true;
+    Os_Entry_Can_IrqHandler();
+    return BusOffReports().size();
+  };
+  Can_EnableControllerInterrupts(1);  // no disable before it
+  EXPECT_EQ(Can_ChannelState[1].disableinterruptcount, 0u);
+  Can_DisableControllerInterrupts(1);
+  EXPECT_EQ(interruptReports(), 0u) << "one disable holds the interrupt work";
+  Can_DisableControllerInterrupts(1);
+  Can_EnableControllerInterrupts(1);
+  EXPECT_EQ(Can_ChannelState[1].disableinterruptcount, 1u);
+  EXPECT_EQ(interruptReports(), 0u) << "still disabled once";
+  Can_ChannelState[1].busoff = true;
+  Can_EnableControllerInterrupts(1);  // the last enable drops what came meanwhile
+  EXPECT_EQ(Can_ChannelState[1].disableinterruptcount, 0u);
+  EXPECT_FALSE(Can_ChannelState[1].busoff);
+  EXPECT_EQ(interruptReports(), 1u);
+  EXPECT_TRUE(DetCalls().empty());
+}
+
 // ---- Baud rate ----------------------------------------------------------------------------------
 
 TEST_F(CanTest, BaudrateServices) {

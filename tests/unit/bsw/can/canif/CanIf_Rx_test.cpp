@@ -34,6 +34,7 @@ TEST_F(RxTest, FramesReachTheirUserWithTheTargetHandle) {
       {46, 0x580, "PduR_CanIfRxIndication", 39},
       {46, 0x5FF, "PduR_CanIfRxIndication", 39},
       {46, 0x57F, nullptr, 0},
+      {46, 0x600, nullptr, 0},                     // just above the range's end
       {42, 0x466, "PduR_CanIfRxIndication", 1},
       {32, 0x740, "CanTp_RxIndication", 0},
       {36, 0x667, "CanTSyn_RxIndication", 0},
@@ -189,4 +190,36 @@ TEST_F(RxTest, ReturnRxPduIdFindsOnlyUserPdus) {
   EXPECT_EQ(status, 255u);
 }
 
+
+TEST_F(RxTest, PduIdLookupsNeedInitialisationThenAPointer) {
+  struct Lookup {
+    uint8 sid;
+    PduIdType target, found;  // a USER row's target and its PDU
+    PduIdType otherUser;      // a target only a non-USER row has
+    Std_ReturnType (*call)(PduIdType, PduIdType*);
+  } lookups[] = {
+      {CANIF_SID_RETURN_TX_PDU_ID, 1, 3, 36, CanIf_ReturnTxPduId},
+      {CANIF_SID_RETURN_RX_PDU_ID, 1, 1, 52, CanIf_ReturnRxPduId},
+  };
+  for (const Lookup& l : lookups) {
+    SCOPED_TRACE(int(l.sid));
+    PduIdType id = 0xFFFF;
+    comfake::Reset();
+    CanIf_Init_Flag = FALSE;
+    EXPECT_EQ(l.call(l.target, &id), E_NOT_OK);
+    EXPECT_EQ(id, 0xFFFFu) << "nothing is written before initialisation";
+    EXPECT_EQ(Dets(), CanIfDets(l.sid, CANIF_E_UNINIT));
+
+    comfake::Reset();
+    CanIf_Init_Flag = TRUE;
+    EXPECT_EQ(l.call(l.target, nullptr), E_NOT_OK);
+    EXPECT_EQ(Dets(), CanIfDets(l.sid, CANIF_E_PARAM_POINTER));
+    comfake::Reset();
+    EXPECT_EQ(l.call(l.otherUser, &id), E_NOT_OK);
+    EXPECT_EQ(id, 0xFFFFu);
+    EXPECT_EQ(l.call(l.target, &id), E_OK);
+    EXPECT_EQ(id, l.found);
+    EXPECT_TRUE(Dets().empty());
+  }
+}
 }  // namespace

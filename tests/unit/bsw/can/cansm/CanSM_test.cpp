@@ -5,6 +5,7 @@
 // nested area, fails the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ std::vector<std::string> Take() {
   return out;
 }
 using Calls = std::vector<std::string>;
+
+// Parts of a call list that stay safe when the list is shorter than expected:
+// the expectation then fails with the list shown, and the test goes on.
+Calls First(const Calls& c, std::size_t n) { return Calls(c.begin(), c.begin() + std::min(n, c.size())); }
+std::string At(const Calls& c, std::size_t i) {
+  return i < c.size() ? c[i] : "(no call " + std::to_string(i) + " of " + std::to_string(c.size()) + ")";
+}
+std::string Last(const Calls& c) { return c.empty() ? "(no call)" : c.back(); }
 }  // namespace
 
 extern "C" {
@@ -169,10 +178,10 @@ class CanSMTest : public ::testing::Test {
 
 TEST_F(CanSMTest, InitStopsAndSleepsEveryNetworkAndTellsOnlyTheModeManager) {
   const Calls net0 = {"Ctrl(0,1)", "Ctrl(0,3)", "Trcv(255,0)", "Trcv(255,2)", "Pdu(0,0)", "Dem(10,0)", "BswM(3,0)"};
-  ASSERT_GE(initCalls.size(), net0.size());
-  EXPECT_EQ(Calls(initCalls.begin(), initCalls.begin() + 7), net0);
-  EXPECT_EQ(initCalls[7 + 6], "BswM(4,0)");
-  EXPECT_EQ(initCalls.back(), "BswM(8,0)") << "network 2 has no Dem event";
+  EXPECT_GE(initCalls.size(), net0.size());
+  EXPECT_EQ(First(initCalls, 7), net0);
+  EXPECT_EQ(At(initCalls, 7 + 6), "BswM(4,0)");
+  EXPECT_EQ(Last(initCalls), "BswM(8,0)") << "network 2 has no Dem event";
   EXPECT_EQ(initCalls.size(), 20u);
   for (uint8 n = 0; n < CANSM_NUM_NETWORKS; ++n) {
     EXPECT_EQ(CanSM_currComM_Mode_a[n], CANSM_BSM_S_NOCOM);
@@ -195,13 +204,13 @@ TEST_F(CanSMTest, LateIndicationsFinishTheFirstSequenceInTheMainFunctionAndTellC
   // A stop that is never indicated is asked again on the eighth call.
   EXPECT_EQ(Main(6), Calls{});
   EXPECT_EQ(Main(1), Calls{}) << "the seventh call returns to the request state";
-  EXPECT_EQ(Main(1)[0], "Ctrl(0,1)");
+  EXPECT_EQ(At(Main(1), 0), "Ctrl(0,1)");
   CanSM_ControllerModeIndication(0u, CANIF_CS_STOPPED);
   Calls c = Main(1);
-  EXPECT_EQ(c[0], "Ctrl(0,3)");
+  EXPECT_EQ(At(c, 0), "Ctrl(0,3)");
   CanSM_ControllerModeIndication(0u, CANIF_CS_SLEEP);
   c = Main(1);
-  EXPECT_EQ((Calls(c.begin(), c.begin() + 4)), (Calls{"Trcv(255,0)", "Trcv(255,2)", "Pdu(0,0)", "ComM(3,0)"}));
+  EXPECT_EQ(First(c, 4), (Calls{"Trcv(255,0)", "Trcv(255,2)", "Pdu(0,0)", "ComM(3,0)"}));
   EXPECT_EQ(CanSM_stInit_a[0], TRUE);
 }
 
@@ -286,7 +295,7 @@ TEST_F(CanSMTest, FiveRefusedStartsFallBackToPreNoCommunication) {
   Calls c = Main(4);
   EXPECT_EQ(CanSM_currComM_Mode_a[1], CANSM_BSM_S_PRE_FULLCOM);
   c = Main();
-  EXPECT_EQ((Calls(c.begin(), c.begin() + 3)), (Calls{"Ctrl(1,1)", "BswM(4,0)", Det(5, 10)}));
+  EXPECT_EQ(First(c, 3), (Calls{"Ctrl(1,1)", "BswM(4,0)", Det(5, 10)}));
   EXPECT_EQ(CanSM_reqComM_Mode_a[1], COMM_NO_COMMUNICATION);
   ExpectFellBackToPreNoCom(1);
   EXPECT_EQ(CanSM_Pre_FullCom_Substates_a[1], CANSM_PRE_FULLCOM_DEFAULT);
@@ -503,7 +512,7 @@ TEST_F(CanSMTest, TheFourthRecoveryInARowWaitsTheLongTime) {
     Main();  // restart, indicated at once: level chosen, timer started
     const int wait = (recovery <= 3) ? 5 : 10;
     EXPECT_EQ(Main(wait - 1), Calls{}) << recovery;
-    EXPECT_EQ(Main()[0], "Pdu(0,5)") << recovery;
+    EXPECT_EQ(At(Main(), 0), "Pdu(0,5)") << recovery;
   }
 }
 
@@ -669,7 +678,7 @@ TEST_F(CanSMTest, BaudRateChangeEndsInTheModeRequestedMeanwhile) {
   EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_PRE_NOCOM);
   syncIndication = true;
   const Calls c = Main();
-  EXPECT_EQ(c.back(), "ComM(3,0)");
+  EXPECT_EQ(Last(c), "ComM(3,0)");
   EXPECT_EQ(CanSM_currComM_Mode_a[0], CANSM_BSM_S_NOCOM);
 }
 

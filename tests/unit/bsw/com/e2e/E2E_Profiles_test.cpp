@@ -237,6 +237,34 @@ E2E_P01ConfigType p01Config(E2E_P01DataIDMode mode) {
   return c;
 }
 
+// A receiver without new data may pass no data at all: the check counts the
+// missing data as for any other pointer. New data behind a null pointer are
+// refused before anything changes.
+template <typename Config, typename State>
+void nullDataCase(const char* name, const Config& c, Std_ReturnType (*init)(State*),
+                  Std_ReturnType (*check)(const Config*, State*, const uint8*), uint8 noNewData) {
+  SCOPED_TRACE(name);
+  State s{};
+  ASSERT_EQ(init(&s), E2E_E_OK);
+  s.NewDataAvailable = FALSE;
+  for (uint8 round = 1; round <= 2; ++round) {
+    ASSERT_EQ(check(&c, &s, nullptr), E2E_E_OK);
+    EXPECT_EQ(s.Status, noNewData);
+    EXPECT_EQ(s.NoNewOrRepeatedDataCounter, round);
+    EXPECT_EQ(s.MaxDeltaCounter, round);
+  }
+  s.NewDataAvailable = TRUE;
+  const State s0 = s;
+  EXPECT_EQ(check(&c, &s, nullptr), E2E_E_INPUTERR_NULL);
+  EXPECT_TRUE(sameBytes(s, s0));
+}
+
+TEST(E2EP012, NullDataWithoutNewDataIsNoNewData) {
+  nullDataCase("profile 1", p01Config(E2E_P01_DATAID_BOTH), E2E_P01CheckInit, E2E_P01Check,
+               E2E_P01STATUS_NONEWDATA);
+  nullDataCase("profile 2", p02Config(1, 1, 0), E2E_P02CheckInit, E2E_P02Check, E2E_P02STATUS_NONEWDATA);
+}
+
 TEST(E2EP01, CounterRunsZeroToFourteenAndChecksModuloFifteen) {
   const E2E_P01ConfigType c = p01Config(E2E_P01_DATAID_BOTH);
   E2E_P01ProtectStateType ps{};

@@ -443,6 +443,25 @@ TEST_F(GatewayTest, EachStoredElementKeepsItsOwnLength) {
   EXPECT_EQ(LinSends().size(), 2u);
 }
 
+TEST_F(GatewayTest, NullDataWithALengthGoesOnAsAnEmptyPdu) {
+  // A PDU without data, sent at once and stored behind another: neither is
+  // read, both leave with length 0.
+  PduInfoType none{nullptr, 5};
+  PduR_CanIfRxIndication(40, &none);
+  ASSERT_EQ(CallsOf("LinIf_Transmit").size(), 1u);
+  EXPECT_EQ(CallsOf("LinIf_Transmit")[0].len, 0u);
+  EXPECT_EQ(Fetch(), Bytes{});
+  PduR_LinIfTxConfirmation(2);
+  FromCan({1, 1, 1});
+  PduR_CanIfRxIndication(40, &none);
+  comfake::Reset();
+  PduR_LinIfTxConfirmation(2);  // sends the stored empty element
+  ASSERT_EQ(CallsOf("LinIf_Transmit").size(), 1u);
+  EXPECT_EQ(CallsOf("LinIf_Transmit")[0].len, 0u);
+  EXPECT_EQ(Fetch(), Bytes{});
+  EXPECT_TRUE(Dets().empty());
+}
+
 TEST_F(GatewayTest, RefusedLinTransmissionEmptiesTheFifo) {
   comfake::SetResult("LinIf_Transmit", E_NOT_OK);
   FromCan({1, 2, 3});
