@@ -24,7 +24,8 @@ from scapy.contrib.cansocket_python_can import PythonCANSocket  # noqa: E402
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket  # noqa: E402
 
 from canbridge import CanBridge, STEP_MS  # noqa: E402
-from vecu import Vecu  # noqa: E402
+from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
+from vecu import ProcessMemory, Vecu  # noqa: E402
 
 LENGTH = 4095
 
@@ -42,7 +43,7 @@ def one_round(bridge, sock):
     got = sock.sniff(count=1, timeout=120)
     wall = time.monotonic() - wall0
     if len(got) != 1 or bytes(got[0].data) != bytes([0x76]) + req[1:]:
-        raise SystemExit("the exchange failed")
+        raise SystemExit(f"the exchange failed: {len(got)} answers, {[len(bytes(p.data)) for p in got]} bytes, after {wall:.1f} s")
     frames = [f for f in bridge.frames[mark:] if f.can_id in (0x740, 0x760)]
     ecu_ms = frames[-1].ecu_ms - frames[0].ecu_ms
     return ecu_ms, wall
@@ -55,6 +56,10 @@ def main():
     bound_ms = 2 * frames_of(LENGTH) * STEP_MS
     rows = []
     with Vecu() as ecu, CanBridge(ecu, paced=True) as bridge:
+        with ProcessMemory(ecu.proc.pid) as memory:
+            online = bridge.wait_for(lambda: canif_state(memory, 0) == (CANIF_CS_STARTED, CANIF_GET_ONLINE), 5000)
+        if not online:
+            raise SystemExit("CAN controller 0 did not come online")
         bridge.run()
         sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)),
                                tx_id=0x740, rx_id=0x760)

@@ -12,7 +12,9 @@ python-can socket, a plain can.Bus, ...) talks to the ECU as over a wire:
   driver keeps one frame per receive object and reads them every 10 ms, so a
   second frame of the same identifier waits for the next step instead of
   being lost.
-- Time is directed in 10 ms steps. Paced (the default), ECU time is kept at
+- Time is directed in 10 ms steps. A step ends once the ECU has done its
+  work and the controllers have sent the frames written in it, so a loaded
+  host never makes a frame late in ECU time. Paced (the default), ECU time is kept at
   or behind wall time, for peers whose timers run on wall time (scapy's);
   unpaced, the ECU is stepped as fast as it takes the steps, for peers
   without timers of their own.
@@ -56,8 +58,11 @@ _EV_WRITE = 3
 _EV_TX = 4
 _WRITE_OK = 1
 _A_RECEIVE_CAN_FRAME = 5
-# SystemClock: the "Ticks" event (ticks delivered, one per ms).
+# SystemClock: the "Ticks" event (ticks delivered, one per ms) and the
+# "Remaining" event, raised once the ECU has done the work of a directed tick
+# request and is idle again.
 _EV_TICKS = 3
+_EV_REMAINING = 5
 _TX_RECORD = struct.Struct("<IIIII")  # source, Hth, CanTxPduId, Id, Length; then the data
 _WRITE_RECORD = struct.Struct("<IIIIII")  # source, result, Hth, CanTxPduId, Id, Length; then the data
 
@@ -120,8 +125,12 @@ class CanBridge:
         # ticks); it reaches the bus when the controller reports it sent.
         self._written = collections.defaultdict(collections.deque)
         self._unstamped = collections.defaultdict(collections.deque)
-        if self.link.subscribe(self.events.port, self.clock.dev, _EV_TICKS) != 0:
-            raise LinkError("subscribing to the clock's Ticks events failed")
+        self._idle = 0          # "Remaining" events seen
+        self._unsent = 0        # frames written and not yet reported sent
+        self._stuck = 0         # of those, frames that never went out (a stopped controller)
+        for event in (_EV_TICKS, _EV_REMAINING):
+            if self.link.subscribe(self.events.port, self.clock.dev, event) != 0:
+                raise LinkError("subscribing to the clock's events failed")
         for dev in self.devs:
             for event in (_EV_WRITE, _EV_TX):
                 if self.link.subscribe(self.events.port, dev, event) != 0:
@@ -254,6 +263,10 @@ class CanBridge:
                     with self.lock:
                         self.ecu_ms = struct.unpack_from("<I", msg.data)[0]
                         self.lock.notify_all()
+                elif msg.dev == self.clock.dev and msg.id == _EV_REMAINING:
+                    with self.lock:
+                        self._idle += 1
+                        self.lock.notify_all()
                 elif msg.id == _EV_WRITE and msg.dev in self.devs:
                     _, result, hth, _, can_id, length = _WRITE_RECORD.unpack_from(msg.data)
                     if result == _WRITE_OK:
@@ -278,6 +291,7 @@ class CanBridge:
                 self.frames[index] = self.frames[index]._replace(ecu_ms=self.ecu_ms)
             else:
                 self._written[key].append(self.ecu_ms)
+                self._unsent += 1
 
     def _sent_by_ecu(self, dev, record):
         controller = self.devs.index(dev)
@@ -288,6 +302,9 @@ class CanBridge:
             written = self._written.get(key)
             if written:
                 ms = written.popleft()
+                self._unsent -= 1
+                self._stuck = min(self._stuck, self._unsent)
+                self.lock.notify_all()
             else:
                 ms = self.ecu_ms
                 self._unstamped[key].append(len(self.frames))
@@ -307,13 +324,21 @@ class CanBridge:
     def _tick(self, n):
         with self.lock:
             target = None if self.ecu_ms is None else self.ecu_ms + n
+            idle = self._idle
         with self._link_lock:
             self.clock.ticks(n)
-        # The Ticks events of these ticks, and every frame sent before them,
-        # have arrived once the count is reached.
+        # The step is over once the ECU is idle again (every frame it wrote in
+        # the step has been reported before that) and the controllers'
+        # workers have sent those frames: the driver sees them sent in its
+        # next write pass, whatever the host's load, so the ECU's timers
+        # never see a frame take longer than it takes in ECU time.
         with self.lock:
             ok = self.lock.wait_for(lambda: self.error is not None or (
-                self.ecu_ms is not None and (target is None or self.ecu_ms >= target)), timeout=30)
+                self.ecu_ms is not None and (target is None or self.ecu_ms >= target) and self._idle > idle),
+                timeout=30)
+            if ok and not self.lock.wait_for(lambda: self.error is not None or self._unsent <= self._stuck,
+                                             timeout=5):
+                self._stuck = self._unsent  # frames that do not go out (stopped controller) are not waited for
         self._raise_error()
         if not ok:
             self._raise_error()
