@@ -228,8 +228,10 @@ TEST(SomeIpXfTest, SerialisesHeaderAndMembersLeastSignificantByteFirst) {
   REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o back{};
   back.Rsrv1_ExtLgt_Lmp_On_Rq_Pr2 = 0xFFFFu;
   EXPECT_EQ(SomeIpXf_Inv_LdCom_IC_Pilot_UC2_00(out.data(), length, &back), E_OK);
-  rec.Rsrv1_ExtLgt_Lmp_On_Rq_Pr2 = 0x34u;  // only the low byte travels
-  EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
+  EXPECT_EQ(back.Rsrv1_ExtLgt_Lmp_On_Rq_Pr2, 0x34u);  // only the low byte travels
+  Bytes again(26, 0u);
+  EXPECT_EQ(SomeIpXf_LdCom_G_Eth_Pilot_UC2_00(again.data(), &length, &back), E_OK);
+  EXPECT_EQ(again, out);  // every member back in its place
 
   REC_BP_BC_Counter_3_18w7ytpzz0l1b8logn6qa2gjf six{};
   const Bytes s6 = Serialised6(0x12);
@@ -250,14 +252,18 @@ TEST(SomeIpXfTest, DeserialisersRefuseInTheirOrder) {
   } elements[] = {
       {"Prof6", 16,
        [](const uint8* b, uint16 n, bool* touched) {
-         REC_BP_BC_Counter_3_18w7ytpzz0l1b8logn6qa2gjf r{}, before{};
+         REC_BP_BC_Counter_3_18w7ytpzz0l1b8logn6qa2gjf r, before;
+         std::memset(&r, 0, sizeof r);  // padding included
+         std::memset(&before, 0, sizeof before);
          const uint8 code = SomeIpXf_Inv_LdCom_IC_Pilot_UC4_Prof6(b, n, &r);
          *touched = std::memcmp(&r, &before, sizeof r) != 0;
          return code;
        }},
       {"UC2_00", 26,
        [](const uint8* b, uint16 n, bool* touched) {
-         REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o r{}, before{};
+         REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o r, before;
+         std::memset(&r, 0, sizeof r);  // padding included
+         std::memset(&before, 0, sizeof before);
          const uint8 code = SomeIpXf_Inv_LdCom_IC_Pilot_UC2_00(b, n, &r);
          *touched = std::memcmp(&r, &before, sizeof r) != 0;
          return code;
@@ -357,9 +363,9 @@ TEST(ComXfTest, InverseReadsTheLayoutBackIntoThePairedFields) {
     uint8 result;
   } refusals[] = {{nullptr, 0, E_OK}, {nullptr, 8, E_NOT_OK}, {bytes.data(), 7, E_NOT_OK}, {bytes.data(), 0, E_NOT_OK}};
   for (const auto& r : refusals) {
-    RxRec untouched{};
+    RxRec untouched, before;
     std::memset(&untouched, 0x5A, sizeof untouched);
-    const RxRec before = untouched;
+    std::memcpy(&before, &untouched, sizeof before);
     EXPECT_EQ(ComXf_Inv_Com_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba(r.buffer, r.length, &untouched), r.result);
     EXPECT_EQ(std::memcmp(&untouched, &before, sizeof before), 0) << r.length;
   }
