@@ -10,6 +10,8 @@ set(VECU_REAL_MODULES
   McalFrame Can CanIf PduR
   Os
   EcuM BswM Nm ComM CanSM Startup
+  Mcu Wdg WdgM
+  Dem
   Logger OsMonitor Runtime
   ToolAccess CoSim
 )

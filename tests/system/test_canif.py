@@ -163,10 +163,11 @@ class CanIfTest(CanOnlineCase):
         self.assertEqual(self.canif_reports(),
                          [(CANIF_MODULE_ID, CANIF_INSTANCE_ID, CANIF_SID_RX_INDICATION, CANIF_E_INVALID_DLC)])
         # A range PDU of the router below its length: the same path, nothing routed.
+        self.restart_det()
         self.receive(0, 0x45C, 7)  # reception 21, configured DLC 8
         self.assertEqual(self.gdb.wait_lines("DLC ", dlc_before + 2)[dlc_before + 1:], ["DLC 21 7"])
         self.assertEqual(self.gdb.lines("RX ")[rx_before:], [])
-        self.assertEqual(len(self.canif_reports()), 2)
+        self.assertEqual(len(self.canif_reports()), 1)
 
     def transmit(self, pdu, sdu):
         """CanIf_Transmit(pdu, {sdu}) on the application thread; its result."""

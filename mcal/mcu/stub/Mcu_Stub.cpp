@@ -3,8 +3,8 @@
 #include "Mcu.h"
 #include "vecu_Stub.h"
 
-extern "C" void Mcu_Init(const Mcu_ConfigType* ConfigPtr) {
-  (void)ConfigPtr;
+extern "C" void Mcu_Init(const Mcu_ConfigType* McuInitConfigPtr_cpst) {
+  (void)McuInitConfigPtr_cpst;
   VECU_STUB_RECORD();
 }
 
