@@ -6,10 +6,10 @@ set(VECU_REAL_MODULES
   Devices Clock Idle
   Crc E2E Xfrm ComScl Com IpduM LdCom ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
-  Fls
-  McalFrame Can CanIf PduR
+  Fls Fee MemIf
+  McalFrame Can CanIf PduR Eth
   Os
-  EcuM BswM Nm ComM CanSM Startup
+  EcuM BswM Nm ComM CanSM StbM CanTSyn Startup
   Mcu Wdg WdgM
   Dem
   Logger OsMonitor Runtime
