@@ -4,7 +4,7 @@
 set(VECU_REAL_MODULES
   # add a module's name here once its real sources exist
   Devices Clock Idle
-  Crc E2E ComScl Com IpduM ComScl_Appl Rte
+  Crc E2E Xfrm ComScl Com IpduM LdCom ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
   Fls Fee MemIf
   McalFrame Can CanIf CanTp PduR Eth

@@ -77,6 +77,8 @@ void EcuM_AL_DriverInitOne(const EcuM_ConfigType* ConfigPtr) {
   PduR_Init(m.PduRInitConfigPtr_cpst);
   Com_Init(m.ComInitConfigPtr_cpst);
   LdCom_Init(m.LdComInitConfigPtr_cpst);
+  // The end-to-end transformers have no configuration pointer of their own.
+  E2EXf_Init(nullptr);
   Xcp_Init(m.XcpInitConfigPtr_cpst);
   J1939Rm_Init(m.J1939RmInitConfigPtr_cpst);
   J1939Nm_Init(m.J1939NmInitConfigPtr_cpst);

@@ -36,6 +36,7 @@
 #include "J1939Rm.h"
 #include "J1939Tp.h"
 #include "LdCom.h"
+#include "E2EXf.h"
 #include "Lin.h"
 #include "LinIf.h"
 #include "LinSM.h"

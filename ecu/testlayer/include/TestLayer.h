@@ -59,4 +59,17 @@ void RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_4(void);
 boolean ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive(PduIdType id, const uint8* ptr);
 void ComTimeoutNotification_SBTLwoRte_Com_KeepAlive(void);
 void Com_cbkRxAck_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba(void);
+// The large-data communication's callbacks: the LdCom test's interface and
+// transport PDUs and the two SOME/IP receptions handed to their adapters.
+void Rte_LdComTxConfirmation_SBTLwoRte_LdCom_IF_Tx(void);
+void Rte_LdComCbkRxIndication_SBTLwoRte_LdCom_IF_Rx(const PduInfoType* SBTLwoRte_Rx_PduInfoPtr);
+BufReq_ReturnType Rte_LdComCbkCopyTxData_SBTLwoRte_LdCom_TP_Tx(PduInfoType* info, RetryInfoType* retry,
+                                                              PduLengthType* availableDataPtr);
+void Rte_LdComCbkTpTxConfirmation_SBTLwoRte_LdCom_TP_Tx(Std_ReturnType result);
+BufReq_ReturnType Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom_TP_Rx(PduInfoType* info, PduLengthType TpSduLength,
+                                                                    PduLengthType* bufferSizePtr);
+BufReq_ReturnType Rte_LdComCbkCopyRxData_SBTLwoRte_LdCom_TP_Rx(PduInfoType* info, PduLengthType* bufferSizePtr);
+void Rte_LdComCbkTpRxIndication_SBTLwoRte_LdCom_TP_Rx(Std_ReturnType result);
+void Rte_LdComCbkRxIndication_IC_Pilot_UC2_00(const PduInfoType* PduInfoPtr);
+void Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6(const PduInfoType* PduInfoPtr);
 }

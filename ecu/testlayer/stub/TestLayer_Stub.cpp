@@ -70,3 +70,18 @@ VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_4)
 VECU_STUB_VOID(ComTimeoutNotification_SBTLwoRte_Com_KeepAlive)
 VECU_STUB_VOID(Com_cbkRxAck_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba)
 VECU_STUB_ANSWER(boolean, ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive, TRUE, PduIdType, const uint8*)
+
+// The large-data communication's callbacks: recorded, with nothing behind
+// them; the transport callbacks refuse every buffer request.
+VECU_STUB_VOID(Rte_LdComTxConfirmation_SBTLwoRte_LdCom_IF_Tx)
+VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_SBTLwoRte_LdCom_IF_Rx, const PduInfoType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyTxData_SBTLwoRte_LdCom_TP_Tx, BUFREQ_E_NOT_OK, PduInfoType*,
+                 RetryInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(Rte_LdComCbkTpTxConfirmation_SBTLwoRte_LdCom_TP_Tx, Std_ReturnType)
+VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom_TP_Rx, BUFREQ_E_NOT_OK, PduInfoType*,
+                 PduLengthType, PduLengthType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyRxData_SBTLwoRte_LdCom_TP_Rx, BUFREQ_E_NOT_OK, PduInfoType*,
+                 PduLengthType*)
+VECU_STUB_IGNORE(Rte_LdComCbkTpRxIndication_SBTLwoRte_LdCom_TP_Rx, Std_ReturnType)
+VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC2_00, const PduInfoType*)
+VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6, const PduInfoType*)

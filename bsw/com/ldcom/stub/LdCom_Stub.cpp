@@ -15,3 +15,5 @@ VECU_STUB_ANSWER(BufReq_ReturnType, LdCom_CopyRxData, BUFREQ_E_NOT_OK, PduIdType
 VECU_STUB_IGNORE(LdCom_TpRxIndication, PduIdType, Std_ReturnType)
 VECU_STUB_ANSWER(BufReq_ReturnType, LdCom_CopyTxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, RetryInfoType*, PduLengthType*)
 VECU_STUB_IGNORE(LdCom_TpTxConfirmation, PduIdType, Std_ReturnType)
+VECU_STUB_VOID(LdCom_DeInit)
+VECU_STUB_ANSWER(Std_ReturnType, LdCom_Transmit, 2u /* not initialised */, PduIdType, const PduInfoType*)

@@ -227,9 +227,11 @@ FAKE_RX(IpduM_RxIndication)
 FAKE_TXCONF(IpduM_TxConfirmation)
 FAKE_RX(J1939Rm_RxIndication)
 FAKE_TXCONF(J1939Rm_TxConfirmation)
+#ifndef COMFAKES_REAL_LDCOM  // a test of the real module links it instead
 FAKE_RX(LdCom_RxIndication)
 FAKE_TXCONF(LdCom_TxConfirmation)
 FAKE_TRIGGER(LdCom_TriggerTransmit)
+#endif
 FAKE_RX(kvo_SBTLwoRte_CanStack_RxIndication)
 FAKE_TXCONF(kvo_SBTLwoRte_CanStack_TxConfirmation)
 FAKE_START(CDDtoLinTP_StartOfReception, PduInfoType*)
@@ -248,11 +250,13 @@ FAKE_TP_RESULT(Dlt_TxConfirmation, Std_ReturnType)
 FAKE_START(J1939Dcm_StartOfReception, PduInfoType*)
 FAKE_COPYRX(J1939Dcm_CopyRxData, PduInfoType*)
 FAKE_TP_RESULT(J1939Dcm_TpRxIndication, Std_ReturnType)
+#ifndef COMFAKES_REAL_LDCOM
 FAKE_START(LdCom_StartOfReception, PduInfoType*)
 FAKE_COPYRX(LdCom_CopyRxData, PduInfoType*)
 FAKE_TP_RESULT(LdCom_TpRxIndication, Std_ReturnType)
 FAKE_COPYTX(LdCom_CopyTxData, PduInfoType*)
 FAKE_TP_RESULT(LdCom_TpTxConfirmation, Std_ReturnType)
+#endif
 
 // Lower modules of the router.
 FAKE_TRANSMIT(DoIP_TpTransmit)

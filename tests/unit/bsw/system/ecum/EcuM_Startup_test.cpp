@@ -74,7 +74,7 @@ TEST(EcuMStartupTest, TheListsRunInTheirOrderAndTheReadAllLoopWaitsForTheCallbac
       "LinIf_Init", "LinTp_Init", "LinSM_Init", "Fr_Init", "FrIf_Init", "FrSM_Init", "FrTp_Init",
       "Eth_Init", "CustRH850Lan8700EthTrcvCfg_Setup", "EthTrcv_Init", "EthIf_Init", "EthSM_Init",
       "TcpIp_Init", "SoAd_Init", "DoIP_Init", "Dlt_Init", "FiM_Init", "Dem_Init", "Dcm_Init",
-      "CanNm_Init", "FrNm_Init", "Nm_Init", "ComM_Init", "PduR_Init", "Com_Init", "LdCom_Init",
+      "CanNm_Init", "FrNm_Init", "Nm_Init", "ComM_Init", "PduR_Init", "Com_Init", "LdCom_Init", "E2EXf_Init",
       "Xcp_Init", "J1939Rm_Init", "J1939Nm_Init", "J1939Dcm_Init", "J1939Tp_Init", "IpduM_Init",
       "NvM_ReadAll",
       // the read-all wait: the stub ends the job in its third main function
