@@ -6,11 +6,12 @@ set(VECU_REAL_MODULES
   Devices Clock Idle
   Crc E2E ComScl Com IpduM ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
-  Fls
-  McalFrame Can CanIf PduR
+  Fls Fee MemIf
+  McalFrame Can CanIf PduR Eth
   Os
   EcuM BswM Nm ComM CanSM Startup
   Mcu Wdg WdgM
+  Dem
   Logger OsMonitor Runtime
   ToolAccess CoSim
 )

@@ -22,7 +22,7 @@ void EcuM_AL_DriverInitZero(void) {
 }
 
 const EcuM_ConfigType* EcuM_DeterminePbConfiguration(void) {
-  Dem_PreInit(nullptr);
+  Dem_PreInit(&Dem_ConfigAlternativeParameters);
   return EcuM_EcuMConfigurations_cpcast[0];
 }
 

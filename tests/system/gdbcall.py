@@ -234,6 +234,12 @@ class Gdb:
         """
         return self.call_in_one_stop([(function, *args)], data=data)[0]
 
+    def call_out(self, function, *args, data):
+        """Calls function as `call` does; (its return register, the bytes of
+        the copy of data after the call): what it wrote through the pointer."""
+        results, out = self._calls([(function, *args)], data, len(data))
+        return results[0], out
+
     def call_in_one_stop(self, calls, data=b""):
         """Makes the calls [(function, args...), ...] one after the other on the
         application thread stopped at its idle wait, as `call` makes one,
@@ -241,6 +247,11 @@ class Gdb:
         Nothing the calls make ready can run before the last returns unless a
         call dispatches it itself. An argument None stands for the address of
         the copy of data."""
+        return self._calls(calls, data, 0)[0]
+
+    def _calls(self, calls, data, read_back):
+        """The calls of call_in_one_stop; also the first read_back bytes of
+        the copy of data after the last call."""
         if any(len(args) > 6 for _, *args in calls):
             raise ValueError("at most six register arguments")
         self.at_idle()
@@ -268,7 +279,11 @@ class Gdb:
                 number = re.search(r'number="(\d+)"', bkpt).group(1)
                 self._run_to_breakpoint(number, f"{function} did not return")
                 results.append(self._value("(long)$rax"))
-            return results
+            out = b""
+            if read_back:
+                answer = self.mi(f"-data-read-memory-bytes {scratch:#x} {read_back}")
+                out = bytes.fromhex(re.search(r'contents="([0-9a-f]*)"', answer).group(1))
+            return results, out
         finally:
             if not self._stopped.is_set():
                 self.stop()
@@ -342,6 +357,25 @@ class Gdb:
 
     def __exit__(self, *exc):
         self.close()
+
+
+# Reports to the diagnostic event manager. Every report passes the entry of
+# Dem_ReportErrorStatusWithEnvData (Dem_ReportErrorStatus hands on to it with
+# both debug bytes 0), where a dynamic printf shows its four arguments.
+DEM_REPORT = "DEMREPORT "
+
+
+def watch_dem_reports(gdb):
+    """Makes every report to the Dem print a line from now on."""
+    gdb.dprintf("*Dem_ReportErrorStatusWithEnvData", DEM_REPORT + "%u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")
+
+
+def dem_reports(gdb):
+    """Every report printed so far, (event, status, debug0, debug1) in order,
+    once the application thread has finished what was ready."""
+    gdb.settle()
+    return [tuple(int(v) for v in line.split()[1:]) for line in gdb.lines(DEM_REPORT)]
 
 
 # The CAN interface's controller modes (device mode, PDU channel mode).

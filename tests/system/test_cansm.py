@@ -12,7 +12,7 @@ import struct
 import time
 import unittest
 
-from gdbcall import Gdb
+from gdbcall import Gdb, dem_reports, watch_dem_reports
 from vecu import DirectedClock, EventReceiver, LinkError, ProcessMemory, RTVECU_EVENT, start_vecu
 
 CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
@@ -29,6 +29,7 @@ NOCOM, SILENTCOM, FULLCOM = 0, 1, 2
 BOR_CHECK, BOR_NO_BUS_OFF, BOR_L1, BOR_L2 = 2, 3, 4, 7
 BSWM_BUS_OFF = 3
 DEM_PASSED, DEM_PREFAILED = 0, 3
+DEM, DEM_SID_DEBFILTER, DEM_CYCLE_START = 54, 0xA0, 0
 CANSM, CANSM_CHANGE_BAUDRATE, E_VALID_BAUDRATE = 140, 14, 9
 
 
@@ -113,13 +114,21 @@ class CanSMCase(unittest.TestCase):
         self.assertTrue(condition(), f"not reached within {calls} calls")
 
     def dem_count(self):
-        return self.memory.read("Dem_StubReportCount", "<I")
+        return len(dem_reports(self.gdb))
 
     def dem_since(self, count):
         """The Dem reports (event, status) made since the count was read."""
-        now = self.dem_count()
-        raw = self.memory.read_bytes("Dem_StubReports", 6 * 64)
-        return [struct.unpack_from("<HB", raw, 6 * (i % 64)) for i in range(max(count, now - 64), now)]
+        return [r[:2] for r in dem_reports(self.gdb)[count:]]
+
+    def det_reports(self, module):
+        """The development errors of a module since the buffer was emptied."""
+        count = min(self.memory.read("Det_BufferIndex_u16", "<H"), 10)
+        raw = self.memory.read_bytes("Det_ErrorEntryBuffer", 6 * count)
+        reports = [struct.unpack_from("<HBBB", raw, 6 * i) for i in range(count)]
+        return [r for r in reports if r[0] == module]
+
+    def clear_det(self):
+        self.memory.write("Det_BufferIndex_u16", struct.pack("<H", 0))
 
 
 class StartAndReleaseTest(CanSMCase):
@@ -163,6 +172,12 @@ class StartAndReleaseTest(CanSMCase):
 
 
 class BusOffTest(CanSMCase):
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        watch_dem_reports(cls.gdb)
 
     def bor(self):
         return self.network0("CanSM_currBOR_State_a")
@@ -230,20 +245,48 @@ class BusOffTest(CanSMCase):
         self.settle(lambda: self.bor() == BOR_NO_BUS_OFF, 30)
         self.assertEqual(self.network0("CanSM_BusOff_Cntr_a"), 0)
 
+    def event_10(self):
+        self.gdb.settle()
+        return self.u8("Dem_AllEventsStatusByte", 10)
+
+    def bus_off_and_recovery(self):
+        """A bus-off and its recovery up to the passed check; the Dem reports
+        of event 10 made on the way."""
+        self.settle(lambda: self.bor() == BOR_NO_BUS_OFF, 30)
+        before = self.dem_count()
+        self.assertEqual(self.bus_off_and_restart(), BOR_L1)
+        self.recovers_after(5)
+        self.settle(lambda: self.bor() == BOR_NO_BUS_OFF, 30)
+        return [r for r in self.dem_since(before) if r[0] == 10]
+
+    def test_3_event_10_counts_only_in_the_test_layers_cycle(self):
+        # Event 10 belongs to cycle 1, which nothing has started: refused.
+        self.clear_det()
+        self.assertEqual(self.bus_off_and_recovery(), [(10, DEM_PREFAILED), (10, DEM_PASSED)])
+        self.assertEqual(self.event_10(), 0x50)
+        self.assertEqual(self.det_reports(DEM), [])
+        # Started, the pre-failure is a fault of a monitor that debounces
+        # itself and leaves the byte; the passed result completes the event.
+        self.assertEqual(self.gdb.call("Dem_SetOperationCycleState", 1, DEM_CYCLE_START) & 0xFF, 0)
+        self.ticks(10)
+        self.clear_det()
+        self.assertEqual(self.bus_off_and_restart(), BOR_L1)
+        self.assertEqual(self.event_10(), 0x50)
+        self.assertEqual(self.det_reports(DEM), [(DEM, 0, DEM_SID_DEBFILTER, 1)])
+        self.recovers_after(5)
+        self.settle(lambda: self.bor() == BOR_NO_BUS_OFF, 30)
+        self.assertEqual(self.event_10(), 0x00)
+
 
 class BaudRateTest(CanSMCase):
 
     def det_reports(self):
-        """The state manager's development errors since the buffer was emptied."""
-        count = min(self.memory.read("Det_BufferIndex_u16", "<H"), 10)
-        raw = self.memory.read_bytes("Det_ErrorEntryBuffer", 6 * count)
-        reports = [struct.unpack_from("<HBBB", raw, 6 * i) for i in range(count)]
-        return [r for r in reports if r[0] == CANSM]
+        return super().det_reports(CANSM)
 
     def test_change_without_check_is_refused_and_a_checked_change_restarts_the_network(self):
         type(self).gdb = Gdb(self.ecu.proc.pid)
         gdb = self.gdb
-        self.memory.write("Det_BufferIndex_u16", struct.pack("<H", 0))
+        self.clear_det()
         self.assertEqual(gdb.call("CanSM_ChangeBaudrate", 3, 1000) & 0xFF, 1)
         self.assertEqual(self.det_reports(), [(CANSM, 0, CANSM_CHANGE_BAUDRATE, E_VALID_BAUDRATE)])
         self.assertEqual(gdb.call("CanSM_CheckBaudrate", 3, 250) & 0xFF, 1, "no such rate")
@@ -253,7 +296,7 @@ class BaudRateTest(CanSMCase):
         # the recovery check after start ends with the first confirmed frame.
         self.settle(lambda: self.network0("CanSM_currBOR_State_a") == BOR_NO_BUS_OFF, 30)
         self.drain()
-        self.memory.write("Det_BufferIndex_u16", struct.pack("<H", 0))
+        self.clear_det()
         self.assertEqual(gdb.call("CanSM_CheckBaudrate", 3, 1000) & 0xFF, 0)
         self.assertEqual(self.memory.read("CanSM_ChangeBaudRate_Value_a", "<I"), 1000)
         self.assertEqual(gdb.call("CanSM_ChangeBaudrate", 3, 1000) & 0xFF, 0)

@@ -4,9 +4,10 @@ process, driven by frames injected into the CAN controller devices.
 Time is directed: the tasks run only when the test ticks, so every reception,
 callout and period copy happens at a known point. gdb brings the CAN channels
 online, starts Com's I-PDU groups and calls the RTE's own services on the
-application thread; the layer's counters, flags and raw buffers, the RTE's
-mode bytes and received-data buffers and the diagnostic stub's report ring
-are read from the process's memory at their link addresses.
+application thread; the layer's counters, flags and raw buffers and the
+RTE's mode bytes and received-data buffers are read from the process's
+memory at their link addresses, the reports to the Dem from a dynamic printf
+at its report service.
 
 The tests run in name order and share one process: the mode switch comes
 after the receptions (the mode manager reacts to the I-PDU activation port it
@@ -16,7 +17,7 @@ changes) and the last test stops the RTE.
 import struct
 import unittest
 
-from gdbcall import CanOnlineCase, start_ipdu_groups
+from gdbcall import CanOnlineCase, dem_reports, start_ipdu_groups, watch_dem_reports
 from vecu import can_receive_frame
 
 A_RECEIVE = 5            # controller device action "ReceiveCanFrame"
@@ -36,8 +37,6 @@ GRP_MSG02, GRP_MSG24 = 0, 2
 
 # Diagnostic reports: (event, status, debug0, debug1).
 PASSED, FAILED = 2, 3
-DEM_REPORT = struct.Struct("<HBBBx")
-DEM_RING = 64
 
 # RTE results and the status bits of the received-data buffers.
 RTE_E_OK = 0
@@ -145,6 +144,7 @@ class RteTest(CanOnlineCase):
         cls.modes_at_start = {p: (cls.byte(f"Rte_ModeCurrent_{p}"), cls.byte(f"Rte_ModeNext_{p}"))
                               for p in list(MSE_PORTS) + [62]}
         cls.go_online()
+        watch_dem_reports(cls.gdb)
         start_ipdu_groups(cls.gdb, cls.memory, range(NUM_IPDU_GROUPS), initialize=True)
         cls.ticks(10)
 
@@ -170,19 +170,11 @@ class RteTest(CanOnlineCase):
         self.assertTrue(condition(), f"not reached within {limit} ticks")
 
     def dem_count(self):
-        return self.u32("Dem_StubReportCount")
+        return len(dem_reports(self.gdb))
 
     def dem_since(self, start, events):
         """The reports of the events since report number start, in order."""
-        end = self.dem_count()
-        self.assertLessEqual(end - start, DEM_RING, "the report ring wrapped")
-        out = []
-        for n in range(start, end):
-            report = DEM_REPORT.unpack(self.memory.read_bytes("Dem_StubReports", DEM_REPORT.size,
-                                                           DEM_REPORT.size * (n % DEM_RING)))
-            if report[0] in events:
-                out.append(report)
-        return out
+        return [r for r in dem_reports(self.gdb)[start:] if r[0] in events]
 
     def producer(self, pdu):
         return self.byte("ComScl_Appl_TransferData_Producer_au8", pdu)
@@ -199,8 +191,6 @@ class RteTest(CanOnlineCase):
     # ---- the signal adaptation layer -------------------------------------------
 
     def test_1_msg04_checksum_and_alive_counter(self):
-        self.assertEqual(DEM_REPORT.size * DEM_RING,
-                         int(self.gdb.console_command("print sizeof(Dem_StubReports)").split("=")[1]))
         events = {68, 69, 70}
         good = msg04(1)
         bad = msg04(7, payload=(0x99, 0x88, 0x77, 0x66, 0x55, 0x44), good_crc=False)

@@ -1,23 +1,122 @@
-// The diagnostic event manager: the services that other modules call.
+// The diagnostic event manager: the services that monitors, the mode
+// management, the diagnostic manager and the test layer call.
 #pragma once
 
 #include "Dem_Types.h"
 
-typedef struct Dem_ConfigType_s Dem_ConfigType;
+// Selects the alternative parameter banks at pre-initialisation.
+typedef struct Dem_ConfigType_s {
+  boolean debouncerAlternativeParameters;
+  boolean dtcAlternativeParameters;
+} Dem_ConfigType;
+
+// Debouncing state bits of an event.
+typedef uint8 Dem_DebouncingStateType;
+#define DEM_TEMPORARILY_DEFECTIVE 0x01u
+#define DEM_FINALLY_DEFECTIVE 0x02u
+#define DEM_TEMPORARILY_HEALED 0x04u
+#define DEM_TEST_COMPLETE 0x08u
+
+typedef uint8 Dem_DebounceResetStatusType;
+#define DEM_DEBOUNCE_STATUS_FREEZE 0u
+#define DEM_DEBOUNCE_STATUS_RESET 1u
+
+// Last result of an event when none is known.
+#define DEM_EVENT_STATUS_INVALID 255u
+
+typedef uint8 Dem_InitMonitorReasonType;
+#define DEM_INIT_MONITOR_CLEAR 1u
+#define DEM_INIT_MONITOR_RESTART 2u
+#define DEM_INIT_MONITOR_REENABLED 3u
+
+typedef uint16 Dem_ComponentIdType;
 
 extern "C" {
-// A monitor's result for one diagnostic event (0 passed, 1 failed,
-// 2 pre-passed, 3 pre-failed); callers rely on nothing it does.
-void Dem_ReportErrorStatus(Dem_EventIdType EventId, Dem_EventStatusType EventStatus);
-// The same with two environment data bytes stored with the event.
-void Dem_ReportErrorStatusWithEnvData(Dem_EventIdType EventId, Dem_EventStatusType EventStatus,
-                                      Dem_DebugDataType debug0, Dem_DebugDataType debug1);
-// Cyclic work, called from the OS task bodies.
-void Dem_MainFunction(void);
-// Initialisation and the services other modules call.
+// The alternative parameters this ECU starts with.
+extern const Dem_ConfigType Dem_ConfigAlternativeParameters;
+
+// Start-up, cyclic work and shutdown.
 void Dem_PreInit(const Dem_ConfigType* ConfigPtr);
 void Dem_Init(void);
-// Ends event management (the shutdown sequence).
+void Dem_MainFunction(void);
 void Dem_Shutdown(void);
+Std_ReturnType Dem_LockAllFailureInfo(void);
+
+// Reports of monitors: basic software and software components.
+void Dem_ReportErrorStatus(Dem_EventIdType EventId, Dem_EventStatusType EventStatus);
+void Dem_ReportErrorStatusWithEnvData(Dem_EventIdType EventId, Dem_EventStatusType EventStatus,
+                                      Dem_DebugDataType debug0, Dem_DebugDataType debug1);
+Std_ReturnType Dem_SetEventStatus(Dem_EventIdType EventId, Dem_EventStatusType EventStatus);
+Std_ReturnType Dem_SetEventStatusWithEnvData(Dem_EventIdType EventId, Dem_EventStatusType EventStatus,
+                                             Dem_DebugDataType debug0, Dem_DebugDataType debug1);
+Std_ReturnType Dem_ResetEventStatus(Dem_EventIdType EventId);
+
+// Event availability and suppression (suppression is not supported).
+Std_ReturnType Dem_SetEventAvailable(Dem_EventIdType EventId, boolean AvailableStatus);
+Std_ReturnType Dem_SetEventSuppression(Dem_EventIdType EventId, boolean SuppressionStatus);
+Std_ReturnType Dem_SetEventSuppressionByDTC(uint32 DTC, Dem_DTCFormatType DTCFormat, boolean SuppressionStatus);
+Std_ReturnType Dem_GetEventAvailable(Dem_EventIdType EventId, boolean* AvailableStatus);
+
+// Event status.
+Std_ReturnType Dem_GetEventStatus(Dem_EventIdType EventId, Dem_UdsStatusByteType* EventStatusExtended);
+Std_ReturnType Dem_GetEventStatus_GeneralEvtInfo(Dem_EventIdType EventId, Dem_UdsStatusByteType* EventStatusExtended);
+Std_ReturnType Dem_GetEventFailed(Dem_EventIdType EventId, boolean* EventFailed);
+Std_ReturnType Dem_GetEventFailed_GeneralEvtInfo(Dem_EventIdType EventId, boolean* EventFailed);
+Std_ReturnType Dem_GetEventTested(Dem_EventIdType EventId, boolean* EventTested);
+Std_ReturnType Dem_GetEventTested_GeneralEvtInfo(Dem_EventIdType EventId, boolean* EventTested);
+Dem_EventStatusType Dem_EvtGetLastReportedEventStatus(Dem_EventIdType EventId);
+Std_ReturnType Dem_OverwriteWIRStatus(Dem_EventIdType EventId, boolean WIRStatus);
+boolean Dem_IsInitMonitorForEventRequested(Dem_EventIdType EventId, Dem_InitMonitorReasonType* InitMonitorReason);
+Std_ReturnType Dem_IsAnyInitMonitorForEventRequested(uint16* localCounter, boolean* modified);
+boolean Dem_GetEventFdcThresholdReached(Dem_EventIdType EventId);
+boolean Dem_GetEventSuspicious(Dem_EventIdType EventId);
+boolean Dem_GetHistoryStatus(Dem_EventIdType EventId);
+void Dem_AllowHistoryStatus(Dem_EventIdType EventId, boolean Allowed);
+void Dem_SetHistoryStatus(Dem_EventIdType EventId, boolean HistoryStatus);
+Std_ReturnType Dem_GetEventCategory(Dem_EventIdType EventId, uint8* EventCategory);
+Std_ReturnType Dem_GetDtcKindOfEvent(Dem_EventIdType EventId, Dem_DTCKindType* DtcKind);
+Std_ReturnType Dem_EvtResetIsoByteCallback(void);
+
+// Debouncing and the fault detection counter.
+Std_ReturnType Dem_GetFaultDetectionCounter(Dem_EventIdType EventId, sint8* FaultDetectionCounter);
+Std_ReturnType Dem_GetFaultDetectionCounter_GeneralEvtInfo(Dem_EventIdType EventId, sint8* FaultDetectionCounter);
+Std_ReturnType Dem_GetDebouncingOfEvent(Dem_EventIdType EventId, Dem_DebouncingStateType* DebouncingState);
+Std_ReturnType Dem_GetDebouncingOfEvent_GeneralEvtInfo(Dem_EventIdType EventId,
+                                                        Dem_DebouncingStateType* DebouncingState);
+Std_ReturnType Dem_ResetEventDebounceStatus(Dem_EventIdType EventId, Dem_DebounceResetStatusType DebounceResetStatus);
+Std_ReturnType Dem_ManipulateEventDebounceStatus(Dem_EventIdType EventId, Dem_DebugDataType debug0,
+                                                 Dem_DebugDataType debug1, sint16 manipulationValue);
+void Dem_DebSwitchToAlternativeParameters(void);
+Std_ReturnType Dem_DebSwitchToParameters(uint8 CounterParamSetId);
+
+// Enable and storage conditions.
+Std_ReturnType Dem_SetEnableCondition(uint8 EnableConditionID, boolean ConditionFulfilled);
+Std_ReturnType Dem_SetStorageCondition(uint8 StorageConditionID, boolean ConditionFulfilled);
+Std_ReturnType Dem_GetStorageCondition(uint8 StorageConditionID, boolean* ConditionFulfilled);
+
+// Operation cycles.
 Std_ReturnType Dem_SetOperationCycleState(uint8 OperationCycleId, Dem_OperationCycleStateType CycleState);
+Std_ReturnType Dem_GetOperationCycleState(uint8 OperationCycleId, Dem_OperationCycleStateType* CycleState);
+
+// DTCs and their attributes.
+Std_ReturnType Dem_GetDTCOfEvent(Dem_EventIdType EventId, Dem_DTCFormatType DTCFormat, uint32* DTCOfEvent);
+Std_ReturnType Dem_GetDTCOfEvent_GeneralEvtInfo(Dem_EventIdType EventId, Dem_DTCFormatType DTCFormat,
+                                                uint32* DTCOfEvent);
+Std_ReturnType Dem_GetSeverityOfDTC(uint32 DTC, uint8* DTCSeverity);
+Std_ReturnType Dem_GetFunctionalUnitOfDTC(uint32 DTC, uint8* DTCFunctionalUnit);
+uint8 Dem_GetTranslationType(void);
+Std_ReturnType Dem_GetDTCStatusAvailabilityMask(uint8* DTCStatusMask);
+Std_ReturnType Dem_SetDTCSuppression(uint32 DTC, Dem_DTCFormatType DTCFormat, boolean SuppressionStatus);
+Std_ReturnType Dem_GetDtcFaultDetectionCounter(uint32 DTC, sint8* FaultDetectionCounter);
+
+// Component dependencies: this ECU has no component graph.
+Std_ReturnType Dem_GetComponentFailed(Dem_ComponentIdType ComponentId, boolean* ComponentFailed);
+Std_ReturnType Dem_GetComponentFailedItself(Dem_ComponentIdType ComponentId, boolean* ComponentFailed);
+Std_ReturnType Dem_GetComponentSuspicious(Dem_ComponentIdType ComponentId, boolean* ComponentSuspicious);
+Std_ReturnType Dem_GetComponentSuspiciousItself(Dem_ComponentIdType ComponentId, boolean* ComponentSuspicious);
+Std_ReturnType Dem_GetComponentUsable(Dem_ComponentIdType ComponentId, boolean* ComponentUsable);
+Std_ReturnType Dem_GetComponentRestrictedUsable(Dem_ComponentIdType ComponentId, boolean* ComponentUsable);
+Std_ReturnType Dem_GetComponentInitialized(Dem_ComponentIdType ComponentId, boolean* ComponentInitialized);
+Std_ReturnType Dem_GetComponentAvailable(Dem_ComponentIdType ComponentId, boolean* ComponentAvailable);
+Std_ReturnType Dem_GetComponentAreAncestorsInitialized(Dem_ComponentIdType ComponentId, boolean* AncestorsInitialized);
 }

@@ -1,0 +1,141 @@
+// Diagnostic event manager, each benchmark with the counter lock and with
+// the kernel's lock (as bench_com_matrix):
+// - the interrupt lock alone, one suspend and resume;
+// - a refused report: an event id outside the table (development error),
+//   and an event whose enable condition is not fulfilled;
+// - a counted PREFAILED: counter-based event 1 steps its counter;
+// - a FAILED that changes the status byte (0x50 to 0x23) and is offered to
+//   the event buffer (the byte is set back between calls);
+// - Dem_MainFunction with the 41 time-based events counting, with a start
+//   of operation cycle 0 over the 94 events, and with both (the start stops
+//   the counting of the cycle's events in the same call; they are armed
+//   again before every call).
+// The module and its tables are the real ones with their hand-overs, Det is
+// the real one; the interrupt lock is wrapped as in bench_com_matrix.
+#include <benchmark/benchmark.h>
+
+#include "Dem_Prv.h"
+#include "woboVM.h"
+
+namespace {
+bool g_kernelLock = false;
+uint32 g_lockDepth = 0u;
+}  // namespace
+
+extern "C" {
+void __real_Os_SuspendAllInterrupts(void);
+void __real_Os_ResumeAllInterrupts(void);
+void __wrap_Os_SuspendAllInterrupts(void) { g_kernelLock ? __real_Os_SuspendAllInterrupts() : void(++g_lockDepth); }
+void __wrap_Os_ResumeAllInterrupts(void) { g_kernelLock ? __real_Os_ResumeAllInterrupts() : void(--g_lockDepth); }
+}
+
+namespace {
+
+constexpr Dem_EventIdType kCounted = 1u;   // counter set 0: step 1 up to 32767
+constexpr Dem_EventIdType kChanged = 2u;   // counter set 0
+constexpr Dem_EventIdType kGated = 44u;    // enable condition 0 not fulfilled
+constexpr Dem_EventIdType kOutside = 101u;
+
+void StartDem() {
+  static bool started = false;
+  if (!started) {
+    started = true;
+    Dem_PreInit(&Dem_ConfigAlternativeParameters);
+    Dem_Init();
+  }
+  (void)Dem_SetOperationCycleState(0u, DEM_CYCLE_STATE_START);
+  (void)Dem_SetOperationCycleState(1u, DEM_CYCLE_STATE_START);
+  Dem_MainFunction();
+}
+
+void UseKernelLock(benchmark::State& state) {
+  g_kernelLock = state.range(0) != 0;
+  state.SetLabel(g_kernelLock ? "kernel lock" : "counter lock");
+  StartDem();
+}
+
+void BM_InterruptLock(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) {
+    __wrap_Os_SuspendAllInterrupts();
+    __wrap_Os_ResumeAllInterrupts();
+    benchmark::ClobberMemory();
+  }
+  g_kernelLock = false;
+}
+BENCHMARK(BM_InterruptLock)->Arg(0)->Arg(1);
+
+void BM_Report_RefusedId(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) Dem_ReportErrorStatus(kOutside, DEM_EVENT_STATUS_FAILED);
+  g_kernelLock = false;
+}
+BENCHMARK(BM_Report_RefusedId)->Arg(0)->Arg(1);
+
+void BM_Report_RefusedByEnableCondition(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) Dem_ReportErrorStatus(kGated, DEM_EVENT_STATUS_FAILED);
+  g_kernelLock = false;
+}
+BENCHMARK(BM_Report_RefusedByEnableCondition)->Arg(0)->Arg(1);
+
+void BM_Report_CountedPreFailed(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) {
+    if (Dem_EvtGetDebounceLevel(kCounted) > 30000) Dem_EvtSetDebounceLevel(kCounted, 0);
+    Dem_ReportErrorStatus(kCounted, DEM_EVENT_STATUS_PREFAILED);
+  }
+  if (Dem_EvtGetIsoByte(kCounted) != DEM_ISO14229BYTE_INITVALUE) state.SkipWithError("the event qualified");
+  g_kernelLock = false;
+}
+BENCHMARK(BM_Report_CountedPreFailed)->Arg(0)->Arg(1);
+
+void BM_Report_FailedChangingTheByte(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) {
+    Dem_AllEventsStatusByte[kChanged] = DEM_ISO14229BYTE_INITVALUE;
+    Dem_AllEventsState[kChanged].state = 0u;
+    Dem_ReportErrorStatus(kChanged, DEM_EVENT_STATUS_FAILED);
+  }
+  if (Dem_EvtGetIsoByte(kChanged) != 0x23u) state.SkipWithError("the byte did not change");
+  g_kernelLock = false;
+}
+BENCHMARK(BM_Report_FailedChangingTheByte)->Arg(0)->Arg(1);
+
+// Arms every time-based event to count (PREFAILED, counter 0).
+void ArmTimeBased() {
+  for (Dem_EventIdType id = 1u; id <= DEM_CFG_NUMBER_OF_EVENTS; ++id) {
+    if (Dem_EvtGetDebounceMethodIndex(id) == DEM_DEBCLASS_TIME_BASED) {
+      Dem_EvtSetLastReportedEvent(id, DEM_EVENT_STATUS_PREFAILED);
+      Dem_EvtSetDebounceLevel(id, 0);
+    }
+  }
+}
+
+// Argument 1 as UseKernelLock; argument 2: bit 0 counting, bit 1 cycle start.
+void BM_MainFunction(benchmark::State& state) {
+  UseKernelLock(state);
+  const bool counting = (state.range(1) & 1) != 0;
+  const bool start = (state.range(1) & 2) != 0;
+  state.SetLabel(std::string(g_kernelLock ? "kernel lock" : "counter lock") + (counting ? ", 41 counting" : "") +
+                 (start ? ", cycle 0 start" : ""));
+  for (auto _ : state) {
+    if (counting) ArmTimeBased();
+    if (start) (void)Dem_SetOperationCycleState(0u, DEM_CYCLE_STATE_START);
+    Dem_MainFunction();
+  }
+  g_kernelLock = false;
+}
+BENCHMARK(BM_MainFunction)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The kernel's lock acts on the library's interrupt level.
+  woboLoadVM();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,363 @@
+// The diagnostic event manager's internal names, shared by its sources and
+// its unit test. One source per concern: the event table and status bytes
+// (Dem_Evt), the reporting path (Dem_Report), the queue of reports made
+// before initialisation (Dem_ErrorQueue), debouncing (Dem_Deb, Dem_DebTime,
+// Dem_DebCounter), conditions (Dem_EnCo, Dem_StoCo), operation cycles
+// (Dem_OpCycle), DTCs (Dem_Dtc), component dependencies (Dem_ComponentDep),
+// the operating states (Dem_Main) and the hand-overs to the parts of the
+// module that are not built yet (Dem_Seams).
+#pragma once
+
+#include "Dem.h"
+#include "Dem_Cfg.h"
+#include "Det.h"
+#include "Os.h"
+
+#define DEM_MODULE_ID 54u
+#define DEM_INSTANCE_ID 0u
+
+// Service ids.
+#define DEM_SID_PREINIT 0x01u
+#define DEM_SID_INIT 0x02u
+#define DEM_SID_SHUTDOWN 0x03u
+#define DEM_SID_SETEVENTSTATUS 0x04u
+#define DEM_SID_RESETEVENTSTATUS 0x05u
+#define DEM_SID_SETOPERATIONCYCLESTATE 0x08u
+#define DEM_SID_RESETEVENTDEBOUNCESTATUS 0x09u
+#define DEM_SID_GETEVENTSTATUS 0x0Au
+#define DEM_SID_GETEVENTFAILED 0x0Bu
+#define DEM_SID_GETEVENTTESTED 0x0Cu
+#define DEM_SID_GETDTCOFEVENT 0x0Du
+#define DEM_SID_REPORTERRORSTATUS 0x0Fu
+#define DEM_SID_SETSTORAGECONDITION 0x38u
+#define DEM_SID_SETENABLECONDITION 0x39u
+#define DEM_SID_GETFAULTDETECTIONCOUNTER 0x3Eu
+#define DEM_SID_GETOPERATIONCYCLESTATE 0x9Eu
+#define DEM_SID_GETDEBOUNCINGOFEVENT 0x9Fu
+#define DEM_SID_DEBFILTER 0xA0u
+#define DEM_SID_DEBCYCLIC 0xA1u
+#define DEM_SID_EVENTLISTITERATOR 0xBDu
+#define DEM_SID_BYTESWAPPING 0xCFu
+#define DEM_SID_ERRORQUEUE 0xD2u
+
+// Development error ids.
+#define DEM_E_WRONG_CONFIGURATION 0x00u
+#define DEM_E_PARAM_DATA 0x01u
+#define DEM_E_PARAM_SET 0x02u
+#define DEM_E_WRONG_PARAM 0x10u
+#define DEM_E_PARAM_POINTER 0x11u
+#define DEM_E_PARAM_LENGTH 0x13u
+#define DEM_E_UNINIT 0x20u
+
+// Operating states.
+#define DEM_OPMO_STATE_NOT_INIT 0u
+#define DEM_OPMO_STATE_PREINITIALIZED 1u
+#define DEM_OPMO_STATE_INITIALIZED 2u
+
+// Status byte after initialisation and after a clear.
+#define DEM_ISO14229BYTE_INITVALUE 0x50u
+
+// Flag-word bits and fields of an event.
+#define DEM_EVTFLAG_RECOVERABLE 0x00000001u
+#define DEM_EVTFLAG_WARNING_INDICATOR 0x00000004u
+#define DEM_EVTFLAG_DEST_PRIMARY 0x00000008u
+#define DEM_EVTFLAG_DEST_SECONDARY 0x00000010u
+#define DEM_EVTFLAG_DEST_MIRROR 0x00000020u
+#define DEM_EVTFLAG_AGING_ALLOWED 0x00000040u
+#define DEM_EVTFLAG_DEB_BEHAVIOR_RESET 0x00000200u
+#define DEM_EVTFLAG_OPCYCLE_SHIFT 10u
+#define DEM_EVTFLAG_AGINGCYCLE_SHIFT 13u
+#define DEM_EVTFLAG_FAILURECYCLE_SHIFT 16u
+#define DEM_EVTFLAG_CYCLE_MASK 0x7u
+
+// State-word bits of an event.
+#define DEM_EVTSTATE_CAUSAL 0x0001u
+#define DEM_EVTSTATE_SUPPRESSED 0x0004u
+#define DEM_EVTSTATE_INITMONITORING_SHIFT 3u
+#define DEM_EVTSTATE_INITMONITORING_MASK 0x0038u
+#define DEM_EVTSTATE_WIR_EXTERN 0x0040u
+#define DEM_EVTSTATE_STORAGE_FILTERED 0x0080u
+
+// Event types handed to the event buffer.
+#define DEM_EVBUFF_NONE 0u
+#define DEM_EVBUFF_FAILED 1u
+#define DEM_EVBUFF_PASSED 3u
+#define DEM_EVBUFF_FAILED_AGAIN 4u
+
+typedef uint8 Dem_OpMoStateType;
+
+// One event's run-time state (bits above) and its debounce counter or timer.
+typedef struct {
+  uint16 state;
+  sint16 debounceLevel;
+} Dem_EvtState;
+typedef struct {
+  Dem_EventStatusType lastReportedEvent;
+} Dem_EvtState8;
+
+typedef struct {
+  Dem_EnCoList isActive;
+} Dem_EnCoState;
+typedef struct {
+  Dem_StoCoList isActive;
+  Dem_StoCoList isReplacementEventRequested;
+  Dem_StoCoList hasGoodCheckTrigger;
+  Dem_StoCoList isReplacementEventStored;
+} Dem_StoCoState;
+
+typedef struct {
+  Dem_EventStatusType EventStatus;
+  Dem_EventIdType EventId;
+} Dem_ErrorQueueType;
+typedef struct {
+  uint16 end;
+  uint16 lastEmptyLoc;
+  uint16 nextEmptyLoc;
+} Dem_RingBuffer;
+typedef struct {
+  uint8 overflowcounter;
+  boolean isQueueEnabled;
+} Dem_ErrorQueueControlType;
+
+typedef struct {
+  uint8 state;
+} Dem_DtcState;
+#define DEM_DTCSTATE_PASSED_REPORTED 0x01u
+
+#define DEM_RESETDEB_WORDS ((DEM_CFG_EVENTID_ARRAYLENGTH + 31u) / 32u)
+
+// Run-time state (zero or its initial value at start).
+extern Dem_OpMoStateType Dem_OpMoState;
+extern boolean Dem_OpMoWasInitialized;
+extern Dem_UdsStatusByteType Dem_AllEventsStatusByte[DEM_CFG_EVENTID_ARRAYLENGTH];
+extern Dem_EvtState Dem_AllEventsState[DEM_CFG_EVENTID_ARRAYLENGTH];
+extern Dem_EvtState8 Dem_AllEventsState8[DEM_CFG_EVENTID_ARRAYLENGTH];
+extern uint32 Dem_AllEventsResetDebouncerRequested[DEM_RESETDEB_WORDS];
+extern uint32 Dem_EvtIsAnyInitMonitoringRequestedMask;
+extern uint16 Dem_GlobalInitMonitoringCounter;
+extern Dem_EnCoState Dem_EnCoAllStates;
+extern Dem_EnCoList Dem_EnCoReEnabledBitMask;
+extern Dem_StoCoState Dem_StoCoAllStates;
+extern Dem_OperationCycleList Dem_OperationCycleStates;
+extern Dem_OperationCycleList Dem_StartOperationCycleCollectedTriggers;
+extern Dem_ErrorQueueType Dem_ErrorQueue[DEM_CFG_ERROR_QUEUE_SIZE];
+extern Dem_RingBuffer Dem_ErrorQueue_Handler;
+extern Dem_ErrorQueueControlType Dem_ErrorQueueControl;
+extern uint8 Dem_DebCounterBaseClass_Bank;
+extern Dem_DtcState Dem_AllDTCsState[DEM_CFG_DTCID_ARRAYLENGTH];
+
+// ---- library ---------------------------------------------------------------
+void Dem_DetReport(uint8 ApiId, uint8 ErrorId);
+inline void Dem_Lock(void) { Os_SuspendAllInterrupts(); }
+inline void Dem_Unlock(void) { Os_ResumeAllInterrupts(); }
+boolean Dem_LibGetParamBool(boolean value);
+uint8 Dem_LibGetParamUI8(uint8 value);
+uint16 Dem_LibGetParamUI16(uint16 value);
+void Dem_ByteSwapping(void* dest, const void* src, uint32 size);
+inline void Dem_BitArraySetBit(uint32* a, uint32 n) { a[n / 32u] |= (1u << (n % 32u)); }
+inline void Dem_BitArrayClearBit(uint32* a, uint32 n) { a[n / 32u] &= ~(1u << (n % 32u)); }
+inline boolean Dem_BitArrayIsBitSet(const uint32* a, uint32 n) { return ((a[n / 32u] >> (n % 32u)) & 1u) != 0u; }
+
+// ---- event table and event state -------------------------------------------
+inline boolean Dem_isEventIdValid(Dem_EventIdType id) { return id >= 1u && id <= DEM_CFG_NUMBER_OF_EVENTS; }
+inline uint32 Dem_EvtFlags(Dem_EventIdType id) { return Dem_AllEventsParamFlags[id].configFlags; }
+inline boolean Dem_EvtIsRecoverable_Flag(Dem_EventIdType id) { return (Dem_EvtFlags(id) & DEM_EVTFLAG_RECOVERABLE) != 0u; }
+inline boolean Dem_EvtRequestsWarningIndicator(Dem_EventIdType id) {
+  return (Dem_EvtFlags(id) & DEM_EVTFLAG_WARNING_INDICATOR) != 0u;
+}
+inline boolean Dem_EvtIsDestPrimaryMemory(Dem_EventIdType id) { return (Dem_EvtFlags(id) & DEM_EVTFLAG_DEST_PRIMARY) != 0u; }
+inline boolean Dem_EvtIsDestSecondaryMemory(Dem_EventIdType id) {
+  return (Dem_EvtFlags(id) & DEM_EVTFLAG_DEST_SECONDARY) != 0u;
+}
+inline boolean Dem_EvtIsDestMirrorMemory(Dem_EventIdType id) { return (Dem_EvtFlags(id) & DEM_EVTFLAG_DEST_MIRROR) != 0u; }
+inline boolean Dem_EvtIsAgingAllowed(Dem_EventIdType id) { return (Dem_EvtFlags(id) & DEM_EVTFLAG_AGING_ALLOWED) != 0u; }
+inline boolean Dem_IsEvtDebBehaviorReset(Dem_EventIdType id) {
+  return (Dem_EvtFlags(id) & DEM_EVTFLAG_DEB_BEHAVIOR_RESET) != 0u;
+}
+inline uint8 Dem_EvtGetOperationCycleId(Dem_EventIdType id) {
+  return static_cast<uint8>((Dem_EvtFlags(id) >> DEM_EVTFLAG_OPCYCLE_SHIFT) & DEM_EVTFLAG_CYCLE_MASK);
+}
+inline uint8 Dem_EvtGetAgingCycleId(Dem_EventIdType id) {
+  return static_cast<uint8>((Dem_EvtFlags(id) >> DEM_EVTFLAG_AGINGCYCLE_SHIFT) & DEM_EVTFLAG_CYCLE_MASK);
+}
+inline uint8 Dem_EvtGetFailureCycleId(Dem_EventIdType id) {
+  return static_cast<uint8>((Dem_EvtFlags(id) >> DEM_EVTFLAG_FAILURECYCLE_SHIFT) & DEM_EVTFLAG_CYCLE_MASK);
+}
+inline boolean Dem_isEventAffectedByOperationCycleList(Dem_EventIdType id, Dem_OperationCycleList l) {
+  return ((l >> Dem_EvtGetOperationCycleId(id)) & 1u) != 0u;
+}
+inline boolean Dem_isEventAffectedByAgingCycleList(Dem_EventIdType id, Dem_OperationCycleList l) {
+  return ((l >> Dem_EvtGetAgingCycleId(id)) & 1u) != 0u;
+}
+inline boolean Dem_isEventAffectedByFailureCycleList(Dem_EventIdType id, Dem_OperationCycleList l) {
+  return ((l >> Dem_EvtGetFailureCycleId(id)) & 1u) != 0u;
+}
+inline uint8 Dem_EvtGetAgingThreshold(Dem_EventIdType id) { return Dem_AllEventsParam[id].agingThreshold; }
+inline uint8 Dem_EvtGetFailureConfirmationThreshold(Dem_EventIdType id) { return Dem_AllEventsParam[id].failureThreshold; }
+inline uint8 Dem_EvtGetEventPriority(Dem_EventIdType id) { return Dem_AllEventsParam[id].eventPrio; }
+inline uint8 Dem_EvtGetMaxNumberOfFreezeFrames(Dem_EventIdType id) { return Dem_AllEventsParam[id].maxNumberOfFF; }
+inline Dem_StoCoList Dem_EvtGetStorageConditions(Dem_EventIdType id) { return Dem_AllEventsParam[id].storageConditionMask; }
+inline Dem_EnCoList Dem_EvtGetEnableConditions(Dem_EventIdType id) { return Dem_AllEventsParam[id].enableConditionMask; }
+inline uint8 Dem_EvtGetDebounceMethodIndex(Dem_EventIdType id) {
+  return static_cast<uint8>(Dem_AllEventsParam[id].debounceParameter & 0x0Fu);
+}
+inline uint16 Dem_EvtGetDebounceParamSetIndex(Dem_EventIdType id) {
+  return static_cast<uint16>(Dem_AllEventsParam[id].debounceParameter >> 4);
+}
+
+inline Dem_UdsStatusByteType Dem_EvtGetIsoByte(Dem_EventIdType id) { return Dem_AllEventsStatusByte[id]; }
+inline boolean Dem_EvtIsSuppressed(Dem_EventIdType id) { return (Dem_AllEventsState[id].state & DEM_EVTSTATE_SUPPRESSED) != 0u; }
+inline boolean Dem_EvtIsCausal(Dem_EventIdType id) { return (Dem_AllEventsState[id].state & DEM_EVTSTATE_CAUSAL) != 0u; }
+void Dem_EvtSetCausal(Dem_EventIdType id, boolean causal);
+inline boolean Dem_EvtIsStorageFiltered(Dem_EventIdType id) {
+  return (Dem_AllEventsState[id].state & DEM_EVTSTATE_STORAGE_FILTERED) != 0u;
+}
+void Dem_EvtSetStorageFiltered(Dem_EventIdType id, boolean filtered);
+inline sint16 Dem_EvtGetDebounceLevel(Dem_EventIdType id) { return Dem_AllEventsState[id].debounceLevel; }
+inline void Dem_EvtSetDebounceLevel(Dem_EventIdType id, sint16 level) { Dem_AllEventsState[id].debounceLevel = level; }
+inline Dem_EventStatusType Dem_EvtGetLastReportedEvent(Dem_EventIdType id) { return Dem_AllEventsState8[id].lastReportedEvent; }
+inline void Dem_EvtSetLastReportedEvent(Dem_EventIdType id, Dem_EventStatusType s) {
+  Dem_AllEventsState8[id].lastReportedEvent = s;
+}
+inline void Dem_EvtRequestResetFailureFilter(Dem_EventIdType id, boolean request) {
+  if (request) {
+    Dem_BitArraySetBit(Dem_AllEventsResetDebouncerRequested, id);
+  } else {
+    Dem_BitArrayClearBit(Dem_AllEventsResetDebouncerRequested, id);
+  }
+}
+inline boolean Dem_EvtIsResetFailureFilterRequested(Dem_EventIdType id) {
+  return Dem_BitArrayIsBitSet(Dem_AllEventsResetDebouncerRequested, id);
+}
+// Keeps the smaller of a pending and a new init-monitoring reason; the
+// caller holds the lock.
+void Dem_EvtSetInitMonitoring(Dem_EventIdType id, Dem_InitMonitorReasonType reason);
+uint8 Dem_EvtGetInitMonitoring(Dem_EventIdType id);
+void Dem_EvtPreInitEvents(void);
+// Raises the status-change notification when the byte changed; outside the lock.
+void Dem_TriggerOn_EventStatusChange(Dem_EventIdType id, Dem_UdsStatusByteType isoByteOld,
+                                     Dem_UdsStatusByteType isoByteNew, Dem_UdsStatusByteType dtcStByteOld);
+boolean Dem_EvtSt_IsUpdateNeeded(Dem_EventIdType id, boolean reportIsFailed);
+void Dem_EvtSt_HandleFailed(Dem_EventIdType id);
+void Dem_EvtSt_HandlePassed(Dem_EventIdType id);
+void Dem_EvtSt_HandleResetEventStatus(Dem_EventIdType id);
+void Dem_EvtSt_HandleNewOperationCycle(Dem_EventIdType id);
+void Dem_ClearEvent(Dem_EventIdType id);
+// Checks shared by the event read services: E_OK when the event may be read.
+Std_ReturnType Dem_EvtCheckRead(uint8 sid, Dem_EventIdType id, const void* out);
+
+// ---- reporting path ----------------------------------------------------------
+void Dem_EvtProcessPassedAndFailed(Dem_EventIdType id, Dem_EventStatusType status);
+boolean Dem_EvtIsRecoverable(Dem_EventIdType id);
+void Dem_PreInitErrorQueue(void);
+void Dem_ReportErrorStatusEnableQueue(void);
+void Dem_ReportErrorStatusDisableQueue(void);
+void Dem_ReportErrorStatusEnqueue(Dem_EventIdType id, Dem_EventStatusType status);
+
+// ---- debouncing ----------------------------------------------------------------
+// Runs the event's filter; FALSE when its parameters refuse the report.
+boolean Dem_DebCallFilter(Dem_EventIdType id, Dem_EventStatusType* status, uint8* debAction);
+void Dem_DebHandleDebounceAction(Dem_EventIdType id, uint8 debAction, Dem_DebugDataType debug0,
+                                 Dem_DebugDataType debug1);
+void Dem_DebMainFunction(void);
+// Caller holds the lock; FALSE when reports of the event are not processed now.
+boolean Dem_DebHandleResetConditions(Dem_EventIdType id);
+Std_ReturnType Dem_DebGetDebounceCounter4Calculation(Dem_EventIdType id, sint16* debounceCounter);
+// The event's class and parameter set when both exist; else the error
+// (sid, errorId) and FALSE.
+boolean Dem_DebGetClass(Dem_EventIdType id, uint8 sid, uint8 errorId, const Dem_DebClass** cls, uint16* setIndex);
+// FDC from a counter and its limits; FALSE (with the error of service 0x3E)
+// when a limit lies on the wrong side of 0.
+boolean Dem_DebFdcFromLimits(sint16 counter, sint16 minLimit, sint16 maxLimit, sint8* fdc);
+boolean Dem_DebCalculateFaultDetectionCounter(Dem_EventIdType id, sint16 counter, sint8* fdc);
+boolean Dem_DebAreLimitsValid(sint16 minLimit, sint16 maxLimit);
+const Dem_DebCounterBaseClass_ParamSet* Dem_DebCounterBaseClass_Set(uint16 setIndex);
+
+// ---- conditions ------------------------------------------------------------------
+inline boolean Dem_EnCoAreAllFulfilled(Dem_EnCoList l) {
+  return static_cast<Dem_EnCoList>(l & Dem_EnCoAllStates.isActive) == l;
+}
+inline boolean Dem_EvtAllEnableConditionsFulfilled(Dem_EventIdType id) {
+  return Dem_EnCoAreAllFulfilled(Dem_EvtGetEnableConditions(id));
+}
+void Dem_EnCoCallbacks(void);
+inline boolean Dem_StoCoAreAllFulfilled(Dem_StoCoList l) {
+  return static_cast<Dem_StoCoList>(l & Dem_StoCoAllStates.isActive) == l;
+}
+void Dem_StoCoSetHasFilteredEvent(Dem_StoCoList l);
+void Dem_StoCoRecheckReplacementStorage(Dem_StoCoList l);
+void Dem_StoCoTriggerGoodCheck(void);
+void Dem_StoCoMainFunction(void);
+
+// ---- operation cycles --------------------------------------------------------------
+inline boolean Dem_IsOperationCycleIdValid(uint8 id) { return id < DEM_CFG_OPERATION_CYCLES; }
+inline boolean Dem_isOperationCycleStarted(uint8 id) { return ((Dem_OperationCycleStates >> id) & 1u) != 0u; }
+void Dem_OperationCycleInit(void);
+void Dem_OperationCyclesMainFunction(void);
+void Dem_EvtAdvanceOperationCycle(Dem_OperationCycleList l);
+
+// ---- DTCs ---------------------------------------------------------------------------
+inline boolean Dem_isDtcIdValid(Dem_DtcIdType id) { return id >= 1u && id <= DEM_CFG_NUMBER_OF_DTCS; }
+inline Dem_DtcIdType Dem_DtcIdFromEventId(Dem_EventIdType id) { return Dem_MapEventIdToDtcId[id]; }
+inline boolean Dem_EventIdIsDtcAssigned(Dem_EventIdType id) { return Dem_DtcIdFromEventId(id) != 0u; }
+Dem_DtcIdType Dem_DtcIdFromDtcCode(Dem_DtcCodeType code);
+inline Dem_DtcCodeType Dem_DtcGetCode(Dem_DtcIdType id) { return Dem_AllDTCsParam32[id].code; }
+inline Dem_DTCKindType Dem_DtcGetKind(Dem_DtcIdType id) {
+  return static_cast<Dem_DTCKindType>(Dem_AllDTCsParam8[id].kind_severity_storage & 0x03u);
+}
+inline uint8 Dem_DtcGetSeverity(Dem_DtcIdType id) {
+  return static_cast<uint8>(Dem_AllDTCsParam8[id].kind_severity_storage & 0xE0u);
+}
+inline boolean Dem_DtcIsImmediateStorage(Dem_DtcIdType id) {
+  return (Dem_AllDTCsParam8[id].kind_severity_storage & 0x04u) != 0u;
+}
+inline uint8 Dem_DtcGetFuncUnit(Dem_DtcIdType id) { return Dem_AllDTCsParam8[id].Functional_Unit; }
+// The events of a DTC: [current, end). An invalid DTC id gives an empty list.
+typedef struct {
+  const Dem_EventIdType* current;
+  const Dem_EventIdType* end;
+} Dem_EventIdListIterator;
+Dem_EventIdListIterator Dem_EventIdListIteratorNewFromDtcId(Dem_DtcIdType dtcId);
+inline boolean Dem_EventIdListIteratorIsValid(const Dem_EventIdListIterator* it) { return it->current < it->end; }
+inline void Dem_EventIdListIteratorNext(Dem_EventIdListIterator* it) { ++it->current; }
+inline Dem_EventIdType Dem_EventIdListIteratorCurrent(const Dem_EventIdListIterator* it) { return *it->current; }
+Dem_EventIdType Dem_DtcIdGetFirstEventId(Dem_DtcIdType dtcId);
+uint16 Dem_DtcIdGetNumberOfEvents(Dem_DtcIdType dtcId);
+boolean Dem_EvMemIsDtcOriginValid(Dem_DTCOriginType* origin);
+boolean Dem_EventUsesOrigin(Dem_EventIdType id, Dem_DTCOriginType origin);
+boolean Dem_DtcUsesOrigin(Dem_DtcIdType dtcId, Dem_DTCOriginType origin);
+uint8 Dem_EvMemGetMemIdForDTCOrigin(Dem_DTCOriginType origin);
+#define DEM_EVMEM_INVALID_MEMID 0xFFu
+sint8 Dem_DtcFaultDetectionRetrieve(Dem_DtcIdType dtcId);
+// Marks that a passed result of the DTC's event was processed; caller holds the lock.
+void Dem_DtcSetPassedReported(Dem_EventIdType id);
+
+// ---- component dependencies --------------------------------------------------------
+void Dem_NodeSetInitialized(uint16 NodeId, boolean init);
+boolean Dem_NodeAreAllFailedFiltered(uint16 NodeId);
+void Dem_NodeRecheckOnClear(void);
+
+// ---- hand-overs to the parts not built yet (Dem_Seams.cpp) -----------------------
+// Event buffer: TRUE when the result was taken for the event memory.
+boolean Dem_EvBuffInsert(uint8 eventType, Dem_EventIdType id);
+// Warning indicator on a FAILED and off on a PASSED; caller holds the lock.
+void Dem_SetIndicatorActivation(Dem_EventIdType id, Dem_UdsStatusByteType isoByteOld, Dem_UdsStatusByteType isoByteNew);
+void Dem_SetIndicatorDeActivation(Dem_EventIdType id, Dem_UdsStatusByteType isoByteOld,
+                                  Dem_UdsStatusByteType isoByteNew);
+// Indicator attributes of a cleared event; caller holds the lock.
+void Dem_IndAttribResetOnClear(Dem_EventIdType id);
+// DTC setting of the event's DTC.
+boolean Dem_IsEventReportingEnabledByDtcSetting(Dem_EventIdType id);
+boolean Dem_IsEventStorageEnabledByDtcSetting(Dem_EventIdType id);
+// A clear of the event's DTC is pending.
+boolean Dem_IsPendingClearEvent(Dem_EventIdType id);
+// Disturbance memory.
+boolean Dem_DistMemIsReportFailedNecessary(Dem_EventIdType id, Dem_EventStatusType status);
+void Dem_DistMemReportFailed(Dem_EventIdType id);
+void Dem_DistMemReportPassed(Dem_EventIdType id);
+// Event memory: first and most recent failed DTC, the cycle start of the entries.
+void Dem_EvMemGenReportFailedEvent(Dem_EventIdType id);
+void Dem_EvMemStartOperationCycle(Dem_OperationCycleList l, uint8 memId);
+// Persisted cycle states: read at initialisation, written after each start.
+Dem_OperationCycleList Dem_NvGetOperationCycleStates(void);
+void Dem_NvSetOperationCycleStates(Dem_OperationCycleList l);

@@ -1,0 +1,40 @@
+// This ECU's diagnostic events, DTCs, debounce parameters and conditions.
+#pragma once
+
+#include "Dem_CfgTypes.h"
+
+#define DEM_CFG_NUMBER_OF_EVENTS 94u
+#define DEM_CFG_EVENTID_ARRAYLENGTH 95u
+#define DEM_CFG_NUMBER_OF_DTCS 76u
+#define DEM_CFG_DTCID_ARRAYLENGTH 77u
+#define DEM_CFG_OPERATION_CYCLES 5u
+#define DEM_CFG_ENABLE_CONDITIONS 3u
+#define DEM_CFG_STORAGE_CONDITIONS 1u
+#define DEM_CFG_DEBCLASSES 3u
+#define DEM_CFG_DEBMONINTERNAL_SETS 2u
+#define DEM_CFG_DEBARTIME_SETS 41u
+#define DEM_CFG_DEBCOUNTER_SETS 6u
+#define DEM_CFG_DEBCOUNTER_BANKS 2u
+// Slots of the queue of reports made before initialisation (one stays free).
+#define DEM_CFG_ERROR_QUEUE_SIZE 26u
+// Initial condition states.
+#define DEM_CFG_ENCO_INITIAL 0x06u
+#define DEM_CFG_STOCO_INITIAL 0x01u
+
+extern const Dem_EvtParam Dem_AllEventsParam[DEM_CFG_EVENTID_ARRAYLENGTH];
+extern const Dem_EvtParamFlags Dem_AllEventsParamFlags[DEM_CFG_EVENTID_ARRAYLENGTH];
+extern const Dem_DebClass Dem_Cfg_DebClasses[DEM_CFG_DEBCLASSES];
+extern const Dem_DebounceMonitorInternal Dem_Cfg_DebMonInternal_Paramset[DEM_CFG_DEBMONINTERNAL_SETS];
+extern const Dem_DebArTime_ParamSet Dem_Cfg_DebArTime_Paramset1[DEM_CFG_DEBARTIME_SETS];
+extern const Dem_DebCounterBaseClass_ParamSet
+    Dem_Cfg_DebCounterBaseClass_Paramsets[DEM_CFG_DEBCOUNTER_BANKS][DEM_CFG_DEBCOUNTER_SETS];
+extern const Dem_StoCoParam Dem_StoCoAllParams[DEM_CFG_STORAGE_CONDITIONS];
+
+extern const Dem_DtcParam32 Dem_AllDTCsParam32[DEM_CFG_DTCID_ARRAYLENGTH];
+extern const Dem_DtcParam8 Dem_AllDTCsParam8[DEM_CFG_DTCID_ARRAYLENGTH];
+extern const Dem_DtcIdType Dem_MapEventIdToDtcId[DEM_CFG_EVENTID_ARRAYLENGTH];
+extern const Dem_MapDtcIdToEventIdType Dem_MapDtcIdToEventId[DEM_CFG_DTCID_ARRAYLENGTH];
+
+// Receiver of event status changes (none in this ECU).
+void Dem_CallBackTriggerOnEventStatus(Dem_EventIdType EventId, Dem_UdsStatusByteType oldStatus,
+                                      Dem_UdsStatusByteType newStatus);
