@@ -464,6 +464,8 @@ struct ToolServer::Impl {
     unsigned piece = 0;
     std::size_t prefix = 0;
     if (parsePiecePrefix(data, len, piece, prefix)) {
+      // One poll per request: a state that fits one message is answered
+      // whole (polls may have effects, such as directed ticks).
       StateAnswer whole = poll(dev, id, data + prefix, len - prefix);
       if (whole.len > kMaxData) {
         const std::size_t start = static_cast<std::size_t>(piece) * kMaxData;
@@ -471,6 +473,7 @@ struct ToolServer::Impl {
         const std::size_t n = std::min(kMaxData, whole.len - start);
         return reply(fd, kMsgReadState, dev, id, whole.err, whole.data + start, n);
       }
+      return reply(fd, kMsgReadState, dev, id, whole.err, whole.data, whole.len);
     }
     StateAnswer a = poll(dev, id, data, len);
     if (a.len > kMaxData)

@@ -3,6 +3,7 @@
 
 #include "Os.h"
 #include "mcal_log.h"
+#include "woboClock.h"
 #include "woboVM.h"
 
 namespace {
@@ -18,6 +19,7 @@ extern "C" void vAssertCalled(unsigned long ulLine, const char* pcFileName) {
   std::snprintf(text, sizeof(text), "\nAssertion error at line: %lu filename %s", ulLine,
                 pcFileName != nullptr ? pcFileName : "");
   mcal_error("VECU:", "%s", text);
+  woboSystemClock_ApplicationHalted();
 
   // Halts here until a debugger sets the flag.
   volatile int released = 0;

@@ -125,6 +125,16 @@ class CoSimTest(unittest.TestCase):
         self.assertEqual(-77, struct.unpack_from("<i", r["value"])[0])
         self.assertTrue(ecu.running())
 
+    def test_raw_copies_span_variables(self):
+        # A read over several neighbouring variables (and whatever lies
+        # between them) is the link's job, also in a sanitized build.
+        ecu, port = self.start()
+        peer = self.connect(port)
+        address = self.symbols["VECU_TC_UInt32"]
+        r = self.exchange(peer, frame(1, address, 4096))
+        self.assertEqual(4096, r["size"])
+        self.assertIn("SystemClock", ecu.link.devices())
+
     def test_link_stops_once_its_client_is_gone(self):
         ecu, port = self.start()
         peer = self.connect(port)

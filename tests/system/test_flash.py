@@ -174,14 +174,38 @@ class ImageTest(FlashTestCase):
 
     def test_a_second_process_on_the_image_stays_uninitialised(self):
         _, first = self.start(self.tmp)
-        _, second = self.start(self.tmp)
+        ecu2, second = self.start(self.tmp)
         events = second.erase(0, 64)
         self.assertEqual(outcome(events), (JOB_UNSUCCESSFUL, UNINITIALIZED))
         self.assertEqual(last(events, E_DET), words(0, API_ERASE, E_UNINIT))
         self.assertIsNone(last(events, E_INJECTED_READ))
+        self.assertIn("flash image vecu_mcal_fls.bin not used: locked by another process", ecu2.stderr())
         # The first keeps the image.
         self.assertEqual(outcome(first.erase(0, 64)), (JOB_OK, IDLE))
         self.assertImage(first.image, 0, bytes([ERASED]) * 64)
+
+
+    def test_an_image_that_is_no_regular_file_is_refused_with_a_message(self):
+        def directory(path):
+            os.mkdir(path)
+
+        def dangling_link(path):
+            os.symlink(os.path.join(self.tmp, "target.bin"), path)
+
+        def null_link(path):
+            os.symlink("/dev/null", path)
+
+        for make, reason in [(directory, "Is a directory"), (os.mkfifo, "not a regular file"),
+                             (dangling_link, "Too many levels of symbolic links"),
+                             (null_link, "Too many levels of symbolic links")]:
+            with self.subTest(make.__name__):
+                workdir = tempfile.mkdtemp(dir=self.tmp)
+                make(os.path.join(workdir, IMAGE))
+                ecu, flash = self.start(workdir, quiet=False)
+                self.assertEqual(outcome(flash.erase(0, 64)), (JOB_UNSUCCESSFUL, UNINITIALIZED))
+                self.assertIn(f"flash image {IMAGE} not used: {reason}", ecu.stderr())
+                self.assertIn("Fls", ecu.link.devices())
+                self.assertFalse(os.path.exists(os.path.join(self.tmp, "target.bin")))
 
 
 class DeviceTest(FlashTestCase):

@@ -51,6 +51,8 @@ class NonVolatileStore {
   // How many of the length bytes at start may be stored before the cut.
   unsigned int BytesBeforeCut(unsigned int start, unsigned int length);
   void Store(unsigned int start, const uint8* src, uint8 value, unsigned int length);
+  // Reports on standard error why the image is not used.
+  void Refuse(const char* why) const;
 
   unsigned long long m_CutBytes = 0;  // bytes still allowed, 0: no byte cut
   unsigned long long m_CutPages = 0;  // page ends still allowed, 0: no page cut

@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +27,23 @@ unsigned long long CutSetting(const char* name) {
   if (errno != 0 || *end != '\0' || text[0] == '-') return 0;
   return value;
 }
+
+
+constexpr unsigned kLockWaitMs = 1000;
+
+bool LockWithin(int fd, unsigned ms) {
+  for (unsigned waited = 0;; waited += 10) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (waited >= ms) return false;
+    const timespec step{0, 10 * 1000 * 1000L};
+    (void)::nanosleep(&step, nullptr);
+  }
+}
+}  // namespace
+
+void NonVolatileStore::Refuse(const char* why) const {
+  std::fprintf(stderr, "Fls: flash image %s not used: %s; every flash job fails\n", m_Filename, why);
 }
 
 NonVolatileStore::NonVolatileStore(const char* name, unsigned int size)
@@ -33,11 +53,23 @@ NonVolatileStore::NonVolatileStore(const char* name, unsigned int size)
       m_MappedFile(kNotMapped),
       m_Size(size) {
   if (size == 0) return;
-  const int fd = ::open(m_Filename, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  // No sharing: a second opener, in this process or another, is refused.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // The image itself, never what a final symbolic link names.
+  const int fd = ::open(m_Filename, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    Refuse(std::strerror(errno));
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    Refuse("not a regular file");
+    return;
+  }
+  // No sharing: a second opener, in this process or another, is refused. A
+  // process that was just killed may still hold the lock for a moment.
+  if (!LockWithin(fd, kLockWaitMs)) {
+    ::close(fd);
+    Refuse("locked by another process");
     return;
   }
   // Extends a shorter file with zero bytes (a longer one keeps its tail) and
@@ -48,11 +80,13 @@ NonVolatileStore::NonVolatileStore(const char* name, unsigned int size)
   } while (err == EINTR);
   if (err != 0) {
     ::close(fd);
+    Refuse(std::strerror(err));
     return;
   }
   void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (view == MAP_FAILED) {
     ::close(fd);
+    Refuse(std::strerror(errno));
     return;
   }
   m_FileHandle = fd;

@@ -107,6 +107,10 @@ class SystemClockDevice : public VirtualDevice {
   // The monitored values after a directed request, into m.idleResults.
   void CollectMonitored(const std::shared_ptr<Monitor>& m);
   bool Attach(const char* name, std::size_t size);
+  // A list of n 4-byte entries that fits the PostTickData answer and names
+  // none of the clock's own poll-driven events.
+  bool MonitorListAcceptable(const woboByte* data, std::size_t n) const;
+  static constexpr std::size_t kMaxMonitorEntries = 0xFFFFu / 8u;
 
   std::atomic<uint32_t> tickCount_{0};
   std::atomic<std::shared_ptr<Monitor>> monitor_;

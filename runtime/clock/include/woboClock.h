@@ -10,4 +10,7 @@ void VECU_SystemClock_Init(void);
 void VECU_SystemClock_Start(void);
 // Non-zero while the master clock holds the OS frozen.
 woboBoolean woboSystemClock_HasFrozenOS(void);
+// The application thread halted for good (a trap or an assertion): directed
+// requests answer an error from then on instead of waiting for ticks.
+void woboSystemClock_ApplicationHalted(void);
 }

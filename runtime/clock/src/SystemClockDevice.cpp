@@ -63,6 +63,14 @@ void ObjectName(const char* name, char* out) {
   std::strcpy(out + n, name);
 }
 
+// The most ticks one EventedDirectTick may ask for: the poll holds the tool
+// server until they are delivered.
+constexpr uint32_t kMaxEventedTicks = 100000;
+
+// Set once the application thread has halted (trap or assertion): from then
+// on no directed tick is ever delivered.
+std::atomic<bool> applicationHalted{false};
+
 void SleepMs(unsigned ms) {
   const timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   nanosleep(&ts, nullptr);
@@ -75,6 +83,9 @@ VECU_INIT_ORDER(VECU_INIT_SYSTEM_CLOCK_DEVICE) static SystemClockDevice theDevic
 SystemClockDevice& TheSystemClockDevice() { return theDevice; }
 
 void SystemClockTickUpdateNotification(uint32_t tickCount) { theDevice.TickUpdate(tickCount); }
+
+extern "C" void woboSystemClock_ApplicationHalted(void) { applicationHalted.store(true); }
+
 
 namespace {
 void CSLThread() {
@@ -188,8 +199,24 @@ woboByte* SystemClockDevice::GetPersistentData() {
   return m && !m->entries.empty() ? reinterpret_cast<woboByte*>(m->entries.data()) : nullptr;
 }
 
+bool SystemClockDevice::MonitorListAcceptable(const woboByte* data, std::size_t n) const {
+  // The PostTickData answer (8 bytes an entry) must fit in its length field.
+  if (n > kMaxMonitorEntries) return false;
+  // Polling the clock's own PostTickData or EventedDirectTick from within the
+  // poll of the monitored list would re-enter that poll.
+  for (std::size_t i = 0; i < n; ++i) {
+    uint16_t device;
+    uint16_t event;
+    std::memcpy(&device, data + 4 * i, 2);
+    std::memcpy(&event, data + 4 * i + 2, 2);
+    if (device == GetID() && (event == kEvPostTickData || event == kEvEventedDirectTick)) return false;
+  }
+  return true;
+}
+
 void SystemClockDevice::SetPersistentData(woboByte* data, woboDataLen size) {
-  const std::size_t n = data != nullptr ? size / 4u : 0u;
+  std::size_t n = data != nullptr ? size / 4u : 0u;
+  if (!MonitorListAcceptable(data, n)) n = 0;
   auto m = std::make_shared<Monitor>(n);
   if (n != 0) std::memcpy(m->entries.data(), data, 4 * n);
   monitor_.store(std::move(m));
@@ -292,6 +319,7 @@ woboErrType SystemClockDevice::OnMonitorEvents(const woboAction& a) {
   const std::size_t n = a.devActionLen / 4u;
   const woboByte* data = PayloadOf(a);
   if (n != 0 && data == nullptr) return WOBO_E_MALFORMED;
+  if (!MonitorListAcceptable(data, n)) return WOBO_E_MALFORMED;
   auto m = std::make_shared<Monitor>(n);
   if (n != 0) std::memcpy(m->entries.data(), data, 4 * n);
   PersistThroughReset(1);
@@ -561,13 +589,16 @@ woboErrType SystemClockDevice::OnPostTickData(woboEvent& e) {
 
 woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
   const uint32_t n = UnsignedValueFor(e);
+  // A halted application never delivers another tick, and a count beyond the
+  // limit would hold the tool server for hours: both answer at once.
+  if (n > kMaxEventedTicks || applicationHalted.load()) return WOBO_E_MALFORMED;
   // This poll holds the library's dispatcher while it waits for the idle
   // loop, so it also collects monitored values the idle loop waits for.
   const auto waitForTicks = [this] {
     // Answer only when the last tick has been delivered, not merely taken.
     while (woboSystemClock.IsManual() &&
            (woboSystemClock.ManualTicksRemaining() != 0 || woboSystemClock.ManualTickInProgress()) &&
-           !woboIsAppFinished()) {
+           !woboIsAppFinished() && !applicationHalted.load()) {
       if (!ServeMonitorPolls()) sched_yield();
     }
   };
@@ -575,6 +606,7 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
     waitForTicks();
     woboSystemClock.Manual(n);
     waitForTicks();
+    if (applicationHalted.load()) return WOBO_E_MALFORMED;
   }
   SetValue(e, n);
   return WOBO_OK;

@@ -5,4 +5,5 @@ extern "C" {
 void VECU_SystemClock_Init(void) {}
 void VECU_SystemClock_Start(void) {}
 woboBoolean woboSystemClock_HasFrozenOS(void) { return 0; }
+void woboSystemClock_ApplicationHalted(void) {}
 }

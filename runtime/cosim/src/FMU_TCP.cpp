@@ -119,6 +119,19 @@ bool FMU_InStaticData(uint64_t address, uint64_t size) {
   return size <= end - address;
 }
 
+namespace {
+// A raw copy of static data: a read or write may span several variables
+// (and the redzones the address sanitizer puts between them), which is the
+// link's job. The range was checked against the static data beforehand.
+// Byte by byte through volatile pointers, so that it is not turned into a
+// (sanitizer-checked) library call.
+__attribute__((no_sanitize("address"), noinline)) void CopyRaw(void* to, const void* from, std::size_t n) {
+  auto* d = static_cast<volatile unsigned char*>(to);
+  const auto* s = static_cast<const volatile unsigned char*>(from);
+  for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+}
+}  // namespace
+
 // ---- Listener -----------------------------------------------------------------
 
 FMU_Listener::FMU_Listener(const CoSimSettings& settings) : settings_(settings) {
@@ -272,9 +285,9 @@ void ProcessData_Callback(uint16_t len, uint8_t* pData) {
       void* target = reinterpret_cast<void*>(static_cast<uintptr_t>(record.address));
       VECUAutoLock lock;
       if (record.bIsGet == 1) {
-        std::memcpy(record.value, target, record.size);
+        CopyRaw(record.value, target, record.size);
       } else {
-        std::memcpy(target, record.value, record.size);
+        CopyRaw(target, record.value, record.size);
       }
     }
   }

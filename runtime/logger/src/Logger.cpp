@@ -1,6 +1,9 @@
 #include "Logger.h"
 
+#include <climits>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "VirtualDevice.h"
 #include "vecu_init_order.h"
@@ -39,6 +42,25 @@ const char* PayloadOf(const woboAction* action) {
 bool WriteText(std::FILE* stream, const char* text) {
   const bool written = std::fputs(text, stream) >= 0;
   return std::fflush(stream) == 0 && written;
+}
+
+// A tool's output files stay inside the working directory: an absolute name
+// must lie below it, and no ".." component may climb out of it.
+bool InsideWorkingDirectory(const char* name) {
+  if (name[0] == '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+    const std::size_t n = std::strlen(cwd);
+    if (std::strncmp(name, cwd, n) != 0 || (n > 1 && name[n] != '/')) return false;
+  }
+  for (const char* p = name; *p != '\0';) {
+    const char* end = std::strchr(p, '/');
+    const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    if (n == 2 && p[0] == '.' && p[1] == '.') return false;
+    if (end == nullptr) break;
+    p = end + 1;
+  }
+  return true;
 }
 
 // Set by the system logger's constructor: a text printed earlier in the static
@@ -158,9 +180,14 @@ int Logger::UpdateOutputs() {
 }
 
 int Logger::PrintToParents(int result) {
+  // Once to each ancestor in turn: each gets the text on its own outputs
+  // only, the walk up the chain happens here.
   for (Logger* p = parent_; p != nullptr; p = p->parent_) {
     if (p->disabled_ != 0) break;
-    result = p->print(text_);
+    const std::size_t n = strnlen(text_, kMaxText);
+    std::memcpy(p->text_, text_, n);
+    p->text_[n] = '\0';
+    result = p->UpdateOutputs();
   }
   return result;
 }
@@ -198,8 +225,8 @@ int Logger::printf(const char* format, va_list args) {
   // A longer text is cut at the end of the buffer.
   const int formatted = std::vsnprintf(text_, kTextSize, format, args);
   if (formatted < 0) text_[0] = '\0';
-  const int result = PrintToParents(UpdateOutputs());
-  if (result < 0) return result;
+  // The formatted length, also when an output failed to take the text.
+  (void)PrintToParents(UpdateOutputs());
   return static_cast<int>(std::strlen(text_));
 }
 
@@ -227,6 +254,7 @@ woboErrType Logger::OnAction(const woboAction* action) {
   const std::size_t n = strnlen(payload != nullptr ? payload : "", len < kNameSize ? len : kNameSize);
   if (n != 0) std::memcpy(name, payload, n);
   name[n] = '\0';
+  if (!InsideWorkingDirectory(name)) return WOBO_E_MALFORMED;
   return id == kActionOutputFile ? setfile(name) : setduplicate(name);
 }
 

@@ -4,6 +4,7 @@
 #include "EcuM.h"
 #include "Os_Internal.h"
 #include "kvo_Runtime.h"
+#include "woboClock.h"
 #include "woboTickCounter.h"
 
 namespace {
@@ -43,6 +44,7 @@ void TargetAction(woboActionID id, uint8 vector, unsigned long line) {
 
 // Spins for ever; only a debugger clearing the flag lets it return.
 void Halt() {
+  woboSystemClock_ApplicationHalted();
   static volatile bool halted = true;
   while (halted) {
   }

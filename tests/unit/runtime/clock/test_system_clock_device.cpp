@@ -257,6 +257,61 @@ TEST_F(SystemClockDeviceTest, MonitoredEventsAfterEachDirectedRequest) {
   EXPECT_TRUE(RaisedWith(6)[0].payload.empty());
 }
 
+// A monitored list is refused whole, and the one before stays, when polling
+// it would re-enter the clock's own poll or its answer would not fit.
+TEST_F(SystemClockDeviceTest, MonitoredListsThatCannotBeAnsweredAreRefused) {
+  Recorder& rec = TheRecorder();
+  const uint16_t good[2] = {rec.GetID(), 1};
+  ASSERT_EQ(fakevm::ToolAction(dev, 11, good, sizeof good), WOBO_OK);
+  const auto list = [](std::size_t n, uint16_t device, uint16_t event) {
+    std::vector<uint16_t> l;
+    for (std::size_t i = 0; i < n; ++i) l.insert(l.end(), {device, event});
+    return l;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> entries;
+  };
+  std::vector<uint16_t> ownLast = list(3, rec.GetID(), 1);
+  ownLast.insert(ownLast.end(), {dev, 7});
+  const Case refused[] = {
+      {"its own PostTickData", list(1, dev, 6)},
+      {"its own EventedDirectTick, last of several", ownLast},
+      {"8192 entries: 65536 bytes of answer", list(8192, rec.GetID(), 1)},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(fakevm::ToolAction(dev, 11, c.entries.data(), 2 * c.entries.size()), WOBO_E_MALFORMED) << c.what;
+    std::vector<uint8_t> out;
+    ASSERT_EQ(fakevm::ToolPoll(dev, 6, nullptr, 0, out), WOBO_OK) << c.what;
+    EXPECT_EQ(out.size(), 8u) << c.what << ": the list before stays";
+  }
+  // The largest list that fits, and the clock's other events, are taken.
+  const std::vector<uint16_t> largest = list(8191, dev, 3);
+  ASSERT_EQ(fakevm::ToolAction(dev, 11, largest.data(), 2 * largest.size()), WOBO_OK);
+  std::vector<uint8_t> out;
+  ASSERT_EQ(fakevm::ToolPoll(dev, 6, nullptr, 0, out), WOBO_OK);
+  EXPECT_EQ(out.size(), 8u * 8191u);
+  // A saved list that could not be answered is not restored.
+  std::vector<uint16_t> own = list(1, dev, 6);
+  TheSystemClockDevice().SetPersistentData(reinterpret_cast<woboByte*>(own.data()), 4);
+  ASSERT_EQ(fakevm::ToolPoll(dev, 6, nullptr, 0, out), WOBO_OK);
+  EXPECT_TRUE(out.empty());
+  ASSERT_EQ(fakevm::ToolAction(dev, 11, nullptr, 0), WOBO_OK);
+}
+
+// A count beyond the limit would hold the tool server for hours: refused at
+// once, without a tick.
+TEST_F(SystemClockDeviceTest, EventedDirectTickBeyondTheLimitAnswersAtOnce) {
+  const uint32_t ticks = woboSystemClock.TickCount();
+  woboSystemClock.Manual(0);
+  for (const uint32_t n : {100001u, 0xFFFFFFFFu}) {
+    std::vector<uint8_t> out;
+    EXPECT_EQ(fakevm::ToolPoll(dev, 7, &n, 4, out), WOBO_E_MALFORMED) << n;
+  }
+  EXPECT_EQ(woboSystemClock.ManualTicksRemaining(), 0u);
+  EXPECT_EQ(woboSystemClock.TickCount(), ticks);
+}
+
 // An EventedDirectTick poll holds the library's dispatcher while it waits
 // for the idle loop to deliver its ticks. When the idle loop is collecting
 // the monitored values of the previous request at that moment, it must not

@@ -73,6 +73,13 @@ TEST_F(LoggerTest, TextsGoToBothNamedFilesAndOnlyToStandardOutputWhenNoneIsOpen)
 }
 
 TEST_F(LoggerTest, OutputFileActionAnswersForEveryKindOfName) {
+  // A tool's names stay inside the working directory.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  struct Restore {
+    fs::path to;
+    ~Restore() { fs::current_path(to); }
+  } restore{cwd};
   Logger logger("Outputs");
   ASSERT_EQ(WOBO_OK, logger.setduplicate(File("dup.txt").c_str()));
   Start(logger);
@@ -90,6 +97,21 @@ TEST_F(LoggerTest, OutputFileActionAnswersForEveryKindOfName) {
         << c.name;
     EXPECT_STREQ(c.name.c_str(), logger.PrimaryName());
   }
+  // Names outside the working directory are refused and change nothing.
+  fs::create_directories(dir_ / "sub");
+  for (const std::string& name : std::vector<std::string>{"../escaped.txt", "sub/../../escaped.txt",
+                                                           "/tmp/escaped.txt", dir_.string() + "-twin/x.txt"}) {
+    const std::string payload = name + '\0';
+    EXPECT_EQ(WOBO_E_MALFORMED,
+              fakevm::ToolAction(logger.GetID(), Logger::kActionOutputFile, payload.data(), payload.size()))
+        << name;
+    EXPECT_STREQ(missing.c_str(), logger.PrimaryName());
+  }
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "escaped.txt"));
+  EXPECT_EQ(WOBO_OK, fakevm::ToolAction(logger.GetID(), Logger::kActionOutputFile, "sub/..x", 8));
+  EXPECT_TRUE(fs::exists(dir_ / "sub" / "..x"));
+  ASSERT_EQ(WOBO_E_MALFORMED, logger.setfile(missing.c_str()));  // back to the failed name
+
   // The primary output failed to open: the duplicate still gets the text.
   EXPECT_EQ(0, logger.print("after"));
   EXPECT_EQ("after", Slurp(File("dup.txt")));
@@ -216,6 +238,25 @@ TEST_F(LoggerTest, AChildPrintsToItsParentToo) {
   EXPECT_EQ(parent.GetID(), id[0] | (id[1] << 8));
   ASSERT_EQ(WOBO_OK, fakevm::ToolPoll(parent.GetID(), Logger::kEventParent, nullptr, 0, id));
   EXPECT_EQ(std::vector<uint8_t>(4, 0), id);
+}
+
+// A text reaches each ancestor once, in order up the chain, and printf
+// answers the formatted length even when an output does not take the text.
+TEST_F(LoggerTest, AChainOfParentsGetsEachTextOnce) {
+  Logger top("Top");
+  Logger middle("Middle", top);
+  Logger bottom("Bottom", middle);
+  for (Logger* l : {&top, &middle, &bottom}) Start(*l);
+  ASSERT_EQ(WOBO_OK, middle.setfile(File("middle.txt").c_str()));
+  ASSERT_EQ(WOBO_OK, bottom.setfile(File("bottom.txt").c_str()));
+  ASSERT_EQ(WOBO_OK, top.setduplicate(File("top.txt").c_str()));
+  ASSERT_EQ(WOBO_OK, top.setfile("/dev/full"));  // takes no text
+  EXPECT_EQ(-1, bottom.print("a"));
+  EXPECT_EQ(5, bottom.printf("b%d", 1234));
+  EXPECT_EQ("ab1234", Slurp(File("bottom.txt")));
+  EXPECT_EQ("ab1234", Slurp(File("middle.txt")));
+  EXPECT_EQ("ab1234", Slurp(File("top.txt")));
+  EXPECT_THAT(ReadEvents(top), ElementsAre(std::string("a", 2), std::string("b1234", 6)));
 }
 
 // The driver logging calls print through the system logger.
