@@ -7,9 +7,9 @@ set(VECU_REAL_MODULES
   Crc E2E ComScl Com IpduM ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
   Fls Fee MemIf NvM
-  McalFrame Can CanIf PduR
+  McalFrame Can CanIf CanTp PduR Eth
   Os
-  EcuM BswM Nm ComM CanSM Startup
+  EcuM BswM Nm ComM CanSM StbM CanTSyn Startup
   Mcu Wdg WdgM
   Dem
   Logger OsMonitor Runtime

@@ -16,6 +16,9 @@ class Mcal_Event {
   bool IsCreated() const { return fd_ >= 0; }
   void Signal();
   void Wait();
+  // For a worker that waits on the event beside other descriptors (poll):
+  // readable while signalled; Wait() then resets it without blocking.
+  int Fd() const { return fd_; }
 
  private:
   int fd_ = -1;

@@ -11,6 +11,7 @@ extern "C" {
 void CanTp_MainFunction(void);
 // Initialisation and the services other modules call.
 void CanTp_Init(const CanTp_ConfigType* ConfigPtr);
+void CanTp_Shutdown(void);
 // Called by the CAN interface and the PDU router.
 Std_ReturnType CanTp_Transmit(PduIdType CanTpTxSduId, const PduInfoType* CanTpTxInfoPtr);
 Std_ReturnType CanTp_CancelTransmit(PduIdType CanTpTxSduId);

@@ -1,0 +1,291 @@
+#!/usr/bin/python3
+"""Network namespaces for the Ethernet tests (run as root).
+
+Every Ethernet test runs in two network namespaces that it creates and
+deletes itself, joined by one veth pair; frames never go anywhere else:
+
+    ECU namespace                          peer namespace
+    ----------------------------------     ----------------------------------
+    the test process, the ECU (its tool     the peer tools (tshark, scapy,
+    server and the test's event receiver    ping, arping, dnsmasq, ...)
+    on this namespace's loopback)
+    veth end `ecu_if`                <-->   veth end `peer_if` (untagged)
+      MAC 02:00:00:00:2a:10, no IP,           optional IPv4 address
+      IPv6 off, MTU 1508                      MTU 1508, IPv6 off unless asked
+                                            one TAP per VLAN a test asks for
+                                            (`add_vlan`), joined to `peer_if`
+                                            by a relay that tags and untags
+
+Both ends have MTU 1508, so frames of 1522 bytes (a 1500-byte payload with
+an 802.1Q tag, or a 1508-byte payload) pass. These kernels have no 802.1Q
+sub-interfaces: a VLAN peer is a TAP interface in the peer namespace whose
+frames a small relay (`relay`, below) sends tagged with the VLAN id on
+`peer_if`, and whose reverse direction it fills with the frames arriving on
+`peer_if` with that VLAN id, untagged. Linux's own stack then runs on the
+TAP unchanged. Single tagged frames come from scapy's Dot1Q.
+
+Names carry the creating process's id, so parallel tests never collide:
+namespaces "vecu<pid>e" and "vecu<pid>p", veth ends "ve<pid>e" and
+"ve<pid>p", TAPs "vt<pid>v<vid>" (all at most 15 characters).
+
+Use from a test:
+
+    import vecu_netns
+    net = vecu_netns.TestNetwork()      # names only
+    net.create()                        # namespaces, veth pair, addresses
+    net.enter()                         # this process moves into the ECU namespace
+    ...                                 # start the ECU, sockets, ...
+    net.peer(["tshark", ...])           # argv run in the peer namespace (Popen)
+    net.peer_run(["ip", "link"])        # ... and waited for (CompletedProcess)
+    tap = net.add_vlan(5, ip="192.0.2.1/24")   # TAP of VLAN 5 in the peer namespace
+    net.close()                         # leave, stop relays, delete everything
+
+`TestNetwork` is also a context manager (create and enter, then close).
+`cleanup_stale()` deletes the namespaces of test processes that no longer
+run. From the shell: `vecu_netns.py cleanup`.
+"""
+
+import ctypes
+import os
+import re
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+ECU_MAC = "02:00:00:00:2a:10"
+MTU = 1508
+CLONE_NEWNET = 0x40000000
+_NAME = re.compile(r"^vecu(\d+)[ep]$")
+
+
+def _ip(*args, ns=None, check=True):
+    cmd = ["ip"] + (["-n", ns] if ns else []) + list(args)
+    return subprocess.run(cmd, check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=30)
+
+
+def _sysctl(ns, key, value):
+    subprocess.run(["ip", "netns", "exec", ns, "sysctl", "-q", "-w", f"{key}={value}"], check=True,
+                   stdout=subprocess.DEVNULL, timeout=30)
+
+
+def _setns(path):
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        if libc.setns(fd, CLONE_NEWNET) != 0:
+            err = ctypes.get_errno()
+            raise OSError(err, f"setns {path}: {os.strerror(err)}")
+    finally:
+        os.close(fd)
+
+
+class TestNetwork:
+    """The two namespaces of one test process and the veth pair between them."""
+
+    def __init__(self, ecu_mac=ECU_MAC, mtu=MTU, peer_ip=None, peer_ipv6=False):
+        pid = os.getpid()
+        self.ecu_ns = f"vecu{pid}e"
+        self.peer_ns = f"vecu{pid}p"
+        self.ecu_if = f"ve{pid}e"
+        self.peer_if = f"ve{pid}p"
+        self.ecu_mac = ecu_mac
+        self.mtu = mtu
+        self.peer_ip = peer_ip
+        self.peer_ipv6 = peer_ipv6
+        self._home = None
+        self._relays = {}
+        self._procs = []
+        self.created = False
+
+    # ---- life cycle ---------------------------------------------------------
+
+    def create(self):
+        """Creates both namespaces and the veth pair, one end in each, up."""
+        try:
+            _ip("netns", "add", self.ecu_ns)
+            _ip("netns", "add", self.peer_ns)
+            self.created = True
+            _ip("link", "add", self.ecu_if, "netns", self.ecu_ns, "type", "veth", "peer", "name", self.peer_if,
+                "netns", self.peer_ns)
+            _sysctl(self.ecu_ns, "net.ipv6.conf.all.disable_ipv6", 1)
+            _sysctl(self.ecu_ns, "net.ipv6.conf.default.disable_ipv6", 1)
+            _sysctl(self.ecu_ns, f"net.ipv6.conf.{self.ecu_if}.disable_ipv6", 1)
+            if not self.peer_ipv6:
+                _sysctl(self.peer_ns, "net.ipv6.conf.all.disable_ipv6", 1)
+                _sysctl(self.peer_ns, "net.ipv6.conf.default.disable_ipv6", 1)
+                _sysctl(self.peer_ns, f"net.ipv6.conf.{self.peer_if}.disable_ipv6", 1)
+            _ip("link", "set", self.ecu_if, "address", self.ecu_mac, "mtu", str(self.mtu), "up", ns=self.ecu_ns)
+            _ip("link", "set", "lo", "up", ns=self.ecu_ns)
+            _ip("link", "set", self.peer_if, "mtu", str(self.mtu), "up", ns=self.peer_ns)
+            _ip("link", "set", "lo", "up", ns=self.peer_ns)
+            if self.peer_ip:
+                _ip("addr", "add", self.peer_ip, "dev", self.peer_if, ns=self.peer_ns)
+        except BaseException:
+            self.delete()
+            raise
+        return self
+
+    def enter(self):
+        """Moves this process (its calling thread and everything it starts
+        from now on) into the ECU namespace."""
+        if self._home is None:
+            self._home = os.open(f"/proc/{os.getpid()}/ns/net", os.O_RDONLY)
+        _setns(f"/run/netns/{self.ecu_ns}")
+
+    def leave(self):
+        if self._home is not None:
+            _setns(f"/proc/self/fd/{self._home}")
+            os.close(self._home)
+            self._home = None
+
+    def delete(self):
+        """Stops relays and peer processes, deletes both namespaces (the veth
+        pair and the TAPs go with them)."""
+        for p in list(self._relays.values()) + self._procs:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+            for stream in (p.stdin, p.stdout, p.stderr):
+                if stream is not None:
+                    stream.close()
+        self._relays.clear()
+        self._procs.clear()
+        for ns in (self.ecu_ns, self.peer_ns):
+            _ip("netns", "del", ns, check=False)
+        self.created = False
+
+    def close(self):
+        self.leave()
+        self.delete()
+
+    def __enter__(self):
+        self.create()
+        self.enter()
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # ---- the peer side ------------------------------------------------------
+
+    def peer(self, argv, **kwargs):
+        """Starts argv in the peer namespace (subprocess.Popen); the process is
+        ended at close() if it still runs."""
+        p = subprocess.Popen(["ip", "netns", "exec", self.peer_ns] + list(argv), **kwargs)
+        self._procs.append(p)
+        return p
+
+    def peer_run(self, argv, timeout=60, **kwargs):
+        """Runs argv in the peer namespace to its end (subprocess.run)."""
+        kwargs.setdefault("stdout", subprocess.PIPE)
+        kwargs.setdefault("stderr", subprocess.PIPE)
+        return subprocess.run(["ip", "netns", "exec", self.peer_ns] + list(argv), timeout=timeout, **kwargs)
+
+    def peer_mac(self):
+        out = _ip("-o", "link", "show", self.peer_if, ns=self.peer_ns).stdout
+        return re.search(r"link/ether ([0-9a-f:]{17})", out).group(1)
+
+    def add_vlan(self, vid, mac=None, ip=None, timeout=10.0):
+        """A TAP interface of VLAN vid in the peer namespace, up, with an
+        optional MAC and IPv4 address ("a.b.c.d/n"); its name."""
+        if not 1 <= vid <= 4094:
+            raise ValueError(f"VLAN id {vid}")
+        tap = f"vt{os.getpid()}v{vid}"[:15]
+        relay = self.peer([sys.executable, os.path.abspath(__file__), "relay", self.peer_if, tap, str(vid)],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self._relays[vid] = relay
+        line = relay.stdout.readline().decode().strip()  # "ready" once the TAP exists
+        if line != "ready":
+            raise RuntimeError(f"VLAN relay {vid} did not start: {line} {relay.stderr.read().decode()}")
+        if mac:
+            _ip("link", "set", tap, "address", mac, ns=self.peer_ns)
+        _ip("link", "set", tap, "mtu", str(self.mtu - 4 if self.mtu > 1504 else self.mtu), "up", ns=self.peer_ns)
+        if ip:
+            _ip("addr", "add", ip, "dev", tap, ns=self.peer_ns)
+        return tap
+
+
+# ---- the VLAN relay (runs in the peer namespace) -------------------------------
+
+TUNSETIFF = 0x400454CA
+IFF_TAP = 0x0002
+IFF_NO_PI = 0x1000
+ETH_P_ALL = 0x0003
+ETH_P_8021Q = 0x8100
+SOL_PACKET = 263
+PACKET_AUXDATA = 8
+TP_STATUS_VLAN_VALID = 1 << 4
+_AUX = struct.Struct("IIIHHHH")  # tpacket_auxdata
+
+
+def _tagged_vid(frame, ancdata):
+    """The VLAN id of a frame read from the raw socket and the frame without
+    its tag, or (None, frame). The kernel may have moved the tag into the
+    frame's metadata (then it comes as auxiliary data)."""
+    for level, kind, data in ancdata:
+        if level == SOL_PACKET and kind == PACKET_AUXDATA and len(data) >= _AUX.size:
+            status, _, _, _, _, tci, _ = _AUX.unpack_from(data)
+            if status & TP_STATUS_VLAN_VALID:
+                return tci & 0x0FFF, frame
+    if len(frame) >= 18 and struct.unpack_from("!H", frame, 12)[0] == ETH_P_8021Q:
+        return struct.unpack_from("!H", frame, 14)[0] & 0x0FFF, frame[:12] + frame[16:]
+    return None, frame
+
+
+def relay(veth, tap, vid):
+    """Joins TAP `tap` (created here) to `veth` as VLAN `vid` until killed."""
+    import fcntl
+    import select
+    fd = os.open("/dev/net/tun", os.O_RDWR)
+    fcntl.ioctl(fd, TUNSETIFF, struct.pack("16sH", tap.encode(), IFF_TAP | IFF_NO_PI))
+    raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
+    raw.setsockopt(SOL_PACKET, PACKET_AUXDATA, 1)
+    raw.bind((veth, 0))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    print("ready", flush=True)
+    tag = struct.pack("!HH", ETH_P_8021Q, vid & 0x0FFF)
+    while True:
+        ready, _, _ = select.select([fd, raw], [], [])
+        if fd in ready:
+            frame = os.read(fd, 65536)
+            if len(frame) >= 14:
+                raw.send(frame[:12] + tag + frame[12:])
+        if raw in ready:
+            frame, ancdata, _, addr = raw.recvmsg(65536, socket.CMSG_SPACE(_AUX.size))
+            if addr[2] == socket.PACKET_OUTGOING:
+                continue  # what this relay (or a peer tool) sent itself
+            got, inner = _tagged_vid(frame, ancdata)
+            if got == vid:
+                os.write(fd, inner)
+
+
+def cleanup_stale():
+    """Deletes the namespaces of test processes that no longer run."""
+    out = _ip("netns", "list", check=False).stdout
+    for line in out.splitlines():
+        name = line.split()[0] if line.split() else ""
+        m = _NAME.match(name)
+        if m and not os.path.exists(f"/proc/{m.group(1)}"):
+            _ip("netns", "del", name, check=False)
+
+
+def main(argv):
+    if len(argv) == 5 and argv[1] == "relay":
+        relay(argv[2], argv[3], int(argv[4]))
+        return 0
+    if len(argv) == 2 and argv[1] == "cleanup":
+        cleanup_stale()
+        return 0
+    print(f"usage: {argv[0]} cleanup | relay <veth> <tap> <vid>", file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

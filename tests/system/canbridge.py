@@ -1,0 +1,379 @@
+"""The ECU's CAN controllers on python-can's virtual bus.
+
+CanBridge joins the process's CAN controller devices to python-can's
+in-process virtual bus, one bus channel per controller, so that any
+python-can peer in the test process (scapy's ISOTPSoftSocket through its
+python-can socket, a plain can.Bus, ...) talks to the ECU as over a wire:
+
+- Frames the ECU sends (the controllers' "Tx" events) go out on the
+  controller's channel.
+- Frames peers send on a channel are injected into the controller with its
+  "ReceiveCanFrame" action, at most one per identifier per 10 ms step: the
+  driver keeps one frame per receive object and reads them every 10 ms, so a
+  second frame of the same identifier waits for the next step instead of
+  being lost.
+- Time is directed in 10 ms steps. A step ends once the ECU has done its
+  work and the controllers have sent the frames written in it, so a loaded
+  host never makes a frame late in ECU time. Paced (the default), ECU time is kept at
+  or behind wall time, for peers whose timers run on wall time (scapy's);
+  unpaced, the ECU is stepped as fast as it takes the steps, for peers
+  without timers of their own.
+- Every frame is recorded with the ECU time (ms since the ECU started) at
+  which the ECU wrote it to its controller or the bridge injected it:
+  `frames`, and a SocketCAN pcap file when `pcap` is given (for tshark;
+  written by write_pcap() and at close()).
+
+Identifiers carry bit 31 (EXTENDED) for extended frames on the controller
+side; on the bus they are python-can messages with is_extended_id.
+
+    ecu = start_vecu(self)
+    with CanBridge(ecu, pcap="can.pcap") as bridge:
+        bridge.run()                        # background stepping, paced
+        sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual",
+                               channel=bridge.channel(0)), tx_id=0x740, rx_id=0x760)
+        ...
+        bridge.wait_for(lambda: ..., ecu_ms=2000)
+
+Manual stepping (bridge.step(n)) and the background loop (run()/halt())
+exclude each other; while the bridge steps, nothing else may tick the clock.
+The bridge uses its own tool connection and event receiver.
+"""
+
+import collections
+import os
+import struct
+import threading
+import time
+
+import can
+
+from vecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame
+
+CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
+EXTENDED = 0x80000000
+STEP_MS = 10
+
+# Controller device: the "Write" and "Tx" events, the "ReceiveCanFrame" action.
+_EV_WRITE = 3
+_EV_TX = 4
+_WRITE_OK = 1
+_A_RECEIVE_CAN_FRAME = 5
+# SystemClock: the "Ticks" event (ticks delivered, one per ms) and the
+# "Remaining" event, raised once the ECU has done the work of a directed tick
+# request and is idle again.
+_EV_TICKS = 3
+_EV_REMAINING = 5
+_TX_RECORD = struct.Struct("<IIIII")  # source, Hth, CanTxPduId, Id, Length; then the data
+_WRITE_RECORD = struct.Struct("<IIIIII")  # source, result, Hth, CanTxPduId, Id, Length; then the data
+
+# A frame seen by the bridge: ECU time in ms, controller index, "tx" (sent by
+# the ECU) or "rx" (injected into it), identifier (bit 31: extended), data.
+Frame = collections.namedtuple("Frame", "ecu_ms controller direction can_id data")
+
+
+class SocketCanPcap:
+    """A pcap file of SocketCAN frames (link type 227), time-stamped by the caller."""
+
+    LINKTYPE_CAN_SOCKETCAN = 227
+    CAN_EFF_FLAG = 0x80000000
+
+    def __init__(self, path):
+        self.file = open(path, "wb")
+        self.file.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, self.LINKTYPE_CAN_SOCKETCAN))
+        self.lock = threading.Lock()
+
+    def write(self, ms, can_id, data):
+        data = bytes(data)
+        ident = (can_id & 0x1FFFFFFF) | (self.CAN_EFF_FLAG if can_id & EXTENDED else 0)
+        record = struct.pack(">IB3x", ident, len(data)) + data.ljust(8, b"\0")
+        with self.lock:
+            self.file.write(struct.pack("<IIII", ms // 1000, (ms % 1000) * 1000, len(record), len(record)))
+            self.file.write(record)
+            self.file.flush()
+
+    def close(self):
+        with self.lock:
+            self.file.close()
+
+
+class CanBridge:
+    """See the module text. `ecu` is a started vecu.Vecu."""
+
+    def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS):
+        self.paced = paced
+        self.link = ecu.connect()
+        names = self.link.devices()
+        self.devs = [names.index(n) for n in controllers]
+        self.clock = DirectedClock(self.link)
+        prefix = prefix or f"vecu-{os.getpid()}-{ecu.port}"
+        self.channels = [f"{prefix}-can{i}" for i in range(len(controllers))]
+        self.buses = [can.Bus(interface="virtual", channel=c, receive_own_messages=False) for c in self.channels]
+        self.pcap_path = pcap
+        self.frames = []
+        self.pending = [collections.deque() for _ in controllers]
+        self.lock = threading.Condition()
+        self.ecu_ms = None  # ticks delivered, as the last "Ticks" event told
+        self.error = None
+        self._stop = threading.Event()
+        self._loop = None
+        self._halt = threading.Event()
+        self._link_lock = threading.RLock()  # one request on the tool connection at a time
+
+        self.events = EventReceiver()
+        # A frame is stamped with the time the ECU wrote it (the "Write"
+        # event, raised in the driver's write call, in order with the clock's
+        # ticks); it reaches the bus when the controller reports it sent.
+        self._written = collections.defaultdict(collections.deque)
+        self._unstamped = collections.defaultdict(collections.deque)
+        self._idle = 0          # "Remaining" events seen
+        self._unsent = 0        # frames written and not yet reported sent
+        self._stuck = 0         # of those, frames that never went out (a stopped controller)
+        for event in (_EV_TICKS, _EV_REMAINING):
+            if self.link.subscribe(self.events.port, self.clock.dev, event) != 0:
+                raise LinkError("subscribing to the clock's events failed")
+        for dev in self.devs:
+            for event in (_EV_WRITE, _EV_TX):
+                if self.link.subscribe(self.events.port, dev, event) != 0:
+                    raise LinkError("subscribing to the controllers' events failed")
+        self.events.accept()
+        self._reader = threading.Thread(target=self._read_events, name="can-bridge-events", daemon=True)
+        self._reader.start()
+        self.clock.set_yield(False)
+        self._tick(1)  # directed from here on
+
+    # ---- public ------------------------------------------------------------------
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def channel(self, controller):
+        """The virtual-bus channel name of a controller (index into CONTROLLERS)."""
+        return self.channels[controller]
+
+    def run(self):
+        """Steps the ECU in the background until halt() or close()."""
+        if self._loop is not None:
+            raise RuntimeError("the bridge is already running")
+        self._halt.clear()
+        self._loop = threading.Thread(target=self._run, name="can-bridge-steps", daemon=True)
+        self._loop.start()
+
+    def halt(self):
+        """Stops background stepping after the step in progress."""
+        if self._loop is not None:
+            self._halt.set()
+            self._loop.join()
+            self._loop = None
+        self._raise_error()
+
+    def step(self, n=1):
+        """n steps of 10 ms, in this thread (not while running)."""
+        if self._loop is not None:
+            raise RuntimeError("the bridge steps in the background")
+        for _ in range(n):
+            self._step()
+
+    def now(self):
+        """ECU time in ms."""
+        with self.lock:
+            return self.ecu_ms
+
+    def wait_for(self, predicate, ecu_ms, wall_s=120.0):
+        """Waits until predicate() holds, at most `ecu_ms` of ECU time from
+        now; steps itself when not running in the background. True when it
+        held. (The wall-time limit only stops a test whose ECU hangs.)"""
+        end = self.now() + ecu_ms
+        deadline = time.monotonic() + wall_s
+        while not predicate():
+            if self.now() >= end:
+                return predicate()
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the ECU did not advance {ecu_ms} ms in {wall_s} s")
+            if self._loop is None:
+                self._step()
+            else:
+                self._raise_error()
+                time.sleep(0.002)
+        return True
+
+    def advance(self, ecu_ms):
+        """Lets `ecu_ms` of ECU time pass."""
+        self.wait_for(lambda: False, ecu_ms)
+
+    def sent(self, can_id=None, controller=None, direction="tx"):
+        """Frames recorded so far, optionally of one identifier/controller/direction."""
+        with self.lock:
+            return [f for f in self.frames if (can_id is None or f.can_id == can_id)
+                    and (controller is None or f.controller == controller)
+                    and (direction is None or f.direction == direction)]
+
+    def inject(self, controller, can_id, data):
+        """Puts a frame straight into a controller, outside the pacing of
+        peers' frames (for tests of what the driver does with it)."""
+        data = bytes(data)
+        self._receive(controller, can_id, data)
+
+    def write_pcap(self):
+        """Writes the frames recorded so far to the pcap file (when one was
+        given), in the order of their ECU times."""
+        if not self.pcap_path:
+            return
+        with self.lock:
+            frames = sorted(self.frames, key=lambda f: f.ecu_ms or 0)
+        pcap = SocketCanPcap(self.pcap_path)
+        try:
+            for f in frames:
+                pcap.write(f.ecu_ms or 0, f.can_id, f.data)
+        finally:
+            pcap.close()
+
+    def close(self):
+        try:
+            self.halt()
+        finally:
+            self._stop.set()
+            self.events.close()
+            self._reader.join(5)
+            for bus in self.buses:
+                bus.shutdown()
+            self.link.close()
+            self.write_pcap()
+
+    # ---- inside ------------------------------------------------------------------
+
+    def _raise_error(self):
+        if self.error is not None:
+            raise AssertionError(f"CAN bridge failed: {self.error!r}") from self.error
+
+    def _read_events(self):
+        try:
+            while not self._stop.is_set():
+                try:
+                    msg = self.events.read(0.2)
+                except LinkError:
+                    if self.events.stream is not None and self.events.stream.closed:
+                        return
+                    continue
+                if msg.type != RTVECU_EVENT:
+                    return
+                if msg.dev == self.clock.dev and msg.id == _EV_TICKS:
+                    with self.lock:
+                        self.ecu_ms = struct.unpack_from("<I", msg.data)[0]
+                        self.lock.notify_all()
+                elif msg.dev == self.clock.dev and msg.id == _EV_REMAINING:
+                    with self.lock:
+                        self._idle += 1
+                        self.lock.notify_all()
+                elif msg.id == _EV_WRITE and msg.dev in self.devs:
+                    _, result, hth, _, can_id, length = _WRITE_RECORD.unpack_from(msg.data)
+                    if result == _WRITE_OK:
+                        data = bytes(msg.data[_WRITE_RECORD.size:_WRITE_RECORD.size + min(length, 64)])
+                        self._stamp_written((msg.dev, hth, can_id, data))
+                elif msg.id == _EV_TX and msg.dev in self.devs:
+                    self._sent_by_ecu(msg.dev, msg.data)
+        except Exception as e:  # reported to the test by the stepping side
+            if not self._stop.is_set():
+                self.error = e
+            with self.lock:
+                self.lock.notify_all()
+
+    def _stamp_written(self, key):
+        """A frame written: it stamps the frame already reported sent, or
+        waits for it (the controller's worker may report a frame sent before
+        the write call has raised its event)."""
+        with self.lock:
+            unstamped = self._unstamped.get(key)
+            if unstamped:
+                index = unstamped.popleft()
+                self.frames[index] = self.frames[index]._replace(ecu_ms=self.ecu_ms)
+            else:
+                self._written[key].append(self.ecu_ms)
+                self._unsent += 1
+
+    def _sent_by_ecu(self, dev, record):
+        controller = self.devs.index(dev)
+        _, hth, _, can_id, length = _TX_RECORD.unpack_from(record)
+        data = bytes(record[_TX_RECORD.size:_TX_RECORD.size + min(length, 64)])
+        key = (dev, hth, can_id, data)
+        with self.lock:
+            written = self._written.get(key)
+            if written:
+                ms = written.popleft()
+                self._unsent -= 1
+                self._stuck = min(self._stuck, self._unsent)
+                self.lock.notify_all()
+            else:
+                ms = self.ecu_ms
+                self._unstamped[key].append(len(self.frames))
+            self.frames.append(Frame(ms, controller, "tx", can_id, data))
+        self.buses[controller].send(can.Message(arbitration_id=can_id & 0x1FFFFFFF,
+                                                is_extended_id=bool(can_id & EXTENDED), data=data))
+
+    def _receive(self, controller, can_id, data):
+        with self.lock:
+            self.frames.append(Frame(self.ecu_ms, controller, "rx", can_id, data))
+        with self._link_lock:
+            err = self.link.send_action(self.devs[controller], _A_RECEIVE_CAN_FRAME,
+                                        can_receive_frame(can_id, len(data), data.ljust(8, b"\0")))
+        if err != 0:
+            raise AssertionError(f"ReceiveCanFrame 0x{can_id:x} answered {err}")
+
+    def _tick(self, n):
+        with self.lock:
+            target = None if self.ecu_ms is None else self.ecu_ms + n
+            idle = self._idle
+        with self._link_lock:
+            self.clock.ticks(n)
+        # The step is over once the ECU is idle again (every frame it wrote in
+        # the step has been reported before that) and the controllers'
+        # workers have sent those frames: the driver sees them sent in its
+        # next write pass, whatever the host's load, so the ECU's timers
+        # never see a frame take longer than it takes in ECU time.
+        with self.lock:
+            ok = self.lock.wait_for(lambda: self.error is not None or (
+                self.ecu_ms is not None and (target is None or self.ecu_ms >= target) and self._idle > idle),
+                timeout=30)
+            if ok and not self.lock.wait_for(lambda: self.error is not None or self._unsent <= self._stuck,
+                                             timeout=5):
+                self._stuck = self._unsent  # frames that do not go out (stopped controller) are not waited for
+        self._raise_error()
+        if not ok:
+            self._raise_error()
+            raise AssertionError("the clock's Ticks events did not arrive")
+
+    def _step(self):
+        for controller, bus in enumerate(self.buses):
+            while True:
+                msg = bus.recv(timeout=0)
+                if msg is None:
+                    break
+                can_id = msg.arbitration_id | (EXTENDED if msg.is_extended_id else 0)
+                self.pending[controller].append((can_id, bytes(msg.data)))
+        for controller, queue in enumerate(self.pending):
+            taken = set()
+            kept = collections.deque()
+            while queue:
+                can_id, data = queue.popleft()
+                if can_id in taken:
+                    kept.append((can_id, data))
+                    continue
+                taken.add(can_id)
+                self._receive(controller, can_id, data)
+            self.pending[controller] = kept
+        self._tick(STEP_MS)
+
+    def _run(self):
+        try:
+            wall0 = time.monotonic()
+            ecu0 = self.now()
+            while not self._halt.is_set() and not self._stop.is_set():
+                self._step()
+                if self.paced:
+                    ahead = (self.now() - ecu0) / 1000.0 - (time.monotonic() - wall0)
+                    if ahead > 0:
+                        time.sleep(ahead)
+        except Exception as e:
+            self.error = e

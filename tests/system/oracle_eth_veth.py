@@ -1,0 +1,244 @@
+"""The Ethernet controller bound to a host interface: one end of a veth pair
+whose other end lives in a peer namespace, both created and deleted by this
+test (scripts/vecu_netns.py; run as root). The test process and the ECU
+share the ECU's namespace; tshark and scapy, the independent peers, run in
+the peer namespace.
+
+The ECU runs as a copy of the executable and its library in a temporary
+folder with the mapping file "EthCtrl_PhyAddrMap.txt" beside them, which
+binds hardware id 0 to the veth end's address. The Ethernet interface above
+the driver is a stand-in, so the test calls the driver's receive service on
+the application thread (through gdb) and watches what it hands up.
+"""
+
+import os
+import queue
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
+                                "scripts"))
+
+import vecu_netns  # noqa: E402
+from gdbcall import Gdb  # noqa: E402
+from vecu import EventReceiver, RTVECU_EVENT, bin_dir, start_vecu  # noqa: E402
+
+CTRL = "EthCtrlConfig_0"
+EV_TX, EV_RX, EV_PHYS_ADDR = 3, 4, 5
+A_INJECT_FRAME, A_TX, A_INJECT_MODE, A_PHYS_ADDR = 3, 4, 7, 8
+DOWN, ACTIVE = 0, 1
+OK, DROPPED = 1, 3
+ECU_MAC = bytes.fromhex("020000002a10")
+BROADCAST = b"\xff" * 6
+MARKER_TYPE = 0x88B6  # frames that only show the capture has begun
+
+# An ARP request from 192.0.2.16 for 192.0.2.1, padded to the 46-byte minimum.
+ARP = (struct.pack("!HHBBH", 1, 0x0800, 6, 4, 1) + ECU_MAC + bytes([192, 0, 2, 16]) + bytes(6)
+       + bytes([192, 0, 2, 1])).ljust(46, b"\0")
+
+
+class Capture:
+    """tshark on the peer end, one line of fields per frame the ECU's
+    address sent; marker frames show that the capture runs."""
+
+    FIELDS = ("eth.dst", "eth.src", "eth.type", "frame.len", "arp.opcode", "arp.src.proto_ipv4",
+              "arp.dst.proto_ipv4", "_ws.malformed", "_ws.expert.severity")
+
+    def __init__(self, net):
+        self.net = net
+        argv = ["tshark", "-n", "-l", "-i", net.peer_if, "-f", "ether src 02:00:00:00:2a:10", "-T", "fields",
+                "-E", "separator=|", "-E", "occurrence=f"]
+        for f in self.FIELDS:
+            argv += ["-e", f]
+        self.proc = net.peer(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self._wait_running()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(dict(zip(self.FIELDS, line.rstrip("\n").split("|"))))
+
+    def _wait_running(self, attempts=300):
+        import socket
+        raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+        raw.bind((self.net.ecu_if, 0))
+        try:
+            for _ in range(attempts):
+                raw.send(BROADCAST + ECU_MAC + struct.pack("!H", MARKER_TYPE) + bytes(46))
+                try:
+                    while True:
+                        if self.lines.get(timeout=0.1)["eth.type"] == f"{MARKER_TYPE:#06x}":
+                            return
+                except queue.Empty:
+                    continue
+            raise AssertionError("tshark did not start capturing")
+        finally:
+            raw.close()
+
+    def frames(self, count, timeout=30.0):
+        """The next count frames that are not markers."""
+        out = []
+        deadline = time.monotonic() + timeout
+        while len(out) < count:
+            try:
+                f = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
+            except queue.Empty:
+                raise AssertionError(f"tshark saw {len(out)} of {count} frames")
+            if f["eth.type"] != f"{MARKER_TYPE:#06x}":
+                out.append(f)
+        return out
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+        self.proc.stdout.close()
+
+
+class EthVethTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        vecu_netns.cleanup_stale()
+        cls.net = vecu_netns.TestNetwork()
+        cls.net.create()
+        cls.addClassCleanup(cls.net.close)
+        cls.net.enter()
+        # A copy of the executable and its library, the mapping file beside them.
+        cls.folder = tempfile.mkdtemp(prefix="vecu-eth-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
+        for name in ("vecu", "libwoboVM.so"):
+            shutil.copy2(os.path.join(bin_dir(), name), cls.folder)
+        with open(os.path.join(cls.folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
+            f.write("# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10\n")
+        saved = os.environ["VECU_BIN"]
+        os.environ["VECU_BIN"] = cls.folder
+        try:
+            cls.ecu = start_vecu(cls)
+        finally:
+            os.environ["VECU_BIN"] = saved
+        cls.link = cls.ecu.link
+        cls.dev = cls.link.device_id(CTRL)
+        cls.events = EventReceiver()
+        cls.addClassCleanup(cls.events.close)
+        assert cls.link.subscribe(cls.events.port, cls.dev) == 0
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        cls.gdb.dprintf("*EthIf_RxIndication", "RXI %u %u %u %u %02x%02x%02x%02x%02x%02x %u\n",
+                        "(unsigned)$rdi & 0xFF", "(unsigned)$rsi & 0xFFFF", "(unsigned)$rdx & 0xFF",
+                        "(unsigned)$r9 & 0xFFFF", *[f"((unsigned char*)$rcx)[{i}]" for i in range(6)],
+                        "((unsigned char*)$r8)[0]")
+
+    def act(self, action, payload):
+        self.assertEqual(self.link.send_action(self.dev, action, payload), 0)
+
+    def drain(self):
+        self.link.echo()
+        return [(m.dev, m.id, m.data) for m in self.events.drain() if m.type == RTVECU_EVENT]
+
+    def setUp(self):
+        self.act(A_INJECT_MODE, struct.pack("<I", ACTIVE))
+        self.drain()
+
+    def tearDown(self):
+        self.act(A_INJECT_MODE, struct.pack("<I", DOWN))
+
+    def peer_send(self, frames):
+        """Sends the frames (scapy expressions) from the peer end, in order."""
+        script = ("from scapy.all import Ether, Raw, sendp\n"
+                  f"sendp([{', '.join(frames)}], iface={self.net.peer_if!r}, verbose=0)\n")
+        r = self.net.peer_run([sys.executable, "-c", script])
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def seen(self):
+        """The indications so far as (ctrl, type, broadcast, length, source,
+        first payload byte). A signal that interrupts the step over the
+        one-instruction stand-in makes gdb report its entry again: repeated
+        lines are one indication (every frame of these tests differs from
+        the one before it)."""
+        self.gdb.mi("-gdb-show confirm")
+        out = []
+        for line in self.gdb.lines("RXI "):
+            entry = tuple(line.split()[1:])
+            if not out or out[-1] != entry:
+                out.append(entry)
+        return out
+
+    def indications(self, count, attempts=500):
+        """Calls Eth_Receive until the interface has seen count indications in
+        all; them."""
+        for _ in range(attempts):
+            got = self.seen()
+            if len(got) >= count:
+                return got
+            self.gdb.call("Eth_Receive", 0, None, data=b"\xee")
+            time.sleep(0.01)  # the worker takes captured frames on its own thread
+        self.fail(f"{count} indications expected, {len(self.seen())} seen")
+
+    def test_mapping_binds_hardware_0_to_the_veth_end(self):
+        err, data = self.link.read_state(self.dev, EV_PHYS_ADDR)
+        self.assertEqual((err, data), (0, ECU_MAC))
+        self.act(A_PHYS_ADDR, bytes.fromhex("02aabbccddee"))
+        self.assertEqual(self.link.read_state(self.dev, EV_PHYS_ADDR), (0, ECU_MAC))
+        self.assertNotIn("file not found", self.ecu.stdout() + self.ecu.stderr())
+
+    def test_sent_frames_reach_the_peer_whole(self):
+        cap = Capture(self.net)
+        self.addCleanup(cap.close)
+        self.act(A_INJECT_FRAME, struct.pack("<II", 0, len(ARP)) + ARP)
+        self.act(A_TX, struct.pack("<III6s2x", 0, 0x0806, len(ARP), BROADCAST))
+        # The largest frame: 1500 injected bytes, sent as 1508, leaves as 1522 bytes.
+        self.act(A_INJECT_FRAME, struct.pack("<II", 1, 1500) + bytes(range(256)) * 5 + bytes(220))
+        self.act(A_TX, struct.pack("<III6s2x", 1, 0x88B5, 1508, BROADCAST))
+        tx = [struct.unpack_from("<III", p) for d, e, p in self.drain() if e == EV_TX]
+        self.assertEqual(tx, [(2, 60, OK), (2, 1522, OK)])
+        arp, big = cap.frames(2)
+        self.assertEqual((arp["eth.dst"], arp["eth.src"], arp["eth.type"], arp["frame.len"]),
+                         ("ff:ff:ff:ff:ff:ff", "02:00:00:00:2a:10", "0x0806", "60"))
+        self.assertEqual((arp["arp.opcode"], arp["arp.src.proto_ipv4"], arp["arp.dst.proto_ipv4"]),
+                         ("1", "192.0.2.16", "192.0.2.1"))
+        self.assertEqual((big["eth.type"], big["frame.len"]), ("0x88b5", "1522"))
+        for f in (arp, big):
+            self.assertEqual((f["_ws.malformed"], f["_ws.expert.severity"]), ("", ""), f)
+
+    def test_peer_frames_pass_the_destination_filter(self):
+        seen = len(self.seen())
+        # The frame for another address goes first: once the two after it are
+        # in, the driver has taken it and let it go.
+        src = self.net.peer_mac()
+        self.peer_send([f"Ether(src='{src}', dst='02:00:00:00:00:99', type=0x88b5)/Raw(bytes([1])*50)",
+                        f"Ether(src='{src}', dst='02:00:00:00:2a:10', type=0x88b5)/Raw(bytes([2])*50)",
+                        f"Ether(src='{src}', dst='ff:ff:ff:ff:ff:ff', type=0x0806)/Raw(bytes([3])*46)"])
+        got = self.indications(seen + 2)[seen:]
+        peer = src.replace(":", "")
+        self.assertEqual(got, [("0", str(0x88B5), "0", "50", peer, "2"), ("0", str(0x0806), "1", "46", peer, "3")])
+        self.gdb.call("Eth_Receive", 0, None, data=b"\xee")
+        self.assertEqual(len(self.seen()), seen + 2)
+
+    def test_seventh_unpolled_frame_is_dropped(self):
+        src = self.net.peer_mac()
+        self.peer_send([f"Ether(src='{src}', dst='ff:ff:ff:ff:ff:ff', type=0x88b5)/Raw(bytes([{i}])*46)"
+                        for i in range(1, 8)])
+        deadline = time.monotonic() + 30
+        rx = []
+        while not rx and time.monotonic() < deadline:
+            msg = self.events.read(timeout=max(deadline - time.monotonic(), 0.01))
+            if msg.type == RTVECU_EVENT and msg.id == EV_RX:
+                rx.append(msg.data)
+        self.assertTrue(rx, "no Rx event")
+        self.assertEqual(struct.unpack_from("<III", rx[0]), (1, 60, DROPPED))
+        self.assertEqual(rx[0][12 + 14], 7)
+        seen = len(self.seen())
+        got = self.indications(seen + 6)[seen:]
+        self.assertEqual([g[5] for g in got], [str(i) for i in range(1, 7)])
+
+
+if __name__ == "__main__":
+    unittest.main()
