@@ -6,7 +6,7 @@ set(VECU_REAL_MODULES
   Devices Clock Idle
   Crc E2E Xfrm ComScl Com IpduM LdCom ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
-  Fls Fee MemIf
+  Fls Fee MemIf NvM
   McalFrame Can CanIf CanTp PduR Eth
   Os
   EcuM BswM Nm ComM CanSM StbM CanTSyn Startup
