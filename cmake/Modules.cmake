@@ -6,7 +6,7 @@ set(VECU_REAL_MODULES
   Devices Clock Idle
   Crc E2E ComScl Com IpduM ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
-  Fls
+  Fls Fee MemIf
   McalFrame Can CanIf PduR
   Os
   EcuM BswM Nm ComM CanSM Startup

@@ -3,10 +3,13 @@ port in the running process, read straight from the process's memory at the
 symbol addresses (the executable is position dependent).
 """
 
+import os
+import shutil
 import struct
+import tempfile
 import unittest
 
-from vecu import DirectedCase
+from vecu import DirectedCase, DirectedClock, ProcessMemory, start_vecu
 
 USER2_INDEX = 41  # position of mode-manager user 2 in the generic port's table
 MODE_INFO_SIZE = 8  # BswM_ModeManagement_tst: the processing kind (enum), the valid flag
@@ -15,6 +18,21 @@ MODE_INFO_SIZE = 8  # BswM_ModeManagement_tst: the processing kind (enum), the v
 class EcuMTest(DirectedCase):
 
     WRITABLE = True
+
+    @classmethod
+    def start_process(cls):
+        # On an erased flash the Fee's start-up scan finds every marker slot
+        # blank, so the flash driver reports nothing into the ten-entry error
+        # buffer that the tests below read.
+        workdir = tempfile.mkdtemp(prefix="vecu-ecum-")
+        cls.addClassCleanup(shutil.rmtree, workdir, True)
+        with open(os.path.join(workdir, "vecu_mcal_fls.bin"), "wb") as f:
+            f.write(b"\x15" * 195584)
+        cls.ecu = start_vecu(cls, workdir=workdir)
+        cls.link = cls.ecu.link
+        cls.clock = DirectedClock(cls.link)
+        cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=cls.WRITABLE)
+        cls.addClassCleanup(cls.memory.close)
 
     @classmethod
     def setUpClass(cls):

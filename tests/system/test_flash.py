@@ -2,24 +2,31 @@
 
 Jobs are injected through the device and run on the ECU's idle pass; the
 image file is checked with cmp or read directly, never only through the
-driver. The interrupted-job test stops the process with a hardware
-watchpoint (gdb) on one byte of the mapped image in the middle of a long
-erase and kills it there.
+driver. The interrupted-job test arms the flash store's test cut
+(VECU_FLS_CUT_BYTES), which kills the process in the middle of a long erase.
+
+The Fee scans the image at start-up and erases undefined sectors in the
+background, so the processes start on an image whose sectors the Fee takes
+as erased and leaves alone (no ticks, no orders), and the jobs work in the
+data area of the last sector (AREA), where the Fee writes nothing.
 """
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
 import unittest
 
+import fee_image
 from vecu import RTVECU_EVENT, EventReceiver, LinkError, Vecu
 
 IMAGE = "vecu_mcal_fls.bin"
 SIZE = 195584
 ERASED = 0x15
 WINDOW = 0xFF200400
+AREA = SIZE - 4096  # offset of the jobs' addresses
 
 # Actions and events of "Fls", in id order.
 INJECT_WRITE, INJECT_READ, INJECT_ERASE, INJECT_COMPARE = 1, 2, 3, 4
@@ -77,13 +84,13 @@ class Flash:
                 return events
 
     def erase(self, address, length):
-        return self.injected(INJECT_ERASE, words(address, length))
+        return self.injected(INJECT_ERASE, words(address + AREA, length))
 
     def write(self, address, data):
-        return self.injected(INJECT_WRITE, words(address) + bytes(data))
+        return self.injected(INJECT_WRITE, words(address + AREA) + bytes(data))
 
     def read(self, address, length):
-        return self.injected(INJECT_READ, words(address, length))
+        return self.injected(INJECT_READ, words(address + AREA if length else address, length))
 
 
 def last(events, event_id):
@@ -101,17 +108,26 @@ class FlashTestCase(unittest.TestCase):
         self.tmp = tempfile.mkdtemp(prefix="vecu-flash-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
-    def start(self, workdir):
-        """A process in workdir with its flash device and an event receiver."""
-        ecu = Vecu(workdir=workdir)
+    def start(self, workdir, quiet=True, env=None):
+        """A process in workdir with its flash device and an event receiver;
+        quiet: on an image that the Fee leaves alone, unless one is there."""
+        path = os.path.join(workdir, IMAGE)
+        if quiet and not os.path.exists(path):
+            b = fee_image.Builder(fill=ERASED)
+            for k in range(fee_image.SECTORS):
+                b.prepare(k)
+            b.data[AREA:] = bytes(SIZE - AREA)  # as in a new image
+            b.save(path)
+        ecu = Vecu(workdir=workdir, env=env)
         ecu.start()
         self.addCleanup(ecu.stop)
         rx = EventReceiver()
         self.addCleanup(rx.close)
         return ecu, Flash(ecu, rx)
 
-    def assertImage(self, path, offset, expected):
-        """The file's bytes at offset equal expected, as cmp sees them."""
+    def assertImage(self, path, offset, expected, base=AREA):
+        """The file's bytes at base + offset equal expected, as cmp sees them."""
+        offset += base
         want = os.path.join(self.tmp, "expected.bin")
         got = os.path.join(self.tmp, "got.bin")
         with open(want, "wb") as f:
@@ -127,11 +143,11 @@ class FlashTestCase(unittest.TestCase):
 
 class ImageTest(FlashTestCase):
     def test_new_image_is_zero_and_an_erase_writes_the_erased_value(self):
-        _, fls = self.start(self.tmp)
+        _, fls = self.start(self.tmp, quiet=False)
         self.assertEqual(os.path.getsize(fls.image), SIZE)
-        self.assertImage(fls.image, 0, bytes(SIZE))
+        self.assertImage(fls.image, 0, bytes(SIZE - AREA))
 
-        events = fls.erase(WINDOW, 64)
+        events = fls.erase(WINDOW, 64)  # an address in the window
         self.assertEqual(word(last(events, E_CURRENT_JOB)), 3)  # ERASE
         self.assertEqual(len(last(events, E_INJECTED_READ)), 64)
         self.assertEqual(outcome(events), (JOB_OK, IDLE))
@@ -217,60 +233,24 @@ class DeviceTest(FlashTestCase):
         self.assertEqual(fls.poll(E_VERIFY, words(2))[0], 3)
 
 
-def image_mapping(pid, image):
-    """Start address of the process's mapping of the image file."""
-    real = os.path.realpath(image)
-    with open(f"/proc/{pid}/maps", encoding="ascii", errors="replace") as f:
-        for line in f:
-            fields = line.split()
-            if len(fields) >= 6 and fields[5] == real and int(fields[2], 16) == 0:
-                return int(fields[0].split("-")[0], 16)
-    raise AssertionError(f"{real} is not mapped by {pid}")
-
-
 class InterruptedJobTest(FlashTestCase):
-    WATCHED = 100000
+    CUT = 100003
 
     def test_a_process_killed_during_an_erase_leaves_an_erased_prefix(self):
-        ecu, fls = self.start(self.tmp)
-        watch = image_mapping(ecu.proc.pid, fls.image) + self.WATCHED
-        gdb = subprocess.Popen(
-            ["gdb", "-nx", "-batch", "-p", str(ecu.proc.pid),
-             "-ex", "handle all nostop noprint pass",
-             "-ex", f"watch -l *(unsigned char *){watch:#x}",
-             "-ex", "echo ARMED\\n",
-             "-ex", "continue",
-             "-ex", "echo STOPPED\\n",
-             "-ex", "kill"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.addCleanup(lambda: gdb.poll() is None and gdb.kill())
-        transcript = []
-        for line in gdb.stdout:
-            transcript.append(line)
-            if line.startswith("ARMED"):
-                break
-        else:
-            self.fail("gdb did not arm the watchpoint:\n" + "".join(transcript))
+        ecu, fls = self.start(self.tmp, env={"VECU_FLS_CUT_BYTES": str(self.CUT)})
+        with open(fls.image, "rb") as f:
+            before = f.read()
 
-        # The whole flash in one job; the tool server answers once gdb lets the process go on.
-        self.assertEqual(fls.act(INJECT_ERASE, words(0, SIZE)), 0)
+        # The whole flash in one job; the store kills the process at the cut.
         try:
-            rest, _ = gdb.communicate(timeout=60)
-        except subprocess.TimeoutExpired:
-            gdb.kill()
-            rest, _ = gdb.communicate()
-        transcript.append(rest)
-        self.assertIn("STOPPED", rest, "".join(transcript))
-        self.assertIsNotNone(ecu.wait(10))
-        self.assertTrue(ecu.returncode < 0, "the process was killed, it did not end")
+            fls.act(INJECT_ERASE, words(0, SIZE))
+        except (LinkError, OSError):
+            pass  # the process may die before it answers
+        self.assertIsNotNone(ecu.wait(30))
+        self.assertEqual(ecu.returncode, -signal.SIGKILL)
 
-        with open(os.path.join(self.tmp, IMAGE), "rb") as f:
-            image = f.read()
-        self.assertEqual(len(image), SIZE)
-        end = len(image) - len(image.lstrip(bytes([ERASED])))
-        self.assertGreater(end, self.WATCHED, "the watched byte was erased")
-        self.assertLess(end, SIZE, "the erase ran to its end")
-        self.assertImage(os.path.join(self.tmp, IMAGE), 0, bytes([ERASED]) * end + bytes(SIZE - end))
+        # Nothing but the erase stored a byte: its prefix up to the cut, the rest as before.
+        self.assertImage(fls.image, 0, bytes([ERASED]) * self.CUT + before[self.CUT:], base=0)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,12 @@
 // refused; its blocks are allocated up front, so a full disk shows at start
 // and never as a fault on a later write to the mapping. Nothing here checks a
 // range: callers keep offset + length within the mapped size.
+//
+// The test cut: with VECU_FLS_CUT_BYTES=N in the environment the store kills
+// its own process (SIGKILL) once N bytes have been stored, with
+// VECU_FLS_CUT_PAGES=N once N 8-byte pages (counted by image offset) have
+// been completed, counting every memset, memcpy and poke. The bytes before the
+// cut are in the mapping, so the file keeps them. Off when unset or 0.
 class NonVolatileStore {
  public:
   // name is not copied: it must live as long as the store.
@@ -35,7 +41,20 @@ class NonVolatileStore {
   // Writes the range back to the file now.
   void Flush(unsigned int offset, unsigned int length);
 
+  // Arms the cut as the environment would (0, 0: off); for programs that
+  // fork after the store was made.
+  void SetCut(unsigned long long bytes, unsigned long long pages);
+  // 8-byte pages completed since the store was made (what the page cut counts).
+  unsigned long long PagesStored() const { return m_PagesStored; }
+
  private:
+  // How many of the length bytes at start may be stored before the cut.
+  unsigned int BytesBeforeCut(unsigned int start, unsigned int length);
+  void Store(unsigned int start, const uint8* src, uint8 value, unsigned int length);
+
+  unsigned long long m_CutBytes = 0;  // bytes still allowed, 0: no byte cut
+  unsigned long long m_CutPages = 0;  // page ends still allowed, 0: no page cut
+  unsigned long long m_PagesStored = 0;
   const char* m_Filename;
   int m_FileHandle = -1;
   uint8* m_MappedFile;  // all bits set when not mapped
@@ -74,6 +93,7 @@ class Fls_FakeHW {
   MemIf_JobResultType GetJobResult() const { return JobResult; }
   uint8* GetBaseAddress() const { return m_Store->BaseAddress(); }
   bool StoreExists() const { return m_Store->Exists(); }
+  NonVolatileStore& Store() { return *m_Store; }
 
   MemIf_StatusType Status = MEMIF_UNINIT;
   MemIf_JobResultType JobResult = MEMIF_JOB_FAILED;

@@ -286,5 +286,53 @@ TEST_F(InterruptedJob, WriteLeavesAWrittenPrefix) {
   EXPECT_EQ(FileBytes(wall, end - wall), Filled(end - wall, 0x15));
 }
 
+// The test cut: the store kills its process after a given number of bytes or
+// completed 8-byte pages, counted over every store; the file keeps exactly
+// the bytes before the cut.
+TEST(FlashImage, TheCutKillsAfterItsBytesOrPages) {
+  struct Case {
+    const char* what;
+    const char* env;  // set before the store is made, or null: SetCut
+    unsigned long long bytes, pages;
+    uint32_t kept;  // bytes of the two stores (3..27, 27..51) that reach the file
+  };
+  const Case cases[] = {
+      {"bytes inside the first store", nullptr, 5, 0, 5},
+      {"bytes at the end of the first store", nullptr, 24, 0, 24},
+      {"bytes in the second store", nullptr, 30, 0, 30},
+      {"first page end (offset 7)", nullptr, 0, 1, 5},
+      {"page ends counted across stores", nullptr, 0, 4, 29},
+      {"the earlier of both", nullptr, 7, 4, 7},
+      {"from the environment, bytes", "VECU_FLS_CUT_BYTES=9", 0, 0, 9},
+      {"from the environment, pages", "VECU_FLS_CUT_PAGES=2", 0, 0, 13},
+  };
+  const std::string path = FreshDir("cut") + "/image.bin";
+  for (const Case& c : cases) {
+    fs::remove(path);
+    const int status = InChild([&] {
+      if (c.env != nullptr) ::putenv(const_cast<char*>(c.env));
+      NonVolatileStore store(path.c_str(), 64);
+      if (c.env == nullptr) store.SetCut(c.bytes, c.pages);
+      store.memset(3, 0x15, 24);
+      const std::vector<uint8_t> src = Filled(24, 0xA7);
+      store.memcpy(27, src.data(), 24);
+      ::_exit(0);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL) << c.what;
+    std::vector<uint8_t> want(64, 0x00);
+    for (uint32_t i = 0; i < c.kept; ++i) want[3 + i] = i < 24 ? 0x15 : 0xA7;
+    EXPECT_EQ(FileBytes(0, 64, path), want) << c.what;
+  }
+  // Off: nothing is cut.
+  fs::remove(path);
+  const int status = InChild([&] {
+    NonVolatileStore store(path.c_str(), 64);
+    store.memset(0, 0x15, 64);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FileBytes(0, 64, path), Filled(64, 0x15));
+}
+
 }  // namespace
 }  // namespace flstest

@@ -1,0 +1,93 @@
+"""The Fee in the running ECU: a reorganisation and its erase on a reader-built
+image short of space, cut by the flash store's test cut at seeded points, and
+slowed by the flash device's read timeouts.
+
+After each cut and a clean restart the reader must find every newest content
+unchanged and the reorganisation finished (the oldest sector erased again).
+"""
+
+import os
+import random
+import shutil
+import signal
+import struct
+import tempfile
+import unittest
+
+import fee_image as fi
+import feetool as ft
+from test_fee import tight_image
+from vecu import DirectedClock, LinkError, Vecu
+
+LIVE = [(0, 1), (5, 2), (48, 3), (2, 4), (15, 5), (20, 6), (30, 7)]
+INJECT_TIMEOUT, FLS_READ = 6, 1  # "InjectTimeoutError", job READ
+TICKS = 8000  # enough 10 ms tasks for the reorganisation and its erase
+
+
+class ProcessTest(unittest.TestCase):
+    def setUp(self):
+        base = "/dev/shm" if os.path.isdir("/dev/shm") else None
+        self.tmp = tempfile.mkdtemp(prefix="vecu-fee-proc-", dir=base)
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.image = tight_image(7, 12000, LIVE).data
+        self.before = fi.Image(self.image).contents()
+        self.oldest = fi.Image(self.image).order[0]
+
+    def start(self, folder, env=None):
+        ecu = Vecu(workdir=folder, env=env)
+        ecu.start()
+        self.addCleanup(ecu.stop)
+        clock = DirectedClock(ecu.link)
+        clock.set_yield(False)
+        return ecu, clock
+
+    def assertFinished(self, folder):
+        img = ft.reader(folder)
+        self.assertEqual(img.contents(), self.before)
+        self.assertEqual(img.sectors[self.oldest]["state"], fi.S_ERASED, img.report())
+
+    def restart_and_settle(self, folder):
+        ecu, clock = self.start(folder)
+        clock.ticks(TICKS)
+        self.assertEqual(ecu.stop(), 0)
+        self.assertFinished(folder)
+
+    def test_cut_at_seeded_points_then_restart(self):
+        probe = os.path.join(self.tmp, "probe")
+        ft.put_image(probe, self.image)
+        total = ft.run(probe, "init", "settle").pages()
+        self.assertGreater(total, 3056)
+        points = sorted(random.Random(24).sample(range(1, total), 6))
+        for n in points:
+            with self.subTest(cut=n):
+                f = os.path.join(self.tmp, f"cut{n}")
+                ft.put_image(f, self.image)
+                ecu, clock = self.start(f, env={"VECU_FLS_CUT_PAGES": str(n)})
+                try:
+                    for _ in range(TICKS // 500):
+                        clock.ticks(500)
+                except (LinkError, OSError, AssertionError):
+                    pass
+                self.assertIsNotNone(ecu.wait(30))
+                self.assertEqual(ecu.returncode, -signal.SIGKILL)
+                self.assertEqual(ft.reader(f).contents(), self.before)
+                self.restart_and_settle(f)
+
+    def test_read_timeouts_during_the_reorganisation(self):
+        f = os.path.join(self.tmp, "timeouts")
+        ft.put_image(f, self.image)
+        ecu, clock = self.start(f)
+        fls = ecu.link.devices().index("Fls")
+        self.assertEqual(ecu.link.send_action(fls, INJECT_TIMEOUT, struct.pack("<II", FLS_READ, 1)), 0)
+        clock.ticks(TICKS)
+        img = ft.reader(f)
+        self.assertEqual(img.contents(), self.before)
+        self.assertIn(img.sectors[self.oldest]["state"], (fi.S_USED, fi.S_FULL), "the oldest sector is kept")
+        self.assertEqual(ecu.link.send_action(fls, INJECT_TIMEOUT, struct.pack("<II", FLS_READ, 0)), 0)
+        clock.ticks(TICKS)
+        self.assertEqual(ecu.stop(), 0)
+        self.assertFinished(f)
+
+
+if __name__ == "__main__":
+    unittest.main()

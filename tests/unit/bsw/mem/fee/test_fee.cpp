@@ -1,0 +1,149 @@
+// The Fee's and MemIf's services against the real flash driver and store on
+// a fresh image (the flash layout itself is checked by the image reader in
+// tests/system/test_fee.py): development errors, one order per slot, the
+// job results, the combined status and the change counter.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Crc.h"
+#include "Fee.h"
+#include "FlsFakes.h"
+#include "Fls_FakeHW.h"
+#include "MemIf.h"
+
+extern "C" {
+void Os_SuspendAllInterrupts(void) {}
+void Os_ResumeAllInterrupts(void) {}
+}
+
+namespace {
+
+using flstest::DetCall;
+
+MemIf_JobResultType Wait() {
+  for (int i = 0; i < 1000000 && Fee_GetJobResult() == MEMIF_JOB_PENDING; ++i) MemIf_Qx_MainFunction();
+  return Fee_GetJobResult();
+}
+
+class FeeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Fls_Init(nullptr);
+    std::vector<uint8> zero(FLS_TOTAL_SIZE, 0x00);
+    fls_hw.Store().memcpy(0, zero.data(), FLS_TOTAL_SIZE);
+    Fee_Init();
+    flstest::ClearRecords();
+  }
+};
+
+TEST(FeeUninit, ServicesReportNotInitialised) {
+  uint8 buf[48] = {};
+  EXPECT_EQ(Fee_Read(0, 0, buf, 1), E_NOT_OK);
+  EXPECT_EQ(Fee_Write(0, buf), E_NOT_OK);
+  EXPECT_EQ(Fee_InvalidateBlock(0), E_NOT_OK);
+  EXPECT_EQ(Fee_Qx_BlockMaintenance(0), E_NOT_OK);
+  EXPECT_EQ(Fee_GetJobResult(), MEMIF_JOB_FAILED);
+  EXPECT_EQ(Fee_Qx_GetAdapterJobResult(), MEMIF_JOB_FAILED);
+  EXPECT_EQ(Fee_GetStatus(), MEMIF_UNINIT);
+  EXPECT_EQ(MemIf_Qx_GetStatus(), MEMIF_IDLE);
+  const std::vector<DetCall> want = {{21, 0, 5, 1}, {21, 0, 2, 1}, {21, 0, 1, 1},
+                                     {21, 0, 8, 1}, {21, 0, 4, 1}, {21, 0, 9, 1}};
+  EXPECT_EQ(flstest::DetCalls(), want);
+}
+
+TEST_F(FeeTest, ParameterChecksInTheirOrder) {
+  uint8 buf[64] = {};
+  struct Case {
+    const char* what;
+    Std_ReturnType r;
+    DetCall det;
+  };
+  const Case cases[] = {
+      {"null buffer before block number", Fee_Read(51, 0, nullptr, 1), {21, 0, 5, 4}},
+      {"block number", Fee_Read(51, 0, buf, 1), {21, 0, 5, 2}},
+      {"offset", Fee_Read(0, 48, buf, 1), {21, 0, 5, 3}},
+      {"offset + length", Fee_Read(0, 0, buf, 49), {21, 0, 5, 5}},
+      {"write null", Fee_Write(0, nullptr), {21, 0, 2, 4}},
+      {"write block number", Fee_Write(51, buf), {21, 0, 2, 2}},
+      {"invalidate block number", Fee_InvalidateBlock(51), {21, 0, 1, 2}},
+      {"maintenance block number", Fee_Qx_BlockMaintenance(51), {21, 0, 8, 2}},
+  };
+  const std::vector<DetCall> calls = flstest::DetCalls();
+  ASSERT_EQ(calls.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cases[i].r, E_NOT_OK) << cases[i].what;
+    EXPECT_EQ(calls[i], cases[i].det) << cases[i].what;
+  }
+  EXPECT_EQ(Fee_EraseImmediateBlock(0), E_NOT_OK);
+  EXPECT_EQ(Fee_Qx_VarLenRead(0, 0, buf, 1), E_NOT_OK);
+  EXPECT_EQ(Fee_Qx_VarLenWrite(0, buf, 1), E_NOT_OK);
+  EXPECT_EQ(Fee_Qx_GetMigrationResult(0), 0u);
+}
+
+TEST_F(FeeTest, OneOrderPerSlotAndTheStatusWhileItRuns) {
+  uint8 data[48];
+  for (uint8 i = 0; i < 48; ++i) data[i] = static_cast<uint8>(i + 1);
+  ASSERT_EQ(Fee_Write(0, data), E_OK);
+  EXPECT_EQ(Fee_GetJobResult(), MEMIF_JOB_PENDING);
+  EXPECT_EQ(Fee_Write(3, data), E_NOT_OK) << "every block uses slot 1";
+  EXPECT_EQ(Fee_Read(0, 0, data, 1), E_NOT_OK);
+  MemIf_Qx_MainFunction();
+  EXPECT_EQ(Fee_GetStatus(), MEMIF_BUSY);
+  EXPECT_EQ(MemIf_Qx_GetStatus(), MEMIF_BUSY);
+  EXPECT_EQ(Wait(), MEMIF_JOB_OK);
+  EXPECT_EQ(Fee_GetStatus(), MEMIF_IDLE);
+
+  uint8 back[10] = {};
+  ASSERT_EQ(Fee_Read(0, 20, back, 10), E_OK);
+  EXPECT_EQ(Wait(), MEMIF_JOB_OK);
+  for (uint8 i = 0; i < 10; ++i) EXPECT_EQ(back[i], 21 + i);
+  for (const DetCall& c : flstest::DetCalls()) EXPECT_NE(c.module, 21u) << "the Fee reported an error";
+}
+
+TEST_F(FeeTest, ReadResultsOfAbsentAndInvalidatedBlocks) {
+  uint8 buf[48] = {};
+  ASSERT_EQ(Fee_Read(0, 0, buf, 48), E_OK);
+  EXPECT_EQ(Wait(), MEMIF_BLOCK_INCONSISTENT);
+  ASSERT_EQ(Fee_InvalidateBlock(0), E_OK);
+  EXPECT_EQ(Wait(), MEMIF_JOB_OK);
+  ASSERT_EQ(Fee_Read(0, 0, buf, 48), E_OK);
+  EXPECT_EQ(Wait(), MEMIF_BLOCK_INVALID);
+}
+
+TEST_F(FeeTest, ChangeCounterBeyondTheFirstEight) {
+  // The new image is erased in the background only after the end of init.
+  for (int i = 0; i < 1000; ++i) MemIf_Qx_MainFunction();
+  EXPECT_EQ(fls_hw.Store().peek(0), 0x00);
+  Fee_Qx_EndInit();
+  for (int i = 0; i < 20000; ++i) MemIf_Qx_MainFunction();
+  EXPECT_EQ(fls_hw.Store().peek(0), 0xCA);
+  EXPECT_EQ(Fee_Qx_GetSectChngCnt(), 0u) << "eight erased markers: counter 8";
+  // A second erased marker with counter 20 in sector 3 makes it the youngest.
+  uint8 m[8] = {0xCA, 0xFE, 0x01, 0x00, 0x00, 0x14, 0, 0};
+  const uint8 sum[6] = {0xFE, 0xCA, 0x01, 0x00, 0x00, 0x14};
+  const uint16 crc = Crc_CalculateCRC16(sum, 6, 0xCAFEu, FALSE);
+  m[6] = static_cast<uint8>(crc >> 8);
+  m[7] = static_cast<uint8>(crc);
+  fls_hw.Store().memcpy(3u * 24448u + 8u, m, 8);
+  Fee_Init();
+  EXPECT_EQ(Fee_Qx_GetSectChngCnt(), 12u);
+}
+
+TEST(MemIf, VersionAndBlankCheckAdapter) {
+  Std_VersionInfoType v{};
+  MemIf_GetVersionInfo(&v);
+  EXPECT_EQ(v.vendorID, 0x7FFFu);
+  EXPECT_EQ(v.moduleID, 22u);
+  EXPECT_EQ(v.sw_major_version, 10u);
+  EXPECT_EQ(v.sw_minor_version, 0u);
+  EXPECT_EQ(v.sw_patch_version, 0u);
+  Fls_Init(nullptr);
+  std::vector<uint8> erased(64, 0x15);
+  fls_hw.Store().memcpy(0, erased.data(), 64);
+  ASSERT_EQ(Fls_Qx_BlankCheck(0xFF200400u, nullptr, 64), E_OK);
+  Fls_MainFunction();
+  EXPECT_EQ(Fls_GetJobResult(), MEMIF_JOB_OK);
+}
+
+}  // namespace
