@@ -264,6 +264,10 @@ const Dem_DebClass Dem_Cfg_DebClasses[DEM_CFG_DEBCLASSES] = {
 // No replacement event for storage condition 0.
 const Dem_StoCoParam Dem_StoCoAllParams[DEM_CFG_STORAGE_CONDITIONS] = {{{0u}}};
 
+// DTC groups: entry 0 is a placeholder; group 1 (all DTCs) covers DTC ids 1 to 76.
+const Dem_DtcGroupParam Dem_AllDTCGroupsParam[DEM_CFG_DTCGROUPS] = {{0x000000u}, {0xFFFFFFu}};
+const Dem_DtcGroupIdMapToDtcIdType Dem_DtcGroupIdMapToDtcId[DEM_CFG_DTCGROUPS] = {{0u, 0u}, {1u, 76u}};
+
 extern "C" const Dem_ConfigType Dem_ConfigAlternativeParameters = {TRUE, TRUE};
 
 // No receiver of event status changes is configured.

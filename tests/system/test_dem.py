@@ -1,6 +1,7 @@
 """The diagnostic event manager in the running process on the directed clock:
 time-based debouncing of a signal check fed by a CAN frame, the enable and
-storage conditions, and the monitors that report ids outside the table.
+storage conditions, the monitors that report ids outside the table, and the
+DTC setting.
 
 Status bytes, state words and the last reported results are read at the
 link addresses of the Dem's arrays; its services are called through gdb on
@@ -207,6 +208,27 @@ class DemTest(CanOnlineCase):
         self.assertEqual(self.det_reports(DEM), [(DEM, 0, DET_SID_REPORT, DET_WRONG_PARAM)] * 2)
         self.assertIn((101, FAILED, 0, 0), [r for r in self.reports()])
         self.assertIn((100, FAILED, 0, 0), [r for r in self.reports()])
+
+    def test_5_dtc_setting_off_ignores_reports_of_events_with_a_dtc(self):
+        with_dtc, without_dtc = 3, 25
+        before = self.status(with_dtc)
+        self.assertEqual(self.call("Dem_DisableDTCSetting", 0x000000, 1), 2)
+        self.assertEqual(self.call("Dem_DisableDTCSetting", 0x123456, 1), 2)
+        self.assertEqual(self.call("Dem_DisableDTCSetting", 0xFFFFFF, 1), 0)
+        self.gdb.call_in_one_stop([("Dem_ReportErrorStatus", with_dtc, FAILED),
+                                   ("Dem_ReportErrorStatus", without_dtc, FAILED)])
+        self.assertEqual(self.status(with_dtc), before)
+        self.assertEqual(self.status(without_dtc) & 0x01, 0x01)
+        # Enabling asks every event with a DTC to start again (reason 3).
+        self.gdb.call_out("Dem_IsInitMonitorForEventRequested", with_dtc, None, data=b"\x00")
+        self.gdb.call_out("Dem_IsInitMonitorForEventRequested", without_dtc, None, data=b"\x00")
+        self.assertEqual(self.call("Dem_EnableDTCSetting", 0xFFFFFF, 1), 0)
+        asked, reason = self.gdb.call_out("Dem_IsInitMonitorForEventRequested", with_dtc, None, data=b"\x00")
+        self.assertEqual((asked & 0xFF, reason), (1, b"\x03"))
+        asked, _ = self.gdb.call_out("Dem_IsInitMonitorForEventRequested", without_dtc, None, data=b"\x00")
+        self.assertEqual(asked & 0xFF, 0)
+        self.call("Dem_ReportErrorStatus", with_dtc, FAILED)
+        self.assertEqual(self.status(with_dtc) & 0x01, 0x01)
 
     def reports(self):
         return [tuple(int(v) for v in line.split()[1:]) for line in self.trace() if line.startswith(DEM_REPORT)]

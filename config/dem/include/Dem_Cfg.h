@@ -20,6 +20,10 @@
 // Initial condition states.
 #define DEM_CFG_ENCO_INITIAL 0x06u
 #define DEM_CFG_STOCO_INITIAL 0x01u
+// DTC groups (entry 0 is a placeholder).
+#define DEM_CFG_DTCGROUPS 2u
+// Bytes of environmental data kept with a buffered result and a record.
+#define DEM_CFG_ENVMAXSIZE 34u
 
 extern const Dem_EvtParam Dem_AllEventsParam[DEM_CFG_EVENTID_ARRAYLENGTH];
 extern const Dem_EvtParamFlags Dem_AllEventsParamFlags[DEM_CFG_EVENTID_ARRAYLENGTH];
@@ -34,6 +38,8 @@ extern const Dem_DtcParam32 Dem_AllDTCsParam32[DEM_CFG_DTCID_ARRAYLENGTH];
 extern const Dem_DtcParam8 Dem_AllDTCsParam8[DEM_CFG_DTCID_ARRAYLENGTH];
 extern const Dem_DtcIdType Dem_MapEventIdToDtcId[DEM_CFG_EVENTID_ARRAYLENGTH];
 extern const Dem_MapDtcIdToEventIdType Dem_MapDtcIdToEventId[DEM_CFG_DTCID_ARRAYLENGTH];
+extern const Dem_DtcGroupParam Dem_AllDTCGroupsParam[DEM_CFG_DTCGROUPS];
+extern const Dem_DtcGroupIdMapToDtcIdType Dem_DtcGroupIdMapToDtcId[DEM_CFG_DTCGROUPS];
 
 // Receiver of event status changes (none in this ECU).
 void Dem_CallBackTriggerOnEventStatus(Dem_EventIdType EventId, Dem_UdsStatusByteType oldStatus,

@@ -31,6 +31,12 @@ typedef uint8 Dem_InitMonitorReasonType;
 
 typedef uint16 Dem_ComponentIdType;
 
+// DTC groups and the DTC setting switched by ControlDTCSetting.
+typedef uint32 Dem_DTCGroupType;
+typedef uint8 Dem_ReturnControlDTCSettingType;
+#define DEM_CONTROL_DTC_SETTING_OK 0u
+#define DEM_CONTROL_DTC_WRONG_DTCGROUP 2u
+
 extern "C" {
 // The alternative parameters this ECU starts with.
 extern const Dem_ConfigType Dem_ConfigAlternativeParameters;
@@ -119,4 +125,12 @@ Std_ReturnType Dem_GetComponentRestrictedUsable(Dem_ComponentIdType ComponentId,
 Std_ReturnType Dem_GetComponentInitialized(Dem_ComponentIdType ComponentId, boolean* ComponentInitialized);
 Std_ReturnType Dem_GetComponentAvailable(Dem_ComponentIdType ComponentId, boolean* ComponentAvailable);
 Std_ReturnType Dem_GetComponentAreAncestorsInitialized(Dem_ComponentIdType ComponentId, boolean* AncestorsInitialized);
+
+// DTC setting (ControlDTCSetting); the kind is not evaluated.
+Dem_ReturnControlDTCSettingType Dem_DisableDTCSetting(Dem_DTCGroupType DTCGroup, Dem_DTCKindType DTCKind);
+Dem_ReturnControlDTCSettingType Dem_EnableDTCSetting(Dem_DTCGroupType DTCGroup, Dem_DTCKindType DTCKind);
+
+// Prestored freeze frames.
+Std_ReturnType Dem_PrestoreFreezeFrame(Dem_EventIdType EventId);
+Std_ReturnType Dem_ClearPrestoredFreezeFrame(Dem_EventIdType EventId);
 }

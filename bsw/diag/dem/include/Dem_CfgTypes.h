@@ -87,6 +87,15 @@ typedef struct {
   uint16 length;
 } Dem_MapDtcIdToEventIdType;
 
+// DTC groups: the code of each group and its DTC id range (inclusive).
+typedef struct {
+  uint32 dtcGroupCode;
+} Dem_DtcGroupParam;
+typedef struct {
+  uint16 dtcStartIndex;
+  uint16 dtcEndIndex;
+} Dem_DtcGroupIdMapToDtcIdType;
+
 // The class operations a configuration may name.
 void Dem_DebArTime_GetLimits(const void* paramSets, uint16 paramSetIndex, sint16* minLimit, sint16* maxLimit);
 void Dem_DebArTime_Cyclic(Dem_EventIdType EventId, const void* paramSets, uint16 paramSetIndex);

@@ -46,8 +46,10 @@ void Dem_MainFunction(void) {
   // Client requests and the clear state machine come here.
   Dem_DebMainFunction();
   Dem_StoCoMainFunction();
-  // DTC state manager, event-buffer distributor, DTC filter, event memory,
-  // disturbance memory and NVRAM handling follow, in this order.
+  Dem_DtcStateManagerMainFunction();
+  Dem_EvBuffDistributorMainFunction();
+  // DTC filter, event memory, disturbance memory and NVRAM handling follow,
+  // in this order.
 }
 
 void Dem_Shutdown(void) {
@@ -57,7 +59,8 @@ void Dem_Shutdown(void) {
   }
   Dem_ReportErrorStatusEnableQueue();
   Dem_OpMoState = DEM_OPMO_STATE_PREINITIALIZED;
-  // The event-buffer distributor's last run and the NVRAM shutdown follow.
+  Dem_EvBuffDistributorMainFunction();
+  // The NVRAM shutdown follows.
 }
 
 Std_ReturnType Dem_LockAllFailureInfo(void) { return E_NOT_OK; }

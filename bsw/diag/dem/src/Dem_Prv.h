@@ -31,12 +31,15 @@
 #define DEM_SID_REPORTERRORSTATUS 0x0Fu
 #define DEM_SID_SETSTORAGECONDITION 0x38u
 #define DEM_SID_SETENABLECONDITION 0x39u
+#define DEM_SID_PRESTOREFREEZEFRAME 0x06u
+#define DEM_SID_CLEARPRESTOREDFREEZEFRAME 0x07u
 #define DEM_SID_GETFAULTDETECTIONCOUNTER 0x3Eu
 #define DEM_SID_GETOPERATIONCYCLESTATE 0x9Eu
 #define DEM_SID_GETDEBOUNCINGOFEVENT 0x9Fu
 #define DEM_SID_DEBFILTER 0xA0u
 #define DEM_SID_DEBCYCLIC 0xA1u
 #define DEM_SID_EVENTLISTITERATOR 0xBDu
+#define DEM_SID_DTCGROUPITERATOR 0xC5u
 #define DEM_SID_BYTESWAPPING 0xCFu
 #define DEM_SID_ERRORQUEUE 0xD2u
 
@@ -82,7 +85,29 @@
 #define DEM_EVBUFF_NONE 0u
 #define DEM_EVBUFF_FAILED 1u
 #define DEM_EVBUFF_PASSED 3u
+#define DEM_EVBUFF_FAILED_THEN_PASSED 2u
 #define DEM_EVBUFF_FAILED_AGAIN 4u
+#define DEM_EVBUFF_PRESTORE 6u
+#define DEM_EVBUFF_UNROBUST 7u
+#define DEM_EVBUFF_LOCATIONS 8u
+#define DEM_EVBUFF_NO_LOCATION 0xFFu
+
+// One buffered result: the environmental data captured when it was reported,
+// its type and its event (0 = location free).
+typedef union {
+  uint32 align;
+  uint8 Buffer[DEM_CFG_ENVMAXSIZE];
+} Dem_EvBuffEnvDataAlignedType;
+typedef struct {
+  Dem_EvBuffEnvDataAlignedType envData;
+  uint8 eventType;
+  Dem_EventIdType eventId;
+} Dem_EvBuffEvent;
+typedef struct {
+  uint16 OverflowCounter;
+  uint16 OverflowCounterSet;
+  Dem_EvBuffEvent Locations[DEM_EVBUFF_LOCATIONS];
+} Dem_EvtBufferState;
 
 typedef uint8 Dem_OpMoStateType;
 
@@ -123,6 +148,7 @@ typedef struct {
   uint8 state;
 } Dem_DtcState;
 #define DEM_DTCSTATE_PASSED_REPORTED 0x01u
+#define DEM_DTCSTATE_SETTING_DISABLED 0x02u
 
 #define DEM_RESETDEB_WORDS ((DEM_CFG_EVENTID_ARRAYLENGTH + 31u) / 32u)
 
@@ -145,6 +171,10 @@ extern Dem_RingBuffer Dem_ErrorQueue_Handler;
 extern Dem_ErrorQueueControlType Dem_ErrorQueueControl;
 extern uint8 Dem_DebCounterBaseClass_Bank;
 extern Dem_DtcState Dem_AllDTCsState[DEM_CFG_DTCID_ARRAYLENGTH];
+extern Dem_EvtBufferState Dem_EvtBuffer;
+extern boolean Dem_isDistributionRunning;
+extern Dem_EvBuffEvent tmpEvBuffLocation;
+extern Dem_DtcIdType Dem_DtcStateManagerPosition;
 
 // ---- library ---------------------------------------------------------------
 void Dem_DetReport(uint8 ApiId, uint8 ErrorId);
@@ -332,6 +362,27 @@ sint8 Dem_DtcFaultDetectionRetrieve(Dem_DtcIdType dtcId);
 // Marks that a passed result of the DTC's event was processed; caller holds the lock.
 void Dem_DtcSetPassedReported(Dem_EventIdType id);
 
+// ---- event buffer and distributor (Dem_EvBuff) ----------------------------------
+// Captures the event's extended data and freeze frame into a 34-byte buffer.
+void Dem_EvBuffEnvCaptureData(Dem_EventIdType id, uint8* buffer, uint16 size);
+Dem_EvBuffEvent* Dem_EvBuffGetEvent(uint8* locationIndex);
+void Dem_EvBuffRemoveEvent(uint8 locationIndex);
+void Dem_EvBuffClear(Dem_EventIdType id);
+boolean Dem_EvBuffIsEventPending(Dem_EventIdType id);
+void Dem_EvBuffRemovePrestored(Dem_EventIdType id);
+void Dem_EvBuffRemoveAllPrestored(void);
+void Dem_EvBuffDistributorMainFunction(void);
+
+// ---- DTC groups, DTC setting, DTC state manager (Dem_DtcSetting) --------------------
+uint8 Dem_DtcGroupIdFromDtcGroupCode(Dem_DTCGroupType code);
+// The DTC id range of a group; FALSE (with an error) for an invalid group id.
+boolean Dem_DtcIdListIteratorNewFromDtcGroup(Dem_DtcIdType* first, Dem_DtcIdType* last, uint8 groupId);
+void Dem_DtcSetDTCSetting(Dem_DtcIdType dtcId, boolean disable);
+boolean Dem_DtcIsDTCSettingEnabled(Dem_DtcIdType dtcId);
+boolean Dem_DtcIsFaulty(Dem_DtcIdType dtcId);
+void Dem_DtcStateManagerReport(const Dem_EvBuffEvent* entry);
+void Dem_DtcStateManagerMainFunction(void);
+
 // ---- component dependencies --------------------------------------------------------
 void Dem_NodeSetInitialized(uint16 NodeId, boolean init);
 boolean Dem_NodeAreAllFailedFiltered(uint16 NodeId);
@@ -355,6 +406,13 @@ boolean Dem_IsPendingClearEvent(Dem_EventIdType id);
 boolean Dem_DistMemIsReportFailedNecessary(Dem_EventIdType id, Dem_EventStatusType status);
 void Dem_DistMemReportFailed(Dem_EventIdType id);
 void Dem_DistMemReportPassed(Dem_EventIdType id);
+// Environmental data: capture of the extended data and of one freeze frame.
+void Dem_EnvCaptureED(Dem_EventIdType id, uint8* dest, uint16 destSize);
+void Dem_EnvCaptureFF(Dem_EventIdType id, uint8* dest, uint16 destSize);
+// Event memory: a distributed failure, pass or unrobust result.
+void Dem_EvMemSetEventFailed(Dem_EventIdType id, uint16 memId, const uint8* envData);
+void Dem_EvMemSetEventPassed(Dem_EventIdType id, uint16 memId, const uint8* envData);
+void Dem_EvMemSetEventUnRobust(Dem_EventIdType id, uint16 memId, const uint8* envData);
 // Event memory: first and most recent failed DTC, the cycle start of the entries.
 void Dem_EvMemGenReportFailedEvent(Dem_EventIdType id);
 void Dem_EvMemStartOperationCycle(Dem_OperationCycleList l, uint8 memId);
