@@ -29,6 +29,7 @@ void startApp() {}
 void startSlaveCore() {}
 
 woboBoolean woboSystemClock_HasFrozenOS(void) { return fakes::neighbours.frozen; }
+void woboSystemClock_ApplicationHalted(void) { fakes::neighbours.halted = true; }
 
 woboBoolean woboRunIdleHandlers(void) {
   ++fakes::neighbours.idleHandlerRuns;

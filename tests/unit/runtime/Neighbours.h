@@ -7,6 +7,7 @@
 namespace fakes {
 struct Neighbours {
   woboBoolean frozen = 0;      // woboSystemClock_HasFrozenOS answers this
+  bool halted = false;         // set by woboSystemClock_ApplicationHalted
   woboBoolean idleWork = 0;    // woboRunIdleHandlers answers this
   int idleHandlerRuns = 0;
   int reportFd = -1;           // where the assertion fakes write, when set

@@ -17,6 +17,8 @@ void Run(unsigned index) {
 }  // namespace measurefakes
 
 extern "C" {
+// The clock learns of a halt; the kernel tests have no clock.
+void woboSystemClock_ApplicationHalted(void) {}
 void Os_Entry_Cont_BswStart_10ms(void) { measurefakes::Run(0); }
 void Os_Entry_Cont_SBTLwiRte_10ms(void) { measurefakes::Run(1); }
 void Os_Entry_Os_Task_1000ms(void) { measurefakes::Run(2); }

@@ -42,6 +42,8 @@ void ResetNeighbours() { neighbours = Neighbours{}; }
 using osfakes::neighbours;
 
 extern "C" {
+// The clock learns of a halt; the kernel tests have no clock.
+void woboSystemClock_ApplicationHalted(void) {}
 
 void Os_Entry_Cont_BswStart_10ms(void) { osfakes::RunTask("Cont_BswStart_10ms"); }
 void Os_Entry_Cont_SBTLwiRte_10ms(void) { osfakes::RunTask("Cont_SBTLwiRte_10ms"); }
