@@ -7,7 +7,7 @@ set(VECU_REAL_MODULES
   Crc E2E ComScl Com IpduM ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
   Fls Fee MemIf
-  McalFrame Can CanIf PduR Eth
+  McalFrame Can CanIf PduR Eth EthTrcv
   Os
   EcuM BswM Nm ComM CanSM Startup
   Mcu Wdg WdgM
