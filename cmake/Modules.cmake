@@ -9,7 +9,7 @@ set(VECU_REAL_MODULES
   Fls Fee MemIf
   McalFrame Can CanIf PduR Eth EthTrcv
   Os
-  EcuM BswM Nm ComM CanSM Startup
+  EcuM BswM Nm ComM CanSM StbM CanTSyn Startup
   Mcu Wdg WdgM
   Dem
   Logger OsMonitor Runtime

@@ -222,8 +222,10 @@ class Gdb:
         of its idle wait; its return register (rax). An argument None stands
         for the address of a copy of data (bytes, or a function of that
         address that returns them), placed below the thread's stack pointer
-        and above the called function's frames. Interrupts reach the function
-        as they reach any code of the idle task.
+        and above the called function's frames; an argument that is a
+        function stands for its value at that address (a place inside the
+        copy). Interrupts reach the function as they reach any code of the
+        idle task.
 
         gdb's own inferior calls save and restore the processor's extended
         state, which this kernel refuses to have written back, so the call is
@@ -239,6 +241,11 @@ class Gdb:
         the copy of data after the call): what it wrote through the pointer."""
         results, out = self._calls([(function, *args)], data, len(data))
         return results[0], out
+
+    def calls_out(self, calls, data):
+        """Makes the calls as `call_in_one_stop` does; (their return
+        registers, the bytes of the copy of data after the last call)."""
+        return self._calls(calls, data, len(data))
 
     def call_in_one_stop(self, calls, data=b""):
         """Makes the calls [(function, args...), ...] one after the other on the
@@ -270,7 +277,11 @@ class Gdb:
             self.mi(f"-data-write-memory-bytes {sp:#x} {ret_addr.to_bytes(8, 'little').hex()}")
             for function, *args in calls:
                 for reg, arg in zip(ARGUMENT_REGISTERS, args):
-                    self._set(f"${reg}", scratch if arg is None else arg)
+                    if arg is None:
+                        arg = scratch
+                    elif callable(arg):
+                        arg = arg(scratch)
+                    self._set(f"${reg}", arg)
                 self._set("$rax", 0)
                 self._set("$rsp", sp)
                 self._set("$pc", f"(long)&{function}")
