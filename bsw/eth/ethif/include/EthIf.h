@@ -19,4 +19,6 @@ void EthIf_RxIndication(uint8 CtrlIdx, Eth_FrameType FrameType, boolean IsBroadc
                         uint8* DataPtr, uint16 LenByte);
 // Called by the Ethernet driver's main function after a mode change.
 void EthIf_CtrlModeIndication(uint8 CtrlIdx, Eth_ModeType CtrlMode);
+// Called by the transceiver driver's main function after a mode change.
+void EthIf_TrcvModeIndication(uint8 TrcvIdx, EthTrcv_ModeType TrcvMode);
 }

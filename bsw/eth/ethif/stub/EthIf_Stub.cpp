@@ -13,3 +13,4 @@ VECU_STUB_IGNORE(EthIf_Init, const EthIf_ConfigType*)
 // Received frames and mode changes reach nobody yet.
 VECU_STUB_IGNORE(EthIf_RxIndication, uint8, Eth_FrameType, boolean, uint8*, uint8*, uint16)
 VECU_STUB_IGNORE(EthIf_CtrlModeIndication, uint8, Eth_ModeType)
+VECU_STUB_IGNORE(EthIf_TrcvModeIndication, uint8, EthTrcv_ModeType)
