@@ -557,10 +557,16 @@ def wait_for_line(path, timeout=10.0):
 
 class DirectedClock:
     """The "SystemClock" device driven by the tool. The first directed tick
-    leaves automatic mode; from then on time moves only with directed ticks."""
+    leaves automatic mode; from then on time moves only with directed ticks.
+
+    ticks(n) returns once the ECU has done the work of the n ticks: the
+    "EventedDirectTick" poll answers only when the request is settled, that is
+    when every tick was delivered and the tasks they activated have run
+    (docs/runtime.md, "When the ECU has done the work of directed ticks"). A
+    test reads the ECU's state right after it, without sleeping or polling."""
 
     NAME = "SystemClock"
-    EVENTED_DIRECT_TICK = 7  # state: ticks n times from the idle loop, answers once the last was delivered
+    EVENTED_DIRECT_TICK = 7  # state: ticks n times from the idle loop, answers once their work is done
     DIRECT_TICK_YIELD = 8    # action: whether the idle loop hands idle time to the library between requests
 
     def __init__(self, link):
@@ -574,7 +580,7 @@ class DirectedClock:
             raise AssertionError(f"DirectTickYield {int(on)} answered {err}")
 
     def ticks(self, n):
-        """Ticks n times; returns once the last tick has been delivered."""
+        """Ticks n times; returns once the ECU has done the work of the ticks."""
         err, data = self.link.read_state(self.dev, self.EVENTED_DIRECT_TICK, struct.pack("<I", n))
         if err != 0 or len(data) < 4 or struct.unpack_from("<I", data)[0] != n:
             raise AssertionError(f"EventedDirectTick {n} answered {err}, {data!r}")
