@@ -398,6 +398,7 @@ class Vecu:
             return f.read()
 
     def start(self):
+        self._sanitizers_checked = False
         if self.fixed_workdir is None:
             self.workdir = tempfile.mkdtemp(prefix="vecu-")
             _workdirs.add(self.workdir)
@@ -470,7 +471,28 @@ class Vecu:
         except subprocess.TimeoutExpired:
             self.kill()
         self._close_link()
+        self._check_sanitizers()
         return self.returncode
+
+    # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+    # write on standard error when they find something.
+    SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "AddressSanitizer:DEADLYSIGNAL",
+                       "runtime error:")
+
+    def sanitizer_findings(self):
+        """The lines of standard error in which a sanitizer reports a finding."""
+        if self.workdir is None or not os.path.exists(self.stderr_path):
+            return []
+        return [line for line in self.stderr().splitlines() if any(m in line for m in self.SANITIZER_MARKS)]
+
+    def _check_sanitizers(self):
+        """Fails (once) when the ended process reported a sanitizer finding,
+        so that a sanitizer build's finding fails the test that caused it."""
+        if getattr(self, "_sanitizers_checked", False):
+            return
+        self._sanitizers_checked = True
+        if self.sanitizer_findings():
+            raise AssertionError("the ECU process reported a sanitizer finding:\n" + self.stderr())
 
     def stop(self, timeout=None):
         """SIGTERM, then a bounded wait; the exit code (or the kill's, when it had to be killed)."""
@@ -490,6 +512,7 @@ class Vecu:
             self.proc.kill()
         self.returncode = self.proc.wait(10)
         self._close_link()
+        self._check_sanitizers()
 
     def cleanup(self):
         if self.workdir and self.fixed_workdir is None and not os.environ.get("VECU_KEEP_TMP"):
