@@ -358,10 +358,13 @@ def bin_dir():
 class Vecu:
     """The real process in a temporary working directory, with a link to its tool server."""
 
-    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None):
+    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None, directed=False):
         """`workdir`: a folder of the caller's to run in, kept afterwards
-        (default: a fresh temporary one, removed by cleanup())."""
-        self.args = list(args)
+        (default: a fresh temporary one, removed by cleanup()). `directed`:
+        the clock starts in directed mode ("--clock-directed"), so the ECU
+        gets no tick until the test directs one and its start-up does not
+        depend on how fast the host is."""
+        self.args = (["--clock-directed"] if directed else []) + list(args)
         self.env = dict(env or {})
         self.start_timeout = start_timeout
         self.stop_timeout = stop_timeout
@@ -543,9 +546,11 @@ class DirectedCase(unittest.TestCase):
     """Tests that share one process per class: cls.ecu and cls.link, the
     clock (cls.clock, driven with ticks()) and the process's memory
     (cls.memory, writable when WRITABLE), all ending with the class. The
-    first tick of setUpClass leaves automatic mode."""
+    first tick of setUpClass leaves automatic mode; with DIRECTED_START the
+    process starts in directed mode and never runs an automatic tick."""
 
     WRITABLE = False
+    DIRECTED_START = False
 
     @classmethod
     def setUpClass(cls):
@@ -554,7 +559,7 @@ class DirectedCase(unittest.TestCase):
 
     @classmethod
     def start_process(cls):
-        cls.ecu = start_vecu(cls)
+        cls.ecu = start_vecu(cls, directed=cls.DIRECTED_START)
         cls.link = cls.ecu.link
         cls.clock = DirectedClock(cls.link)
         cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=cls.WRITABLE)

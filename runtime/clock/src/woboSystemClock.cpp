@@ -2,14 +2,17 @@
 // stateless front over it.
 #include "woboSystemClock.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "vecu_init_order.h"
@@ -222,11 +225,34 @@ woboSystemClockSubscriber::~woboSystemClockSubscriber() {
   if (IsSubscribed()) woboSystemClock.Unsubscribe(this);
 }
 
+namespace {
+// Whether the process's command line holds `option` as a whole argument.
+bool HasArgument(const char* option) {
+  const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\0', at), text.size());
+    if (text.compare(at, end - at, option) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
 woboSystemClockType::woboSystemClockType() {
   static bool constructed = false;
   if (constructed) return;
   constructed = true;
   (void)S();
+  // "--clock-directed": the clock starts in directed mode, so the ECU gets no
+  // tick until a tool directs one (start-up that does not depend on the host).
+  if (HasArgument("--clock-directed")) S().manualTicked.store(true);
   static woboSystemClockIdleHandler* handler = new woboSystemClockIdleHandler;
   woboIdleSubscriber::Subscribe(handler);
 }
