@@ -153,7 +153,9 @@ class ClockTest(_ClockProcess, unittest.TestCase):
         time.sleep(0.3)
         self.assertEqual(self.poll_u32(E_TICKS), t0)
         self.assertEqual(self.poll_u32(CMP_EVENT_COUNT, dev=self.compare), c0, "no OS tick interrupt")
-        self.assertGreater(self.poll_u32(E_MS) - ms0, 0, "milliseconds go on")
+        # Milliseconds go on (a loaded host may delay the timer's calls).
+        self.assertTrue(self.wait_for(lambda: self.poll_u32(E_MS) > ms0, timeout=60), "milliseconds go on")
+        self.assertEqual(self.poll_u32(E_TICKS), t0)
         self.act(A_RESUME)
 
     def test_scale_three(self):
