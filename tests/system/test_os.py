@@ -78,13 +78,15 @@ class OsTest(unittest.TestCase):
         addresses = {name: symbol_address(name) for name in ACTIVITY}
         self.directed_ticks(1)
         start = self.read_counters(addresses)
+        raised = self.os_interrupts()
         # Any 1000 consecutive ticks of the running table, whatever its phase.
-        for _ in range(2):
+        for batch in range(2):
             self.directed_ticks(1000)
             end = self.read_counters(addresses)
             runs = {name: end[name] - start[name] for name in ACTIVITY}
-            self.assertEqual(ACTIVITY, runs)
-            start = end
+            now_raised = self.os_interrupts()
+            self.assertEqual(ACTIVITY, runs, f"batch {batch}: {now_raised - raised} OS tick raises")
+            start, raised = end, now_raised
         self.assertEqual(0, self.ecu.stop())
 
 
