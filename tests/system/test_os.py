@@ -33,9 +33,7 @@ ACTIVITY = {
 class OsTest(unittest.TestCase):
 
     def setUp(self):
-        # Directed from the start: no automatic tick ever runs, so no switch
-        # from automatic mode can overlap the ticks the tests count.
-        self.ecu = start_vecu(self, directed=True)
+        self.ecu = start_vecu(self)
         self.link = self.ecu.link
         self.clock = DirectedClock(self.link)
         self.compare = self.link.device_id("COMPARE_COUNTER_0")
@@ -61,8 +59,8 @@ class OsTest(unittest.TestCase):
             return {name: mem.read(name, "<I") for name in addresses}
 
     def test_every_directed_tick_runs_the_os_tick(self):
-        # The clock starts directed; once the OS has started the tick counter,
-        # every directed tick raises the OS interrupt.
+        # The first directed tick leaves automatic mode; the OS has started
+        # the tick counter, so ticks raise the OS interrupt.
         self.directed_ticks(1)
         before = self.os_interrupts()
         self.assertGreater(before, 0)
