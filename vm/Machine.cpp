@@ -264,6 +264,8 @@ struct Machine::State {
   // Tool requests being handled right now: a handler may wait for the
   // application thread (a blocking poll), so _IsIdle then waits in short steps.
   std::atomic<int> toolBusy{0};
+  // Tool requests (actions and polls) started: a new one ends an idle wait.
+  std::atomic<uint64_t> toolStarts{0};
 
   // Observers, the notification hook and the events withheld from tools.
   std::mutex observerMutex;
@@ -784,9 +786,13 @@ woboBoolean Machine::isIdle(wobomillisecond msecs) {
     std::unique_lock lock(s_->idleMutex);
     s_->idleWaiters.fetch_add(1);
     c->idling.store(true);
+    // A tool request that starts during the wait ends it, so that a poll
+    // waiting for this thread (a directed tick) is not held by a long wait
+    // that began before it; while a request is handled the wait is 1 ms.
+    const uint64_t starts = s_->toolStarts.load();
     const wobomillisecond wait = s_->toolBusy.load() > 0 ? 1 : msecs;
     s_->idleCv.wait_for(lock, std::chrono::milliseconds(wait), [&] {
-      return deliverable(*c) || s_->toolSeq.load() != c->lastToolSeq ||
+      return deliverable(*c) || s_->toolSeq.load() != c->lastToolSeq || s_->toolStarts.load() != starts ||
              s_->run.load() == kEnded || (s_->finished.load() && !finishedBefore);
     });
     c->idling.store(false);
@@ -1019,6 +1025,7 @@ class Machine::ToolBusy {
  public:
   explicit ToolBusy(Machine& m) : m_(m) {
     m_.s_->toolBusy.fetch_add(1);
+    m_.s_->toolStarts.fetch_add(1);
     m_.wakeIdle();
   }
   ~ToolBusy() { m_.s_->toolBusy.fetch_sub(1); }

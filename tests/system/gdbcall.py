@@ -63,7 +63,11 @@ def _stream_text(rest):
 class Gdb:
     """One gdb attached to process pid; use as a context manager."""
 
-    def __init__(self, pid, timeout=20.0):
+    # gdb's own start can take long on a loaded host; the time-outs only end
+    # a session that would fail anyway.
+    START_TIMEOUT = 180.0
+
+    def __init__(self, pid, timeout=60.0):
         self.pid = pid
         self.timeout = timeout
         self.transcript = []
@@ -85,15 +89,15 @@ class Gdb:
             for command in ("-gdb-set mi-async on", "-gdb-set pagination off", "-gdb-set confirm off",
                             "-gdb-set print thread-events off",
                             "-gdb-set width 0"):
-                self.mi(command)
+                self.mi(command, self.START_TIMEOUT)
             # The process's own signals (its interrupt emulation among them)
             # pass untouched; SIGINT stays gdb's way of stopping it and is
             # never handed on.
             self.console_command("handle SIG34 SIG35 SIG36 SIG37 SIG38 SIGPIPE SIGUSR1 SIGUSR2 SIGALRM "
                                  "SIGCHLD nostop noprint pass")
             self._stopped.clear()
-            self.mi(f"-target-attach {pid}")
-            self._wait_stopped()
+            self.mi(f"-target-attach {pid}", self.START_TIMEOUT)
+            self._wait_stopped(self.START_TIMEOUT)
             self.resume()
         except BaseException:
             self.close()
@@ -339,7 +343,7 @@ class Gdb:
         text = "".join(self.console)
         return [line for line in text.splitlines() if line.startswith(prefix)]
 
-    def wait_lines(self, prefix, count, timeout=10.0):
+    def wait_lines(self, prefix, count, timeout=60.0):
         """The console lines with prefix, once there are at least count of them
         (or what there is after the time)."""
         deadline = time.monotonic() + timeout

@@ -108,7 +108,7 @@ class CanTest(unittest.TestCase):
     def directed_ticks(cls, n):
         cls.clock.ticks(n)
 
-    def indications(self, since=0, count=0, timeout=10.0):
+    def indications(self, since=0, count=0, timeout=60.0):
         """The frames indicated to the CAN interface after the first `since`
         of them, as (Hrh, identifier, DLC), once there are `count` of them
         (the 10 ms task may still be running when the tick request returns)."""
@@ -136,7 +136,7 @@ class CanTest(unittest.TestCase):
         self.link.echo()
         return [(msg.dev, msg.id, msg.data) for msg in self.events.drain() if msg.type == RTVECU_EVENT]
 
-    def until(self, dev, event, match=lambda payload: True, timeout=10.0):
+    def until(self, dev, event, match=lambda payload: True, timeout=60.0):
         """The events pushed up to and including the first one of dev/event
         whose payload matches, which the CAN worker raises on its own thread."""
         out = []

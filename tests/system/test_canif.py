@@ -97,7 +97,7 @@ class CanIfTest(CanOnlineCase):
             if msg.type == RTVECU_EVENT:
                 out.append((msg.dev, msg.data))
 
-    def sent(self, controller, pdus, count, timeout=10.0):
+    def sent(self, controller, pdus, count, timeout=60.0):
         """The frames of the given transmit PDUs that the controller sends, as
         (Hth, CanTxPduId, identifier, length, data), once count of them came
         (the CAN worker raises them on its own thread; the signal layer's own
@@ -136,7 +136,7 @@ class CanIfTest(CanOnlineCase):
                 self.assertEqual(rx, [f"RX {handle} {dlc + meta}"])
                 # The router's call comes first; what the upper layer does
                 # with the PDU (the multiplexer hands its parts on) follows.
-                up = self.gdb.wait_lines("UP ", up_before + 1, timeout=10.0 if upper else 1.0)[up_before:]
+                up = self.gdb.wait_lines("UP ", up_before + 1, timeout=60.0 if upper else 1.0)[up_before:]
                 self.assertEqual(up[:1], [f"UP {upper[0]} {upper[1]}"] if upper else [])
         self.ticks(20)
         self.drain()

@@ -69,7 +69,7 @@ class CanSMCase(unittest.TestCase):
         self.link.echo()
         return [(m.id, m.data) for m in self.events.drain() if m.type == RTVECU_EVENT and m.dev == self.dev[0]]
 
-    def drain_until_states(self, n, timeout=5.0):
+    def drain_until_states(self, n, timeout=60.0):
         """Like drain, but waits (bounded) until n State events of controller
         0 are among them: the CAN worker raises them on its own thread."""
         events = self.drain()

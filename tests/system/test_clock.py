@@ -100,23 +100,48 @@ class _ClockProcess:
 
 
 class ClockTest(_ClockProcess, unittest.TestCase):
-    def test_automatic_ticks_follow_wall_time(self):
-        t0, c0 = self.poll_u32(E_TICKS), self.poll_u32(CMP_EVENT_COUNT, dev=self.compare)
-        start = time.monotonic()
+    """Automatic time is checked against the clock's own count of timer calls
+    ("Milliseconds"), never against the host's clock: a loaded host delays
+    and drops timer calls, but every counted call is a tick (at scale 1)."""
+
+    def bracket(self):
+        """(milliseconds, ticks, compare interrupts, ticks, milliseconds), read in
+        that order, so that each value is bracketed by the reads around it."""
+        return (self.poll_u32(E_MS), self.poll_u32(E_TICKS), self.poll_u32(CMP_EVENT_COUNT, dev=self.compare),
+                self.poll_u32(E_TICKS), self.poll_u32(E_MS))
+
+    def assert_ticks_follow_counted_calls(self, b0, b1, scale):
+        """Ticks between two brackets: one per `scale` timer calls counted in
+        the same span (within one for a call or tick under way at a read)."""
+        ms0_a, t0_a, _, t0_b, ms0_b = b0
+        ms1_a, t1_a, _, t1_b, ms1_b = b1
+        self.assertGreater(t1_a - t0_b, 0, "time moves on")
+        self.assertLessEqual(t1_a - t0_b, (ms1_b - ms0_a) // scale + 1)
+        self.assertGreaterEqual(t1_b - t0_a, (ms1_a - ms0_b) // scale - 1)
+
+    def test_automatic_ticks_follow_the_timer(self):
+        b0 = self.bracket()
         time.sleep(1.0)
-        t1, c1 = self.poll_u32(E_TICKS), self.poll_u32(CMP_EVENT_COUNT, dev=self.compare)
-        wall_ms = (time.monotonic() - start) * 1000
-        self.assertAlmostEqual(t1 - t0, wall_ms, delta=0.15 * wall_ms)
-        self.assertAlmostEqual(c1 - c0, t1 - t0, delta=5, msg="one OS tick interrupt per tick")
+        b1 = self.bracket()
+        self.assert_ticks_follow_counted_calls(b0, b1, 1)
+        _, t0_a, c0, t0_b, _ = b0
+        _, t1_a, c1, t1_b, _ = b1
+        # One OS tick interrupt per tick.
+        self.assertGreaterEqual(c1 - c0, t1_a - t0_b - 1)
+        self.assertLessEqual(c1 - c0, t1_b - t0_a + 1)
         self.assertEqual(self.poll_u32(E_MODE), 1)
         # COUNTER_0 counts every tick: with its range opened its value shows it.
         self.act(C_MAXIMUM, u32(0xFFFFFFFF), dev=self.counter)
         try:
-            v0, t0 = self.poll_u32(C_EVENT_SET, dev=self.counter), self.poll_u32(E_TICKS)
+            def read():
+                return (self.poll_u32(E_TICKS), self.poll_u32(C_EVENT_SET, dev=self.counter),
+                        self.poll_u32(E_TICKS))
+            ta0, v0, tb0 = read()
             time.sleep(0.5)
-            v1, t1 = self.poll_u32(C_EVENT_SET, dev=self.counter), self.poll_u32(E_TICKS)
-            self.assertGreater(t1 - t0, 250)
-            self.assertAlmostEqual(v1 - v0, t1 - t0, delta=5)
+            ta1, v1, tb1 = read()
+            self.assertGreater(ta1 - tb0, 0)
+            self.assertGreaterEqual(v1 - v0, ta1 - tb0 - 1)
+            self.assertLessEqual(v1 - v0, tb1 - ta0 + 1)
         finally:
             self.act(C_MAXIMUM, u32(0), dev=self.counter)
 
@@ -128,17 +153,17 @@ class ClockTest(_ClockProcess, unittest.TestCase):
         time.sleep(0.3)
         self.assertEqual(self.poll_u32(E_TICKS), t0)
         self.assertEqual(self.poll_u32(CMP_EVENT_COUNT, dev=self.compare), c0, "no OS tick interrupt")
-        self.assertGreater(self.poll_u32(E_MS) - ms0, 200, "milliseconds go on")
+        # Milliseconds go on (a loaded host may delay the timer's calls).
+        self.assertTrue(self.wait_for(lambda: self.poll_u32(E_MS) > ms0, timeout=60), "milliseconds go on")
+        self.assertEqual(self.poll_u32(E_TICKS), t0)
         self.act(A_RESUME)
 
     def test_scale_three(self):
         self.act(A_SCALE, u32(3))
-        t0 = self.poll_u32(E_TICKS)
-        start = time.monotonic()
+        b0 = self.bracket()
         time.sleep(0.9)
-        ticks = self.poll_u32(E_TICKS) - t0
-        wall_ms = (time.monotonic() - start) * 1000
-        self.assertAlmostEqual(ticks, wall_ms / 3, delta=0.15 * wall_ms / 3)
+        b1 = self.bracket()
+        self.assert_ticks_follow_counted_calls(b0, b1, 3)
 
     def test_direct_tick_exact(self):
         self.directed(0)

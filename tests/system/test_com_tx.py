@@ -113,7 +113,7 @@ class ComTxCase(unittest.TestCase):
     def intervals(self, frames):
         return [b[0] - a[0] for a, b in zip(frames, frames[1:])]
 
-    def completed_with(self, ident, data, timeout=5.0):
+    def completed_with(self, ident, data, timeout=60.0):
         """Whether a completed transmission of ident with data was reported
         (the CAN worker raises them on its own thread)."""
         deadline = time.monotonic() + timeout

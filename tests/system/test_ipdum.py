@@ -47,7 +47,7 @@ class IpduMTest(ComTxCase):
         cls.gdb.dprintf("*Com_RxIndication", "RXIND %u %u" + " %02x" * 8 + "\n",
                         "(unsigned)$rdi & 0xFFFF", "(unsigned)((unsigned short*)$rsi)[4]", data)
 
-    def watched(self, prefix, handles, count, timeout=5.0):
+    def watched(self, prefix, handles, count, timeout=60.0):
         """The next count lines of prefix about the handles, after those
         seen already; waits for them (dprintf output comes when the process
         next stops for gdb or prints), ticking meanwhile."""

@@ -32,7 +32,7 @@ SAMPLE_COUNT_OFFSET = 4 * RESULT.size + 4
 class MeasureTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = start_vecu(self)
+        self.ecu = start_vecu(self, directed=True)
         self.link = self.ecu.link
         self.clock = DirectedClock(self.link)
         self.mem = ProcessMemory(self.ecu.proc.pid, writable=True)
@@ -49,9 +49,25 @@ class MeasureTest(unittest.TestCase):
         self.mem.write(name, data, offset)
 
     def directed_ticks(self, n):
+        """Ticks n times; returns once the tasks of the ticks have run."""
         self.clock.ticks(n)
-        # The tasks of the last tick end within microseconds of it.
-        time.sleep(0.02)
+
+    def timed_ticks(self, n):
+        """directed_ticks(n) and the monotonic times just before the request
+        and just after its answer."""
+        before = time.monotonic()
+        self.directed_ticks(n)
+        return before, time.monotonic()
+
+    def tick_to_the_100ms_task(self):
+        """Single directed ticks until Os_Task_100ms has run; the time just
+        before the request of the tick that ran it."""
+        runs = self.read("kvo_OsCounters_Cnt_100ms_u32", "<I")[0]
+        for _ in range(100):
+            before, _ = self.timed_ticks(1)
+            if self.read("kvo_OsCounters_Cnt_100ms_u32", "<I")[0] != runs:
+                return before
+        self.fail("Os_Task_100ms did not run in 100 ticks")
 
     def sample_count(self):
         return self.read("kvo_Runtime_Output_st", "<B", SAMPLE_COUNT_OFFSET)[0]
@@ -111,12 +127,17 @@ class MeasureTest(unittest.TestCase):
         self.assertEqual(1, self.result(1)[6])         # the idle-time element
         self.assertGreater(self.result(1)[0], 0)
 
+        # The load is computed by the 100 ms task over the span since its
+        # previous run. Single ticks up to its next run open that span; the
+        # busy run falls in the next 10 ticks, and the 100 ticks after them
+        # hold the run that closes the span.
+        span_opened = self.tick_to_the_100ms_task()
         # A run of 0.5 s inside the next sample.
         inner, outer = self.spin_10ms_task(0.5)
         spent = inner * STOPWATCH_HZ       # the task ran at least this long
         window = outer * STOPWATCH_HZ      # and not longer than this
         self.acknowledge(2)
-        self.directed_ticks(100)
+        busy_closed, span_closed = self.timed_ticks(100)
         self.assertEqual(3, self.sample_count())
         busy_load = self.load()
         avg_rt, min_rt, max_rt, avg_cd, min_cd, max_cd, calls, _ = self.result(0)
@@ -133,12 +154,21 @@ class MeasureTest(unittest.TestCase):
         self.assertGreaterEqual(monitored[2], 0.99 * spent)   # longest run
         self.assertGreaterEqual(monitored[5], monitored[2])   # longest response
 
-        # The load of the 100 ticks with the busy run is near its maximum; that of
-        # 100 ticks around a second of idle time is near 0.
-        self.assertGreater(busy_load, 0.9 * 0x10000)
+        # The load of the span with the busy run: at least the share of the
+        # span that the task surely spun, the span bounded from outside by the
+        # test's own clock (a slow host lengthens it and lowers the bound).
+        outer_span = span_closed - span_opened
+        self.assertGreaterEqual(busy_load, 0.99 * 0x10000 * inner / outer_span,
+                                f"busy for {inner:.3f} s of at most {outer_span:.3f} s")
+        # A span of about a second of idle time: the ECU works only while it
+        # answers directed ticks, so its load is at most the share of those
+        # requests' times in the idle gap between them.
         time.sleep(1.0)
-        self.directed_ticks(100)
-        self.assertLess(self.load(), 0.05 * 0x10000)
+        idle_opened, idle_closed = self.timed_ticks(100)
+        worked = (span_closed - busy_closed) + (idle_closed - idle_opened)
+        gap = idle_opened - span_closed
+        self.assertLessEqual(self.load(), 0x10000 * worked / gap + 1,
+                             f"worked at most {worked:.3f} s of an idle gap of {gap:.3f} s")
         self.assertTrue(self.ecu.running())
 
 

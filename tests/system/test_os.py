@@ -11,7 +11,6 @@ addresses): no tool access to variables exists in the ECU yet.
 """
 
 import struct
-import time
 import unittest
 
 from vecu import ICU_CORE0, ICU_PENDING, DirectedClock, ProcessMemory, start_vecu, symbol_address
@@ -43,7 +42,8 @@ class OsTest(unittest.TestCase):
         self.clock.set_yield(False)
 
     def directed_ticks(self, n):
-        """Ticks n times from the idle loop; returns once the last tick was taken."""
+        """Ticks n times from the idle loop; returns once the tasks of the
+        ticks have run (see DirectedClock.ticks)."""
         self.clock.ticks(n)
 
     def os_interrupts(self):
@@ -53,20 +53,10 @@ class OsTest(unittest.TestCase):
         return struct.unpack_from("<I", data)[0]
 
     def read_counters(self, addresses):
-        """The counters once the tasks of the last tick have finished (they
-        settle within microseconds; no further tick comes in directed mode)."""
-        def read():
-            with ProcessMemory(self.ecu.proc.pid, addresses) as mem:
-                return {name: mem.read(name, "<I") for name in addresses}
-        deadline = time.monotonic() + 5.0
-        last = read()
-        while time.monotonic() < deadline:
-            time.sleep(0.05)
-            now = read()
-            if now == last:
-                return now
-            last = now
-        self.fail("the activity counters did not settle")
+        """The counters: a directed request answers once the tasks of its
+        ticks have run, so they are final when it returns."""
+        with ProcessMemory(self.ecu.proc.pid, addresses) as mem:
+            return {name: mem.read(name, "<I") for name in addresses}
 
     def test_every_directed_tick_runs_the_os_tick(self):
         # The first directed tick leaves automatic mode; the OS has started
@@ -86,13 +76,15 @@ class OsTest(unittest.TestCase):
         addresses = {name: symbol_address(name) for name in ACTIVITY}
         self.directed_ticks(1)
         start = self.read_counters(addresses)
+        raised = self.os_interrupts()
         # Any 1000 consecutive ticks of the running table, whatever its phase.
-        for _ in range(2):
+        for batch in range(2):
             self.directed_ticks(1000)
             end = self.read_counters(addresses)
             runs = {name: end[name] - start[name] for name in ACTIVITY}
-            self.assertEqual(ACTIVITY, runs)
-            start = end
+            now_raised = self.os_interrupts()
+            self.assertEqual(ACTIVITY, runs, f"batch {batch}: {now_raised - raised} OS tick raises")
+            start, raised = end, now_raised
         self.assertEqual(0, self.ecu.stop())
 
 

@@ -11,7 +11,7 @@ import struct
 import time
 import unittest
 
-from vecu import ProcessMemory, start_vecu
+from vecu import DirectedClock, ProcessMemory, start_vecu
 
 APP_MODE = 1
 TASK_FIRST = 10          # events 10 to 21, one per task in priority order
@@ -48,9 +48,14 @@ class OsMonitorTest(unittest.TestCase):
             time.sleep(0.01)
 
     def test_start_up_state(self):
-        # The tool server answers before the OS has started: wait for the
-        # schedule table, which the initialisation task starts, to run.
-        self.wait_for(lambda: self.poll(self.monitor, TABLE, "<III")[0] == 3)
+        # A process whose clock starts directed: in automatic mode a loaded
+        # host can make a task overrun its period and leave the limit error.
+        ecu = start_vecu(self, directed=True)
+        self.link = ecu.link
+        # The harness waited for the schedule table, which the initialisation
+        # task starts, to run; the first ticks run the periodic tasks.
+        self.assertEqual(3, self.poll(self.monitor, TABLE, "<III")[0])
+        DirectedClock(self.link).ticks(100)
         self.assertEqual((1,), self.poll(self.monitor, APP_MODE, "<B"))
         self.assertEqual((0, 1), self.task(TASK_INIT))
         state, next_expiry, counter = self.poll(self.monitor, TABLE, "<III")

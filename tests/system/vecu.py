@@ -358,10 +358,13 @@ def bin_dir():
 class Vecu:
     """The real process in a temporary working directory, with a link to its tool server."""
 
-    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None):
+    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None, directed=False):
         """`workdir`: a folder of the caller's to run in, kept afterwards
-        (default: a fresh temporary one, removed by cleanup())."""
-        self.args = list(args)
+        (default: a fresh temporary one, removed by cleanup()). `directed`:
+        the clock starts in directed mode ("--clock-directed"), so the ECU
+        gets no tick until the test directs one and its start-up does not
+        depend on how fast the host is."""
+        self.args = (["--clock-directed"] if directed else []) + list(args)
         self.env = dict(env or {})
         self.start_timeout = start_timeout
         self.stop_timeout = stop_timeout
@@ -398,6 +401,7 @@ class Vecu:
             return f.read()
 
     def start(self):
+        self._sanitizers_checked = False
         if self.fixed_workdir is None:
             self.workdir = tempfile.mkdtemp(prefix="vecu-")
             _workdirs.add(self.workdir)
@@ -470,7 +474,28 @@ class Vecu:
         except subprocess.TimeoutExpired:
             self.kill()
         self._close_link()
+        self._check_sanitizers()
         return self.returncode
+
+    # What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+    # write on standard error when they find something.
+    SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "AddressSanitizer:DEADLYSIGNAL",
+                       "runtime error:")
+
+    def sanitizer_findings(self):
+        """The lines of standard error in which a sanitizer reports a finding."""
+        if self.workdir is None or not os.path.exists(self.stderr_path):
+            return []
+        return [line for line in self.stderr().splitlines() if any(m in line for m in self.SANITIZER_MARKS)]
+
+    def _check_sanitizers(self):
+        """Fails (once) when the ended process reported a sanitizer finding,
+        so that a sanitizer build's finding fails the test that caused it."""
+        if getattr(self, "_sanitizers_checked", False):
+            return
+        self._sanitizers_checked = True
+        if self.sanitizer_findings():
+            raise AssertionError("the ECU process reported a sanitizer finding:\n" + self.stderr())
 
     def stop(self, timeout=None):
         """SIGTERM, then a bounded wait; the exit code (or the kill's, when it had to be killed)."""
@@ -490,6 +515,7 @@ class Vecu:
             self.proc.kill()
         self.returncode = self.proc.wait(10)
         self._close_link()
+        self._check_sanitizers()
 
     def cleanup(self):
         if self.workdir and self.fixed_workdir is None and not os.environ.get("VECU_KEEP_TMP"):
@@ -520,9 +546,11 @@ class DirectedCase(unittest.TestCase):
     """Tests that share one process per class: cls.ecu and cls.link, the
     clock (cls.clock, driven with ticks()) and the process's memory
     (cls.memory, writable when WRITABLE), all ending with the class. The
-    first tick of setUpClass leaves automatic mode."""
+    first tick of setUpClass leaves automatic mode; with DIRECTED_START the
+    process starts in directed mode and never runs an automatic tick."""
 
     WRITABLE = False
+    DIRECTED_START = False
 
     @classmethod
     def setUpClass(cls):
@@ -531,7 +559,7 @@ class DirectedCase(unittest.TestCase):
 
     @classmethod
     def start_process(cls):
-        cls.ecu = start_vecu(cls)
+        cls.ecu = start_vecu(cls, directed=cls.DIRECTED_START)
         cls.link = cls.ecu.link
         cls.clock = DirectedClock(cls.link)
         cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=cls.WRITABLE)
@@ -557,10 +585,16 @@ def wait_for_line(path, timeout=10.0):
 
 class DirectedClock:
     """The "SystemClock" device driven by the tool. The first directed tick
-    leaves automatic mode; from then on time moves only with directed ticks."""
+    leaves automatic mode; from then on time moves only with directed ticks.
+
+    ticks(n) returns once the ECU has done the work of the n ticks: the
+    "EventedDirectTick" poll answers only when the request is settled, that is
+    when every tick was delivered and the tasks they activated have run
+    (docs/runtime.md, "When the ECU has done the work of directed ticks"). A
+    test reads the ECU's state right after it, without sleeping or polling."""
 
     NAME = "SystemClock"
-    EVENTED_DIRECT_TICK = 7  # state: ticks n times from the idle loop, answers once the last was delivered
+    EVENTED_DIRECT_TICK = 7  # state: ticks n times from the idle loop, answers once their work is done
     DIRECT_TICK_YIELD = 8    # action: whether the idle loop hands idle time to the library between requests
 
     def __init__(self, link):
@@ -574,7 +608,7 @@ class DirectedClock:
             raise AssertionError(f"DirectTickYield {int(on)} answered {err}")
 
     def ticks(self, n):
-        """Ticks n times; returns once the last tick has been delivered."""
+        """Ticks n times; returns once the ECU has done the work of the ticks."""
         err, data = self.link.read_state(self.dev, self.EVENTED_DIRECT_TICK, struct.pack("<I", n))
         if err != 0 or len(data) < 4 or struct.unpack_from("<I", data)[0] != n:
             raise AssertionError(f"EventedDirectTick {n} answered {err}, {data!r}")

@@ -37,12 +37,21 @@ class woboSystemClockType {
   bool IsPaused();
   void Auto();
   bool IsAuto();
-  void Manual(unsigned ticks);
+  // Directed mode with `ticks` to deliver from the idle loop; returns the
+  // request's number for ManualRequestSettled. Off the application thread it
+  // first waits for an automatic tick already under way.
+  uint32_t Manual(unsigned ticks);
   bool IsManual();
   unsigned ManualTicksRemaining();
   // True while the idle loop delivers a directed tick that it has already
   // taken off the remaining count.
   bool ManualTickInProgress();
+  // True once the idle loop has delivered every tick of request `request`
+  // (or of a later one) and, back in the OS idle loop with no task or ISR
+  // running, has delivered what those ticks left pending, with the tasks it
+  // activated: the ECU has done the work of the ticks.
+  bool ManualRequestSettled(uint32_t request);
+  // Once per request: true when the last request is settled.
   bool ManualTicksCompleted();
   void ManualFreezesOS(bool freeze);
   void ManualCanDoLowPower(bool enable);

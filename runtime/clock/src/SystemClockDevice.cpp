@@ -595,7 +595,7 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
   // This poll holds the library's dispatcher while it waits for the idle
   // loop, so it also collects monitored values the idle loop waits for.
   const auto waitForTicks = [this] {
-    // Answer only when the last tick has been delivered, not merely taken.
+    // A request already under way (a DirectTick action) is delivered first.
     while (woboSystemClock.IsManual() &&
            (woboSystemClock.ManualTicksRemaining() != 0 || woboSystemClock.ManualTickInProgress()) &&
            !woboIsAppFinished() && !applicationHalted.load()) {
@@ -604,8 +604,13 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
   };
   if (n != 0) {
     waitForTicks();
-    woboSystemClock.Manual(n);
-    waitForTicks();
+    const uint32_t request = woboSystemClock.Manual(n);
+    // Answer only when the request is settled: its last tick delivered and
+    // the work it started (interrupts, the tasks they activated) done.
+    while (woboSystemClock.IsManual() && !woboSystemClock.ManualRequestSettled(request) && !woboIsAppFinished() &&
+           !applicationHalted.load()) {
+      if (!ServeMonitorPolls()) sched_yield();
+    }
     if (applicationHalted.load()) return WOBO_E_MALFORMED;
   }
   SetValue(e, n);

@@ -2,13 +2,17 @@
 // stateless front over it.
 #include "woboSystemClock.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "vecu_init_order.h"
@@ -31,6 +35,15 @@ struct ClockState {
   // Set before a directed tick leaves the count and cleared once it has been
   // delivered, so that a waiter never sees "none remaining" too early.
   std::atomic<bool> manualTickInProgress{false};
+  // Directed requests: Manual() numbers each one (after storing its ticks);
+  // the idle loop settles a request once all its ticks are delivered and
+  // what they made deliverable has run (see Settle), and records its number.
+  std::atomic<uint32_t> requested{0};
+  std::atomic<uint32_t> settled{0};
+  // Timer calls between their mode check and the end of their tick: a switch
+  // to directed mode waits for them, so no automatic tick lands in a directed
+  // request.
+  std::atomic<uint32_t> autoTicksInFlight{0};
   std::atomic<bool> notify{false};
   std::atomic<bool> freezeWhenManual{false};
   std::atomic<bool> freezeOnComplete{false};
@@ -118,6 +131,23 @@ void StartTimerLocked() {
   s.timerStarted.store(true);
 }
 
+// The end of a directed request, on the application thread in the OS idle
+// loop (no task or ISR runs there): the ticks raised their interrupts on this
+// thread and those were delivered at once, with the tasks they activated,
+// unless another thread held the global section at the raise. Entering the
+// section waits for any such holder; leaving it is a delivery point, so what
+// is still pending and deliverable runs here, before the request counts as
+// settled.
+void Settle() {
+  woboEnterGlobalUninterruptibleSection();
+  woboLeaveGlobalUninterruptibleSection();
+}
+
+// Modulo 2^32: whether request `number` has been settled.
+bool IsSettled(const ClockState& s, uint32_t number) {
+  return static_cast<int32_t>(s.settled.load() - number) >= 0;
+}
+
 class woboSystemClockIdleHandler : public woboIdleSubscriber {
  public:
   woboBoolean Idle(unsigned core) override {
@@ -143,7 +173,16 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
       s.manualTickInProgress.store(false);
     }
     const bool manual = s.manualTicked.load();
-    if (manual && s.manualTicks.load() == 0) woboLowPowerIdle();
+    // Read before the remaining count: Manual() stores a request's ticks
+    // before its number, so none of the request read here is left untaken.
+    const uint32_t request = s.requested.load();
+    if (manual && s.manualTicks.load() == 0) {
+      if (!IsSettled(s, request)) {
+        Settle();
+        s.settled.store(request);
+      }
+      woboLowPowerIdle();
+    }
     if (s.freezeOnComplete.load() && !s.hasFrozenOS.load() && s.manualTicks.load() == 0) {
       (void)woboOSSetIPL(kFrozenIpl);
       s.hasFrozenOS.store(true);
@@ -172,23 +211,48 @@ void woboSystemClockCallback() {
     if (diff <= 4) return;  // less than 0.5 ms since the previous call
   }
   s.msCount.fetch_add(1);
+  s.autoTicksInFlight.fetch_add(1);
   if (!s.manualTicked.load() && !s.idleTicked.load()) {
     if (s.msRemaining.fetch_sub(1) - 1 <= 0) {
       s.msRemaining.store(static_cast<int32_t>(s.msPerTick.load()));
       if (woboIsAppRunning()) DoTick();
     }
   }
+  s.autoTicksInFlight.fetch_sub(1);
 }
 
 woboSystemClockSubscriber::~woboSystemClockSubscriber() {
   if (IsSubscribed()) woboSystemClock.Unsubscribe(this);
 }
 
+namespace {
+// Whether the process's command line holds `option` as a whole argument.
+bool HasArgument(const char* option) {
+  const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\0', at), text.size());
+    if (text.compare(at, end - at, option) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
 woboSystemClockType::woboSystemClockType() {
   static bool constructed = false;
   if (constructed) return;
   constructed = true;
   (void)S();
+  // "--clock-directed": the clock starts in directed mode, so the ECU gets no
+  // tick until a tool directs one (start-up that does not depend on the host).
+  if (HasArgument("--clock-directed")) S().manualTicked.store(true);
   static woboSystemClockIdleHandler* handler = new woboSystemClockIdleHandler;
   woboIdleSubscriber::Subscribe(handler);
 }
@@ -243,25 +307,35 @@ void woboSystemClockType::Auto() {
 
 bool woboSystemClockType::IsAuto() { return !S().manualTicked.load() && !S().idleTicked.load(); }
 
-void woboSystemClockType::Manual(unsigned ticks) {
+uint32_t woboSystemClockType::Manual(unsigned ticks) {
   ClockState& s = S();
   s.manualTicked.store(true);
   s.idleTicked.store(false);
+  // An automatic tick that passed its mode check before the switch ends
+  // before the request starts. Not on the application thread: a timer tick
+  // may be waiting for a global section that this thread holds.
+  if (!woboIsAppThread()) {
+    while (s.autoTicksInFlight.load() != 0 && !woboIsAppFinished()) sched_yield();
+  }
   s.wantUnfrozenOS.store(true);
   s.freezeOnComplete.store(s.freezeWhenManual.load());
   s.manualTicks.store(ticks);
+  const uint32_t request = s.requested.fetch_add(1) + 1;
   s.notify.store(true);
+  return request;
 }
 
 bool woboSystemClockType::IsManual() { return S().manualTicked.load(); }
 unsigned woboSystemClockType::ManualTicksRemaining() { return S().manualTicks.load(); }
 bool woboSystemClockType::ManualTickInProgress() { return S().manualTickInProgress.load(); }
 
+bool woboSystemClockType::ManualRequestSettled(uint32_t request) { return IsSettled(S(), request); }
+
 bool woboSystemClockType::ManualTicksCompleted() {
   ClockState& s = S();
-  if (!s.notify.load() || s.manualTicks.load() != 0) return false;
+  if (!s.notify.load() || s.manualTicks.load() != 0 || !IsSettled(s, s.requested.load())) return false;
   std::lock_guard<std::recursive_mutex> lock(s.appMutex);
-  if (!s.notify.load() || s.manualTicks.load() != 0) return false;
+  if (!s.notify.load() || s.manualTicks.load() != 0 || !IsSettled(s, s.requested.load())) return false;
   s.notify.store(false);
   return true;
 }

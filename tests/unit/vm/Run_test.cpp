@@ -197,6 +197,30 @@ TEST(Run, IdleWaitIgnoresVectorsItCannotDeliver) {
     EXPECT_TRUE(pending3);
     EXPECT_TRUE(pending33);
   }
+woboErrType answerState(void*, woboEvent*) { return 0; }
+
+// A poll that starts while the application thread waits in a long idle wait
+// ends that wait at once (a blocking poll such as a directed tick waits for
+// the application thread); it counts as no tool action.
+TEST(Run, IsIdleWakesWhenAToolPollStarts) {
+  VmHarness h;
+  const woboDevID dev = h.m.registerDevice("Dev", "", "Peek", "", nullptr, &answerState, nullptr);
+  woboBoolean polled = 9;
+  int64_t pollMs = -1;
+  h.run([&] {
+    std::thread poller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      woboEvent e{};
+      e.devEvent = 1;
+      h.m.toolState(dev, e);
+    });
+    const auto t = Clock::now();
+    polled = h.m.isIdle(10000);
+    pollMs = msSince(t);
+    poller.join();
+  });
+  EXPECT_EQ(polled, 0u);
+  EXPECT_LT(pollMs, 5000);  // the wait was 10 s
 }
 
 TEST(Run, ThreadQueriesAndTheUserStack) {

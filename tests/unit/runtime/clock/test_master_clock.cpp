@@ -1,8 +1,12 @@
 // The master clock: modes, scale, strategies, subscribers and rate services.
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "ClockTestSupport.h"
 #include "Os.h"
+#include "woboVM.h"
 
 namespace {
 
@@ -66,12 +70,79 @@ TEST_F(ClockTest, DirectedTicksOnePerIdlePass) {
   EXPECT_EQ(s.ticks, 5);
   EXPECT_GT(fakevm::LowPowerIdleCalls(), 0u);
 
-  woboSystemClock.Manual(0);
-  EXPECT_TRUE(woboSystemClock.ManualTicksCompleted());
-  EXPECT_FALSE(woboSystemClock.ManualTicksCompleted());
+  const uint32_t request = woboSystemClock.Manual(0);
+  EXPECT_FALSE(woboSystemClock.ManualTicksCompleted()) << "not before the idle loop has settled it";
+  EXPECT_FALSE(woboSystemClock.ManualRequestSettled(request));
+  PassIdle();  // the clock-control device takes the completion in the same pass
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(request));
   woboSystemClock.Tick();
   EXPECT_EQ(s.ticks, 6) << "Tick in directed mode ticks at once";
   woboSystemClock.Unsubscribe(&s);
+}
+
+TEST_F(ClockTest, DirectedRequestSettlesInThePassOfItsLastTick) {
+  CountingSubscriber s;
+  woboSystemClock.Subscribe(&s);
+  const uint32_t first = woboSystemClock.Manual(2);
+  EXPECT_FALSE(woboSystemClock.ManualRequestSettled(first));
+  PassIdle();
+  EXPECT_FALSE(woboSystemClock.ManualRequestSettled(first)) << "one tick left";
+  PassIdle();
+  EXPECT_EQ(s.ticks, 2);
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(first));
+  EXPECT_EQ(fakevm::GlobalSectionDepth(), 0);
+
+  const uint32_t second = woboSystemClock.Manual(1);
+  EXPECT_EQ(second, first + 1);
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(first)) << "an earlier request stays settled";
+  EXPECT_FALSE(woboSystemClock.ManualRequestSettled(second));
+  PassIdle();
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(second));
+  woboSystemClock.Unsubscribe(&s);
+}
+
+// The settling pass is a delivery point that waits for another holder of the
+// global section: an interrupt that such a holder kept from being delivered
+// at the raise runs before the request counts as settled.
+TEST_F(ClockTest, SettlingWaitsForAnotherHolderOfTheGlobalSection) {
+  fakevm::SetGlobalSectionLock(true);
+  const uint32_t request = woboSystemClock.Manual(1);
+  woboEnterGlobalUninterruptibleSection();
+  std::thread idle([] { PassIdle(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(woboSystemClock.ManualRequestSettled(request)) << "not while the section is held";
+  woboLeaveGlobalUninterruptibleSection();
+  idle.join();
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(request));
+  fakevm::SetGlobalSectionLock(false);
+}
+
+// An automatic tick that passed its mode check before the switch to directed
+// mode ends before the directed request starts, so it never lands inside it.
+TEST_F(ClockTest, SwitchToDirectedWaitsForAnAutomaticTickUnderWay) {
+  struct Blocking : woboSystemClockSubscriber {
+    void Tick() override {
+      entered = true;
+      while (!release) std::this_thread::yield();
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+  } blocking;
+  woboSystemClock.Subscribe(&blocking);
+  std::thread timer([] { woboSystemClockCallback(); });
+  while (!blocking.entered) std::this_thread::yield();
+  std::atomic<bool> switched{false};
+  std::thread tool([&] {
+    (void)woboSystemClock.Manual(1);
+    switched = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(switched) << "the automatic tick is still under way";
+  blocking.release = true;
+  timer.join();
+  tool.join();
+  EXPECT_TRUE(switched);
+  woboSystemClock.Unsubscribe(&blocking);
 }
 
 TEST_F(ClockTest, FreezeAfterDirectedRequestAndReleaseOnModeChange) {
