@@ -197,6 +197,8 @@ TEST(Run, IdleWaitIgnoresVectorsItCannotDeliver) {
     EXPECT_TRUE(pending3);
     EXPECT_TRUE(pending33);
   }
+}
+
 woboErrType answerState(void*, woboEvent*) { return 0; }
 
 // A poll that starts while the application thread waits in a long idle wait
