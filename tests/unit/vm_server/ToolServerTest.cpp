@@ -327,7 +327,7 @@ TEST_F(ToolServerTest, DeviceZeroListsDevicesAndTheirTexts) {
       {4, "VirtualMachine", 0, "Type=VirtualMachine"},
       {2, "probe", 3, ""},   // names are exact
       {3, "", 3, ""},
-      {4, "[0]Probe", 3, ""},  // a short state is polled as it is
+      {4, "[0]Probe", 0, "Type=Probe\nVersion=0.0.1"},  // polled once, a short state whole
       {9, "Probe", 2, ""},   // no such query
   };
   for (const Case& c : cases) {
@@ -501,7 +501,7 @@ TEST_F(ToolServerTest, LongStatesTravelInPieces) {
   } pieces[] = {
       {60001, "[1]Texts", 0, 1},       {60001, "[2]Texts", 3, 0},
       {119999, "[1]Texts", 0, 59999},  {119999, "[2]Texts", 3, 0},
-      {120000, "[2]Texts", 0, 0},      {60000, "[0]Texts", 3, 0},
+      {120000, "[2]Texts", 0, 0},      {60000, "[0]Texts", 0, 60000},
       {60001, "[00]Texts", 0, 60000},  {60001, "[x]Texts", 3, 0},
   };
   for (const Piece& p : pieces) {
