@@ -20,7 +20,7 @@ import tempfile
 import unittest
 
 import fee_image
-from vecu import RTVECU_EVENT, EventReceiver, LinkError, Vecu
+from vecu import RTVECU_EVENT, EventReceiver, LinkError, Vecu, bin_dir
 
 IMAGE = "vecu_mcal_fls.bin"
 SIZE = 195584
@@ -143,9 +143,23 @@ class FlashTestCase(unittest.TestCase):
 
 class ImageTest(FlashTestCase):
     def test_new_image_is_zero_and_an_erase_writes_the_erased_value(self):
-        _, fls = self.start(self.tmp, quiet=False)
-        self.assertEqual(os.path.getsize(fls.image), SIZE)
-        self.assertImage(fls.image, 0, bytes(SIZE - AREA))
+        # The NVRAM manager's start-up has the Fee prepare its sectors at
+        # once, so the new image is looked at as the store made it: the
+        # store's cut ends the process at the first byte it stores.
+        fresh = os.path.join(self.tmp, "fresh")
+        os.mkdir(fresh)
+        env = dict(os.environ, VECU_FLS_CUT_BYTES="1")
+        run = subprocess.run([os.path.join(bin_dir(), "vecu"), "--vm-port=0"], cwd=fresh, env=env,
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        self.assertEqual(run.returncode, -signal.SIGKILL, run.stderr)
+        image = os.path.join(fresh, IMAGE)
+        self.assertEqual(os.path.getsize(image), SIZE)
+        with open(image, "rb") as f:
+            data = f.read()
+        stored = [i for i, b in enumerate(data) if b != 0]
+        self.assertLessEqual(len(stored), 1, stored[:8])
+
+        _, fls = self.start(self.tmp)
 
         events = fls.erase(WINDOW, 64)  # an address in the window
         self.assertEqual(word(last(events, E_CURRENT_JOB)), 3)  # ERASE
