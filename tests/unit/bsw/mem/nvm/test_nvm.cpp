@@ -253,7 +253,7 @@ TEST_F(NvMTest, APendingBlockIsRefusedExceptForTheMaintenanceBit) {
 }
 
 TEST_F(NvMTest, TheEleventhStandardRequestAndASecondImmediateWriteAreRefused) {
-  uint8 buf[8] = {};
+  uint8 buf[2050] = {};  // as long as the longest block: the write of 51 reads its 50 bytes
   const NvM_BlockIdType blocks[] = {16u, 17u, 18u, 19u, 20u, 21u, 24u, 25u, 26u, 27u};
   for (NvM_BlockIdType b : blocks) ASSERT_EQ(NvM_ReadBlock(b, buf), E_OK);
   EXPECT_EQ(NvM_Qx_minNrFreeStdQueueEntries_u8, 0u);
