@@ -32,7 +32,7 @@ SAMPLE_COUNT_OFFSET = 4 * RESULT.size + 4
 class MeasureTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = start_vecu(self, directed=True)
+        self.ecu = start_vecu(self)
         self.link = self.ecu.link
         self.clock = DirectedClock(self.link)
         self.mem = ProcessMemory(self.ecu.proc.pid, writable=True)
