@@ -171,18 +171,24 @@ void TxRequestAccepted(uint8 ch) {
   RequestFrame(ch, payload);
 }
 
-void TxWaitConfirmation(uint8 ch) {
-  if (Elapsed(ch) > TxTimeouts(Ch(ch).ActiveSduId).AsArTicks) {
+// Ends the transfer once its timer has passed limit; a wait for a
+// confirmation also gives up the confirmation slot it holds.
+void ExpireAfter(uint8 ch, CanTp_TickType limit, bool holdsSlot, uint8 error) {
+  if (Elapsed(ch) <= limit) return;
+  if (holdsSlot) {
     AbortWithSlot(ch);
-    RunError(CANTP_MAINFUNCTION_SID, CANTP_E_TX_COM);
+  } else {
+    Abort(ch);
   }
+  RunError(CANTP_MAINFUNCTION_SID, error);
+}
+
+void TxWaitConfirmation(uint8 ch) {
+  ExpireAfter(ch, TxTimeouts(Ch(ch).ActiveSduId).AsArTicks, true, CANTP_E_TX_COM);
 }
 
 void TxWaitFlowControl(uint8 ch) {
-  if (Elapsed(ch) > TxTimeouts(Ch(ch).ActiveSduId).BsBrTicks) {
-    Abort(ch);
-    RunError(CANTP_MAINFUNCTION_SID, CANTP_E_TX_COM);
-  }
+  ExpireAfter(ch, TxTimeouts(Ch(ch).ActiveSduId).BsBrTicks, false, CANTP_E_TX_COM);
 }
 
 void TxSendConsecutiveFrame(uint8 ch) {
@@ -554,17 +560,11 @@ void RxSendFlowControl(uint8 ch) {
 }
 
 void RxWaitFcConfirmation(uint8 ch) {
-  if (Elapsed(ch) > RxTimeouts(Ch(ch).ActiveSduId).AsArTicks) {
-    AbortWithSlot(ch);
-    RunError(CANTP_MAINFUNCTION_SID, CANTP_E_RX_COM);
-  }
+  ExpireAfter(ch, RxTimeouts(Ch(ch).ActiveSduId).AsArTicks, true, CANTP_E_RX_COM);
 }
 
 void RxWaitConsecutiveFrame(uint8 ch) {
-  if (Elapsed(ch) > RxTimeouts(Ch(ch).ActiveSduId).CsCrTicks) {
-    Abort(ch);
-    RunError(CANTP_MAINFUNCTION_SID, CANTP_E_RX_COM);
-  }
+  ExpireAfter(ch, RxTimeouts(Ch(ch).ActiveSduId).CsCrTicks, false, CANTP_E_RX_COM);
 }
 
 void FcTxConfirmation(uint8 ch) {
