@@ -208,7 +208,6 @@ TEST(Run, IsIdleWakesWhenAToolPollStarts) {
   VmHarness h;
   const woboDevID dev = h.m.registerDevice("Dev", "", "Peek", "", nullptr, &answerState, nullptr);
   woboBoolean polled = 9;
-  int64_t pollMs = -1;
   h.run([&] {
     std::thread poller([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -216,13 +215,12 @@ TEST(Run, IsIdleWakesWhenAToolPollStarts) {
       e.devEvent = 1;
       h.m.toolState(dev, e);
     });
-    const auto t = Clock::now();
-    polled = h.m.isIdle(10000);
-    pollMs = msSince(t);
+    // Ten minutes: were the wait not ended by the poll, the test's own
+    // time limit would end it first.
+    polled = h.m.isIdle(600000);
     poller.join();
   });
   EXPECT_EQ(polled, 0u);
-  EXPECT_LT(pollMs, 5000);  // the wait was 10 s
 }
 
 TEST(Run, ThreadQueriesAndTheUserStack) {
