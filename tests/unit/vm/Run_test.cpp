@@ -170,6 +170,8 @@ TEST(Run, IdleWaitIgnoresVectorsItCannotDeliver) {
     const woboDevID dev = h.m.registerDevice("Dev", "", "", "Poke", &acceptAction, nullptr, nullptr);
     std::atomic<pid_t> tid{0};
     std::atomic<bool> returned{false};
+    std::atomic<bool> sent{false};
+    bool returnedBeforeAction = true;
     woboBoolean result = 9;
     bool pending3 = false, pending33 = false;
     h.run([&] {
@@ -181,17 +183,23 @@ TEST(Run, IdleWaitIgnoresVectorsItCannotDeliver) {
       std::thread poker([&] {
         EXPECT_TRUE(waitUntil([&] { return tid.load() != 0; }));
         EXPECT_TRUE(waitUntil([&] { return returned.load() || asleep(tid.load()); }, 60000));
+        returnedBeforeAction = returned.load();
+        sent = true;
         woboAction a{};
         a.devAction = 1;
         h.m.toolAction(dev, a);
       });
       tid = static_cast<pid_t>(gettid());
+      // The start of the action may end the wait before the action is
+      // counted; the idle loop then simply waits again and sees it.
       result = h.m.isIdle(600000);
       returned = true;
+      while (result == 0 && sent.load()) result = h.m.isIdle(600000);
       poker.join();
       pending3 = h.m.isIrqPending(3);
       pending33 = h.m.isIrqPending(33);
     });
+    EXPECT_FALSE(returnedBeforeAction) << "the vectors ended the wait";
     EXPECT_EQ(result, 1u) << "woken by the tool action, not by the vectors";
     EXPECT_EQ(h.count(3), 0);
     EXPECT_TRUE(pending3);
