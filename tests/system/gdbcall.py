@@ -340,6 +340,11 @@ class Gdb:
         finally:
             self.resume()
 
+    def sync(self):
+        """Returns once every line gdb printed before the call has been read
+        (gdb answers a command after what it printed before it)."""
+        self.mi("-list-features")
+
     def lines(self, prefix):
         """The console lines that start with prefix, in order."""
         text = "".join(self.console)
