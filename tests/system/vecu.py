@@ -350,6 +350,8 @@ def _remove_workdirs():
 
 
 _PR_SET_PDEATHSIG = 1
+# Looked up here: the child of a fork should do as little as it can.
+_prctl = ctypes.CDLL(None, use_errno=True).prctl
 
 
 def die_with_test(parent=os.getpid()):
@@ -357,8 +359,7 @@ def die_with_test(parent=os.getpid()):
     ends, however it ends (a ctest time-out kills the test with SIGKILL, so
     no clean-up of its own runs), and no ECU keeps spinning on the cores
     after its test is gone."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    _prctl(_PR_SET_PDEATHSIG, int(signal.SIGKILL), 0, 0, 0)
     if os.getppid() != parent:  # the test ended before the call
         os.kill(os.getpid(), signal.SIGKILL)
 
