@@ -1,7 +1,7 @@
 """CAN network management in the running process, with the directed clock:
-the coordinated sleep of network 0
-after its user releases it, a request from bus sleep with its timeline, a
-request in prepare bus sleep, and an NM frame of another node.
+the coordinated sleep of network 0 after its user releases it, a request
+from bus sleep with its timeline, a request in prepare bus sleep, and an NM
+frame of another node.
 
 Times are runs of the 10 ms task: gdb's dynamic printf points on
 CanIf_Transmit, Det_ReportError, the Nm_ callbacks and the CAN interface's
@@ -23,7 +23,7 @@ NET0 = 3          # network handle of CAN network 0
 USER0 = 0         # its communication-manager user
 NM_PDU0 = 2       # the CAN interface's PDU of 0x51A
 NO_COM, FULL_COM = 0, 2
-REPEAT_MESSAGE, NORMAL_OPERATION, READY_SLEEP, PREPARE_BUS_SLEEP, BUS_SLEEP = 5, 4, 3, 2, 1
+REPEAT_MESSAGE, NORMAL_OPERATION, BUS_SLEEP = 5, 4, 1
 NM_E_NOT_OK = 1
 CANNM_TIMEOUT = (31, NET0, 0x13, 0x11)
 RUN = "kvo_OsCounters_Cnt_10ms_u32"
@@ -168,10 +168,11 @@ class CanNmTest(unittest.TestCase):
         self.step_until(lambda: self.runs(self.records("DET", 0), *CANNM_TIMEOUT), 320, stride=50)
         self.watch_tx(True)
         released = self.request(NO_COM)
-        mark = self.runs(self.records("DET", 0), *CANNM_TIMEOUT)[-1]
         # Awake, the next NM PDU would be due within 100 runs.
         self.step(110)
         self.watch_tx(False)
+        # (Read now: the run that takes the release over may still report one.)
+        mark = self.runs(self.records("DET", 0), *CANNM_TIMEOUT)[-1]
         self.step_to(mark + 302)
         prepare = self.callback_runs("Nm_PrepareBusSleepMode", released)
         self.assertTrue(prepare, "prepare bus sleep announced")
