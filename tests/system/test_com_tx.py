@@ -102,8 +102,8 @@ class ComTxCase(unittest.TestCase):
 
     # A frame whose transmit object still holds the previous frame waits in
     # the CAN interface until that one is confirmed: the controller's worker
-    # thread completes it before the next directed tick and the next 10 ms
-    # write main function confirms it. On the controller, a transmission therefore shows up at
+    # thread completes it in wall time and the next 10 ms write main function
+    # confirms it. On the controller, a transmission therefore shows up at
     # Com's time or up to one write period later.
     WRITE_PERIOD_MS = 10
 

@@ -11,11 +11,8 @@
 // and the state changes; the worker's up-calls are made outside it.
 #pragma once
 
-#include <atomic>
-
 #include "Can_Hw.h"
 #include "Mcal_Event.h"
-#include "woboVM_Types.h"
 
 struct Can_Virtual_TxObject {
   Can_HwHandleType m_Handle;
@@ -103,13 +100,7 @@ class Can_Virtual_Driver {
   void Initialise();
   static void Worker();
   static void Teardown();
-  // Hands work to the worker; WorkerBusy tells the master clock until the
-  // worker has been through it, so that directed ticks wait for it.
-  void Signal() {
-    m_Handed.fetch_add(1);
-    m_ThreadEvent.Signal();
-  }
-  static woboBoolean WorkerBusy();
+  void Signal() { m_ThreadEvent.Signal(); }
   Can_Virtual_Controller* Configured(uint32 hwId);
   void Process(Can_Virtual_Controller& c);
   // Under VECUAutoLock.
@@ -124,8 +115,6 @@ class Can_Virtual_Driver {
   Can_Virtual_Controller m_Controllers[kMaxControllers];
   volatile bool m_ThreadRunning = false;
   Mcal_Event m_ThreadEvent;
-  std::atomic<uint32> m_Handed{0};
-  std::atomic<uint32> m_Done{0};
 };
 
 // The process-wide driver object.

@@ -6,7 +6,6 @@
 #include "VirtualDevice.h"
 #include "mcal_log.h"
 #include "vecu_init_order.h"
-#include "woboClock.h"
 #include "woboVM.h"
 
 Can_Virtual_Driver Can_Virtual;
@@ -45,7 +44,6 @@ void Can_Virtual_Driver::Initialise() {
     // frame: a failed start, like a failed event, leaves no controller.
     if (woboSpawnThread(&Can_Virtual_Driver::Worker) == 0) {
       (void)std::atexit(&Can_Virtual_Driver::Teardown);
-      woboSystemClock_AddWorkSource(&Can_Virtual_Driver::WorkerBusy);
       m_InitFailed = false;
       m_Initialised = true;
     } else {
@@ -61,17 +59,10 @@ void Can_Virtual_Driver::Teardown() {}
 void Can_Virtual_Driver::Worker() {
   Can_Virtual_Driver& d = Can_Virtual;
   while (!woboIsAppFinished()) {
-    const uint32 handed = d.m_Handed.load();
     d.ProcessControllers();
-    d.m_Done.store(handed);
     d.m_ThreadEvent.Wait();
   }
   d.m_ThreadRunning = false;
-}
-
-woboBoolean Can_Virtual_Driver::WorkerBusy() {
-  const Can_Virtual_Driver& d = Can_Virtual;
-  return d.m_ThreadRunning && d.m_Handed.load() != d.m_Done.load() ? 1 : 0;
 }
 
 bool Can_Virtual_Driver::IsControllerPresent(uint32 hwId) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -57,13 +56,6 @@ struct ClockState {
   std::recursive_mutex appMutex;
   std::atomic<std::shared_ptr<const Snapshot>> subscribers{std::make_shared<const Snapshot>()};
   std::atomic<bool> timerStarted{false};
-  // Threads working beside the application thread (woboSystemClock_AddWorkSource).
-  std::array<std::atomic<woboBoolean (*)()>, 8> workSources{};
-  std::atomic<std::size_t> workSourceCount{0};
-  // Application thread only: since when the work sources have been busy,
-  // and whether they stayed busy so long that directed ticks go on without them.
-  uint64_t workBusySinceNs = 0;
-  bool workStuck = false;
   // 0: FixedInterval (successive calls at least about 1 ms apart, late calls
   // dropped); 1: RealTime (the timer catches up, 1 ms apart on average).
   std::atomic<int> clockMode{0};
@@ -151,36 +143,6 @@ void Settle() {
   woboLeaveGlobalUninterruptibleSection();
 }
 
-// A work source busy this long is taken as stuck: directed ticks go on
-// without it until it is found idle once (a worker that waits for something
-// only a later tick brings must not stop the clock for good).
-constexpr uint64_t kWorkStuckNs = 10ull * 1000 * kNsPerMs;
-
-// Application thread: whether a work source still works on what it was
-// handed, so that the next directed tick (or the request's end) waits.
-bool WorkUnderWay(ClockState& s) {
-  bool busy = false;
-  const std::size_t n = std::min(s.workSourceCount.load(), s.workSources.size());
-  for (std::size_t i = 0; i < n && !busy; ++i) {
-    woboBoolean (*source)() = s.workSources[i].load();
-    busy = source != nullptr && source() != 0;
-  }
-  if (!busy) {
-    s.workBusySinceNs = 0;
-    s.workStuck = false;
-    return false;
-  }
-  if (s.workStuck) return false;
-  const uint64_t now = woboSystemClockNowNs();
-  if (s.workBusySinceNs == 0) {
-    s.workBusySinceNs = now;
-  } else if (now - s.workBusySinceNs > kWorkStuckNs) {
-    s.workStuck = true;
-    return false;
-  }
-  return true;
-}
-
 // Modulo 2^32: whether request `number` has been settled.
 bool IsSettled(const ClockState& s, uint32_t number) {
   return static_cast<int32_t>(s.settled.load() - number) >= 0;
@@ -197,13 +159,6 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
     }
     if (s.idleTicked.load()) {
       DoTick();
-      return 1;
-    }
-    // Work handed to other threads in the previous tick is done before the
-    // next one, and before the request counts as settled.
-    if (s.manualTicked.load() && (s.manualTicks.load() != 0 || !IsSettled(s, s.requested.load())) &&
-        WorkUnderWay(s)) {
-      sched_yield();
       return 1;
     }
     // Take one directed tick, if any remains.
@@ -223,10 +178,6 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
     const uint32_t request = s.requested.load();
     if (manual && s.manualTicks.load() == 0) {
       if (!IsSettled(s, request)) {
-        if (WorkUnderWay(s)) {
-          sched_yield();
-          return 1;
-        }
         Settle();
         s.settled.store(request);
       }
@@ -545,13 +496,6 @@ void woboSystemClock_FavourFixedInterval(woboBoolean flag) { woboSystemClock.Fav
 woboBoolean woboSystemClock_IsFavourFixedInterval(void) { return woboSystemClock.IsFavourFixedInterval() ? 1 : 0; }
 woboBoolean woboSystemClock_HasFrozenOS(void) { return woboSystemClock.HasFrozenOS() ? 1 : 0; }
 woboBoolean woboSystemClock_IsIdleTicked(void) { return woboSystemClock.IsIdleTicked() ? 1 : 0; }
-
-void woboSystemClock_AddWorkSource(woboBoolean (*busy)(void)) {
-  if (busy == nullptr) return;
-  ClockState& s = S();
-  const std::size_t slot = s.workSourceCount.fetch_add(1);
-  if (slot < s.workSources.size()) s.workSources[slot].store(busy);
-}
 }
 
 // The one instance, constructed right after the clock-control device.

@@ -6,5 +6,4 @@ void VECU_SystemClock_Init(void) {}
 void VECU_SystemClock_Start(void) {}
 woboBoolean woboSystemClock_HasFrozenOS(void) { return 0; }
 void woboSystemClock_ApplicationHalted(void) {}
-void woboSystemClock_AddWorkSource(woboBoolean (*)(void)) {}
 }

@@ -18,7 +18,6 @@ struct State {
   std::function<void(PduIdType)> txHook;
   std::atomic<bool> recording{true};
   std::atomic<uint64_t> rxIndications{0};
-  std::atomic<woboBoolean (*)(void)> workSource{nullptr};
 };
 
 // Created on first use: the driver may report during static construction.
@@ -110,8 +109,6 @@ std::vector<std::string> Errors() {
   return S().errors;
 }
 
-woboBoolean (*WorkSource())(void) { return S().workSource.load(); }
-
 }  // namespace canfake
 
 using canfake::S;
@@ -149,8 +146,6 @@ void CanIf_TxConfirmation(PduIdType CanTxPduId) {
   canfake::Record({"TxConf", CanTxPduId, 0, 0, 0, {}});
   if (S().txHook) S().txHook(CanTxPduId);
 }
-
-void woboSystemClock_AddWorkSource(woboBoolean (*busy)(void)) { S().workSource.store(busy); }
 
 void CanIf_ControllerBusOff(uint8 Controller) { canfake::Record({"BusOff", Controller, 0, 0, 0, {}}); }
 

@@ -53,7 +53,5 @@ void SetRaiseHook(void (*hook)(woboDevID dev, woboEventID event));
 void SetRecording(bool on);
 // CanIf_RxIndication calls so far, recorded or not.
 uint64_t RxIndications();
-// What the driver registered with woboSystemClock_AddWorkSource (null: nothing).
-woboBoolean (*WorkSource())(void);
 
 }  // namespace canfake

@@ -9,7 +9,6 @@
 #include "CanFakes.h"
 #include "CanTestUtil.h"
 #include "Can_Implementation.h"
-#include "Can_Virtual.h"
 
 using namespace cantest;
 
@@ -67,31 +66,4 @@ TEST(CanWithWorker, EveryWrittenFrameIsConfirmedOnce) {
   EXPECT_EQ(canfake::RaisedOf(canfake::IdOf(kControllerDevices[0]), kEvTx).size(), kFrames / 5 * 3);
   EXPECT_EQ(canfake::RaisedOf(canfake::IdOf(kControllerDevices[1]), kEvTx).size(), kFrames / 5 * 2);
   EXPECT_TRUE(canfake::Calls("Det").empty());
-}
-
-// Directed ticks wait while the worker reports busy: once it reports idle,
-// every frame written before has been completed and confirmed upwards.
-TEST(CanWithWorker, WorkerReportsBusyUntilItsCompletionsAreMade) {
-  canfake::StartDevices();
-  canfake::SetSpawnMode(1);
-  Can_Init(nullptr);
-  woboBoolean (*busy)(void) = canfake::WorkSource();
-  ASSERT_NE(busy, nullptr);
-  (void)Can_SetControllerMode(0, CAN_T_START);  // refused when a test before started it
-  ASSERT_TRUE(WaitFor([] { return Can_Virtual.State(0) == CAN_HWP_EVENT_RUNNING; }));
-  ASSERT_TRUE(WaitFor([&] { return busy() == 0; }));
-  canfake::Clear();
-
-  const Can_HwHandleType handles[] = {50, 51, 53};
-  for (unsigned round = 0; round < 200; ++round) {
-    const std::size_t before = canfake::RaisedOf(canfake::IdOf(kControllerDevices[0]), kEvTx).size();
-    for (unsigned i = 0; i < 3; ++i) {
-      uint8_t data[8] = {static_cast<uint8_t>(round)};
-      const Can_PduType pdu{data, 0x100u + i, static_cast<PduIdType>(i), 1};
-      ASSERT_EQ(Can_Write(handles[i], &pdu), CAN_OK) << round;
-    }
-    ASSERT_TRUE(WaitFor([&] { return busy() == 0; })) << round;
-    EXPECT_EQ(canfake::RaisedOf(canfake::IdOf(kControllerDevices[0]), kEvTx).size(), before + 3) << round;
-    Can_MainFunction_Write();
-  }
 }

@@ -6,7 +6,6 @@
 
 #include "ClockTestSupport.h"
 #include "Os.h"
-#include "woboClock.h"
 #include "woboVM.h"
 
 namespace {
@@ -116,53 +115,6 @@ TEST_F(ClockTest, SettlingWaitsForAnotherHolderOfTheGlobalSection) {
   idle.join();
   EXPECT_TRUE(woboSystemClock.ManualRequestSettled(request));
   fakevm::SetGlobalSectionLock(false);
-}
-
-// A worker thread beside the application thread (a CAN controller's): each
-// directed tick hands it work, which it finishes at its own pace.
-std::atomic<int> workerBacklog{0};
-woboBoolean WorkerBusy() { return workerBacklog.load() != 0 ? 1 : 0; }
-
-struct HandingSubscriber : woboSystemClockSubscriber {
-  void Tick() override {
-    ++ticks;
-    workerBacklog.fetch_add(1);
-  }
-  int ticks = 0;
-};
-
-// The next directed tick, and the end of the request, wait until the worker
-// has done what the previous tick handed it, however long that takes.
-TEST_F(ClockTest, DirectedTicksWaitForWorkHandedToAnotherThread) {
-  static const bool registered = [] {
-    woboSystemClock_AddWorkSource(&WorkerBusy);
-    return true;
-  }();
-  ASSERT_TRUE(registered);
-  HandingSubscriber s;
-  woboSystemClock.Subscribe(&s);
-  const uint32_t request = woboSystemClock.Manual(2);
-  PassIdle();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(PassIdle(), 1u) << "busy: the pass waits";
-  EXPECT_EQ(s.ticks, 1);
-  workerBacklog.store(0);
-  PassIdle();
-  EXPECT_EQ(s.ticks, 2);
-  EXPECT_FALSE(woboSystemClock.ManualRequestSettled(request)) << "the last tick's work is under way";
-  PassIdle();
-  EXPECT_FALSE(woboSystemClock.ManualRequestSettled(request));
-  workerBacklog.store(0);
-  PassIdle();
-  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(request));
-
-  // Automatic ticks never wait for it.
-  woboSystemClock.Auto();
-  workerBacklog.store(1);
-  const int before = s.ticks;
-  Timer(3);
-  EXPECT_EQ(s.ticks, before + 3);
-  workerBacklog.store(0);
-  woboSystemClock.Unsubscribe(&s);
 }
 
 // An automatic tick that passed its mode check before the switch to directed
