@@ -6,9 +6,10 @@ the peer namespace.
 
 The ECU runs as a copy of the executable and its library in a temporary
 folder with the mapping file "EthCtrl_PhyAddrMap.txt" beside them, which
-binds hardware id 0 to the veth end's address. The Ethernet interface above
-the driver is a stand-in, so the test calls the driver's receive service on
-the application thread (through gdb) and watches what it hands up.
+binds hardware id 0 to the veth end's address. The clock is directed and
+never ticked, so the Ethernet interface's main function never polls the
+driver: the test calls the driver's receive service on the application
+thread (through gdb) and watches what it hands up.
 """
 
 import os
@@ -121,7 +122,7 @@ class EthVethTest(unittest.TestCase):
         saved = os.environ["VECU_BIN"]
         os.environ["VECU_BIN"] = cls.folder
         try:
-            cls.ecu = start_vecu(cls)
+            cls.ecu = start_vecu(cls, directed=True)
         finally:
             os.environ["VECU_BIN"] = saved
         cls.link = cls.ecu.link
