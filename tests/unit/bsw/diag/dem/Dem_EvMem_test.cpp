@@ -133,6 +133,37 @@ TEST_F(EvMem, AThresholdOneFailureIsConfirmedAtOnceAndTimeIdsCountPerMemory) {
   EXPECT_EQ(Rec(0).Data[DEM_EVMEM_DATA_SIZE - 1u], 0u);
 }
 
+TEST_F(EvMem, RepeatedFailuresInOneCycleCountOccurrencesAndRenewOnlyTheLastFreezeFrameSlot) {
+  struct Case {
+    const char* what;
+    Dem_EventIdType id;
+    uint16 slot0, slot1;  // data offsets of the freeze-frame slots (slot1 0: none)
+    uint8 expected0, expected1;
+    uint8 freezeFrames;
+  };
+  const Case cases[] = {
+      {"two frames: slot 0 keeps the first, slot 1 the last", kFiM1, 2u, 3u, 0x11u, 0x33u, 2u},
+      {"one frame: the first stays", 3u, 6u, 0u, 0x11u, 0u, 1u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (uint8 v : {0x11u, 0x22u, 0x33u}) {
+      uint8 env[DEM_CFG_ENVMAXSIZE];
+      std::memset(env, v, sizeof env);
+      Dem_EvMemSetEventFailed(c.id, kPrimary, env);
+      Dem_EvMemSetEventPassed(c.id, kPrimary, env);
+    }
+    EXPECT_EQ(Rec(0).FailureCounter, 1u) << "one failure cycle";
+    EXPECT_EQ(Rec(0).OccurrenceCounter, 3u);
+    EXPECT_EQ(Rec(0).FreezeFrameCounter, c.freezeFrames);
+    EXPECT_EQ(Rec(0).Data[c.slot0], c.expected0);
+    if (c.slot1 != 0u) {
+      EXPECT_EQ(Rec(0).Data[c.slot1], c.expected1);
+    }
+  }
+}
+
 TEST_F(EvMem, TheSixthFailingDtcIsNotStoredAndSetsTheOverflowOnce) {
   for (Dem_EventIdType id = 1u; id <= 5u; ++id) {
     Fail(id);
