@@ -4,8 +4,11 @@
 // before initialisation (Dem_ErrorQueue), debouncing (Dem_Deb, Dem_DebTime,
 // Dem_DebCounter), conditions (Dem_EnCo, Dem_StoCo), operation cycles
 // (Dem_OpCycle), DTCs (Dem_Dtc), component dependencies (Dem_ComponentDep),
-// the operating states (Dem_Main) and the hand-overs to the parts of the
-// module that are not built yet (Dem_Seams).
+// the operating states (Dem_Main), the event buffer (Dem_EvBuff), DTC
+// setting and state manager (Dem_DtcSetting), the event memory (Dem_EvMem,
+// Dem_EvMemUpdate), environmental data (Dem_Env), NVRAM requests
+// (Dem_NvMRequest) and the hand-overs to the parts of the module that are
+// not built yet (Dem_Seams).
 #pragma once
 
 #include "Dem.h"
