@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -55,6 +56,13 @@ TEST(MappedAccessTest, AnAccessBeyondATruncatedEndFailsInsteadOfFaulting) {
   for (int i = 0; i < 100; ++i) ASSERT_FALSE(vecu::CopyMapped(out, f.bytes + 4096 + i, 1));
 }
 
+// Ended by the fault: SIGBUS, or, in a sanitizer build, the sanitizer's own
+// handler (the one that was there before), which reports and exits.
+bool EndedByTheFault(int status) {
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGBUS;
+  return WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3;
+}
+
 TEST(MappedAccessDeathTest, ABusErrorOutsideAGuardedAccessStillEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -67,7 +75,7 @@ TEST(MappedAccessDeathTest, ABusErrorOutsideAGuardedAccessStillEndsTheProcess) {
         (void)v;
         std::exit(0);
       },
-      testing::KilledBySignal(SIGBUS), "");
+      EndedByTheFault, "");
 }
 
 }  // namespace
