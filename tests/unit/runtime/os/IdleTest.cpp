@@ -58,13 +58,19 @@ woboBoolean woboRunIdleHandlers(void) {
 }
 }
 
-TEST(OsIdleLoop, LibraryGetsFiveMillisecondsOnlyWhenNoSubscriberHadWork) {
+// The recording library in the loader's table, from a fresh record.
+void InstallLibrary() {
   auto& entries = woboloader::entries;
   entries.DLL_IsIdle = FakeIsIdle;
   entries.DLL_IsAppFinished = FakeIsAppFinished;
   entries.DLL_Terminate = FakeTerminate;
   entries.DLL_icuOSGetIPL = FakeGetIPL;
   entries.DLL_icuOSSetIPL = FakeSetIPL;
+  library = Library{};
+}
+
+TEST(OsIdleLoop, LibraryGetsFiveMillisecondsOnlyWhenNoSubscriberHadWork) {
+  InstallLibrary();
 
   // Six passes: work, none, work, work, none, none. The loop asks whether
   // the application has finished before each pass; the seventh question ends
@@ -81,13 +87,7 @@ TEST(OsIdleLoop, LibraryGetsFiveMillisecondsOnlyWhenNoSubscriberHadWork) {
 }
 
 TEST(OsIdleLoop, FinishedRunShutsDownInOrderBeforeItEnds) {
-  auto& entries = woboloader::entries;
-  entries.DLL_IsIdle = FakeIsIdle;
-  entries.DLL_IsAppFinished = FakeIsAppFinished;
-  entries.DLL_Terminate = FakeTerminate;
-  entries.DLL_icuOSGetIPL = FakeGetIPL;
-  entries.DLL_icuOSSetIPL = FakeSetIPL;
-  library = Library{};
+  InstallLibrary();
   library.finishAtQuery = 1;  // finished before the first pass
   osfakes::ResetNeighbours();
   int terminatesSeenByShutdown = -1;
@@ -99,4 +99,5 @@ TEST(OsIdleLoop, FinishedRunShutsDownInOrderBeforeItEnds) {
   EXPECT_EQ(0, terminatesSeenByShutdown) << "the run ended before the shutdown";
   EXPECT_EQ(1, library.terminates);
   EXPECT_TRUE(library.idleTimes.empty());
+  osfakes::ResetNeighbours();
 }
