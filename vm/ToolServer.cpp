@@ -72,6 +72,10 @@ constexpr std::size_t kQueueSize = 4096;
 constexpr std::size_t kSlotReserve = 64;
 constexpr int kWriteWaitMs = 2000;
 constexpr int kConnectWaitMs = 2000;
+// With every client place taken, a tool waiting to connect takes the place
+// of the connection that has sent nothing for the longest time, once that
+// has been quiet this long.
+constexpr int64_t kIdleTakeoverMs = 1000;
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 void put16(uint8_t* p, uint16_t v) {
@@ -170,6 +174,7 @@ class SignalBlock {
 
 struct Client {
   int fd = -1;
+  int64_t lastHeard = 0;  // monotonic ms of the accept or the last bytes received
   in_addr peer{};
   std::vector<uint8_t> rx;  // assembly buffer: one whole message fits
   std::size_t have = 0;
@@ -261,7 +266,16 @@ struct ToolServer::Impl {
     while (!stopRequested.load()) {
       fds.clear();
       fds.push_back({wakeFd, POLLIN, 0});
-      fds.push_back({listenFd, POLLIN, 0});
+      // A tool that connects while every place is taken waits in the listen
+      // backlog (it is never accepted only to be closed again) until a
+      // place frees or the quietest connection can be let go.
+      int timeout = -1;
+      const Client* quietest = quietestClient();
+      if (quietest != nullptr) {
+        const int64_t wait = quietest->lastHeard + kIdleTakeoverMs - monotonicMs();
+        if (wait > 0) timeout = static_cast<int>(wait);
+      }
+      fds.push_back({timeout < 0 ? listenFd : -1, POLLIN, 0});
       for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
       for (const PushConnection& p : pushes) fds.push_back({p.fd, POLLIN, 0});
       const std::size_t nClients = clients.size();
@@ -269,7 +283,7 @@ struct ToolServer::Impl {
       std::vector<uint64_t> pushIds;
       for (const PushConnection& p : pushes) pushIds.push_back(p.id);
 
-      int r = ::poll(fds.data(), fds.size(), -1);
+      int r = ::poll(fds.data(), fds.size(), timeout);
       if (r < 0) {
         if (errno == EINTR) continue;
         break;
@@ -295,8 +309,20 @@ struct ToolServer::Impl {
     shutdownAll();
   }
 
+  // With every place taken: the connection that has been quiet longest, or
+  // null when there is a free place.
+  const Client* quietestClient() const {
+    if (clients.size() < kMaxClients) return nullptr;
+    const Client* quietest = &clients.front();
+    for (const Client& c : clients)
+      if (c.lastHeard < quietest->lastHeard) quietest = &c;
+    return quietest;
+  }
+
   void acceptClient() {
     for (;;) {
+      const Client* quietest = quietestClient();
+      if (quietest != nullptr && monotonicMs() - quietest->lastHeard < kIdleTakeoverMs) return;  // the rest wait
       sockaddr_in peer{};
       socklen_t plen = sizeof peer;
       int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &plen,
@@ -305,13 +331,11 @@ struct ToolServer::Impl {
         if (errno == EINTR) continue;
         return;  // EAGAIN, or a connection that went away while queued
       }
-      if (clients.size() >= kMaxClients) {
-        ::close(fd);
-        continue;
-      }
+      if (quietest != nullptr) dropClient(quietest->fd);
       setNoDelay(fd);
       Client c;
       c.fd = fd;
+      c.lastHeard = monotonicMs();
       c.peer = peer.sin_addr;
       c.rx.assign(kEcuHeader + kMaxData, 0);
       clients.push_back(std::move(c));
@@ -339,6 +363,7 @@ struct ToolServer::Impl {
     }
     if (n < 0) return;
     c->have += static_cast<std::size_t>(n);
+    c->lastHeard = monotonicMs();
 
     std::size_t off = 0;
     for (;;) {

@@ -233,7 +233,7 @@ void woboIsIdle(wobomillisecond msecs) {
   if (!woboRunIdleHandlers()) {
     (void)entries.DLL_IsIdle(msecs);
   }
-  EndIfAppFinished();
+  // A finished run is ended by the OS idle hook, after the orderly shutdown.
 }
 
 void woboYield(wobomillisecond msecs) {

@@ -29,7 +29,9 @@ void woboLeaveUninterruptibleSection();
 void woboEnterGlobalUninterruptibleSection();
 void woboLeaveGlobalUninterruptibleSection();
 // The OS idle step: drops the IPL, runs the idle subscribers, idles the library.
+// It returns also once the run is to end: the idle hook then shuts down.
 void woboIsIdle(wobomillisecond msecs);
+// Idles the library; once the run is to end, waits 5 s and ends it.
 void woboYield(wobomillisecond msecs);
 void woboLowPowerIdleEnable(woboBoolean flag);
 woboBoolean woboLowPowerIdleEnabled();

@@ -22,6 +22,11 @@ from vecu import DirectedClock, LinkError, Vecu
 LIVE = [(0, 1), (5, 2), (48, 3), (2, 4), (15, 5), (20, 6), (30, 7)]
 INJECT_TIMEOUT, FLS_READ = 6, 1  # "InjectTimeoutError", job READ
 TICKS = 8000  # enough 10 ms tasks for the reorganisation and its erase
+# A clean stop runs the NVRAM manager's write-all, which stores the restored
+# default of the block of pid 60430 (not in these images); the stop grace is
+# long enough for it to finish by itself.
+STORED_AT_STOP = {60430: bytes(0xA0 + i for i in range(80))}
+STOP_GRACE = "--vm-stop-grace-ms=10000"
 
 
 class ProcessTest(unittest.TestCase):
@@ -34,7 +39,7 @@ class ProcessTest(unittest.TestCase):
         self.oldest = fi.Image(self.image).order[0]
 
     def start(self, folder, env=None):
-        ecu = Vecu(workdir=folder, env=env)
+        ecu = Vecu(workdir=folder, env=env, args=[STOP_GRACE])
         ecu.start()
         self.addCleanup(ecu.stop)
         clock = DirectedClock(ecu.link)
@@ -43,7 +48,7 @@ class ProcessTest(unittest.TestCase):
 
     def assertFinished(self, folder):
         img = ft.reader(folder)
-        self.assertEqual(img.contents(), self.before)
+        self.assertEqual(img.contents(), {**self.before, **STORED_AT_STOP})
         self.assertEqual(img.sectors[self.oldest]["state"], fi.S_ERASED, img.report())
 
     def restart_and_settle(self, folder):

@@ -1,14 +1,22 @@
 """Requests a careless or hostile tool may send: each answers an error (or its
 bounded result) at once, and the ECU goes on serving tools afterwards."""
 
+import os
+import socket
 import struct
+import subprocess
+import threading
 import unittest
 
+import cslif_peer
+from test_flash import ERASED, IDLE, IMAGE, JOB_FAILED, JOB_OK, SIZE, E_DEM, FlashTestCase, last, outcome, words
 from vecu import DirectedClock, ProcessMemory, Vecu, ecu_message, RTVECU_READ_STATE
 
 # "SystemClock" action and events.
-A_MONITOR = 11
-E_TICKS, E_POST, E_EVENTED = 3, 6, 7
+A_MONITOR, A_CSLIF = 11, 12
+E_TICKS, E_POST, E_EVENTED, E_CSLIF = 3, 6, 7, 10
+# "SystemLogger" actions.
+A_PRINT, A_OUTPUT_FILE = 1, 2
 
 
 def u32(n):
@@ -121,6 +129,129 @@ class StuckApplicationTest(_Process, unittest.TestCase):
                 self.assertEqual((reply.type, reply.err), (RTVECU_READ_STATE, 3))
         # The task ends once its code is back; ticks are served again.
         self.assertEqual(self.evented(30), (0, 30))
+
+
+class ChannelTest(_Process, unittest.TestCase):
+    def channel(self):
+        err, data = self.link.read_state(self.clock, E_CSLIF)
+        self.assertEqual(err, 0)
+        return data.rstrip(b"\0").decode()
+
+    def test_failed_attaches_answer_an_error_and_a_shrunk_block_ends_the_channel(self):
+        peer = cslif_peer.Peer()
+        self.addCleanup(peer.close)
+        for name, text in [("unknown name", b"vecu_no_such_block:4096\0"),
+                           ("size beyond the block", f"{peer.name}:8192\0".encode()),
+                           ("malformed size", f"{peer.name}:12x\0".encode())]:
+            with self.subTest(name):
+                self.assertEqual(self.link.send_action(self.clock, A_CSLIF, text), 3)
+                self.assertEqual(self.channel(), "- none -")
+        self.assertEqual(self.link.send_action(self.clock, A_CSLIF, peer.attach_text()), 0)
+        self.assertEqual(self.channel(), peer.name)
+
+        # A batch is ready, then the tool cuts its block before it releases it.
+        start = peer.command_offset + 8
+        peer.block[start:start + 12] = cslif_peer.directed_tick(1)
+        peer.put(cslif_peer.COMMAND_COUNT, 1)
+        os.ftruncate(peer.fd, 0)
+        cslif_peer._libc.sem_post(peer.sems[0])
+        name = peer.name
+        for _ in range(10000):
+            name = self.channel()
+            if name == "- none -":
+                break
+        self.assertEqual(name, "- none -")
+        self.assertTrue(self.ecu.running())
+
+
+class TruncatedImageTest(FlashTestCase):
+    def test_a_job_on_an_image_truncated_under_the_ecu_fails_with_its_production_error(self):
+        ecu, fls = self.start(self.tmp)
+        self.assertEqual(outcome(fls.erase(0, 64)), (JOB_OK, IDLE))
+        os.truncate(fls.image, 0)
+        events = fls.erase(0, 64)
+        self.assertEqual(outcome(events), (JOB_FAILED, IDLE))
+        self.assertEqual(last(events, E_DEM), words(1, 2))  # erase failed, FAILED
+        self.assertIn("Fls", ecu.link.devices())
+        # Brought back to its size by whoever cut it, the image serves again.
+        os.truncate(fls.image, SIZE)
+        self.assertEqual(outcome(fls.erase(0, 64)), (JOB_OK, IDLE))
+        with open(fls.image, "rb") as f:
+            f.seek(SIZE - 4096)
+            self.assertEqual(f.read(64), bytes([ERASED]) * 64)
+        self.assertEqual(ecu.stop(), 0)
+        self.assertIn(f"flash image {IMAGE} was truncated by another process", ecu.stdout())
+
+
+def print_lots(link, logger, texts=100, size=1000):
+    """More text than a pipe holds (64 KiB), each print answered."""
+    line = b"x" * (size - 2) + b"\n\0"
+    for _ in range(texts):
+        assert link.send_action(logger, A_PRINT, line) == 0
+
+
+class LoggerSinkTest(unittest.TestCase):
+    def test_a_fifo_output_never_blocks_the_ecu(self):
+        ecu = Vecu()
+        ecu.start()
+        self.addCleanup(ecu.cleanup)
+        logger = ecu.link.device_id("SystemLogger")
+        fifo = os.path.join(ecu.workdir, "fifo")
+        os.mkfifo(fifo)
+        self.assertEqual(ecu.link.send_action(logger, A_OUTPUT_FILE, b"fifo\0"), 3, "no reader: refused at once")
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        self.assertEqual(ecu.link.send_action(logger, A_OUTPUT_FILE, b"fifo\0"), 0)
+        print_lots(ecu.link, logger)  # the reader never reads
+        self.assertIn("SystemClock", ecu.link.devices())
+        self.assertEqual(ecu.stop(), 0)
+        self.assertFalse(ecu.killed)
+
+    def test_an_undrained_standard_output_pipe_never_blocks_the_ecu(self):
+        ecu = Vecu(stdout=subprocess.PIPE)
+        ecu.start()
+        self.addCleanup(ecu.cleanup)
+        self.addCleanup(ecu.proc.stdout.close)
+        logger = ecu.link.device_id("SystemLogger")
+        print_lots(ecu.link, logger)  # nobody reads the pipe
+        self.assertIn("SystemClock", ecu.link.devices())
+        self.assertEqual(ecu.stop(), 0, "SIGTERM still ends the run in order")
+        self.assertFalse(ecu.killed)
+
+
+class ToolPlacesTest(_Process, unittest.TestCase):
+    def tearDown(self):
+        # The class's own link may have been the quietest connection and
+        # given its place away: the check goes over a new one.
+        self.assertTrue(self.ecu.running())
+        with self.ecu.connect() as link:
+            self.assertIn("SystemClock", link.devices())
+
+    def test_idle_connections_do_not_lock_other_tools_out(self):
+        idle = [socket.create_connection(("127.0.0.1", self.ecu.port)) for _ in range(20)]
+        try:
+            with self.ecu.connect() as other:
+                self.assertIn("SystemClock", other.devices())
+        finally:
+            for s in idle:
+                s.close()
+
+    def test_a_burst_of_short_lived_tools_is_served_whole(self):
+        results = []
+
+        def one_tool():
+            try:
+                with self.ecu.connect() as t:
+                    results.append("SystemClock" in t.devices())
+            except Exception as e:  # a reset tool
+                results.append(repr(e))
+
+        burst = [threading.Thread(target=one_tool) for _ in range(40)]
+        for t in burst:
+            t.start()
+        for t in burst:
+            t.join()
+        self.assertEqual(results, [True] * 40)
 
 
 if __name__ == "__main__":

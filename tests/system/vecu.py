@@ -396,9 +396,12 @@ def bin_dir():
 class Vecu:
     """The real process in a temporary working directory, with a link to its tool server."""
 
-    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None, directed=False):
+    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None, directed=False,
+                 stdout=None):
         """`workdir`: a folder of the caller's to run in, kept afterwards
-        (default: a fresh temporary one, removed by cleanup()). `directed`:
+        (default: a fresh temporary one, removed by cleanup()). `stdout`: what
+        the process's standard output is instead of stdout.txt (e.g.
+        subprocess.PIPE, then read from proc.stdout). `directed`:
         the clock starts in directed mode ("--clock-directed"), so the ECU
         gets no tick until the test directs one and its start-up does not
         depend on how fast the host is."""
@@ -407,6 +410,7 @@ class Vecu:
         self.start_timeout = start_timeout
         self.stop_timeout = stop_timeout
         self.fixed_workdir = workdir
+        self.stdout_to = stdout
         self.workdir = None
         self.proc = None
         self.port = None
@@ -455,7 +459,8 @@ class Vecu:
         env.update(self.env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen(cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
-                                         stdout=out, stderr=err, process_group=0,
+                                         stdout=out if self.stdout_to is None else self.stdout_to, stderr=err,
+                                         process_group=0,
                                          preexec_fn=functools.partial(die_with_test, os.getpid()))
         _running.add(self.proc)
         deadline = time.monotonic() + self.start_timeout

@@ -1,4 +1,5 @@
 // Stand-in for the project's start-up steps: none of them does anything.
+#include "Ecu_Shutdown.h"
 #include "kvo_QvdStartup.h"
 #include "vecu_Stub.h"
 
@@ -12,7 +13,8 @@
   X(qx_tim_Init)                         \
   X(qx_tim_InitECLK)                     \
   X(qx_tim_InitTimerUnit)                \
-  X(NORVA_ComM_ModeChange)
+  X(NORVA_ComM_ModeChange)             \
+  X(Ecu_OrderlyShutdown)
 
 STARTUP_STUB_VOID(VECU_STUB_VOID)
 

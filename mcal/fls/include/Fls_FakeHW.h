@@ -14,6 +14,10 @@
 // and never as a fault on a later write to the mapping. Nothing here checks a
 // range: callers keep offset + length within the mapped size.
 //
+// Another process can still truncate the file: Intact() tells before a job,
+// and an access that meets the cut end anyway stops there (reads give 0 from
+// that byte on) and marks the store faulted instead of ending the process.
+//
 // The test cut: with VECU_FLS_CUT_BYTES=N in the environment the store kills
 // its own process (SIGKILL) once N bytes have been stored, with
 // VECU_FLS_CUT_PAGES=N once N 8-byte pages (counted by image offset) have
@@ -40,6 +44,10 @@ class NonVolatileStore {
   void poke(unsigned int offset, uint8 value);
   // Writes the range back to the file now.
   void Flush(unsigned int offset, unsigned int length);
+  // The file still holds every mapped byte.
+  bool Intact() const;
+  // An access met the end of a truncated file since the last call.
+  bool TakeFault() { return m_Faulted.exchange(false); }
 
   // Arms the cut as the environment would (0, 0: off); for programs that
   // fork after the store was made.
@@ -61,6 +69,7 @@ class NonVolatileStore {
   int m_FileHandle = -1;
   uint8* m_MappedFile;  // all bits set when not mapped
   unsigned int m_Size;
+  mutable std::atomic<bool> m_Faulted{false};
 };
 
 typedef enum {
@@ -133,6 +142,8 @@ class Fls_FakeHW {
   bool RangeHolds(const uint8* data) const;
   void NotifyJobEnd();
   void NotifyJobError();
+  // The running job meets a truncated image: fails it with its production error.
+  void FailOnLostImage();
 
   Fls_VAP_JobType m_currentJob = FLS_NONE;
   const uint8* m_sourceDataBufferPtr = nullptr;

@@ -2,6 +2,7 @@
 
 #include "FlsDevice.h"
 #include "Fls_Implementation.h"
+#include "mcal_log.h"
 
 namespace {
 const char* const kImageName = "vecu_mcal_fls.bin";
@@ -67,6 +68,10 @@ Std_ReturnType Fls_FakeHW::BlankCheck(Fls_AddressType TargetAddress, Fls_LengthT
 
 void Fls_FakeHW::MainFunction(boolean fromAction) {
   if (JobResult != MEMIF_JOB_PENDING) return;
+  if (m_currentJob != FLS_NONE && !m_Store->Intact()) {
+    FailOnLostImage();
+    return;
+  }
   switch (m_currentJob) {
     case FLS_ERASE:
       DoErase(fromAction);
@@ -86,6 +91,17 @@ void Fls_FakeHW::MainFunction(boolean fromAction) {
     case FLS_NONE:
       break;
   }
+  // Truncated while the job ran: it ended on bytes that are not the image's.
+  if (m_Store->TakeFault()) FailOnLostImage();
+}
+
+void Fls_FakeHW::FailOnLostImage() {
+  mcal_error("Fls", "flash image %s was truncated by another process: the flash job fails\n", kImageName);
+  Dem_EventIdType event = kDemReadFailed;
+  if (m_currentJob == FLS_ERASE) event = kDemEraseFailed;
+  if (m_currentJob == FLS_WRITE) event = kDemWriteFailed;
+  if (m_currentJob == FLS_COMPARE) event = kDemCompareFailed;
+  FailOnHardware(event);
 }
 
 void Fls_FakeHW::Cancel() {

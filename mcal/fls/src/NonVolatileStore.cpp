@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Fls_FakeHW.h"
+#include "MappedAccess.h"
 
 namespace {
 uint8* const kNotMapped = static_cast<uint8*>(MAP_FAILED);
@@ -131,13 +132,18 @@ unsigned int NonVolatileStore::BytesBeforeCut(unsigned int start, unsigned int l
 // a cut reached inside the range ends the process right after its last byte.
 void NonVolatileStore::Store(unsigned int start, const uint8* src, uint8 value, unsigned int length) {
   volatile uint8* p = m_MappedFile + start;
+  auto storeBytes = [p, src, value](unsigned int n) {
+    return vecu::MappedAccess([p, src, value, n] {
+      for (unsigned int i = 0; i < n; ++i) p[i] = src != nullptr ? src[i] : value;
+    });
+  };
   if (m_CutBytes == 0 && m_CutPages == 0) {
-    for (unsigned int i = 0; i < length; ++i) p[i] = src != nullptr ? src[i] : value;
+    if (!storeBytes(length)) m_Faulted = true;
     m_PagesStored += PageEnds(start, length);
     return;
   }
   const unsigned int n = BytesBeforeCut(start, length);
-  for (unsigned int i = 0; i < n; ++i) p[i] = src != nullptr ? src[i] : value;
+  if (!storeBytes(n)) m_Faulted = true;
   m_PagesStored += PageEnds(start, n);
   bool cut = false;
   if (m_CutBytes != 0) {
@@ -164,10 +170,22 @@ void NonVolatileStore::memcpy(unsigned int start, const uint8* src, unsigned int
 }
 
 void NonVolatileStore::memcpy(uint8* dst, unsigned int start, unsigned int length) const {
-  if (length != 0) std::memcpy(dst, m_MappedFile + start, length);
+  if (length == 0) return;
+  // What lies beyond a cut end reads 0.
+  std::memset(dst, 0, length);
+  if (!vecu::CopyMapped(dst, m_MappedFile + start, length)) m_Faulted = true;
 }
 
-uint8 NonVolatileStore::peek(unsigned int offset) const { return m_MappedFile[offset]; }
+uint8 NonVolatileStore::peek(unsigned int offset) const {
+  uint8 value = 0;
+  memcpy(&value, offset, 1);
+  return value;
+}
+
+bool NonVolatileStore::Intact() const {
+  struct stat st {};
+  return Exists() && ::fstat(m_FileHandle, &st) == 0 && st.st_size >= static_cast<off_t>(m_Size);
+}
 
 void NonVolatileStore::poke(unsigned int offset, uint8 value) { Store(offset, nullptr, value, 1); }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "VirtualDevice.h"
@@ -51,7 +52,7 @@ class SystemClockDevice : public VirtualDevice {
   // One round of the channel thread: waits up to timeoutMs for semaphore 1
   // and executes the batch; false when nothing came.
   bool ChannelRound(unsigned timeoutMs);
-  bool ChannelAttached() const { return block_.load(std::memory_order_acquire) != nullptr; }
+  bool ChannelAttached() const { return channel_.load(std::memory_order_acquire) != nullptr; }
   void Detach();
   // The poll worker's loop (its own thread, until the application ends).
   void RunPollWorker();
@@ -128,12 +129,27 @@ class SystemClockDevice : public VirtualDevice {
   std::atomic<bool> pollWorkerRunning_{false};
   sem_t pollWake_;
   char channelName_[260];
-  sem_t* sem1_ = nullptr;
-  sem_t* sem2_ = nullptr;
-  // Set once by the attaching tool thread, read by the channel thread and
-  // the idle loop: published after the semaphores and the size.
-  std::atomic<woboByte*> block_{nullptr};
-  std::size_t blockSize_ = 0;
+  // An attached channel, unchanged once published by the attaching tool
+  // thread; read by the channel thread and the idle loop. The tool owns the
+  // block and may shrink it at any time: every access is guarded, and a
+  // channel whose block shrank is ended (no longer published) but stays
+  // mapped until Detach, so a thread still inside a round never touches an
+  // unmapped page.
+  struct Channel {
+    woboByte* block;
+    std::size_t size;
+    sem_t* sem1;
+    sem_t* sem2;
+  };
+  // The monitored values and their count into c's block; false when the
+  // block shrank.
+  bool WriteResults(const Channel& c, const uint64_t* results, std::size_t n);
+  // Ends c when it is still the attached channel; logs why.
+  void EndChannel(Channel* c, const char* why);
+  std::atomic<Channel*> channel_{nullptr};
+  std::mutex endedLock_;
+  std::vector<Channel*> ended_;
+  std::atomic<bool> channelThread_{false};
 };
 
 class SystemClockIdleHandler : public woboIdleSubscriber {

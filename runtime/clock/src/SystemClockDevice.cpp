@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MappedAccess.h"
+#include "mcal_log.h"
 #include "vecu_init_order.h"
 #include "woboSystemClock.h"
 #include "woboTimeAfter.h"
@@ -337,11 +339,11 @@ woboErrType SystemClockDevice::OnCSLIFAction(const woboAction& a) {
   // A channel stays with the block it attached first.
   if (ChannelAttached()) return WOBO_E_MALFORMED;
   const woboByte* data = PayloadOf(a);
-  if (data == nullptr || a.devActionLen == 0) return WOBO_OK;
+  if (data == nullptr || a.devActionLen == 0) return WOBO_E_MALFORMED;
   // The text ends at its NUL or at the end of the payload, whichever is first.
   char text[cslif::kNameSize + 24];
   const std::size_t len = strnlen(reinterpret_cast<const char*>(data), a.devActionLen);
-  if (len >= sizeof text) return WOBO_OK;
+  if (len >= sizeof text) return WOBO_E_MALFORMED;
   std::memcpy(text, data, len);
   text[len] = '\0';
   std::size_t size = 0;
@@ -351,12 +353,12 @@ woboErrType SystemClockDevice::OnCSLIFAction(const woboAction& a) {
     char* end = nullptr;
     errno = 0;
     const unsigned long long v = std::strtoull(colon + 1, &end, 10);
-    if (errno != 0 || end == colon + 1 || *end != '\0' || v > (1ull << 30)) return WOBO_OK;
+    if (errno != 0 || end == colon + 1 || *end != '\0' || v > (1ull << 30)) return WOBO_E_MALFORMED;
     size = static_cast<std::size_t>(v);
   }
-  if (text[0] == '\0' || std::strlen(text) >= cslif::kNameSize - 1) return WOBO_OK;
-  (void)Attach(text, size);
-  return WOBO_OK;
+  if (text[0] == '\0' || std::strlen(text) >= cslif::kNameSize - 1) return WOBO_E_MALFORMED;
+  // A tool learns at once that its block or semaphores were not found.
+  return Attach(text, size) ? WOBO_OK : WOBO_E_MALFORMED;
 }
 
 bool SystemClockDevice::Attach(const char* name, std::size_t size) {
@@ -380,10 +382,16 @@ bool SystemClockDevice::Attach(const char* name, std::size_t size) {
   close(fd);
   if (map == MAP_FAILED) return false;
   auto* block = static_cast<woboByte*>(map);
+  // The header as it stands now: the tool may shrink the block even here.
+  woboByte header[cslif::kHeaderSize];
+  if (!vecu::CopyMapped(header, block, sizeof header)) {
+    munmap(map, size);
+    return false;
+  }
   char semName[2][cslif::kNameSize + 1];
   const std::size_t offsets[2] = {cslif::kSem1Name, cslif::kSem2Name};
   for (int i = 0; i < 2; ++i) {
-    const char* raw = reinterpret_cast<const char*>(block + offsets[i]);
+    const char* raw = reinterpret_cast<const char*>(header + offsets[i]);
     const std::size_t n = strnlen(raw, cslif::kNameSize);
     if (n == 0 || n >= cslif::kNameSize - 1) {
       munmap(map, size);
@@ -405,48 +413,93 @@ bool SystemClockDevice::Attach(const char* name, std::size_t size) {
     munmap(map, size);
     return false;
   }
-  sem1_ = s1;
-  sem2_ = s2;
-  blockSize_ = size;
+  const bool inverted = vecu::MappedAccess([block] {
+    Store32(block + cslif::kHandshake, ~Load32(block + cslif::kHandshake));
+  });
+  if (!inverted) {
+    sem_close(s1);
+    sem_close(s2);
+    munmap(map, size);
+    return false;
+  }
   std::strcpy(channelName_, name);  // shorter than the name field, checked by the caller
-  Store32(block + cslif::kHandshake, ~Load32(block + cslif::kHandshake));
-  block_.store(block, std::memory_order_release);
-  SpawnThread(CSLThread);
+  channel_.store(new Channel{block, size, s1, s2}, std::memory_order_release);
+  if (!channelThread_.exchange(true)) SpawnThread(CSLThread);
   return true;
 }
 
+void SystemClockDevice::EndChannel(Channel* c, const char* why) {
+  Channel* expected = c;
+  if (!channel_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) return;
+  {
+    std::lock_guard<std::mutex> lock(endedLock_);
+    ended_.push_back(c);
+  }
+  mcal_error("SystemClock", "channel %s ended: %s\n", channelName_, why);
+  std::strcpy(channelName_, kNoChannel);
+}
+
 void SystemClockDevice::Detach() {
-  woboByte* block = block_.exchange(nullptr, std::memory_order_acq_rel);
-  if (block != nullptr) munmap(block, blockSize_);
-  if (sem1_ != nullptr) sem_close(sem1_);
-  if (sem2_ != nullptr) sem_close(sem2_);
-  sem1_ = sem2_ = nullptr;
-  blockSize_ = 0;
+  std::vector<Channel*> channels;
+  {
+    std::lock_guard<std::mutex> lock(endedLock_);
+    channels.swap(ended_);
+  }
+  if (Channel* c = channel_.exchange(nullptr, std::memory_order_acq_rel)) channels.push_back(c);
+  for (Channel* c : channels) {
+    munmap(c->block, c->size);
+    sem_close(c->sem1);
+    sem_close(c->sem2);
+    delete c;
+  }
   std::strcpy(channelName_, kNoChannel);
 }
 
 bool SystemClockDevice::ChannelRound(unsigned timeoutMs) {
-  woboByte* const block = block_.load(std::memory_order_acquire);
-  if (block == nullptr) {
+  Channel* const c = channel_.load(std::memory_order_acquire);
+  if (c == nullptr) {
     SleepMs(timeoutMs);
     return false;
   }
   const timespec until = woboTimeAfter(CLOCK_REALTIME, timeoutMs);
-  if (sem_timedwait(sem1_, &until) != 0) return false;
+  if (sem_timedwait(c->sem1, &until) != 0) return false;
   // Each word is read once: the tool may write the block at any time.
-  const uint64_t count = Load32(block + cslif::kCommandCount);
-  const uint64_t offset = Load32(block + cslif::kCommandOffset);
-  const uint64_t start = offset + cslif::kCommandSkip;
-  if (start <= blockSize_ && count <= (blockSize_ - start) / cslif::kRecordSize) {
+  uint32_t words[3];  // command offset, reserved, command count
+  static_assert(cslif::kCommandCount == cslif::kCommandOffset + 8, "header layout");
+  if (!vecu::CopyMapped(words, c->block + cslif::kCommandOffset, sizeof words)) {
+    EndChannel(c, "its shared block shrank");
+    return true;
+  }
+  const uint64_t count = words[2];
+  const uint64_t start = uint64_t{words[0]} + cslif::kCommandSkip;
+  if (start <= c->size && count <= (c->size - start) / cslif::kRecordSize) {
     // Copy the batch out of the shared block before executing it.
-    std::vector<woboByte> records(block + start, block + start + count * cslif::kRecordSize);
+    std::vector<woboByte> records(count * cslif::kRecordSize);
+    if (!vecu::CopyMapped(records.data(), c->block + start, records.size())) {
+      EndChannel(c, "its shared block shrank");
+      return true;
+    }
     ExecuteRecords(records.data(), static_cast<std::size_t>(count));
   }
-  Store32(block + cslif::kRounds, Load32(block + cslif::kRounds) + 1);
+  woboByte* const block = c->block;
+  if (!vecu::MappedAccess([block] { Store32(block + cslif::kRounds, Load32(block + cslif::kRounds) + 1); })) {
+    EndChannel(c, "its shared block shrank");
+  }
   return true;
 }
 
 // ---- Completion of a directed request --------------------------------------
+
+bool SystemClockDevice::WriteResults(const Channel& c, const uint64_t* results, std::size_t n) {
+  uint32_t offset = 0;
+  if (!vecu::CopyMapped(&offset, c.block + cslif::kResultOffset, 4)) return false;
+  uint32_t written = 0;
+  if (offset <= c.size && n <= (c.size - offset) / 8u) {
+    if (n != 0 && !vecu::CopyMapped(c.block + offset, results, 8 * n)) return false;
+    written = static_cast<uint32_t>(n);
+  }
+  return vecu::CopyMapped(c.block + cslif::kResultCount, &written, 4);
+}
 
 void SystemClockDevice::PollInto(const Monitor& m, uint64_t* results) {
   for (std::size_t i = 0; i < m.entries.size(); ++i) {
@@ -518,16 +571,13 @@ woboBoolean SystemClockDevice::IdleStep(unsigned core) {
   if (m) {
     CollectMonitored(m);
     const std::size_t n = m->entries.size();
-    woboByte* const block = block_.load(std::memory_order_acquire);
-    if (block != nullptr) {
-      const uint64_t offset = Load32(block + cslif::kResultOffset);
-      uint32_t written = 0;
-      if (offset <= blockSize_ && n <= (blockSize_ - offset) / 8u) {
-        if (n != 0) std::memcpy(block + offset, m->idleResults.data(), 8 * n);
-        written = static_cast<uint32_t>(n);
+    Channel* const c = channel_.load(std::memory_order_acquire);
+    if (c != nullptr) {
+      if (WriteResults(*c, m->idleResults.data(), n)) {
+        sem_post(c->sem2);
+      } else {
+        EndChannel(c, "its shared block shrank");
       }
-      Store32(block + cslif::kResultCount, written);
-      sem_post(sem2_);
     } else {
       woboEvent e{};
       e.devID = GetID();

@@ -53,6 +53,9 @@ class Logger : public woboDevice {
   void SetPersistentData(woboByte* data, woboDataLen len) override;
 
   uint32_t LineCount() const { return persist_.lines; }
+  // Texts (or their rests) that a full or reader-less pipe did not take, over
+  // every logger of the process: the logger never waits for an output.
+  static uint64_t DroppedTexts();
   const char* Text() const { return text_; }
   const char* PrimaryName() const { return persist_.primary; }
   const char* DuplicateName() const { return persist_.duplicate; }

@@ -1,9 +1,17 @@
 #include "Logger.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio_ext.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "VirtualDevice.h"
 #include "vecu_init_order.h"
@@ -29,7 +37,32 @@ const char kActions[] =
     "OutputFile=%s File{Name of primary output file}\n"
     "Duplicate=%s File{Name of secondary output file}\n";
 
+// Texts that a full or reader-less pipe did not take, over every logger.
+std::atomic<uint64_t> droppedTexts{0};
+
 bool IsStandardStream(const std::FILE* stream) { return stream == stdout || stream == stderr; }
+
+// write() on a pipe without SIGPIPE: the signal of a pipe without reader is
+// held back and taken here (unless one was pending already).
+ssize_t WriteWithoutSigpipe(int fd, const char* p, std::size_t n) {
+  sigset_t pipeSignal;
+  sigset_t old;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t written = ::write(fd, p, n);
+  const int err = errno;
+  if (written < 0 && err == EPIPE && !wasPending) {
+    const timespec none{0, 0};
+    (void)sigtimedwait(&pipeSignal, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return written;
+}
 
 // The bytes of an action's payload: by pointer, or embedded when short.
 const char* PayloadOf(const woboAction* action) {
@@ -38,10 +71,62 @@ const char* PayloadOf(const woboAction* action) {
   return nullptr;
 }
 
+// Writes a text to a pipe or FIFO without ever waiting for it: a pipe whose
+// reader does not read (or that has none) can hold a writer for good. Each
+// piece of at most PIPE_BUF bytes is written only when the pipe has room for
+// it; what the pipe cannot take now is dropped and counted.
+bool HasRoom(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  return ::poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0;
+}
+
+bool WriteToPipe(int fd, const char* text) {
+  for (std::size_t left = std::strlen(text); left > 0;) {
+    if (!HasRoom(fd)) break;
+    const ssize_t n = WriteWithoutSigpipe(fd, text, left < PIPE_BUF ? left : PIPE_BUF);
+    if (n > 0) {
+      text += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+    if (left == 0) return true;
+  }
+  droppedTexts.fetch_add(1, std::memory_order_relaxed);
+  return false;
+}
+
 // Writes one text to a stream; false when the write or the flush failed.
 bool WriteText(std::FILE* stream, const char* text) {
+  const int fd = ::fileno(stream);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    // What the C library still holds for the stream (text written past the
+    // logger) goes first when the pipe can take it at once.
+    const std::size_t held = __fpending(stream);
+    if (held != 0 && held <= PIPE_BUF && HasRoom(fd) && std::fflush(stream) != 0) std::clearerr(stream);
+    return *text == '\0' || WriteToPipe(fd, text);
+  }
   const bool written = std::fputs(text, stream) >= 0;
   return std::fflush(stream) == 0 && written;
+}
+
+// Opens a named output without waiting: a FIFO without a reader is refused
+// at once.
+std::FILE* OpenFile(const char* name, bool append) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISFIFO(st.st_mode)) (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = ::fdopen(fd, append ? "a" : "w");
+  if (stream == nullptr) ::close(fd);
+  return stream;
 }
 
 // A tool's output files stay inside the working directory: an absolute name
@@ -92,7 +177,7 @@ std::FILE* Logger::Open(const char* name) const {
     return stdout;
   }
   if (std::strcmp(name, "stderr") == 0) return stderr;
-  return std::fopen(name, DataHasPersisted() ? "a" : "w");
+  return OpenFile(name, DataHasPersisted());
 }
 
 woboErrType Logger::SetOutput(std::FILE*& stream, char* name, const char* newName) {
@@ -279,6 +364,8 @@ woboErrType Logger::AsyncGetState(woboEvent* event) {
       return WOBO_E_NO_HANDLER;
   }
 }
+
+uint64_t Logger::DroppedTexts() { return droppedTexts.load(std::memory_order_relaxed); }
 
 VECU_INIT_ORDER(VECU_INIT_LOGGER) Logger SysLogger("SystemLogger", "CON");
 

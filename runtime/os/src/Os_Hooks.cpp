@@ -2,6 +2,7 @@
 // of the kernel, the target layer over the interrupt controller, the trap
 // handlers and the idle loop.
 #include "EcuM.h"
+#include "Ecu_Shutdown.h"
 #include "Os_Internal.h"
 #include "kvo_Runtime.h"
 #include "woboClock.h"
@@ -91,10 +92,15 @@ AccessType Os_Cbk_CheckMemoryAccess(Os_ApplicationType Application, TaskType Tas
   return 0;
 }
 
+// Idles until the run is to end (SIGINT, SIGTERM), then shuts the ECU down
+// in order and ends the run. The clock no longer ticks at that point, so the
+// shutdown runs here on its own; the library's stop grace ends the run
+// anyway when the shutdown does not come back.
 boolean Os_Cbk_Idle(void) {
   while (!woboIsAppFinished()) {
     woboIsIdle(kIdleStepMs);
   }
+  Ecu_OrderlyShutdown();
   woboTerminate();
   return TRUE;
 }

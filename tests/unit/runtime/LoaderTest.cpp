@@ -391,13 +391,21 @@ TEST_F(CallLayer, YieldAndLowPowerIdleHandTimeToTheLibrary) {
   EXPECT_EQ(calls.terminate, 0);
 }
 
-TEST_F(CallLayer, FinishedApplicationIsTerminatedAfterFiveSeconds) {
+TEST_F(CallLayer, FinishedApplicationIsTerminatedAfterFiveSecondsOfAYield) {
   calls.finished = 1;
   const auto before = std::chrono::steady_clock::now();
-  woboIsIdle(5);
+  woboYield(5);
   const auto waited = std::chrono::steady_clock::now() - before;
   EXPECT_EQ(calls.terminate, 1);
   EXPECT_GE(waited, std::chrono::milliseconds(5000));
+}
+
+// The OS idle step leaves the end of a finished run to the idle hook, which
+// shuts the ECU down first.
+TEST_F(CallLayer, IdleStepOfAFinishedRunReturnsWithoutEndingIt) {
+  calls.finished = 1;
+  woboIsIdle(5);
+  EXPECT_EQ(calls.terminate, 0);
 }
 
 }  // namespace

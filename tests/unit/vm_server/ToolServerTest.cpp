@@ -592,23 +592,44 @@ TEST_F(ToolServerTest, ServerMessagesAndUnknownTypes) {
   EXPECT_EQ(t.state(0, 1).err, 0);  // the connection goes on
 }
 
-TEST_F(ToolServerTest, AtMostSixteenTools) {
+// Sixteen places: a tool that connects while all are taken is not turned
+// away; it waits until a place frees, or takes the place of the connection
+// that has been quiet longest once that has been quiet for a while.
+TEST_F(ToolServerTest, AtMostSixteenToolsAndTheQuietestGivesWay) {
   std::vector<Peer> tools;
   for (int i = 0; i < 16; ++i) tools.push_back(tool());
   for (const Peer& t : tools) ASSERT_EQ(t.state(0, 1).err, 0);
   Peer extra = tool();
-  EXPECT_TRUE(extra.closedWithin(3000));
-  EXPECT_EQ(tools.front().state(0, 1).err, 0);
-  tools.pop_back();
-  // A place is free again once the server has seen the close.
-  bool served = false;
-  for (int i = 0; i < 50 && !served; ++i) {
-    Peer again = tool();
-    again.send(ecuMessage(1001, 0, 1));
-    served = again.readEcu(200).has_value();
-    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  extra.send(ecuMessage(1001, 0, 1));
+  // Tools 1 to 15 stay busy; tool 0 has been quiet since its first request.
+  std::optional<Msg> answer;
+  for (int round = 0; round < 400 && !answer; ++round) {
+    for (std::size_t i = 1; i < tools.size(); ++i) ASSERT_EQ(tools[i].state(0, 1).err, 0);
+    answer = extra.readEcu(50);
   }
-  EXPECT_TRUE(served);
+  ASSERT_TRUE(answer.has_value()) << "the waiting tool was never served";
+  EXPECT_EQ(answer->err, 0);
+  EXPECT_TRUE(tools[0].closedWithin(3000)) << "the quietest connection gave way";
+  for (std::size_t i = 1; i < tools.size(); ++i) EXPECT_EQ(tools[i].state(0, 1).err, 0);
+  EXPECT_EQ(extra.state(0, 1).err, 0);
+}
+
+// A burst of short-lived tools, more than there are places: every one is
+// served (none is reset for arriving while the places were taken).
+TEST_F(ToolServerTest, ABurstOfToolsIsServedWhole) {
+  constexpr int kTools = 48;
+  std::atomic<int> served{0};
+  std::vector<std::thread> burst;
+  for (int i = 0; i < kTools; ++i) {
+    burst.emplace_back([&] {
+      Peer t = tool();
+      t.send(ecuMessage(1001, 0, 1));
+      const auto m = t.readEcu(20000);
+      if (m && m->err == 0) ++served;
+    });
+  }
+  for (std::thread& th : burst) th.join();
+  EXPECT_EQ(served.load(), kTools);
 }
 
 TEST_F(ToolServerTest, TerminateActionEndsTheRun) {

@@ -240,6 +240,56 @@ TEST(VirtualFlash, EachJobEndNotifiesByItsResult) {
   EXPECT_EQ(back, data);
 }
 
+// Another process truncating the image fails the next job, with the job's
+// production error, instead of ending the process with SIGBUS; the image
+// restored to its size serves again.
+TEST(VirtualFlash, AnImageTruncatedUnderItFailsTheJob) {
+  const std::string dir = FreshDir("truncated");
+  PrivateFlash hw(dir);
+  hw->Init(&kNotifyingConfig);
+  ASSERT_EQ(hw->GetStatus(), MEMIF_IDLE);
+  const std::string image = dir + "/vecu_mcal_fls.bin";
+  std::vector<uint8_t> buffer(8, 0xEE);
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+    uint16_t demEvent;
+  };
+  const Case cases[] = {
+      {"erase", [&] { hw->Erase(kSize - 64, 64); }, 42},
+      {"write", [&] { hw->Write(kSize - 8, buffer.data(), 8); }, 43},
+      {"read", [&] { hw->Read(kSize - 8, buffer.data(), 8); }, 101},
+      {"compare", [&] { hw->Compare(kSize - 8, buffer.data(), 8); }, 100},
+      {"blank check", [&] { hw->BlankCheck(kSize - 8, 8); }, 101},
+  };
+  fs::resize_file(image, 0);
+  for (const Case& c : cases) {
+    ClearRecords();
+    g_endCalls = g_errorCalls = 0;
+    c.start();
+    hw->MainFunction(TRUE);
+    EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_FAILED) << c.what;
+    EXPECT_EQ(hw->GetStatus(), MEMIF_IDLE) << c.what;
+    EXPECT_EQ(g_errorCalls, 1) << c.what;
+    EXPECT_EQ(DemCalls(), (std::vector<DemCall>{{c.demEvent, DEM_EVENT_STATUS_FAILED}})) << c.what;
+  }
+  EXPECT_EQ(buffer, std::vector<uint8_t>(8, 0xEE)) << "the failed read left the buffer alone";
+
+  // Cut between the check and the access: the store's own guard catches it.
+  NonVolatileStore& store = hw->Store();
+  uint8_t back[4] = {9, 9, 9, 9};
+  store.memcpy(back, kSize - 4, 4);
+  EXPECT_EQ(back[0], 0) << "bytes beyond the end read 0";
+  store.poke(kSize - 1, 1);
+  EXPECT_TRUE(store.TakeFault());
+  EXPECT_FALSE(store.TakeFault()) << "taken once";
+
+  fs::resize_file(image, kSize);
+  hw->Erase(kSize - 64, 64);
+  hw->MainFunction(TRUE);
+  EXPECT_EQ(hw->GetJobResult(), MEMIF_JOB_OK);
+}
+
 // A job killed half way leaves the bytes before the point of death written and
 // those after it untouched. The child process runs the job with one page of
 // the image made read-only, and dies on it.

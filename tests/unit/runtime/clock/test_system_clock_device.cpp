@@ -430,12 +430,12 @@ TEST_F(SystemClockDeviceTest, SharedMemoryChannel) {
   SystemClockDevice& device = TheSystemClockDevice();
   Channel ch;
   const std::string missing = ch.name + ":4096";
-  EXPECT_EQ(fakevm::ToolAction(dev, 12, missing.c_str(), missing.size() + 1), WOBO_OK);
+  EXPECT_EQ(fakevm::ToolAction(dev, 12, missing.c_str(), missing.size() + 1), WOBO_E_MALFORMED);
   EXPECT_EQ(ChannelName(dev), "- none -") << "the tool has not created the block";
 
   ch.Create();
   const std::string tooBig = ch.name + ":8192";
-  EXPECT_EQ(fakevm::ToolAction(dev, 12, tooBig.c_str(), tooBig.size() + 1), WOBO_OK);
+  EXPECT_EQ(fakevm::ToolAction(dev, 12, tooBig.c_str(), tooBig.size() + 1), WOBO_E_MALFORMED);
   EXPECT_EQ(ChannelName(dev), "- none -") << "a size beyond the block is refused";
   EXPECT_EQ(ch.Get(cslif::kHandshake), 0x0F0F0F0Fu);
 
@@ -493,6 +493,38 @@ TEST_F(SystemClockDeviceTest, SharedMemoryChannel) {
   EXPECT_EQ(sem_trywait(ch.sem2), 0);
   EXPECT_FALSE(device.ChannelRound(10)) << "nothing came";
 
+  device.Detach();
+  ASSERT_EQ(fakevm::ToolAction(dev, 11, nullptr, 0), WOBO_OK);
+}
+
+// The tool may shrink its block at any time: the access that meets the cut
+// end ends the channel, the process goes on, and the next attach works.
+TEST_F(SystemClockDeviceTest, AChannelWhoseBlockShrankEnds) {
+  SystemClockDevice& device = TheSystemClockDevice();
+  Recorder& rec = TheRecorder();
+  const uint16_t list[2] = {rec.GetID(), 1};
+  ASSERT_EQ(fakevm::ToolAction(dev, 11, list, sizeof list), WOBO_OK);
+  // Met by the channel thread's next round, or by the idle loop's next results.
+  for (const bool byBatch : {true, false, true}) {
+    SCOPED_TRACE(byBatch ? "next round" : "next results");
+    Channel ch;
+    ch.Create();
+    const std::string text = ch.name + ":4096";
+    ASSERT_EQ(fakevm::ToolAction(dev, 12, text.c_str(), text.size() + 1), WOBO_OK);
+    ASSERT_EQ(ChannelName(dev), ch.name);
+    ASSERT_EQ(ftruncate(ch.fd, 0), 0);
+    if (byBatch) {
+      ASSERT_EQ(sem_post(ch.sem1), 0);
+      EXPECT_TRUE(device.ChannelRound(1000));
+    } else {
+      woboSystemClock.Manual(0);
+      PassIdle();
+      EXPECT_NE(sem_trywait(ch.sem2), 0) << "no completion on a broken block";
+    }
+    EXPECT_FALSE(device.ChannelAttached());
+    EXPECT_EQ(ChannelName(dev), "- none -");
+    EXPECT_FALSE(device.ChannelRound(10)) << "the ended channel is not served again";
+  }
   device.Detach();
   ASSERT_EQ(fakevm::ToolAction(dev, 11, nullptr, 0), WOBO_OK);
 }

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -126,6 +128,39 @@ TEST_F(LoggerTest, OutputFileActionAnswersForEveryKindOfName) {
   EXPECT_EQ(0, logger.print("still here"));
   EXPECT_EQ("still here", Slurp(File("kept.txt")));
   EXPECT_EQ(WOBO_E_NO_HANDLER, fakevm::ToolAction(logger.GetID(), 4, "x", 2));
+}
+
+// A FIFO or pipe output never holds the logger: without a reader it is
+// refused at once; one whose reader does not read takes what fits and the
+// rest is dropped and counted; one whose reader left fails the print without
+// SIGPIPE ending the process.
+TEST_F(LoggerTest, PipeOutputsNeverHoldTheLogger) {
+  const std::string fifo = File("fifo");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  Logger logger("Piped");
+  Start(logger);
+  EXPECT_EQ(WOBO_E_MALFORMED, logger.setfile(fifo.c_str())) << "no reader";
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(WOBO_OK, logger.setfile(fifo.c_str()));
+  const std::string line = std::string(999, 'x') + "\n";
+  const uint64_t droppedBefore = Logger::DroppedTexts();
+  int failed = 0;
+  for (int i = 0; i < 200; ++i) failed += logger.print(line.c_str()) != 0 ? 1 : 0;  // 200 KB, far beyond the pipe
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(Logger::DroppedTexts() - droppedBefore, static_cast<uint64_t>(failed));
+  EXPECT_EQ(logger.LineCount(), 200u) << "every text still counted and raised";
+  std::string got(256 * 1024, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(got.substr(0, line.size()), line);
+  EXPECT_EQ(0, logger.print("room again\n")) << "a drained pipe takes texts again";
+
+  ::close(reader);
+  EXPECT_EQ(-1, logger.print("nobody reads\n"));
+  EXPECT_EQ(Logger::DroppedTexts() - droppedBefore, static_cast<uint64_t>(failed) + 1);
 }
 
 TEST_F(LoggerTest, EveryTextRaisesReadThenLines) {

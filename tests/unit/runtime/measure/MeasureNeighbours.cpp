@@ -36,6 +36,7 @@ void Rte_TimerStimulation(void) {
   if (measurefakes::tickBody) measurefakes::tickBody();
 }
 void EcuM_StartupTwo(void) {}
+void Ecu_OrderlyShutdown(void) {}
 woboUInt VECU_GetNrCounters(void) { return 0; }
 Std_ReturnType VECU_Counter_Start(woboUInt) { return E_OK; }
 void vAssertCalled(unsigned long, const char*) {}

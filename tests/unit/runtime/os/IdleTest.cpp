@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Os.h"
+#include "OsNeighbours.h"
 #include "woboVM.h"
 #include "woboVMLoader.h"
 
@@ -57,19 +58,25 @@ woboBoolean woboRunIdleHandlers(void) {
 }
 }
 
-TEST(OsIdleLoop, LibraryGetsFiveMillisecondsOnlyWhenNoSubscriberHadWork) {
+// The recording library in the loader's table, from a fresh record.
+void InstallLibrary() {
   auto& entries = woboloader::entries;
   entries.DLL_IsIdle = FakeIsIdle;
   entries.DLL_IsAppFinished = FakeIsAppFinished;
   entries.DLL_Terminate = FakeTerminate;
   entries.DLL_icuOSGetIPL = FakeGetIPL;
   entries.DLL_icuOSSetIPL = FakeSetIPL;
+  library = Library{};
+}
+
+TEST(OsIdleLoop, LibraryGetsFiveMillisecondsOnlyWhenNoSubscriberHadWork) {
+  InstallLibrary();
 
   // Six passes: work, none, work, work, none, none. The loop asks whether
-  // the application has finished before each pass and the idle step asks
-  // again after it; the seventh loop question (query 13) ends the loop.
+  // the application has finished before each pass; the seventh question ends
+  // the loop.
   subscriberWork = {1, 0, 1, 1, 0, 0};
-  library.finishAtQuery = 13;
+  library.finishAtQuery = 7;
   library.ipl = 6;  // left raised: the idle step drops it to task level
   EXPECT_TRUE(Os_Cbk_Idle());
 
@@ -77,4 +84,20 @@ TEST(OsIdleLoop, LibraryGetsFiveMillisecondsOnlyWhenNoSubscriberHadWork) {
   EXPECT_EQ((std::vector<wobomillisecond>{5, 5, 5}), library.idleTimes);
   EXPECT_EQ(0u, library.ipl);
   EXPECT_EQ(1, library.terminates);
+}
+
+TEST(OsIdleLoop, FinishedRunShutsDownInOrderBeforeItEnds) {
+  InstallLibrary();
+  library.finishAtQuery = 1;  // finished before the first pass
+  osfakes::ResetNeighbours();
+  int terminatesSeenByShutdown = -1;
+  osfakes::neighbours.orderlyShutdown = [&] { terminatesSeenByShutdown = library.terminates; };
+
+  EXPECT_TRUE(Os_Cbk_Idle());
+
+  EXPECT_EQ(1, osfakes::neighbours.orderlyShutdownCalls);
+  EXPECT_EQ(0, terminatesSeenByShutdown) << "the run ended before the shutdown";
+  EXPECT_EQ(1, library.terminates);
+  EXPECT_TRUE(library.idleTimes.empty());
+  osfakes::ResetNeighbours();
 }

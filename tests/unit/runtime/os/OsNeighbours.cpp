@@ -68,6 +68,11 @@ void Rte_TimerStimulation(void) {
 
 void EcuM_StartupTwo(void) { ++neighbours.startupTwoCalls; }
 
+void Ecu_OrderlyShutdown(void) {
+  ++neighbours.orderlyShutdownCalls;
+  if (neighbours.orderlyShutdown) neighbours.orderlyShutdown();
+}
+
 woboUInt VECU_GetNrCounters(void) { return 1; }
 
 Std_ReturnType VECU_Counter_Start(woboUInt counterId) {

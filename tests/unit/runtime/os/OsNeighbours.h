@@ -1,6 +1,6 @@
 // Recording fakes of what the OS calls outside itself: the task bodies, the
 // RTE timer stimulation, the ECU state manager, the tick counters, the
-// run-time measurement and the assertion halt.
+// run-time measurement, the orderly shutdown and the assertion halt.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,9 @@ struct Neighbours {
   // Runs inside the RTE timer stimulation, instead of the counter increment.
   std::function<void()> timerStimulation;
   int startupTwoCalls = 0;
+  // Runs in the orderly shutdown, after its call is counted.
+  std::function<void()> orderlyShutdown;
+  int orderlyShutdownCalls = 0;
   std::vector<woboUInt> countersStarted;
   int taskStarts = 0;
   int taskEnds = 0;
