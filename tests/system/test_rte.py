@@ -135,10 +135,6 @@ MSG04_RAW = [
 class RteTest(CanOnlineCase):
 
     CONTROLLERS = ("CanController_0", "CanController_1")
-    # Every task's phase relative to the test's ticks is then the same on any
-    # host: an automatic start leaves the 100 ms copy at a phase that depends
-    # on how many ticks the host made before the first directed one.
-    DIRECTED_START = True
 
     @classmethod
     def setUpClass(cls):
