@@ -1,6 +1,9 @@
 // The reset of this process-hosted ECU: the orderly shutdown (the NVRAM
 // write-all included), then the process starts over with its own arguments
-// (same process id, every descriptor closed on the way).
+// (same process id, every descriptor closed on the way). The hooks only ask
+// for it; it runs from the OS idle loop once the ECU has been idle after the
+// request, so that the tool server has answered the work that led to it and
+// pushed its events (the frames of the last response among them).
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include "DcmAppl_Project.h"
 #include "EcuM.h"
 #include "Ecu_Shutdown.h"
+#include "woboIdle.h"
 
 namespace {
 
@@ -53,9 +57,8 @@ void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
   }
   argv.push_back(nullptr);
   CloseOnExec();
-  // The tool server pushes the events raised so far (the frames of the last
-  // response among them) from its own thread: give it the moment a reset
-  // takes before the process image is replaced.
+  // The moment a reset takes: the tool server's thread sends what it has
+  // queued before the process image is replaced.
   timespec pause{0, 200000000};
   while (::nanosleep(&pause, &pause) != 0) {
   }
@@ -66,10 +69,38 @@ void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
   ::_exit(1);
 }
 
+class ResetOnIdle : public woboIdleSubscriber {
+ public:
+  woboBoolean Idle(unsigned) override {
+    if (!requested_) {
+      return 0;
+    }
+    if (!handedOver_) {
+      handedOver_ = true;  // one idle hand-over to the library first
+      return 0;
+    }
+    Ecu_OrderlyShutdown();
+    Restart();
+  }
+  void Request() {
+    if (!subscribed_) {
+      subscribed_ = true;
+      woboIdleSubscriber::Subscribe(this);
+    }
+    requested_ = true;
+  }
+
+ private:
+  bool subscribed_ = false;
+  bool requested_ = false;
+  bool handedOver_ = false;
+};
+
+ResetOnIdle s_reset;
+
 void Reset() {
   (void)EcuM_SelectShutdownTarget(ECUM_SHUTDOWN_TARGET_RESET, 0u);
-  Ecu_OrderlyShutdown();
-  Restart();
+  s_reset.Request();
 }
 
 }  // namespace

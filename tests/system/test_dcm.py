@@ -195,10 +195,9 @@ class DcmResetTest(DcmCase):
                 if os.path.exists(port_file):
                     break
                 self.bridge.step(1)
-        except Exception as e:  # the old start's tool link ends with it
-            print("DBG", repr(e), self.bridge.now())
+        except Exception:  # the old start's tool link ends with it
+            pass
         self.assertTrue(self.bridge.wait_for_end())
-        print("DBG", since, [(f.ecu_ms, f.direction, hex(f.can_id), f.data.hex()) for f in self.bridge.frames if 0x700 <= f.can_id < 0x800])
         answers = [d.hex() for _, d in self.tester.answers(since)]
         self.disconnect(self.bridge, self.tester)
         self.ecu.follow_restart()
