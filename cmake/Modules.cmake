@@ -9,7 +9,7 @@ set(VECU_REAL_MODULES
   Fls Fee MemIf NvM
   McalFrame Can CanIf CanTp PduR Eth EthTrcv
   Os
-  EcuM BswM Nm ComM CanSM StbM CanTSyn Startup
+  EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM
   Dem Dcm
   Logger OsMonitor Runtime

@@ -142,10 +142,11 @@ class StartAndReleaseTest(CanSMCase):
         self.ticks(50)
         self.assertGreater(self.tx_count(self.drain()), 0, "periodic I-PDUs leave controller 0")
 
-        # Release by the only requesting user: the fake network management
-        # announces prepare bus sleep (silent) and, 150 calls later, bus sleep.
+        # Release by the only requesting user: CAN network management stops
+        # its PDUs, announces prepare bus sleep (silent) when its NM timeout
+        # runs out (within 300 calls) and, 150 calls later, bus sleep.
         self.memory.write("ComM_ChannelStruct", bytes([0]), 3 * COMM_CHANNEL_SIZE + CH_USER_REQ)
-        self.settle(lambda: self.network0("CanSM_currComM_Mode_a") == SILENTCOM, 5)
+        self.settle(lambda: self.network0("CanSM_currComM_Mode_a") == SILENTCOM, 305)
         self.settle(lambda: self.channel3(CH_BUSSM_MODE) == SILENTCOM, 3)
         self.assertEqual(self.channel3(CH_STATE), COMM_SILENT_COM)
         self.ticks(20)

@@ -79,3 +79,7 @@ VECU_STUB_ANSWER(Std_ReturnType, CanNm_GetPduData, E_NOT_OK, NetworkHandleType, 
 VECU_STUB_ANSWER(Std_ReturnType, CanNm_GetState, E_NOT_OK, NetworkHandleType, Nm_StateType*, Nm_ModeType*)
 VECU_STUB_ANSWER(Std_ReturnType, CanNm_GetUserData, E_NOT_OK, NetworkHandleType, uint8*)
 VECU_STUB_ANSWER(Std_ReturnType, CanNm_SetUserData, E_NOT_OK, NetworkHandleType, const uint8*)
+VECU_STUB_IGNORE(CanNm_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(CanNm_TxConfirmation, PduIdType)
+VECU_STUB_ANSWER(Std_ReturnType, CanNm_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(CanNm_GetVersionInfo, Std_VersionInfoType*)
