@@ -6,6 +6,10 @@
 // - a counted PREFAILED: counter-based event 1 steps its counter;
 // - a FAILED that changes the status byte (0x50 to 0x23) and is offered to
 //   the event buffer (the byte is set back between calls);
+// - a FAILED of event 41 carried to a new event-memory record: capture of
+//   its 34 bytes of environmental data, the event buffer, the distributor
+//   and the storage with its NVRAM request (record and byte set back
+//   between calls);
 // - Dem_MainFunction with the 41 time-based events counting, with a start
 //   of operation cycle 0 over the 94 events, and with both (the start stops
 //   the counting of the cycle's events in the same call; they are armed
@@ -13,6 +17,8 @@
 // The module and its tables are the real ones with their hand-overs, Det is
 // the real one; the interrupt lock is wrapped as in bench_com_matrix.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 #include "Dem_Prv.h"
 #include "woboVM.h"
@@ -101,6 +107,26 @@ void BM_Report_FailedChangingTheByte(benchmark::State& state) {
   g_kernelLock = false;
 }
 BENCHMARK(BM_Report_FailedChangingTheByte)->Arg(0)->Arg(1);
+
+constexpr Dem_EventIdType kStored = 41u;  // extended data 1 and freeze frame 1: 34 bytes
+
+void BM_Report_FailedToStoredRecord(benchmark::State& state) {
+  UseKernelLock(state);
+  Dem_EvBuffDistributorMainFunction();  // what earlier rows left in the buffer
+  std::memset(Dem_EvMemEventMemory, 0, sizeof Dem_EvMemEventMemory);
+  for (auto _ : state) {
+    Dem_AllEventsStatusByte[kStored] = DEM_ISO14229BYTE_INITVALUE;
+    Dem_AllEventsState[kStored].state = 0u;
+    Dem_EvMemEventMemory[0].Hdr.Data.Status = 0u;
+    Dem_ReportErrorStatus(kStored, DEM_EVENT_STATUS_FAILED);
+    Dem_EvBuffDistributorMainFunction();
+  }
+  if (Dem_EvMemGetEventMemEventId(0u) != kStored || Dem_EvMemGetEventMemStatus(0u) != 0x1057u) {
+    state.SkipWithError("the failure was not stored");
+  }
+  g_kernelLock = false;
+}
+BENCHMARK(BM_Report_FailedToStoredRecord)->Arg(0)->Arg(1);
 
 // Arms every time-based event to count (PREFAILED, counter 0).
 void ArmTimeBased() {

@@ -6,9 +6,10 @@ the peer namespace.
 
 The ECU runs as a copy of the executable and its library in a temporary
 folder with the mapping file "EthCtrl_PhyAddrMap.txt" beside them, which
-binds hardware id 0 to the veth end's address. The Ethernet interface above
-the driver is a stand-in, so the test calls the driver's receive service on
-the application thread (through gdb) and watches what it hands up.
+binds hardware id 0 to the veth end's address. The clock is directed and
+never ticked, so the Ethernet interface's main function never polls the
+driver: the test calls the driver's receive service on the application
+thread (through gdb) and watches what it hands up.
 """
 
 import os
@@ -102,6 +103,24 @@ class Capture:
         self.proc.stdout.close()
 
 
+def start_on_veth(owner):
+    """The ECU, clock directed, from a copy of the executable and its library
+    with the mapping file beside them that binds hardware id 0 to the ECU's
+    veth end; removed when owner (a TestCase class) ends."""
+    folder = tempfile.mkdtemp(prefix="vecu-eth-")
+    owner.addClassCleanup(shutil.rmtree, folder, True)
+    for name in ("vecu", "libwoboVM.so"):
+        shutil.copy2(os.path.join(bin_dir(), name), folder)
+    with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
+        f.write("# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10\n")
+    saved = os.environ["VECU_BIN"]
+    os.environ["VECU_BIN"] = folder
+    try:
+        return start_vecu(owner, directed=True)
+    finally:
+        os.environ["VECU_BIN"] = saved
+
+
 class EthVethTest(unittest.TestCase):
 
     @classmethod
@@ -111,19 +130,7 @@ class EthVethTest(unittest.TestCase):
         cls.net.create()
         cls.addClassCleanup(cls.net.close)
         cls.net.enter()
-        # A copy of the executable and its library, the mapping file beside them.
-        cls.folder = tempfile.mkdtemp(prefix="vecu-eth-")
-        cls.addClassCleanup(shutil.rmtree, cls.folder, True)
-        for name in ("vecu", "libwoboVM.so"):
-            shutil.copy2(os.path.join(bin_dir(), name), cls.folder)
-        with open(os.path.join(cls.folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
-            f.write("# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10\n")
-        saved = os.environ["VECU_BIN"]
-        os.environ["VECU_BIN"] = cls.folder
-        try:
-            cls.ecu = start_vecu(cls)
-        finally:
-            os.environ["VECU_BIN"] = saved
+        cls.ecu = start_on_veth(cls)
         cls.link = cls.ecu.link
         cls.dev = cls.link.device_id(CTRL)
         cls.events = EventReceiver()

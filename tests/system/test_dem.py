@@ -150,12 +150,13 @@ class DemTest(CanOnlineCase):
 
     def test_1_time_based_debouncing_of_the_msg04_checksum(self):
         up = self.counting(rte.msg04(7, payload=(0x99, 0x88, 0x77, 0x66, 0x55, 0x44), good_crc=False), PREFAILED)
-        self.assertEqual(up, [(f, 0x50) for f in (12, 25, 38, 50, 63, 76, 88, 101, 114)] + [(127, 0x23)])
+        # Qualified, the failure is stored at once: pending and confirmed.
+        self.assertEqual(up, [(f, 0x50) for f in (12, 25, 38, 50, 63, 76, 88, 101, 114)] + [(127, 0x2F)])
         down = self.counting(rte.msg04(8), PREPASSED)
-        self.assertEqual(down, [(f, 0x23) for f in (-12, -25, -38, -51, -64, -76, -89, -102, -115)] + [(-128, 0x22)])
+        self.assertEqual(down, [(f, 0x2F) for f in (-12, -25, -38, -51, -64, -76, -89, -102, -115)] + [(-128, 0x2E)])
         self.assertEqual(self.call("Dem_SetOperationCycleState", 0, 0), 0)
         self.next_cycle()
-        self.assertEqual(self.status(MSG04_CHECKSUM), 0x60)
+        self.assertEqual(self.status(MSG04_CHECKSUM), 0x6C)
 
     def test_2_enable_conditions_gate_reports_and_re_enabled_events_start_again(self):
         reports = [("Dem_ReportErrorStatus", e, FAILED) for e in MASK_05]

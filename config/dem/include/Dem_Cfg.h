@@ -25,6 +25,20 @@
 // Bytes of environmental data kept with a buffered result and a record.
 #define DEM_CFG_ENVMAXSIZE 34u
 
+// Environmental data tables (sizes include the placeholder entry 0).
+#define DEM_CFG_ENV_DATAELEMENTS 13u
+#define DEM_CFG_ENV_DIDS 9u
+#define DEM_CFG_ENV_DID2DATAELEMENT 11u
+#define DEM_CFG_ENV_FREEZEFRAMES 7u
+#define DEM_CFG_ENV_FF2DID 11u
+#define DEM_CFG_ENV_EXTDATARECS 8u
+#define DEM_CFG_ENV_EXTDATA2DATAELEMENT 11u
+#define DEM_CFG_ENV_EXTDATAS 4u
+#define DEM_CFG_ENV_EXTDATA2EXTDATAREC 9u
+// The Dem's NVRAM blocks: generic data, eight event-memory locations,
+// disturbance memory, status bytes, indicator attributes.
+#define DEM_CFG_NVM_BLOCKS 12u
+
 extern const Dem_EvtParam Dem_AllEventsParam[DEM_CFG_EVENTID_ARRAYLENGTH];
 extern const Dem_EvtParamFlags Dem_AllEventsParamFlags[DEM_CFG_EVENTID_ARRAYLENGTH];
 extern const Dem_DebClass Dem_Cfg_DebClasses[DEM_CFG_DEBCLASSES];
@@ -44,3 +58,28 @@ extern const Dem_DtcGroupIdMapToDtcIdType Dem_DtcGroupIdMapToDtcId[DEM_CFG_DTCGR
 // Receiver of event status changes (none in this ECU).
 void Dem_CallBackTriggerOnEventStatus(Dem_EventIdType EventId, Dem_UdsStatusByteType oldStatus,
                                       Dem_UdsStatusByteType newStatus);
+
+extern const Dem_EnvDataElement Dem_Cfg_EnvDataElement[DEM_CFG_ENV_DATAELEMENTS];
+extern const Dem_EnvDid Dem_Cfg_EnvDid[DEM_CFG_ENV_DIDS];
+extern const uint8 Dem_Cfg_EnvDid2DataElement[DEM_CFG_ENV_DID2DATAELEMENT];
+extern const Dem_EnvFreezeFrame Dem_Cfg_EnvFreezeFrame[DEM_CFG_ENV_FREEZEFRAMES];
+extern const uint8 Dem_Cfg_EnvFreezeFrame2Did[DEM_CFG_ENV_FF2DID];
+extern const Dem_EnvExtDataRec Dem_Cfg_EnvExtDataRec[DEM_CFG_ENV_EXTDATARECS];
+extern const uint8 Dem_Cfg_EnvExtData2DataElement[DEM_CFG_ENV_EXTDATA2DATAELEMENT];
+extern const Dem_EnvExtData Dem_Cfg_EnvExtData[DEM_CFG_ENV_EXTDATAS];
+extern const uint8 Dem_Cfg_EnvExtData2ExtDataRec[DEM_CFG_ENV_EXTDATA2EXTDATAREC];
+extern const Dem_EnvDataMap Dem_Cfg_EnvEventId2EnvData[DEM_CFG_EVENTID_ARRAYLENGTH];
+// NVRAM manager block of each Dem NVRAM index.
+extern const uint16 Dem_NvMBlockMap2NvmId[DEM_CFG_NVM_BLOCKS];
+
+// The project's read callbacks of data elements.
+extern "C" {
+Std_ReturnType YWQ_DemReadVehicleSpeed(uint8* Buffer);
+Std_ReturnType YWQ_DemReadIgnitionCycles(uint8* Buffer);
+Std_ReturnType YWQ_DemReadMilage(uint8* Buffer);
+Std_ReturnType YWQ_DemReadTemperaturOut(uint8* Buffer);
+Std_ReturnType YWQ_DemReadTemperaturEngine(uint8* Buffer);
+Std_ReturnType YWQ_DemReadOccurenceCounter(uint8* Buffer);
+Std_ReturnType YWQ_DemReadTimeStampSeconds(uint8* Buffer);
+Std_ReturnType YWQ_DemReadTimeStampNanoSeconds(uint8* Buffer);
+}

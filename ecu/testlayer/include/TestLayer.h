@@ -72,4 +72,10 @@ BufReq_ReturnType Rte_LdComCbkCopyRxData_SBTLwoRte_LdCom_TP_Rx(PduInfoType* info
 void Rte_LdComCbkTpRxIndication_SBTLwoRte_LdCom_TP_Rx(Std_ReturnType result);
 void Rte_LdComCbkRxIndication_IC_Pilot_UC2_00(const PduInfoType* PduInfoPtr);
 void Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6(const PduInfoType* PduInfoPtr);
+// The Dem's data elements of the vehicle speed and its validity; tests set
+// the values they give.
+extern uint8 SBTLwiRte_Dem_VehicleSpeed;
+extern uint16 SBTLwoRte_Dem_SpeedValidity;
+Std_ReturnType SBTLwiRte_Dem_DemReadVehicleSpeed(uint8* Buffer);
+Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer);
 }

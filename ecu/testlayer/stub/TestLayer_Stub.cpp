@@ -85,3 +85,17 @@ VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyRxData_SBTLwoRte_LdCom_TP_Rx
 VECU_STUB_IGNORE(Rte_LdComCbkTpRxIndication_SBTLwoRte_LdCom_TP_Rx, Std_ReturnType)
 VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC2_00, const PduInfoType*)
 VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6, const PduInfoType*)
+
+// The Dem's vehicle-speed data elements: the speed and its validity that
+// tests wrote, the validity least significant byte first.
+uint8 SBTLwiRte_Dem_VehicleSpeed;
+uint16 SBTLwoRte_Dem_SpeedValidity;
+extern "C" Std_ReturnType SBTLwiRte_Dem_DemReadVehicleSpeed(uint8* Buffer) {
+  Buffer[0] = SBTLwiRte_Dem_VehicleSpeed;
+  return E_OK;
+}
+extern "C" Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {
+  Buffer[0] = static_cast<uint8>(SBTLwoRte_Dem_SpeedValidity & 0xFFu);
+  Buffer[1] = static_cast<uint8>(SBTLwoRte_Dem_SpeedValidity >> 8u);
+  return E_OK;
+}

@@ -130,6 +130,10 @@ Std_ReturnType Dem_GetComponentAreAncestorsInitialized(Dem_ComponentIdType Compo
 Dem_ReturnControlDTCSettingType Dem_DisableDTCSetting(Dem_DTCGroupType DTCGroup, Dem_DTCKindType DTCKind);
 Dem_ReturnControlDTCSettingType Dem_EnableDTCSetting(Dem_DTCGroupType DTCGroup, Dem_DTCKindType DTCKind);
 
+// Event memory: while locked, results and cycle starts leave it unchanged.
+Std_ReturnType Dem_LockEventMemory(boolean Lock);
+boolean Dem_GetEvMemLock(void);
+
 // Prestored freeze frames.
 Std_ReturnType Dem_PrestoreFreezeFrame(Dem_EventIdType EventId);
 Std_ReturnType Dem_ClearPrestoredFreezeFrame(Dem_EventIdType EventId);

@@ -3,6 +3,7 @@
 // of one ECU (config/dem) fill them.
 #pragma once
 
+#include "Dem_EvMemTypes.h"
 #include "Dem_Types.h"
 
 typedef uint8 Dem_OperationCycleList;
@@ -105,3 +106,46 @@ void Dem_DebCounterBaseClass_GetLimits(const void* paramSets, uint16 paramSetInd
                                        sint16* maxLimit);
 uint8 Dem_DebCounterBaseClass_Filter(Dem_EventIdType EventId, Dem_EventStatusType* status, const void* paramSets,
                                      uint16 paramSetIndex);
+
+// Environmental data. Child ranges: entry k of a parent table owns the child
+// entries from the index field of entry k-1 (inclusive) to its own
+// (exclusive); entry 0 of a parent table is a placeholder with index 0.
+typedef struct {
+  Dem_EventIdType eventId;
+  const Dem_EvMemEventMemoryType* evMemLocation;
+} Dem_InternalEnvData;
+typedef Std_ReturnType (*Dem_ReadExternalDataElementFnc)(uint8* Buffer);
+typedef Std_ReturnType (*Dem_ReadInternalDataElementFnc)(uint8* Buffer, const Dem_InternalEnvData* internalData);
+typedef struct {
+  Dem_ReadExternalDataElementFnc ReadExternalFnc;
+  Dem_ReadInternalDataElementFnc ReadInternalFnc;
+  uint8 Size;
+  boolean captureOnRetrieve;
+} Dem_EnvDataElement;
+typedef struct {
+  uint16 dataElementIndex;
+  uint16 identifier;
+} Dem_EnvDid;
+typedef struct {
+  uint16 didIndex;
+  uint16 rawByteSize;
+} Dem_EnvFreezeFrame;
+typedef struct {
+  uint8 recordNumber;
+  Dem_TriggerType trigger;
+  boolean update;
+  uint16 dataElementIndex;
+} Dem_EnvExtDataRec;
+typedef struct {
+  uint16 extDataRecIndex;
+  uint16 rawByteSize;
+} Dem_EnvExtData;
+typedef struct {
+  uint8 extDataId;
+  uint8 freezeFrameId;
+} Dem_EnvDataMap;
+
+// Readers of the event-memory entry a record is read from.
+Std_ReturnType Dem_ReadOccCtr(uint8* Buffer, const Dem_InternalEnvData* internalData);
+Std_ReturnType Dem_ReadAgingCtr(uint8* Buffer, const Dem_InternalEnvData* internalData);
+Std_ReturnType Dem_ReadEventStatusByte(uint8* Buffer, const Dem_InternalEnvData* internalData);

@@ -4,13 +4,17 @@
 // before initialisation (Dem_ErrorQueue), debouncing (Dem_Deb, Dem_DebTime,
 // Dem_DebCounter), conditions (Dem_EnCo, Dem_StoCo), operation cycles
 // (Dem_OpCycle), DTCs (Dem_Dtc), component dependencies (Dem_ComponentDep),
-// the operating states (Dem_Main) and the hand-overs to the parts of the
-// module that are not built yet (Dem_Seams).
+// the operating states (Dem_Main), the event buffer (Dem_EvBuff), DTC
+// setting and state manager (Dem_DtcSetting), the event memory (Dem_EvMem,
+// Dem_EvMemUpdate), environmental data (Dem_Env), NVRAM requests
+// (Dem_NvMRequest) and the hand-overs to the parts of the module that are
+// not built yet (Dem_Seams).
 #pragma once
 
 #include "Dem.h"
 #include "Dem_Cfg.h"
 #include "Det.h"
+#include "NvM_Types.h"
 #include "Os.h"
 
 #define DEM_MODULE_ID 54u
@@ -383,6 +387,159 @@ boolean Dem_DtcIsFaulty(Dem_DtcIdType dtcId);
 void Dem_DtcStateManagerReport(const Dem_EvBuffEvent* entry);
 void Dem_DtcStateManagerMainFunction(void);
 
+// ---- event memory (Dem_EvMem, Dem_EvMemUpdate) ------------------------------
+#define DEM_EVMEM_LOCATIONS 8u
+#define DEM_EVMEM_MEMORIES 2u
+#define DEM_EVMEM_MEMID_PRIMARY 0u
+#define DEM_EVMEM_MEMID_MIRROR 1u
+#define DEM_EVMEM_INVALID_LOCID 0xFFFFu
+// Status word of a record.
+#define DEM_EVMEM_STSMASK_TESTFAILED 0x0001u
+#define DEM_EVMEM_STSMASK_TESTFAILED_TFC 0x0002u
+#define DEM_EVMEM_STSMASK_PENDING 0x0004u
+#define DEM_EVMEM_STSMASK_CONFIRMED 0x0008u
+#define DEM_EVMEM_STSMASK_STICKY_TFC 0x0010u
+#define DEM_EVMEM_STSMASK_TESTFAILED_SLC 0x0040u
+#define DEM_EVMEM_STSMASK_DELETED 0x0080u
+#define DEM_EVMEM_STSMASK_AGED 0x0400u
+#define DEM_EVMEM_STSMASK_THRESHOLD_REACHED 0x0800u
+#define DEM_EVMEM_STSMASK_USED 0x1000u
+// Write status of one change.
+#define DEM_EVMEM_WRITEMASK_DATA 0x01u
+#define DEM_EVMEM_WRITEMASK_ENVDATA 0x02u
+#define DEM_EVMEM_WRITEMASK_CLEAR 0x04u
+#define DEM_EVMEM_WRITEMASK_OCCCOUNTER 0x08u
+// Status actions carried into the event's status byte.
+#define DEM_EVMEM_ACTION_CONFIRMED 1u
+#define DEM_EVMEM_ACTION_DISPLACED 2u
+#define DEM_EVMEM_ACTION_AGED 3u
+#define DEM_EVMEM_ACTION_NONE 4u
+#define DEM_EVMEM_ACTION_PENDING_SET 5u
+#define DEM_EVMEM_ACTION_PENDING_CLEARED 6u
+#define DEM_EVMEM_ACTION_IMMEDIATE_AGING 7u
+#define DEM_EVMEM_ACTION_CONFIRMED_AGED 8u
+// Environmental-data triggers.
+#define DEM_TRIGGER_TESTFAILED 0x01u
+#define DEM_TRIGGER_PENDING 0x02u
+#define DEM_TRIGGER_CONFIRMED 0x04u
+#define DEM_TRIGGER_UNROBUST 0x08u
+#define DEM_TRIGGER_PASSED 0x10u
+// Occurrence-time entries of the general data.
+#define DEM_FIRST_FAILED_DTC 1u
+#define DEM_MOST_RECENT_FAILED_DTC 2u
+#define DEM_FIRST_DET_CONFIRMED_DTC 3u
+#define DEM_MOST_REC_DET_CONFIRMED_DTC 4u
+
+extern Dem_EvMemEventMemoryType Dem_EvMemEventMemory[DEM_EVMEM_LOCATIONS];
+extern boolean Dem_EvMemIsLocked;
+extern Dem_GenericNvDataType Dem_GenericNvData;
+
+inline boolean Dem_EvMemIsEmpty(uint16 st) {
+  return (st & (DEM_EVMEM_STSMASK_USED | DEM_EVMEM_STSMASK_DELETED)) == 0u;
+}
+inline boolean Dem_EvMemIsStored(uint16 st) {
+  return (st & (DEM_EVMEM_STSMASK_USED | DEM_EVMEM_STSMASK_DELETED)) == DEM_EVMEM_STSMASK_USED;
+}
+inline boolean Dem_EvMemIsEdgeTrigger(uint16 oldSt, uint16 newSt, uint16 mask) {
+  return ((oldSt ^ newSt) & mask) != 0u;
+}
+inline boolean Dem_EvMemIsMemIdValid(uint16 memId) { return memId < DEM_EVMEM_MEMORIES; }
+inline boolean Dem_EvMemIsEventMemLocIdValid(uint16 loc) { return loc < DEM_EVMEM_LOCATIONS; }
+inline boolean Dem_EvMemIsOriginPrimary(uint16 loc) { return loc < 5u; }
+inline boolean Dem_EvMemIsOriginMirror(uint16 loc) { return loc >= 5u && loc < DEM_EVMEM_LOCATIONS; }
+// First and end location of a memory (ascending).
+uint16 Dem_EvMemGetLocIdStart(uint16 memId);
+uint16 Dem_EvMemGetLocIdEnd(uint16 memId);
+uint16 Dem_EvMemGetEventMemId(uint16 loc);
+uint8 Dem_EvMemGetNvmIdFromLocId(uint16 loc);
+inline uint16 Dem_EvMemGetEventMemStatus(uint16 loc) { return Dem_EvMemEventMemory[loc].Hdr.Data.Status; }
+inline Dem_EventIdType Dem_EvMemGetEventMemEventId(uint16 loc) { return Dem_EvMemEventMemory[loc].Hdr.Data.EventId; }
+inline uint8* Dem_EvMemGetEventMemData(uint16 loc) { return Dem_EvMemEventMemory[loc].Data; }
+// Same DTC; FALSE for an id outside the event table (a record read from
+// NVRAM may carry one).
+boolean Dem_EvMemIsEqualEvent(Dem_EventIdType a, Dem_EventIdType b);
+uint32 Dem_EvMemGetNewEventMemoryTimeId(uint16 memId);
+uint16 Dem_EvMemGetEventMemoryLocIdOfEvent(Dem_EventIdType id, uint16 memId);
+uint16 Dem_EvMemGetEventMemoryLocIdOfDtcWithVisibility(Dem_DtcIdType dtcId, uint16 memId, boolean ShadowEntriesVisible);
+Std_ReturnType Dem_EvMemGetReaderCopyOfEvent(Dem_EvMemEventMemoryType* ReaderCopy, Dem_EventIdType id, uint16 memId);
+uint16 Dem_EvMemGetEventMemoryStatusOfDtc(Dem_DtcIdType dtcId, uint16 memId);
+uint16 Dem_EvMemGetEventMemoryStatusOfEvent(Dem_EventIdType id, uint16 memId);
+uint8 Dem_EvMemGetPrioOfLocation(uint16 loc);
+void Dem_EvMemNvMReadEventMemoryInit(uint16 loc);
+void Dem_EvMemInit(void);
+void Dem_EvMemInitCausality(void);
+uint16 Dem_EvMemGetEventMemoryStorageLocation(Dem_EventIdType id, uint8 eventType, uint16 memId,
+                                              boolean isDisplacementSupported, uint8 displacementStrategy);
+uint16 Dem_EvMemGetEventMemoryDisplacementLocation(Dem_EventIdType id, uint8 eventType, uint16 memId);
+uint16 Dem_EvMemGetEventMemoryDisplacementLocationFIFO(Dem_EventIdType id, uint8 eventType, uint16 memId);
+void Dem_EvMemCopyToMirrorMemory(uint16 loc);
+void Dem_EvMemForceClearEventMemoryLocation(uint16 loc, uint16 writeSts, uint8 action);
+void Dem_EvMemClearEvent(Dem_EventIdType id, uint16 memId);
+void Dem_EvMemEraseEventMemory(uint16 memId);
+void Dem_EvMemSetStatusWithNotifications(uint16 loc, uint16 statusNew, uint16 writeSts, uint8 action);
+void Dem_EvMemEventMemoryWriteNotification(uint16 loc, uint16 writeSts);
+void Dem_EvMemSetStatusNotification(uint16 loc, Dem_EventIdType id, uint8 action);
+void Dem_EvMemClearOldEventStatusNotification(uint16 loc, Dem_EventIdType idOld, uint16 statusOld);
+// General data: occurrence-time DTCs and overflow flags.
+void Dem_EvMemGenReportConfirmedEvent(Dem_EventIdType id, uint16 memId);
+void Dem_EvMemGenReportEventMemoryOverflowByOrigin(Dem_DTCOriginType origin);
+void Dem_EvMemGenInitEventMemoryGen(void);
+
+// ---- environmental data (Dem_Env) --------------------------------------------------
+typedef struct {
+  Dem_TriggerType currentTrigger;
+  Dem_TriggerType storedTrigger;
+  Dem_TriggerType matchingTrigger;
+} Dem_EnvTriggerParamType;
+#define DEM_ENV_RECORD_OK 0u
+#define DEM_ENV_RECORD_WRONG_NUMBER 4u
+#define DEM_ENV_RECORD_WRONG_SIZE 5u
+inline boolean Dem_EnvHasExtendedData(Dem_EventIdType id) { return Dem_Cfg_EnvEventId2EnvData[id].extDataId != 0u; }
+inline boolean Dem_EnvHasFreezeFrame(Dem_EventIdType id) { return Dem_Cfg_EnvEventId2EnvData[id].freezeFrameId != 0u; }
+uint16 Dem_EnvGetRawSizeOfED(Dem_EventIdType id);
+uint16 Dem_EnvGetRawSizeOfFF(Dem_EventIdType id);
+void Dem_EnvCaptureForDisturbanceMemory(Dem_EventIdType id, uint8* dest, uint16 destSize);
+void Dem_EnvCopyRawED(Dem_EventIdType id, uint8* dest, uint16 destSize, const uint8* src,
+                      Dem_EnvTriggerParamType* triggerParam);
+void Dem_EnvCopyRawFF(Dem_EventIdType id, uint8* dest, uint16 destSize, uint8 ffIndex, const uint8* src);
+// UDS forms: results DEM_ENV_RECORD_*; *size is the room on entry and the
+// bytes written on success. src is the record's data, rec the record.
+uint8 Dem_EnvRetrieveEDR(Dem_EventIdType id, uint8 recordNumber, uint8* dest, uint16* size, const uint8* src,
+                         const Dem_EvMemEventMemoryType* rec);
+uint8 Dem_EnvRetrieveFF(Dem_EventIdType id, uint8* dest, uint16* size, uint8 ffIndex, const uint8* src,
+                        const Dem_EvMemEventMemoryType* rec);
+Std_ReturnType Dem_EnvRetrieveRawED(Dem_EventIdType id, uint8* dest, uint16* size, const uint8* src,
+                                    const Dem_EvMemEventMemoryType* rec);
+boolean Dem_EnvRetrieveRawEDR(Dem_EventIdType id, uint8 recordNumber, uint8* dest, uint16* size, const uint8* src,
+                              const Dem_EvMemEventMemoryType* rec);
+Std_ReturnType Dem_EnvRetrieveRawFF(Dem_EventIdType id, uint8* dest, uint16* size, uint8 ffIndex, const uint8* src,
+                                    const Dem_EvMemEventMemoryType* rec);
+boolean Dem_EnvRetrieveRawDid(Dem_EventIdType id, uint16 did, uint8* dest, uint16* size, uint8 ffIndex,
+                              const uint8* src, const Dem_EvMemEventMemoryType* rec);
+boolean Dem_EnvIsEDRNumberValid(Dem_EventIdType id, uint8 recordNumber, Dem_TriggerType* trigger);
+uint8 Dem_EnvGetSizeOfEDR(Dem_EventIdType id, uint8 recordNumber, uint16* size);
+uint8 Dem_EnvGetSizeOfED(Dem_EventIdType id, uint16* size);
+uint8 Dem_EnvGetSizeOfFF(Dem_EventIdType id, uint16* size);
+
+// ---- NVRAM requests (Dem_NvMRequest) ----------------------------------------------
+// One byte per request; the NVRAM handling turns them into jobs.
+#define DEM_NVM_ID_GENERIC 0u
+#define DEM_NVM_INVALID_ID 0xFFu
+#define DEM_NVM_REQ_SHUTDOWN 1u
+#define DEM_NVM_REQ_IMMEDIATE 2u
+#define DEM_NVM_REQ_CLEAR 3u
+#define DEM_NVM_BLOCKSTATUS_WRITE_SHUTDOWN 0x01u
+#define DEM_NVM_BLOCKSTATUS_WRITE_IMMEDIATE 0x02u
+#define DEM_NVM_BLOCKSTATUS_CLEAR_WRITE 0x08u
+#define DEM_NVM_BLOCKSTATUS_CLEAR_INVALIDATE 0x10u
+extern uint8 Dem_NvMBlockStatusDoubleBuffer[DEM_CFG_NVM_BLOCKS][5];
+void Dem_NvMWriteBlockOnShutdown(uint8 index);
+void Dem_NvMWriteBlockImmediate(uint8 index);
+void Dem_NvMClearBlockByWrite(uint8 index);
+void Dem_NvMClearBlockByInvalidate(uint8 index);
+// The NVRAM manager's result of the block; NVM_REQ_NOT_OK when it cannot say.
+NvM_RequestResultType Dem_NvmGetStatus(uint8 index);
+
 // ---- component dependencies --------------------------------------------------------
 void Dem_NodeSetInitialized(uint16 NodeId, boolean init);
 boolean Dem_NodeAreAllFailedFiltered(uint16 NodeId);
@@ -406,10 +563,11 @@ boolean Dem_IsPendingClearEvent(Dem_EventIdType id);
 boolean Dem_DistMemIsReportFailedNecessary(Dem_EventIdType id, Dem_EventStatusType status);
 void Dem_DistMemReportFailed(Dem_EventIdType id);
 void Dem_DistMemReportPassed(Dem_EventIdType id);
-// Environmental data: capture of the extended data and of one freeze frame.
+// Environmental data: capture of the extended data and of one freeze frame
+// (Dem_Env).
 void Dem_EnvCaptureED(Dem_EventIdType id, uint8* dest, uint16 destSize);
 void Dem_EnvCaptureFF(Dem_EventIdType id, uint8* dest, uint16 destSize);
-// Event memory: a distributed failure, pass or unrobust result.
+// Event memory: a distributed failure, pass or unrobust result (Dem_EvMem*).
 void Dem_EvMemSetEventFailed(Dem_EventIdType id, uint16 memId, const uint8* envData);
 void Dem_EvMemSetEventPassed(Dem_EventIdType id, uint16 memId, const uint8* envData);
 void Dem_EvMemSetEventUnRobust(Dem_EventIdType id, uint16 memId, const uint8* envData);

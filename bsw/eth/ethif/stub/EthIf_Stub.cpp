@@ -14,3 +14,8 @@ VECU_STUB_IGNORE(EthIf_Init, const EthIf_ConfigType*)
 VECU_STUB_IGNORE(EthIf_RxIndication, uint8, Eth_FrameType, boolean, uint8*, uint8*, uint16)
 VECU_STUB_IGNORE(EthIf_CtrlModeIndication, uint8, Eth_ModeType)
 VECU_STUB_IGNORE(EthIf_TrcvModeIndication, uint8, EthTrcv_ModeType)
+// Control services: an absent module answers as an uninitialised one.
+VECU_STUB_ANSWER(Std_ReturnType, EthIf_ControllerInit, E_NOT_OK, uint8, uint8)
+VECU_STUB_ANSWER(Std_ReturnType, EthIf_SetControllerMode, E_NOT_OK, uint8, Eth_ModeType)
+VECU_STUB_ANSWER(Std_ReturnType, EthIf_TransceiverInit, E_NOT_OK, uint8, uint8)
+VECU_STUB_ANSWER(Std_ReturnType, EthIf_SetTransceiverMode, E_NOT_OK, uint8, EthTrcv_ModeType)

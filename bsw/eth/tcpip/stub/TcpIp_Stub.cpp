@@ -1,7 +1,39 @@
-// Stand-in for the TCP/IP stack until it lands:
-// its main function does nothing.
+// Stand-in for the TCP/IP stack until it lands: received frames are ignored;
+// a controller's requested state is accepted and indicated back to the
+// Ethernet state manager in the next main function, as the static addresses
+// of the real stack will be assigned.
+#include "EthSM.h"
 #include "TcpIp.h"
 #include "vecu_Stub.h"
 
-VECU_STUB_VOID(TcpIp_MainFunction)
+namespace {
+// Controllers the stand-in follows; the Ethernet networks are fewer.
+constexpr uint8 kCtrls = 16u;
+constexpr TcpIp_StateType kNone = 0u;
+TcpIp_StateType pending[kCtrls] = {};
+boolean anyPending = FALSE;
+}  // namespace
+
 VECU_STUB_IGNORE(TcpIp_Init, const TcpIp_ConfigType*)
+VECU_STUB_IGNORE(TcpIp_RxIndication, uint8, Eth_FrameType, boolean, uint8*, uint8*, uint16)
+
+extern "C" Std_ReturnType TcpIp_RequestComMode(uint8 CtrlIdx, TcpIp_StateType State) {
+  VECU_STUB_RECORD();
+  if (CtrlIdx >= kCtrls || State < TCPIP_STATE_ONLINE || State > TCPIP_STATE_OFFLINE) return E_NOT_OK;
+  pending[CtrlIdx] = State;
+  anyPending = TRUE;
+  return E_OK;
+}
+
+extern "C" void TcpIp_MainFunction(void) {
+  VECU_STUB_RECORD();
+  if (anyPending == FALSE) return;
+  anyPending = FALSE;
+  for (uint8 i = 0u; i < kCtrls; ++i) {
+    const TcpIp_StateType s = pending[i];
+    if (s != kNone) {
+      pending[i] = kNone;
+      (void)EthSM_TcpIpModeIndication(i, s);
+    }
+  }
+}

@@ -1,0 +1,67 @@
+// Fakes of the NVRAM manager, the time base and the test layer around the
+// event memory and the environmental data.
+#include "EvMemFakes.h"
+
+#include <cstring>
+
+#include "NvM.h"
+#include "StbM.h"
+#include "TestLayer.h"
+
+namespace evmemfake {
+std::map<uint16, NvM_RequestResultType> blockResult;
+uint32 seconds = 0u;
+uint32 nanoseconds = 0u;
+}  // namespace evmemfake
+
+using namespace evmemfake;
+
+uint8 SBTLwiRte_Dem_VehicleSpeed;
+uint16 SBTLwoRte_Dem_SpeedValidity;
+
+extern "C" {
+Std_ReturnType NvM_GetErrorStatus(NvM_BlockIdType BlockId, NvM_RequestResultType* RequestResultPtr) {
+  const auto it = blockResult.find(BlockId);
+  *RequestResultPtr = (it == blockResult.end()) ? NVM_REQ_OK : it->second;
+  return E_OK;
+}
+Std_ReturnType StbM_GetCurrentTime(StbM_SynchronizedTimeBaseType timeBaseId, StbM_TimeStampType* timeStampPtr,
+                                   StbM_UserDataType*) {
+  EXPECT_EQ(timeBaseId, 0u);
+  timeStampPtr->seconds = seconds;
+  timeStampPtr->nanoseconds = nanoseconds;
+  return E_OK;
+}
+Std_ReturnType SBTLwiRte_Dem_DemReadVehicleSpeed(uint8* Buffer) {
+  Buffer[0] = SBTLwiRte_Dem_VehicleSpeed;
+  return E_OK;
+}
+Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {
+  Buffer[0] = static_cast<uint8>(SBTLwoRte_Dem_SpeedValidity);
+  Buffer[1] = static_cast<uint8>(SBTLwoRte_Dem_SpeedValidity >> 8u);
+  return E_OK;
+}
+}
+
+void DemEvMemTest::SetUp() {
+  DemTest::SetUp();
+  std::memset(&Dem_EvtBuffer, 0, sizeof Dem_EvtBuffer);
+  Dem_isDistributionRunning = FALSE;
+  Dem_DtcStateManagerPosition = 1u;
+  std::memset(Dem_EvMemEventMemory, 0, sizeof Dem_EvMemEventMemory);
+  std::memset(&Dem_GenericNvData, 0, sizeof Dem_GenericNvData);
+  Dem_EvMemIsLocked = FALSE;
+  ForgetRequests();
+  blockResult.clear();
+  seconds = 0u;
+  nanoseconds = 0u;
+  SBTLwiRte_Dem_VehicleSpeed = 0u;
+  SBTLwoRte_Dem_SpeedValidity = 0u;
+}
+
+std::array<uint8, 3> DemEvMemTest::Requests(uint8 index) {
+  const uint8* row = Dem_NvMBlockStatusDoubleBuffer[index];
+  return {row[DEM_NVM_REQ_SHUTDOWN], row[DEM_NVM_REQ_IMMEDIATE], row[DEM_NVM_REQ_CLEAR]};
+}
+
+void DemEvMemTest::ForgetRequests() { std::memset(Dem_NvMBlockStatusDoubleBuffer, 0, sizeof Dem_NvMBlockStatusDoubleBuffer); }
