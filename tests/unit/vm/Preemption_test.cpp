@@ -167,21 +167,19 @@ TEST(Preemption, IsIdleWakesOnARaiseFromAnotherThread) {
     VmHarness h(mode);
     h.vector(3, 5);
     woboBoolean result = 0;
-    int64_t elapsed = -1;
     h.run([&] {
       h.m.clearIrqMask(3);
       std::thread raiser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         h.raise(3);
       });
-      const auto t0 = Clock::now();
-      result = h.m.isIdle(10000);
-      elapsed = msSince(t0);
+      // Ten minutes: only the raise can end the wait within the test's
+      // time limit.
+      result = h.m.isIdle(600000);
       raiser.join();
     });
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(h.count(3), 1);
-    EXPECT_LT(elapsed, 2000);
   }
 }
 

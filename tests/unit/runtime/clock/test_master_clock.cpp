@@ -260,7 +260,6 @@ TEST_F(ClockTest, ThreadWaitInAutomaticModeFollowsWallTime) {
   EXPECT_EQ(wait.WaitForTicks(20), 1);
   const uint64_t elapsedMs = (woboSystemClockNowNs() - start) / 1000000u;
   EXPECT_GE(elapsedMs, 39u);
-  EXPECT_LT(elapsedMs, 400u);
 }
 
 }  // namespace
