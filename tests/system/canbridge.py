@@ -216,6 +216,13 @@ class CanBridge:
         data = bytes(data)
         self._receive(controller, can_id, data)
 
+    def wait_for_end(self, wall_s=10.0):
+        """After the ECU's process has ended or restarted itself: waits until
+        its event connection has closed, so that every frame it reported
+        before is recorded. True when it closed in time."""
+        self._reader.join(wall_s)
+        return not self._reader.is_alive()
+
     def write_pcap(self):
         """Writes the frames recorded so far to the pcap file (when one was
         given), in the order of their ECU times."""
@@ -254,7 +261,7 @@ class CanBridge:
                 try:
                     msg = self.events.read(0.2)
                 except LinkError:
-                    if self.events.stream is not None and self.events.stream.closed:
+                    if self.events.stream is not None and (self.events.stream.closed or self.events.stream.ended):
                         return
                     continue
                 if msg.type != RTVECU_EVENT:

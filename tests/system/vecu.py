@@ -110,6 +110,7 @@ class _Stream:
     def __init__(self, sock):
         self.sock = sock
         self.closed = False
+        self.ended = False  # the peer closed its end
 
     def close(self):
         if not self.closed:
@@ -142,6 +143,7 @@ class _Stream:
             except OSError as e:
                 raise LinkError(f"receive failed: {e}") from e
             if not chunk:
+                self.ended = True
                 raise LinkError("connection closed")
             chunks.append(chunk)
             got += len(chunk)
@@ -479,6 +481,40 @@ class Vecu:
                 self.kill()
                 raise RuntimeError("vecu did not write its port file in time:\n" + self.stderr())
             time.sleep(0.02)
+        self.link = self.connect()
+        self._wait_for_os(deadline)
+        return self
+
+    def expect_restart(self):
+        """Before a request that makes the ECU reset itself: the port file of
+        this start goes, so that follow_restart() waits for the next one."""
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(os.path.join(self.workdir, "port"))
+
+    def follow_restart(self, timeout=None):
+        """After the ECU has reset itself (the process re-executes itself with
+        its arguments, same process id): the tool link of the new start, once
+        it listens and its OS runs; the old link is closed. Call
+        expect_restart() before the request that causes the reset."""
+        self._close_link()
+        port_file = os.path.join(self.workdir, "port")
+        deadline = time.monotonic() + (self.start_timeout if timeout is None else timeout)
+        pid = self.proc.pid
+        while True:
+            text = ""
+            with contextlib.suppress(FileNotFoundError):
+                with open(port_file, "r", encoding="ascii") as f:
+                    text = f.read()
+            if text.endswith("\n"):
+                self.port = int(text)
+                break
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"vecu exited with {self.proc.returncode} instead of restarting:\n" + self.stderr())
+            if time.monotonic() > deadline:
+                raise RuntimeError("vecu did not restart in time:\n" + self.stderr())
+            time.sleep(0.02)
+        if self.proc.pid != pid:
+            raise RuntimeError("the restarted ECU runs in another process")
         self.link = self.connect()
         self._wait_for_os(deadline)
         return self

@@ -1,0 +1,68 @@
+// The service handlers and their init functions that the service tables
+// name. Handlers keep the contract of the dispatcher: operation status in,
+// message context, NRC out; E_OK, E_NOT_OK, DCM_E_PENDING or DCM_E_FORCE_RCRRP.
+#pragma once
+
+#include "Dcm_Lcfg.h"
+
+// Handlers built in this module or by the project.
+#define DCM_BUILT_HANDLERS(X)        \
+  X(Dcm_DcmTesterPresent)            \
+  X(Dcm_DcmDiagnosticSessionControl) \
+  X(Dcm_DcmEcuReset)                 \
+  X(Dcm_DcmTestCDSrvWaitPend)        \
+  X(Dcm_DcmTestCDSrvSegmentedTx)     \
+  X(Dcm_DcmTestCDSrvSegmentedRx)     \
+  X(Dcm_DcmTestCDSrvPageBuf)         \
+  X(Dcm_DcmTestService)              \
+  X(Dcm_DcmTestResetToDefaultSes)
+
+// Handlers and init functions of services not built yet (Dcm_StandIns.cpp).
+#define DCM_LATER_HANDLERS(X)                      \
+  X(Dcm_DcmReadDataByPeriodicIdentifier)           \
+  X(Dcm_DcmDspCustReadMemoryByAddress)             \
+  X(Dcm_DcmDspCustWriteMemoryByAddress)            \
+  X(Dcm_DcmSecurityAccess)                         \
+  X(Dcm_DcmControlDTCSetting)                      \
+  X(Dcm_DcmClearDiagnosticInformation)             \
+  X(Dcm_DcmReadDTCInformation)                     \
+  X(Dcm_DcmRoutineControl)                         \
+  X(Dcm_DcmReadDataByIdentifier)                   \
+  X(Dcm_DcmWriteDataByIdentifier)                  \
+  X(Dcm_DcmDDDI)                                   \
+  X(Dcm_DcmInputOutputControlByIdentifier)         \
+  X(Dcm_DcmCommunicationControl)                   \
+  X(Dcm_DcmObdMode01)                              \
+  X(Dcm_DcmObdMode37A)                             \
+  X(Dcm_DcmObdMode04)                              \
+  X(Dcm_Dsp_ReportNumberOfDTC)                     \
+  X(Dcm_Dsp_ReportSupportedDTC)                    \
+  X(Dcm_Dsp_ReportDTCSnapshotRecordIdentification) \
+  X(Dcm_Dsp_ReportDataRecordByDTCNumber)           \
+  X(Dcm_Dsp_ReportDTCBySeverityMaskRecord)         \
+  X(Dcm_Dsp_ReportSeverityOfDTC)
+
+#define DCM_LATER_INITS(X)   \
+  X(Dcm_Dsp_RdpiIni)         \
+  X(Dcm_Dsp_SecaIni)         \
+  X(Dcm_Dsp_CDTCSIni)        \
+  X(Dcm_Dsp_CDIIni)          \
+  X(Dcm_Dsp_ReadDTCInfo_Ini) \
+  X(Dcm_Dsp_RC_Ini)          \
+  X(Dcm_Dsp_RdbiIni)         \
+  X(Dcm_Dcm_WDBIInit)        \
+  X(Dcm_DDDI_Ini)            \
+  X(Dcm_Dsp_IOCBI_Ini)       \
+  X(Dcm_DcmObdMode04_Ini)
+
+#define DCM_DECLARE_HANDLER(name) \
+  Std_ReturnType name(Dcm_SrvOpStatusType, Dcm_MsgContextType*, Dcm_NegativeResponseCodeType*);
+#define DCM_DECLARE_INIT(name) void name(void);
+
+extern "C" {
+DCM_BUILT_HANDLERS(DCM_DECLARE_HANDLER)
+DCM_LATER_HANDLERS(DCM_DECLARE_HANDLER)
+DCM_LATER_INITS(DCM_DECLARE_INIT)
+void Dcm_Dsp_DscIni(void);
+void Dcm_Dsp_EcuReset_Ini(void);
+}

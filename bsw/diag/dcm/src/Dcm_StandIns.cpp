@@ -1,0 +1,18 @@
+// Services of this module that are not built yet: their handlers answer
+// "service not supported" and their init functions have nothing to reset.
+// What a session change resets in them is nothing either, for now.
+#include "Dcm_Prv.h"
+
+#define DCM_NOT_SUPPORTED(name)                                                                \
+  extern "C" Std_ReturnType name(Dcm_SrvOpStatusType, Dcm_MsgContextType*,                     \
+                                 Dcm_NegativeResponseCodeType* nrc) {                          \
+    *nrc = DCM_E_SERVICENOTSUPPORTED;                                                          \
+    return E_NOT_OK;                                                                           \
+  }
+#define DCM_NOTHING_TO_RESET(name) \
+  extern "C" void name(void) {}
+
+DCM_LATER_HANDLERS(DCM_NOT_SUPPORTED)
+DCM_LATER_INITS(DCM_NOTHING_TO_RESET)
+
+void Dcm_SessionChangeResets(uint8, uint8) {}

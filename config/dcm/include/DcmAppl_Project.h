@@ -1,0 +1,40 @@
+// This ECU's own diagnostic functions: seed and key functions of the
+// security table, the generated communication-control glue, the project
+// callbacks beyond the module's fixed set, and the reset-surviving record.
+#pragma once
+
+#include "DcmAppl.h"
+
+extern "C" {
+Std_ReturnType Dcm_GetSeed(Dcm_SecLevelType, uint32, uint32, const uint8*, uint8*, Dcm_OpStatusType,
+                           Dcm_NegativeResponseCodeType*);
+Std_ReturnType Dcm_GetSeed_2(Dcm_SecLevelType, uint32, uint32, const uint8*, uint8*, Dcm_OpStatusType,
+                             Dcm_NegativeResponseCodeType*);
+Std_ReturnType Dcm_GetSeed_3(Dcm_SecLevelType, uint32, uint32, const uint8*, uint8*, Dcm_OpStatusType,
+                             Dcm_NegativeResponseCodeType*);
+Std_ReturnType Dcm_GetSeed_4(Dcm_SecLevelType, uint32, uint32, const uint8*, uint8*, Dcm_OpStatusType,
+                             Dcm_NegativeResponseCodeType*);
+Std_ReturnType Dcm_CompareKey(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*);
+Std_ReturnType Dcm_CompareKey_2(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*);
+Std_ReturnType Dcm_CompareKey_3(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*);
+Std_ReturnType Dcm_CompareKey_4(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*);
+
+Std_ReturnType Dcm_ComMChannel_CAN1_SwitchIndication(Dcm_CommunicationModeType mode);
+Std_ReturnType Dcm_ComMChannel_FR_SwitchIndication(Dcm_CommunicationModeType mode);
+Std_ReturnType Dcm_ComMChannel_Eth_NVLAN_SwitchIndication(Dcm_CommunicationModeType mode);
+boolean Dcm_ComMChannel_CAN1_IsModeDefault(void);
+boolean Dcm_ComMChannel_FR_IsModeDefault(void);
+boolean Dcm_ComMChannel_Eth_NVLAN_IsModeDefault(void);
+
+uint8 DcmAppl_DcmCheckSeed(uint32 SeedLen, const uint8* Seed);
+Std_ReturnType DcmAppl_DcmSetFault(uint8 In, Dcm_OpStatusType OpStatus, Dcm_NegativeResponseCodeType* Nrc);
+}
+
+// The reset-surviving record: a small file beside the flash image, written
+// whole or not at all and checked when read. The file name is relative to
+// the working directory.
+extern const char* const DcmAppl_ProgConditionsFile;
+// The record as stored, and back: false when its size or check value is wrong.
+constexpr unsigned DCMAPPL_PROGCOND_FILE_SIZE = 35u;
+void DcmAppl_EncodeProgConditions(const Dcm_ProgConditionsType& r, uint8 (&out)[DCMAPPL_PROGCOND_FILE_SIZE]);
+bool DcmAppl_DecodeProgConditions(const uint8* data, unsigned length, Dcm_ProgConditionsType& r);

@@ -1,0 +1,234 @@
+"""The diagnostic manager in the running process, with scapy's UDS layer as
+the tester over the CAN bridge: requests as single frames on 0x740
+(physical) and 0x741 (functional), answers on 0x760. Times are the ECU-time
+stamps of the bridge on the directed clock; tshark's UDS dissector reads the
+capture. The ECU-reset cases follow the process through its restart.
+"""
+
+import contextlib
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+import zlib
+
+import can
+from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_ER, UDS_NR, UDS_TP
+
+from canbridge import CanBridge
+from vecu import start_vecu
+
+TSHARK = shutil.which("tshark")
+PHYS, FUNC, ANSWER = 0x740, 0x741, 0x760
+RECORD_FILE = "vecu_dcm_progcond.bin"
+
+
+class Tester:
+    """Single-frame requests built with scapy's UDS layer; the ECU's answers
+    as the bridge recorded them, with their ECU times."""
+
+    def __init__(self, bridge):
+        self.bridge = bridge
+        self.bus = can.Bus(interface="virtual", channel=bridge.channel(0))
+
+    def close(self):
+        self.bus.shutdown()
+
+    def send(self, pdu, can_id=PHYS):
+        data = bytes(pdu)
+        self.bus.send(can.Message(arbitration_id=can_id, is_extended_id=False, data=bytes([len(data)]) + data))
+
+    def answers(self, since=0):
+        """(ECU ms, UDS bytes) of the single frames on 0x760 after the first `since`."""
+        return [(f.ecu_ms, bytes(f.data[1:1 + (f.data[0] & 0x0F)])) for f in self.bridge.sent(ANSWER)[since:]]
+
+    def ask(self, pdu, can_id=PHYS, ecu_ms=300):
+        """The answers to one request: those within `ecu_ms`, plus 50 ms to see that nothing follows."""
+        since = len(self.bridge.sent(ANSWER))
+        self.send(pdu, can_id)
+        self.bridge.wait_for(lambda: len(self.bridge.sent(ANSWER)) > since, ecu_ms)
+        self.bridge.advance(50)
+        return [d for _, d in self.answers(since)]
+
+
+def nr(sid, code):
+    return bytes(UDS() / UDS_NR(requestServiceId=sid, negativeResponseCode=code))
+
+
+class DcmCase(unittest.TestCase):
+    DIRECTED = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = start_vecu(cls, directed=cls.DIRECTED)
+        cls.tmp = tempfile.mkdtemp(prefix="dcm-")
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, True)
+        cls.connect("can.pcap")
+
+    @classmethod
+    def connect(cls, pcap_name):
+        cls.pcap = os.path.join(cls.tmp, pcap_name)
+        cls.bridge = CanBridge(cls.ecu, paced=False, pcap=cls.pcap)
+        cls.tester = Tester(cls.bridge)
+        cls.addClassCleanup(cls.disconnect, cls.bridge, cls.tester)
+        # Answered once CAN is in full communication.
+        assert cls.bridge.wait_for(lambda: cls.tester.ask(UDS() / UDS_TP(subFunction=0), ecu_ms=20) != [], 5000)
+
+    @staticmethod
+    def disconnect(bridge, tester):
+        with contextlib.suppress(Exception):
+            tester.close()
+        with contextlib.suppress(Exception):
+            bridge.close()
+
+
+class DcmServicesTest(DcmCase):
+
+    def setUp(self):
+        self.assertEqual(self.tester.ask(UDS() / UDS_DSC(diagnosticSessionType=1))[:1],
+                         [bytes.fromhex("5001003201f4")])
+
+    def test_answers_byte_for_byte_and_tshark_decodes_them(self):
+        ask = self.tester.ask
+        since = len(self.bridge.sent(ANSWER))
+        cases = [
+            (UDS() / UDS_TP(subFunction=0), PHYS, ["7e00"]),
+            (UDS() / UDS_TP(subFunction=0x80), PHYS, []),
+            (UDS() / UDS_TP(subFunction=1), PHYS, [nr(0x3E, 0x12).hex()]),
+            (bytes([0x3E]), PHYS, ["7f3e13"]),
+            (bytes([0x3E, 0x00, 0x00]), PHYS, ["7f3e13"]),
+            (bytes([0xBA]), PHYS, ["7fba11"]),
+            (bytes([0xBA]), FUNC, []),
+            (bytes([0x01, 0x00]), PHYS, ["7f0111"]),
+            (UDS() / UDS_DSC(diagnosticSessionType=3), PHYS, ["5003003201f4"]),
+            (UDS() / UDS_DSC(diagnosticSessionType=0x40), PHYS, ["5040001e012c"]),
+            (bytes([0x10, 0x03, 0x00]), PHYS, ["7f1013"]),
+            (UDS() / UDS_DSC(diagnosticSessionType=5), PHYS, ["7f1012"]),
+            (bytes([0x10, 0x83]), PHYS, []),
+            (bytes([0x38, 0x01]), PHYS, ["7f3833"]),  # session 0x03, security locked
+            (UDS() / UDS_DSC(diagnosticSessionType=0x40), PHYS, ["5040001e012c"]),
+            (bytes([0x2E, 0xF1, 0x90, 0x00]), PHYS, ["7f2e7f"]),
+            (bytes([0x39, 0x00]), PHYS, ["79"]),
+            (bytes([0x38, 0x01]), PHYS, ["7f387f"]),  # default session again
+        ]
+        for pdu, can_id, expected in cases:
+            self.assertEqual([a.hex() for a in ask(pdu, can_id)], expected, (bytes(pdu).hex(), hex(can_id)))
+        # What the tester reads: every answer decodes as UDS.
+        for _, data in self.tester.answers(since):
+            self.assertEqual(bytes(UDS(data)), data)
+
+        # tshark's UDS dissector on the capture: the same services and codes.
+        self.bridge.write_pcap()
+        out = subprocess.run(
+            [TSHARK, "-r", self.pcap, "-o", "iso15765.can.ids:0x740-0x741,0x760",
+             "-d", "iso15765.subdissector,uds", "-Y", "uds", "-T", "fields",
+             "-e", "can.id", "-e", "uds.sid", "-e", "uds.reply", "-e", "uds.err.sid", "-e", "uds.err.code",
+             "-e", "_ws.malformed"],
+            capture_output=True, text=True, check=True).stdout.splitlines()
+        rows = [line.split("\t") for line in out]
+        self.assertTrue(rows)
+        self.assertTrue(all(r[5] == "" for r in rows if int(r[0]) == ANSWER), rows)
+        # (service id without the reply bit, reply flag, rejected service, code)
+        answers = [(int(r[1], 16), int(r[2], 16), r[3], r[4]) for r in rows if int(r[0]) == ANSWER]
+        self.assertEqual(len(answers), len(self.bridge.sent(ANSWER)))
+        self.assertIn((0x3F, 1, "0x38", "0x33"), answers)
+        self.assertIn((0x3F, 1, "0xba", "0x11"), answers)
+        self.assertIn((0x3F, 1, "0x2e", "0x7f"), answers)
+        self.assertIn((0x10, 1, "", ""), answers)
+        self.assertIn((0x39, 1, "", ""), answers)
+        requests = [int(r[1], 16) for r in rows if int(r[0]) == PHYS]
+        self.assertIn(0x3E, requests)
+
+
+class DcmTimingTest(DcmCase):
+
+    def test_service_that_never_ends_gets_ten_pending_frames_then_general_reject(self):
+        since = len(self.bridge.sent(ANSWER))
+        self.tester.send(bytes([0x29, 0x00]))
+        self.bridge.wait_for(lambda: len(self.bridge.sent(ANSWER)) - since >= 11, 60000)
+        self.bridge.advance(6000)
+        got = self.tester.answers(since)
+        request_ms = [f.ecu_ms for f in self.bridge.sent(PHYS, direction="rx")][-1]
+        self.assertEqual([d.hex() for _, d in got], ["7f2978"] * 10 + ["7f2910"])
+        first = got[0][0] - request_ms
+        self.assertTrue(30 <= first <= 60, first)  # P2 of 50 ms less its 10 ms adjust
+        gaps = [b[0] - a[0] for a, b in zip(got, got[1:])]
+        for gap in gaps:  # P2* of 5 s less 10 ms, counted from the confirmation
+            self.assertTrue(4990 <= gap <= 5020, gaps)
+
+    def test_s3_keeps_the_session_while_tester_present_arrives(self):
+        ask = self.tester.ask
+        self.assertEqual(ask(UDS() / UDS_DSC(diagnosticSessionType=3)), [bytes.fromhex("5003003201f4")])
+        for n, can_id in enumerate((PHYS, FUNC, PHYS, FUNC)):
+            self.bridge.advance(4000)
+            self.assertEqual(ask(UDS() / UDS_TP(subFunction=0x80), can_id), [], n)
+        self.assertEqual(ask(bytes([0x38, 0x01])), [bytes.fromhex("7f3833")])  # still session 0x03
+        self.bridge.advance(5100)
+        self.assertEqual(ask(bytes([0x38, 0x01])), [bytes.fromhex("7f387f")])
+
+
+def record(store_type=3, req_res_len=6, crc_ok=True):
+    """A record file as the ECU writes it (big-endian fields, CRC-32 at the end)."""
+    fields = struct.pack(">8B8sHI3B6s", 0x03, 0x50, 0x02, store_type, 0x01, 0x00, req_res_len, 1,
+                         bytes([0x00, 0x28, 0x01, 0x90]) + bytes(4), 0x12, 0, 1, 0, 1, bytes(6))
+    crc = zlib.crc32(fields) ^ (0 if crc_ok else 1)
+    return fields + struct.pack(">I", crc)
+
+
+class DcmResetTest(DcmCase):
+    """The process restarts itself: the clock stays directed across it."""
+
+    DIRECTED = True
+
+    def restart_after(self, pdu):
+        """Sends a request that resets the ECU; its answers before the restart.
+        Then the bridge of the new start."""
+        self.ecu.expect_restart()
+        since = len(self.bridge.sent(ANSWER))
+        pid = self.ecu.proc.pid
+        self.tester.send(pdu)
+        port_file = os.path.join(self.ecu.workdir, "port")
+        try:
+            for _ in range(1000):
+                if os.path.exists(port_file):
+                    break
+                self.bridge.step(1)
+        except Exception:  # the old start's tool link ends with it
+            pass
+        self.assertTrue(self.bridge.wait_for_end())
+        answers = [d.hex() for _, d in self.tester.answers(since)]
+        self.disconnect(self.bridge, self.tester)
+        self.ecu.follow_restart()
+        self.assertEqual(self.ecu.proc.pid, pid)
+        type(self).connect(f"can-{len(answers)}-{since}.pcap")
+        return answers
+
+    def record_path(self):
+        return os.path.join(self.ecu.workdir, RECORD_FILE)
+
+    def test_ecu_reset_answers_then_restarts_cold(self):
+        self.assertEqual(self.restart_after(UDS() / UDS_ER(resetType=1)), ["5101"])
+        self.assertFalse(os.path.exists(self.record_path()))
+        self.assertEqual(self.tester.ask(bytes([0x38, 0x01])), [bytes.fromhex("7f387f")])  # default session
+
+    def test_programming_session_restarts_and_answers_after_the_restart(self):
+        self.assertEqual(self.restart_after(UDS() / UDS_DSC(diagnosticSessionType=2)), ["7f1078"])
+        # connect() has already talked to the ECU; the unasked answer came first.
+        first = self.tester.answers(0)
+        self.assertEqual(first[0][1].hex(), "500200280190")
+        self.assertFalse(os.path.exists(self.record_path()))
+        self.assertEqual(self.tester.ask(UDS() / UDS_DSC(diagnosticSessionType=0x40)), [bytes.fromhex("7f107e")])
+
+    def test_damaged_records_give_a_cold_start(self):
+        for damaged in (record(crc_ok=False), record(store_type=5), record(req_res_len=200)):
+            with open(self.record_path(), "wb") as f:
+                f.write(damaged)
+            self.assertEqual(self.restart_after(UDS() / UDS_ER(resetType=1)), ["5101"])
+            self.assertEqual([d.hex() for _, d in self.tester.answers(0)], ["7e00"])  # only connect()'s own
+            self.assertFalse(os.path.exists(self.record_path()))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,126 @@
+#include "DcmFakes.h"
+
+#include <algorithm>
+
+#include "BswM.h"
+#include "ComM.h"
+#include "DcmAppl_Project.h"
+#include "Det.h"
+#include "Os.h"
+#include "PduR.h"
+#include "Rte_Mode.h"
+
+namespace dcmfake {
+Project project;
+std::vector<std::string> calls;
+std::vector<Transmit> transmits;
+
+void Reset() {
+  project = Project{};
+  calls.clear();
+  transmits.clear();
+}
+std::vector<std::string> Take() {
+  std::vector<std::string> out;
+  out.swap(calls);
+  return out;
+}
+bool Called(const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+namespace {
+void Rec(const std::string& name, int a) { calls.push_back(name + "(" + std::to_string(a) + ")"); }
+void Rec(const std::string& name) { calls.push_back(name + "()"); }
+}  // namespace
+}  // namespace dcmfake
+
+using dcmfake::project;
+using dcmfake::Rec;
+
+uint8 Rte_ModeCurrent_0 = 11u;
+extern "C" {
+Std_ReturnType SchM_Switch_Dcm_DcmCommunicationControl_ComMChannel_CAN1(uint8 mode) {
+  Rte_ModeCurrent_0 = mode;
+  return E_OK;
+}
+void Os_SuspendAllInterrupts(void) {}
+void Os_ResumeAllInterrupts(void) {}
+Std_ReturnType Det_ReportError(uint16, uint8, uint8 api, uint8 error) {
+  Rec("Det" + std::to_string(api), error);
+  return E_OK;
+}
+Std_ReturnType PduR_DcmTransmit(PduIdType id, const PduInfoType* info) {
+  dcmfake::transmits.push_back({id, info->SduLength});
+  return project.transmit;
+}
+Std_ReturnType PduR_DcmCancelTransmit(PduIdType id) {
+  Rec("PduR_DcmCancelTransmit", id);
+  return project.cancelTransmit;
+}
+void ComM_DCM_ActiveDiagnostic(NetworkHandleType n) { Rec("ComM_DCM_ActiveDiagnostic", n); }
+void ComM_DCM_InactiveDiagnostic(NetworkHandleType n) { Rec("ComM_DCM_InactiveDiagnostic", n); }
+void BswM_Dcm_ApplicationUpdated(void) { Rec("BswM_Dcm_ApplicationUpdated"); }
+
+Std_ReturnType DcmAppl_DcmGetRxPermission(Dcm_ProtocolType, PduIdType, const PduInfoType*, PduLengthType) { return E_OK; }
+void DcmAppl_DcmIndicationFuncTpr(void) { Rec("DcmAppl_DcmIndicationFuncTpr"); }
+Std_ReturnType DcmAppl_DcmStartProtocol(Dcm_ProtocolType p) {
+  Rec("DcmAppl_DcmStartProtocol", p);
+  return project.startProtocol;
+}
+Std_ReturnType DcmAppl_DcmStopProtocol(Dcm_ProtocolType p) {
+  Rec("DcmAppl_DcmStopProtocol", p);
+  return E_OK;
+}
+void DcmAppl_DcmComModeError(NetworkHandleType n) { Rec("DcmAppl_DcmComModeError", n); }
+void DcmAppl_DcmConfirmation(uint8 sid, PduIdType, uint16, Dcm_ConfirmationStatusType status) {
+  Rec("DcmAppl_DcmConfirmation", sid * 16 + status);
+}
+void DcmAppl_DcmConfirmation_GeneralReject(uint8 sid, PduIdType, Dcm_ConfirmationStatusType status) {
+  Rec("DcmAppl_DcmConfirmation_GeneralReject", sid * 16 + status);
+}
+void DcmAppl_DcmConfirmationRDPI(uint8, PduIdType, Dcm_ConfirmationStatusType) {}
+void DcmAppl_ConfirmationRespPend(Dcm_ConfirmationStatusType) {}
+void DcmAppl_DcmCancelPagedBufferProcessing(uint8) {}
+void DcmAppl_DcmModifyResponse(uint8, uint8, uint8*, uint32* n) { *n = 0u; }
+void DcmAppl_DcmGetNRCForMinLengthCheck(Dcm_ProtocolType, uint8, Dcm_NegativeResponseCodeType* nrc) { *nrc = 0u; }
+Std_ReturnType DcmAppl_UserServiceModeRuleService(Dcm_NegativeResponseCodeType*, uint8) { return E_OK; }
+Std_ReturnType DcmAppl_UserSubServiceModeRuleService(Dcm_NegativeResponseCodeType*, uint8, uint8) { return E_OK; }
+uint32 DcmAppl_Dcm_CheckUsedCore(void) { return 0u; }
+void DcmAppl_DcmUpdateRxTable(void) {}
+Std_ReturnType DcmAppl_DcmGetSesChgPermission(Dcm_SesCtrlType, Dcm_SesCtrlType, Dcm_NegativeResponseCodeType*) {
+  return E_OK;
+}
+void DcmAppl_DcmSesCtrlChangeIndication(Dcm_SesCtrlType, Dcm_SesCtrlType) {}
+void DcmAppl_Switch_DcmDiagnosticSessionControl(uint8 mode) { Rec("DcmAppl_Switch_DcmDiagnosticSessionControl", mode); }
+Std_ReturnType DcmAppl_DcmEcuResetPreparation(uint8, Dcm_NegativeResponseCodeType*) { return E_OK; }
+void DcmAppl_Switch_DcmEcuReset(uint8) {}
+void DcmAppl_Switch_DcmExecuteEcuReset(uint8 mode) { Rec("DcmAppl_Switch_DcmExecuteEcuReset", mode); }
+void DcmAppl_Switch_DcmExecuteDscReset(uint8 mode) { Rec("DcmAppl_Switch_DcmExecuteDscReset", mode); }
+void DcmAppl_Switch_DcmExecuteReset(void) {}
+void DcmAppl_Switch_DcmBootLoaderReset(void) {}
+void DcmAppl_Switch_DcmSysSupplierReset(void) {}
+void DcmAppl_Switch_DcmDriveToDriveReset(void) {}
+uint8 DcmAppl_DcmGetStoreType(uint8) { return DCM_WARMRESPONSE_TYPE; }
+void DcmAppl_DcmStoreRespForJump(const Dcm_ProgConditionsType*) {}
+void DcmAppl_DcmRespWarmInit(void) {}
+Std_ReturnType DcmAppl_DcmGetPermTxWarmResp(void) { return E_OK; }
+uint32 DcmAppl_DcmGetUpdatedDelayTime(Dcm_SecLevelType, uint8, uint32 delay) { return delay; }
+Dcm_EcuStartModeType Dcm_GetProgConditions(Dcm_ProgConditionsType* r) {
+  *r = project.stored;
+  return project.startMode;
+}
+Std_ReturnType Dcm_SetProgConditions(Dcm_OpStatusType op, const Dcm_ProgConditionsType* r) {
+  Rec("Dcm_SetProgConditions", op);
+  project.written = *r;
+  return project.setProgConditions;
+}
+
+#define FAKE_SEED_KEY(seed, key)                                                                        \
+  Std_ReturnType seed(Dcm_SecLevelType, uint32, uint32, const uint8*, uint8*, Dcm_OpStatusType,          \
+                      Dcm_NegativeResponseCodeType*) {                                                  \
+    return E_OK;                                                                                        \
+  }                                                                                                     \
+  Std_ReturnType key(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*) { return E_OK; }
+FAKE_SEED_KEY(Dcm_GetSeed, Dcm_CompareKey)
+FAKE_SEED_KEY(Dcm_GetSeed_2, Dcm_CompareKey_2)
+FAKE_SEED_KEY(Dcm_GetSeed_3, Dcm_CompareKey_3)
+FAKE_SEED_KEY(Dcm_GetSeed_4, Dcm_CompareKey_4)
+}

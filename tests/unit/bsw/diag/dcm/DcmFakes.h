@@ -1,0 +1,36 @@
+// Recording fakes of the diagnostic manager's neighbours: the router's
+// transmit entries, the communication manager, the mode manager, Det, the
+// interrupt lock and the project callbacks, whose answers the test sets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Dcm.h"
+
+namespace dcmfake {
+
+struct Project {
+  Std_ReturnType startProtocol = E_OK;
+  Std_ReturnType transmit = E_OK;
+  Std_ReturnType cancelTransmit = E_OK;
+  Dcm_EcuStartModeType startMode = DCM_WARM_START;
+  Dcm_ProgConditionsType stored{};    // what Dcm_GetProgConditions hands over
+  Dcm_ProgConditionsType written{};   // the last record given to Dcm_SetProgConditions
+  Std_ReturnType setProgConditions = E_OK;
+};
+
+extern Project project;
+extern std::vector<std::string> calls;
+// Transmissions asked for: router Tx PDU and length, in order.
+struct Transmit {
+  PduIdType pdu;
+  PduLengthType length;
+};
+extern std::vector<Transmit> transmits;
+
+void Reset();
+std::vector<std::string> Take();
+bool Called(const std::string& call);
+
+}  // namespace dcmfake

@@ -1,0 +1,250 @@
+// Timing of the session layer (P2, P2*, S3), preemption between protocols,
+// the communication-manager interplay, the jump to the boot loader with the
+// warm start after it, and what the router calls refuse.
+#include "DcmTest.h"
+
+namespace {
+
+const Bytes kPending{0x7F, 0x29, 0x78};
+
+TEST_F(DcmTest, ServiceThatNeverEndsGetsTenPendingFramesThenGeneralReject) {
+  ASSERT_EQ(Request(kPhys, {0x29, 0x00}), BUFREQ_OK);
+  int waited = 0;
+  EXPECT_EQ(Response(20, &waited), kPending);
+  EXPECT_EQ(waited, 4);  // P2 50 ms less the 10 ms adjust
+  for (int i = 1; i < 10; ++i) {
+    EXPECT_EQ(Response(600, &waited), kPending) << i;
+    EXPECT_EQ(waited, 499) << i;  // P2* 5 s less 10 ms, from the confirmation
+  }
+  EXPECT_EQ(Response(600, &waited), (Bytes{0x7F, 0x29, 0x10}));
+  EXPECT_EQ(waited, 499);
+  Main();
+  EXPECT_TRUE(dcmfake::Called("DcmAppl_DcmConfirmation_GeneralReject(" + std::to_string(0x29 * 16 + 2) + ")"));
+  EXPECT_EQ(Response(600), Bytes{});
+  EXPECT_EQ(Exchange(kPhys, {0x3E, 0x00}), (Bytes{0x7E, 0x00}));
+}
+
+TEST_F(DcmTest, S3KeepsANonDefaultSessionWhileTesterPresentArrives) {
+  ASSERT_FALSE(Exchange(kPhys, {0x10, 0x03}).empty());
+  Main();
+  for (int i = 0; i < 3; ++i) {
+    Main(400);
+    ASSERT_EQ(Session(), 0x03) << i;
+    EXPECT_EQ(Request(i % 2 == 0 ? kFunc : kPhys, {0x3E, 0x80}), BUFREQ_OK);
+    EXPECT_EQ(Response(1), Bytes{});
+    ASSERT_EQ(Session(), 0x03) << "after " << i;
+  }
+  Main(2);
+  EXPECT_EQ(Session(), 0x03);
+  dcmfake::calls.clear();
+  Main(496);  // 5 s since the last TesterPresent less one cycle
+  EXPECT_EQ(Session(), 0x03);
+  Main(1);
+  EXPECT_EQ(Session(), 0x01);
+  EXPECT_EQ(dcmfake::Take(), (std::vector<std::string>{"ComM_DCM_InactiveDiagnostic(4)",
+                                                        "DcmAppl_Switch_DcmDiagnosticSessionControl(1)"}));
+}
+
+TEST_F(DcmTest, ObdRequestPreemptsUdsOnCanWhileIpIsRefused) {
+  Dcm_ComM_FullComModeEntered(kEth);
+  ASSERT_EQ(Request(kPhys, {0x29, 0x00}), BUFREQ_OK);
+  Main(5);
+  ASSERT_EQ(Response(1), kPending);
+  // UDS on IP (level 2) does not win against UDS on CAN (level 1).
+  EXPECT_EQ(Request(kIp, {0x3E, 0x00}), BUFREQ_E_NOT_OK);
+  // OBD (level 0) does.
+  dcmfake::calls.clear();
+  EXPECT_EQ(Request(kObd, {0x01, 0x00}), BUFREQ_OK);
+  Main(2);
+  const auto calls = dcmfake::Take();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "DcmAppl_DcmStopProtocol(3)"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "DcmAppl_DcmStartProtocol(0)"), calls.end());
+  Dcm_ProtocolType protocol = 0u;
+  ASSERT_EQ(Dcm_GetActiveProtocol(&protocol), E_OK);
+  EXPECT_EQ(protocol, 0x00u);
+  // The OBD request was functional and its service is not built: no answer.
+  EXPECT_EQ(Response(5), Bytes{});
+}
+
+TEST_F(DcmTest, SecondRequestOnTheActiveConnectionIsRefused) {
+  ASSERT_EQ(Request(kPhys, {0x29, 0x00}), BUFREQ_OK);
+  EXPECT_EQ(Request(kPhys, {0x3E, 0x00}), BUFREQ_E_NOT_OK);
+  // A functional TesterPresent meanwhile is swallowed.
+  EXPECT_EQ(Request(kFunc, {0x3E, 0x80}), BUFREQ_OK);
+  EXPECT_TRUE(dcmfake::Called("DcmAppl_DcmIndicationFuncTpr()"));
+}
+
+TEST_F(DcmTest, ActiveAndInactiveDiagnosticFollowRequestsInTheDefaultSession) {
+  ASSERT_FALSE(Exchange(kPhys, {0x3E, 0x00}).empty());
+  Main();
+  EXPECT_EQ(dcmfake::Take(), (std::vector<std::string>{"ComM_DCM_ActiveDiagnostic(4)", "DcmAppl_DcmStartProtocol(3)",
+                                                        "DcmAppl_Switch_DcmDiagnosticSessionControl(1)",
+                                                        "ComM_DCM_InactiveDiagnostic(4)",
+                                                        "DcmAppl_DcmConfirmation(" + std::to_string(0x3E * 16) + ")"}));
+  ASSERT_EQ(Dcm_SetActiveDiagnostic(FALSE), E_OK);
+  ASSERT_FALSE(Exchange(kPhys, {0x3E, 0x00}).empty());
+  EXPECT_FALSE(dcmfake::Called("ComM_DCM_ActiveDiagnostic(4)"));
+}
+
+TEST_F(DcmTest, ChannelStatesDecideReceptionAndSending) {
+  PduLengthType size = 0u;
+  PduInfoType none{nullptr, 0u};
+  // The Ethernet channel has no communication yet: refused even as a size query.
+  EXPECT_EQ(Dcm_StartOfReception(kIp, &none, 0u, &size), BUFREQ_E_NOT_OK);
+  Dcm_ComM_FullComModeEntered(9u);  // an unknown network changes nothing
+  EXPECT_EQ(Dcm_StartOfReception(kIp, &none, 0u, &size), BUFREQ_E_NOT_OK);
+  Dcm_ComM_FullComModeEntered(kEth);
+  EXPECT_EQ(Dcm_StartOfReception(kIp, &none, 0u, &size), BUFREQ_OK);
+  EXPECT_EQ(size, 4095u);
+  EXPECT_EQ(Dcm_StartOfReception(kPhys, &none, 0u, &size), BUFREQ_OK);
+  EXPECT_EQ(size, 255u);
+  // Silent: received, held for two further cycles, then dropped unanswered.
+  Dcm_ComM_SilentComModeEntered(kCan);
+  ASSERT_EQ(Request(kPhys, {0x3E, 0x00}), BUFREQ_OK);
+  dcmfake::calls.clear();
+  Main(2);
+  EXPECT_FALSE(dcmfake::Called("DcmAppl_DcmComModeError(4)"));
+  Main();
+  EXPECT_TRUE(dcmfake::Called("DcmAppl_DcmComModeError(4)"));
+  EXPECT_TRUE(dcmfake::transmits.empty());
+  Dcm_ComM_NoComModeEntered(kCan);
+  EXPECT_EQ(Request(kPhys, {0x3E, 0x00}), BUFREQ_E_NOT_OK);
+}
+
+TEST_F(DcmTest, RouterCallsRefuseWhatDoesNotFit) {
+  std::vector<uint8> big(256u, 0x22u);
+  PduInfoType info{big.data(), 8u};
+  PduLengthType size = 0u;
+  EXPECT_EQ(Dcm_StartOfReception(kPhys, &info, 256u, &size), BUFREQ_E_OVFL);
+  EXPECT_EQ(Dcm_StartOfReception(8u, &info, 2u, &size), BUFREQ_E_NOT_OK);
+  // Copies beyond the announced length are refused.
+  ASSERT_EQ(Dcm_StartOfReception(kPhys, &info, 10u, &size), BUFREQ_OK);
+  EXPECT_EQ(Dcm_CopyRxData(kPhys, &info, &size), BUFREQ_OK);
+  EXPECT_EQ(size, 2u);
+  EXPECT_EQ(Dcm_CopyRxData(kPhys, &info, &size), BUFREQ_E_NOT_OK);
+  Dcm_TpRxIndication(kPhys, E_NOT_OK);
+  EXPECT_EQ(Exchange(kPhys, {0x3E, 0x00}), (Bytes{0x7E, 0x00}));
+}
+
+TEST_F(DcmTest, CopyOutRefusesMoreThanTheFrameAndRetriesBeforeIt) {
+  ASSERT_EQ(Request(kPhys, {0x10, 0x03}), BUFREQ_OK);
+  Main();
+  ASSERT_EQ(dcmfake::transmits.size(), 1u);
+  uint8 out[8] = {};
+  PduInfoType info{out, 7u};
+  PduLengthType left = 0u;
+  EXPECT_EQ(Dcm_CopyTxData(0u, &info, nullptr, &left), BUFREQ_E_NOT_OK);  // 6 bytes in the frame
+  info.SduLength = 4u;
+  ASSERT_EQ(Dcm_CopyTxData(0u, &info, nullptr, &left), BUFREQ_OK);
+  EXPECT_EQ(left, 2u);
+  // A retry may go back over the 4 bytes handed out, not before them.
+  RetryInfoType retry{TP_DATARETRY, 5u};
+  info.SduLength = 2u;
+  EXPECT_EQ(Dcm_CopyTxData(0u, &info, &retry, &left), BUFREQ_E_NOT_OK);
+  retry.TxTpDataCnt = 2u;
+  ASSERT_EQ(Dcm_CopyTxData(0u, &info, &retry, &left), BUFREQ_OK);
+  EXPECT_EQ(out[0], 0x00u);  // bytes 2 and 3 of 50 03 00 32 01 F4 again
+  EXPECT_EQ(out[1], 0x32u);
+  EXPECT_EQ(left, 2u);
+}
+
+// ---- Boot loader and warm start ----
+
+Dcm_ProgConditionsType WarmResponse() {
+  Dcm_ProgConditionsType r{};
+  r.ProtocolId = 0x03u;
+  r.Sid = 0x50u;
+  r.SubFncId = 0x02u;
+  r.StoreType = DCM_WARMRESPONSE_TYPE;
+  r.SessionLevel = 0x01u;
+  r.ReqResLen = 6u;
+  r.NumWaitPend = 1u;
+  r.ReqResBuf[0] = 0x00u;
+  r.ReqResBuf[1] = 0x28u;
+  r.ReqResBuf[2] = 0x01u;
+  r.ReqResBuf[3] = 0x90u;
+  r.TesterSourceAddr = 0x12u;
+  r.ResponseRequired = TRUE;
+  return r;
+}
+
+TEST_F(DcmTest, ProgrammingSessionStoresTheResponseAndResets) {
+  ASSERT_EQ(Request(kPhys, {0x10, 0x02}), BUFREQ_OK);
+  EXPECT_EQ(Response(), (Bytes{0x7F, 0x10, 0x78}));
+  Main(3);
+  EXPECT_TRUE(dcmfake::Called("Dcm_SetProgConditions(0)"));
+  EXPECT_TRUE(dcmfake::Called("DcmAppl_Switch_DcmExecuteDscReset(3)"));
+  const Dcm_ProgConditionsType& w = dcmfake::project.written;
+  const Dcm_ProgConditionsType e = WarmResponse();
+  EXPECT_EQ(w.StoreType, e.StoreType);
+  EXPECT_EQ(w.Sid, e.Sid);
+  EXPECT_EQ(w.SubFncId, e.SubFncId);
+  EXPECT_EQ(w.ReqResLen, e.ReqResLen);
+  EXPECT_EQ(Bytes(w.ReqResBuf, w.ReqResBuf + 4), Bytes(e.ReqResBuf, e.ReqResBuf + 4));
+  EXPECT_EQ(w.ProtocolId, e.ProtocolId);
+  EXPECT_EQ(w.SessionLevel, e.SessionLevel);
+  EXPECT_EQ(w.NumWaitPend, 1u);
+  EXPECT_EQ(w.TesterSourceAddr, 0x12u);
+}
+
+TEST_F(DcmTest, FailedStoreAnswersConditionsNotCorrect) {
+  dcmfake::project.setProgConditions = E_NOT_OK;
+  ASSERT_EQ(Request(kPhys, {0x10, 0x02}), BUFREQ_OK);
+  EXPECT_EQ(Response(), (Bytes{0x7F, 0x10, 0x78}));
+  EXPECT_EQ(Response(), (Bytes{0x7F, 0x10, 0x22}));
+  EXPECT_FALSE(dcmfake::Called("DcmAppl_Switch_DcmExecuteDscReset(3)"));
+}
+
+TEST_F(DcmTest, WarmResponseIsSentOnceTheChannelIsUpAndEntersItsSession) {
+  dcmfake::Reset();
+  dcmfake::project.stored = WarmResponse();
+  Dcm_Init();
+  Main(3);
+  EXPECT_TRUE(dcmfake::transmits.empty());  // CAN not in full communication yet
+  Dcm_ComM_FullComModeEntered(kCan);
+  EXPECT_EQ(Response(2), (Bytes{0x50, 0x02, 0x00, 0x28, 0x01, 0x90}));
+  EXPECT_EQ(Session(), 0x02);
+  EXPECT_EQ(Exchange(kPhys, {0x10, 0x40}), (Bytes{0x7F, 0x10, 0x7E}));
+}
+
+TEST_F(DcmTest, UnusableRecordsGiveAColdStart) {
+  struct Damage {
+    const char* what;
+    void (*apply)(Dcm_ProgConditionsType&);
+  };
+  const Damage damages[] = {
+      {"store type above 3", [](Dcm_ProgConditionsType& r) { r.StoreType = 5u; }},
+      {"length beyond the buffer", [](Dcm_ProgConditionsType& r) { r.ReqResLen = 200u; }},
+      {"too many pending frames", [](Dcm_ProgConditionsType& r) { r.NumWaitPend = 11u; }},
+      {"unknown session in a 0x50 response", [](Dcm_ProgConditionsType& r) { r.SubFncId = 0x05u; }},
+  };
+  for (const Damage& d : damages) {
+    dcmfake::Reset();
+    dcmfake::project.stored = WarmResponse();
+    d.apply(dcmfake::project.stored);
+    Dcm_Init();
+    Dcm_ComM_FullComModeEntered(kCan);
+    EXPECT_EQ(Response(5), Bytes{}) << d.what;
+    EXPECT_EQ(Session(), 0x01) << d.what;
+    EXPECT_EQ(Exchange(kPhys, {0x3E, 0x00}), (Bytes{0x7E, 0x00})) << d.what;
+  }
+}
+
+TEST_F(DcmTest, StoredWarmRequestOfAnEcuResetIsDiscarded) {
+  dcmfake::Reset();
+  Dcm_ProgConditionsType r{};
+  r.ProtocolId = 0x03u;
+  r.Sid = 0x11u;
+  r.SubFncId = 0x01u;
+  r.StoreType = DCM_WARMREQUEST_TYPE;
+  r.SessionLevel = 0x01u;
+  r.ReqResLen = 2u;
+  r.ResponseRequired = TRUE;
+  dcmfake::project.stored = r;
+  Dcm_Init();
+  Dcm_ComM_FullComModeEntered(kCan);
+  EXPECT_EQ(Response(5), Bytes{});
+  EXPECT_FALSE(dcmfake::Called("DcmAppl_Switch_DcmExecuteEcuReset(2)"));
+}
+
+}  // namespace
