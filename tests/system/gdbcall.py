@@ -10,6 +10,8 @@ on. Every request is bounded in time; a failure raises GdbError, it never
 skips.
 """
 
+import functools
+import os
 import queue
 import re
 import struct
@@ -17,7 +19,7 @@ import subprocess
 import threading
 import time
 
-from vecu import DirectedCase
+from vecu import DirectedCase, die_with_test
 
 # The application thread is called on only at the entry of the library's
 # idle wait, as called by the operating system's idle hook: there the thread
@@ -82,7 +84,7 @@ class Gdb:
         self.proc = subprocess.Popen(
             ["gdb", "-nx", "-q", "--interpreter=mi2"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            text=True, bufsize=1)
+            text=True, bufsize=1, preexec_fn=functools.partial(die_with_test, os.getpid()))
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         try:
@@ -337,6 +339,11 @@ class Gdb:
             self.console_command(f'dprintf {location},"{escaped}"{arglist}')
         finally:
             self.resume()
+
+    def sync(self):
+        """Returns once every line gdb printed before the call has been read
+        (gdb answers a command after what it printed before it)."""
+        self.mi("-list-features")
 
     def lines(self, prefix):
         """The console lines that start with prefix, in order."""

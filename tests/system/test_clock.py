@@ -36,7 +36,7 @@ class _ClockProcess:
             cls.compare = names.index("COMPARE_COUNTER_0")
             # The OS start-up starts the tick counter; from then on every tick
             # raises the OS tick interrupt.
-            deadline = time.monotonic() + 10
+            deadline = time.monotonic() + 60
             while cls.u32_of(cls.ecu.link.read_state(cls.compare, CMP_EVENT_COUNT)) == 0:
                 if time.monotonic() > deadline:
                     raise AssertionError("the OS start-up did not start COUNTER_0")
@@ -76,13 +76,19 @@ class _ClockProcess:
     def poll_u32(self, event, dev=None):
         return struct.unpack_from("<I", self.poll(event, dev=dev))[0]
 
-    def wait_for(self, condition, timeout=10.0):
+    def wait_for(self, condition, timeout=60.0):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if condition():
                 return True
             time.sleep(0.005)
         return False
+
+    def counted_calls(self, n):
+        """Waits until the clock has counted n more timer calls ("Milliseconds"),
+        however long a loaded host takes for them."""
+        ms0 = self.poll_u32(E_MS)
+        self.assertTrue(self.wait_for(lambda: self.poll_u32(E_MS) - ms0 >= n), f"{n} timer calls")
 
     def directed(self, n):
         """n directed ticks; returns once they are delivered."""
@@ -121,7 +127,7 @@ class ClockTest(_ClockProcess, unittest.TestCase):
 
     def test_automatic_ticks_follow_the_timer(self):
         b0 = self.bracket()
-        time.sleep(1.0)
+        self.counted_calls(1000)
         b1 = self.bracket()
         self.assert_ticks_follow_counted_calls(b0, b1, 1)
         _, t0_a, c0, t0_b, _ = b0
@@ -137,7 +143,7 @@ class ClockTest(_ClockProcess, unittest.TestCase):
                 return (self.poll_u32(E_TICKS), self.poll_u32(C_EVENT_SET, dev=self.counter),
                         self.poll_u32(E_TICKS))
             ta0, v0, tb0 = read()
-            time.sleep(0.5)
+            self.counted_calls(500)
             ta1, v1, tb1 = read()
             self.assertGreater(ta1 - tb0, 0)
             self.assertGreaterEqual(v1 - v0, ta1 - tb0 - 1)
@@ -150,18 +156,17 @@ class ClockTest(_ClockProcess, unittest.TestCase):
         self.assertEqual(self.poll_u32(E_MODE), 0)
         t0, ms0 = self.poll_u32(E_TICKS), self.poll_u32(E_MS)
         c0 = self.poll_u32(CMP_EVENT_COUNT, dev=self.compare)
-        time.sleep(0.3)
+        # Milliseconds go on (a loaded host may delay the timer's calls), ticks do not.
+        self.counted_calls(300)
+        self.assertGreater(self.poll_u32(E_MS), ms0)
         self.assertEqual(self.poll_u32(E_TICKS), t0)
         self.assertEqual(self.poll_u32(CMP_EVENT_COUNT, dev=self.compare), c0, "no OS tick interrupt")
-        # Milliseconds go on (a loaded host may delay the timer's calls).
-        self.assertTrue(self.wait_for(lambda: self.poll_u32(E_MS) > ms0, timeout=60), "milliseconds go on")
-        self.assertEqual(self.poll_u32(E_TICKS), t0)
         self.act(A_RESUME)
 
     def test_scale_three(self):
         self.act(A_SCALE, u32(3))
         b0 = self.bracket()
-        time.sleep(0.9)
+        self.counted_calls(900)
         b1 = self.bracket()
         self.assert_ticks_follow_counted_calls(b0, b1, 3)
 
@@ -171,7 +176,7 @@ class ClockTest(_ClockProcess, unittest.TestCase):
         self.directed(5)
         self.assertEqual(self.poll_u32(E_TICKS), t0 + 5)
         self.assertEqual(self.poll_u32(E_MODE), 2)
-        time.sleep(0.1)
+        self.counted_calls(100)
         self.assertEqual(self.poll_u32(E_TICKS), t0 + 5, "directed: no ticks of its own")
         self.assertEqual(struct.unpack("<I", self.poll(E_EVENTED, u32(0)))[0], 0)
         self.assertEqual(struct.unpack("<I", self.poll(E_EVENTED, u32(7)))[0], 7)
@@ -268,9 +273,9 @@ class SharedMemoryChannelTest(_ClockProcess, unittest.TestCase):
                     self.assertEqual(peer.get(cslif_peer.ROUNDS), n)
                     self.assertFalse(peer.completion_pending(), "one completion per batch")
                 peer.run_batch([cslif_peer.record(self.counter, C_MAXIMUM, 0)])
-                time.sleep(0.2)
+                # The channel thread counts the batch once it has run it.
+                self.assertTrue(self.wait_for(lambda: peer.get(cslif_peer.ROUNDS) == 4), "the batch ran")
                 self.assertFalse(peer.completion_pending(), "no directed tick: no completion")
-                self.assertEqual(peer.get(cslif_peer.ROUNDS), 4)
                 with self.assertRaises(LinkError, msg="the channel, not PostTickData, reports"):
                     rx.read(timeout=0.2)
         finally:

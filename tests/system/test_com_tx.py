@@ -199,6 +199,9 @@ class TransmissionModeTest(ComTxCase):
 class DeadlineTest(ComTxCase):
 
     def notes(self):
+        """The deadline notifications printed so far: gdb prints them while
+        the process waits on it, so they are out before the tick answers."""
+        self.gdb.sync()
         return len(self.gdb.lines("TONOTE"))
 
     def test_1_confirmed_in_time_no_notification(self):
@@ -207,7 +210,6 @@ class DeadlineTest(ComTxCase):
         frames = self.run_for(150, DEADLINE_ID)
         self.assertEqual([(r, d[0]) for _, r, d in frames], [(WRITE_OK, 0x11)])
         self.assertLessEqual(frames[0][0] - t0, 1, "direct: sent inside the call")
-        time.sleep(0.2)
         self.assertEqual(self.notes(), before)
 
     def test_2_unconfirmed_transmission_notifies_at_the_deadline(self):
@@ -220,8 +222,6 @@ class DeadlineTest(ComTxCase):
                 frames = self.run_for(5, DEADLINE_ID)
                 if frames:
                     self.assertEqual([(r, d[0]) for _, r, d in frames], [(WRITE_DROPPED, 0x22)])
-                # dprintf output is printed while the process waits on gdb:
-                # it is there once the next tick is taken.
                 if self.notes() > before:
                     when = self.now
                     break

@@ -10,7 +10,7 @@ import unittest
 
 import cslif_peer
 from test_flash import ERASED, IDLE, IMAGE, JOB_FAILED, JOB_OK, SIZE, E_DEM, FlashTestCase, last, outcome, words
-from vecu import Vecu
+from vecu import DirectedClock, ProcessMemory, Vecu, ecu_message, RTVECU_READ_STATE
 
 # "SystemClock" action and events.
 A_MONITOR, A_CSLIF = 11, 12
@@ -104,6 +104,31 @@ class HaltedEcuTest(_Process, unittest.TestCase):
         self.assertEqual(err, 3)
         self.assertEqual(self.evented(1), (3, None))
         self.assertEqual(self.evented(0)[0], 3)
+
+
+class StuckApplicationTest(_Process, unittest.TestCase):
+    """An application thread that never gets back to its idle loop (a task
+    spinning for good) cannot keep the tool server from other tools for
+    ever: the waiting request gives up with 3 and the server goes on."""
+
+    SPIN = b"\xeb\xfe"  # a jump to itself
+
+    def test_a_request_the_idle_loop_never_serves_answers_an_error(self):
+        self.assertEqual(self.evented(1), (0, 1))
+        DirectedClock(self.link).set_yield(False)
+        with ProcessMemory(self.ecu.proc.pid, writable=True) as mem:
+            with mem.patched("Os_Entry_Os_Task_10ms", self.SPIN):
+                self.link.send_raw(ecu_message(RTVECU_READ_STATE, self.clock, E_EVENTED, u32(20)))
+                other = self.ecu.connect(timeout=120)
+                try:
+                    # Served once the stuck request has given up.
+                    self.assertIn("SystemClock", other.devices())
+                finally:
+                    other.close()
+                reply = self.link.read_ecu(120)
+                self.assertEqual((reply.type, reply.err), (RTVECU_READ_STATE, 3))
+        # The task ends once its code is back; ticks are served again.
+        self.assertEqual(self.evented(30), (0, 30))
 
 
 class ChannelTest(_Process, unittest.TestCase):

@@ -33,7 +33,10 @@ ACTIVITY = {
 class OsTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = start_vecu(self)
+        # Started directed: no automatic tick (raised from the timer thread and
+        # delivered whenever the host lets the application thread run) comes
+        # before the test's own ticks.
+        self.ecu = start_vecu(self, directed=True)
         self.link = self.ecu.link
         self.clock = DirectedClock(self.link)
         self.compare = self.link.device_id("COMPARE_COUNTER_0")
@@ -59,8 +62,7 @@ class OsTest(unittest.TestCase):
             return {name: mem.read(name, "<I") for name in addresses}
 
     def test_every_directed_tick_runs_the_os_tick(self):
-        # The first directed tick leaves automatic mode; the OS has started
-        # the tick counter, so ticks raise the OS interrupt.
+        # The OS has started the tick counter, so ticks raise the OS interrupt.
         self.directed_ticks(1)
         before = self.os_interrupts()
         self.assertGreater(before, 0)

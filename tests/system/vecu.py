@@ -11,6 +11,7 @@ Standard library only.
 
 import atexit
 import contextlib
+import ctypes
 import functools
 import os
 import shutil
@@ -350,6 +351,43 @@ def _remove_workdirs():
             shutil.rmtree(d, ignore_errors=True)
 
 
+_PR_SET_PDEATHSIG = 1
+# Looked up here: the child of a fork should do as little as it can.
+_prctl = ctypes.CDLL(None, use_errno=True).prctl
+
+
+def die_with_test(parent=os.getpid()):
+    """For Popen's preexec_fn: the child gets SIGKILL when the test process
+    ends, however it ends (a ctest time-out kills the test with SIGKILL, so
+    no clean-up of its own runs), and no ECU keeps spinning on the cores
+    after its test is gone."""
+    _prctl(_PR_SET_PDEATHSIG, int(signal.SIGKILL), 0, 0, 0)
+    if os.getppid() != parent:  # the test ended before the call
+        os.kill(os.getpid(), signal.SIGKILL)
+
+
+# ECU processes still running; a test process that ends on SIGTERM or at
+# exit stops them first.
+_running = set()
+
+
+@atexit.register
+def _kill_running():
+    for proc in list(_running):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def _end_on_sigterm(signum, frame):
+    _kill_running()
+    raise SystemExit(128 + signum)
+
+
+if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
+    signal.signal(signal.SIGTERM, _end_on_sigterm)
+
+
 def bin_dir():
     path = os.environ.get("VECU_BIN")
     if not path:
@@ -424,7 +462,9 @@ class Vecu:
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen(cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
                                          stdout=out if self.stdout_to is None else self.stdout_to, stderr=err,
-                                         start_new_session=True)
+                                         process_group=0,
+                                         preexec_fn=functools.partial(die_with_test, os.getpid()))
+        _running.add(self.proc)
         deadline = time.monotonic() + self.start_timeout
         while True:
             text = ""
@@ -514,6 +554,7 @@ class Vecu:
             self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
         except subprocess.TimeoutExpired:
             self.kill()
+        _running.discard(self.proc)
         self._close_link()
         self._check_sanitizers()
         return self.returncode
@@ -555,6 +596,7 @@ class Vecu:
             self.killed = True
             self.proc.kill()
         self.returncode = self.proc.wait(10)
+        _running.discard(self.proc)
         self._close_link()
         self._check_sanitizers()
 

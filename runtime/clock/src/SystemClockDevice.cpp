@@ -69,6 +69,12 @@ void ObjectName(const char* name, char* out) {
 // server until they are delivered.
 constexpr uint32_t kMaxEventedTicks = 100000;
 
+// How long an "EventedDirectTick" waits for the idle loop without seeing a
+// directed tick delivered (or the request settled) before it gives up with
+// an error: the poll holds the tool server, so an application thread that no
+// longer reaches its idle loop must not keep every tool out for good.
+constexpr uint64_t kStallNs = 30ull * 1000 * 1000 * 1000;
+
 // Set once the application thread has halted (trap or assertion): from then
 // on no directed tick is ever delivered.
 std::atomic<bool> applicationHalted{false};
@@ -644,24 +650,36 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
   if (n > kMaxEventedTicks || applicationHalted.load()) return WOBO_E_MALFORMED;
   // This poll holds the library's dispatcher while it waits for the idle
   // loop, so it also collects monitored values the idle loop waits for.
-  const auto waitForTicks = [this] {
-    // A request already under way (a DirectTick action) is delivered first.
-    while (woboSystemClock.IsManual() &&
-           (woboSystemClock.ManualTicksRemaining() != 0 || woboSystemClock.ManualTickInProgress()) &&
-           !woboIsAppFinished() && !applicationHalted.load()) {
+  // False when the idle loop delivered nothing for kStallNs.
+  const auto waitWhile = [this](auto pending) {
+    uint32_t seen = woboSystemClock.TickCount();
+    uint64_t since = woboSystemClockNowNs();
+    while (pending() && !woboIsAppFinished() && !applicationHalted.load()) {
       if (!ServeMonitorPolls()) sched_yield();
+      const uint32_t now = woboSystemClock.TickCount();
+      if (now != seen) {
+        seen = now;
+        since = woboSystemClockNowNs();
+      } else if (woboSystemClockNowNs() - since > kStallNs) {
+        return false;
+      }
     }
+    return true;
   };
   if (n != 0) {
-    waitForTicks();
+    // A request already under way (a DirectTick action) is delivered first.
+    if (!waitWhile([] {
+          return woboSystemClock.IsManual() &&
+                 (woboSystemClock.ManualTicksRemaining() != 0 || woboSystemClock.ManualTickInProgress());
+        })) {
+      return WOBO_E_MALFORMED;
+    }
     const uint32_t request = woboSystemClock.Manual(n);
     // Answer only when the request is settled: its last tick delivered and
     // the work it started (interrupts, the tasks they activated) done.
-    while (woboSystemClock.IsManual() && !woboSystemClock.ManualRequestSettled(request) && !woboIsAppFinished() &&
-           !applicationHalted.load()) {
-      if (!ServeMonitorPolls()) sched_yield();
-    }
-    if (applicationHalted.load()) return WOBO_E_MALFORMED;
+    const bool settled = waitWhile(
+        [request] { return woboSystemClock.IsManual() && !woboSystemClock.ManualRequestSettled(request); });
+    if (!settled || applicationHalted.load()) return WOBO_E_MALFORMED;
   }
   SetValue(e, n);
   return WOBO_OK;
