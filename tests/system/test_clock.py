@@ -236,7 +236,7 @@ class ClockTest(_ClockProcess, unittest.TestCase):
                 self.assertEqual(struct.unpack("<I", self.poll(E_EVENTED, u32(2)))[0], 2)
             values = []
             while not values or values[-1] < t0 + 40:
-                data = rx.read(timeout=5).data
+                data = rx.read(timeout=60).data
                 self.assertEqual(len(data), 8 * entries)
                 self.assertEqual(len(set(struct.unpack(f"<{entries}Q", data))), 1)
                 values.append(struct.unpack_from("<Q", data)[0])

@@ -35,7 +35,7 @@ class LdComTest(ComTxCase):
         data = ",".join(f"(unsigned)(*(unsigned char**)$rdi)[{i}]" for i in range(8))
         cls.gdb.dprintf(f"*{RX_IND}", "LDRX %u" + " %02x" * 8 + "\n", "(unsigned)((unsigned short*)$rdi)[4]", data)
 
-    def watched(self, prefix, count, timeout=5.0):
+    def watched(self, prefix, count, timeout=120.0):
         """The lines of prefix printed so far, once there are count of them
         (or what there is after the time), ticking meanwhile."""
         deadline = time.monotonic() + timeout

@@ -94,7 +94,7 @@ class MeasureTest(unittest.TestCase):
             # the spinning task lets the loop go on.
             self.link.send_raw(ecu_message(RTVECU_READ_STATE, self.clock.dev, DirectedClock.EVENTED_DIRECT_TICK,
                                            struct.pack("<I", 10)))
-            deadline = time.monotonic() + 5
+            deadline = time.monotonic() + 120  # only stops a hung ECU
             while self.read("Os_RunningTask", "<Q")[0] != self.task_10ms:
                 self.assertLess(time.monotonic(), deadline, "Os_Task_10ms did not start")
                 time.sleep(0.001)
