@@ -21,7 +21,6 @@
 #include <cstring>
 
 #include "Dem_Prv.h"
-#include "NvM.h"
 #include "woboVM.h"
 
 namespace {
@@ -34,14 +33,6 @@ void __real_Os_SuspendAllInterrupts(void);
 void __real_Os_ResumeAllInterrupts(void);
 void __wrap_Os_SuspendAllInterrupts(void) { g_kernelLock ? __real_Os_SuspendAllInterrupts() : void(++g_lockDepth); }
 void __wrap_Os_ResumeAllInterrupts(void) { g_kernelLock ? __real_Os_ResumeAllInterrupts() : void(--g_lockDepth); }
-// The NVRAM manager: every block idle, every job accepted.
-Std_ReturnType NvM_GetErrorStatus(NvM_BlockIdType, NvM_RequestResultType* result) {
-  *result = NVM_REQ_OK;
-  return E_OK;
-}
-Std_ReturnType NvM_WriteBlock(NvM_BlockIdType, const void*) { return E_OK; }
-Std_ReturnType NvM_InvalidateNvBlock(NvM_BlockIdType) { return E_OK; }
-Std_ReturnType NvM_Qx_SetWriteAllTrigger(NvM_BlockIdType, boolean) { return E_OK; }
 }
 
 namespace {

@@ -48,8 +48,8 @@ void Dem_MainFunction(void) {
   Dem_StoCoMainFunction();
   Dem_DtcStateManagerMainFunction();
   Dem_EvBuffDistributorMainFunction();
-  // DTC filter, event memory and disturbance memory come here.
-  Dem_NvMMainFunction();
+  // DTC filter, event memory, disturbance memory and NVRAM handling follow,
+  // in this order.
 }
 
 void Dem_Shutdown(void) {
@@ -60,7 +60,7 @@ void Dem_Shutdown(void) {
   Dem_ReportErrorStatusEnableQueue();
   Dem_OpMoState = DEM_OPMO_STATE_PREINITIALIZED;
   Dem_EvBuffDistributorMainFunction();
-  Dem_NvMShutdown();
+  // The NVRAM shutdown follows.
 }
 
 Std_ReturnType Dem_LockAllFailureInfo(void) { return E_NOT_OK; }

@@ -20,8 +20,6 @@ void Dem_DistMemReportPassed(Dem_EventIdType) {}
 void Dem_EvMemGenReportFailedEvent(Dem_EventIdType) {}
 void Dem_DtcStateManagerMainFunction(void) {}
 void Dem_EvBuffDistributorMainFunction(void) {}
-void Dem_NvMMainFunction(void) {}
-void Dem_NvMShutdown(void) {}
 void Dem_EvMemStartOperationCycle(Dem_OperationCycleList, uint8) {}
 Dem_OperationCycleList Dem_NvGetOperationCycleStates(void) { return 0u; }
 void Dem_NvSetOperationCycleStates(Dem_OperationCycleList) {}

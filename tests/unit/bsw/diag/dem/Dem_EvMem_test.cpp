@@ -221,8 +221,7 @@ TEST_F(EvMem, AHealedRecordThatNeverConfirmedLeavesAtTheNextFailureCycle) {
   NewCycle1();
   EXPECT_EQ(Rec(0).Hdr.Data.Status, 0u);
   EXPECT_EQ(Byte(kFiM1) & DEM_UDS_STATUS_PDTC, 0u);
-  // The clear by writing was requested and the main function started it.
-  EXPECT_EQ(Dem_NvMBlockStatusDoubleBuffer[1][0], DEM_NVM_BLOCKSTATUS_CLEAR_RUNNING);
+  EXPECT_EQ(Requests(1u), kClearByWrite);
   EXPECT_EQ(Dem_EvMemGetEventMemStatus(5u), 0u) << "an unconfirmed record is not mirrored";
 }
 

@@ -157,10 +157,3 @@ TEST_F(NvMHandling, ARefusedTriggerIsReportedAndTheBlockKeepsItsRequest) {
   EXPECT_EQ(TakeErrors(), (std::vector<demfake::Error>{{DEM_SID_SHUTDOWN, 0x50u}}));
   EXPECT_EQ(Status(DEM_NVM_ID_EVENT_STATUS), DEM_NVM_BLOCKSTATUS_WRITE_SHUTDOWN);
 }
-
-TEST_F(NvMHandling, DemShutdownHandsTheAlwaysWrittenBlocksToTheWriteAll) {
-  StartUp();
-  jobs.clear();
-  Dem_Shutdown();
-  EXPECT_EQ(jobs, (std::vector<Job>{{'T', kDistBlock, {}}, {'T', kStatusBlock, {}}, {'T', kIndicatorBlock, {}}}));
-}

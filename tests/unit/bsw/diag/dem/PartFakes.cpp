@@ -44,8 +44,6 @@ void Dem_SetIndicatorActivation(Dem_EventIdType, Dem_UdsStatusByteType, Dem_UdsS
 void Dem_SetIndicatorDeActivation(Dem_EventIdType, Dem_UdsStatusByteType, Dem_UdsStatusByteType) {}
 void Dem_IndAttribResetOnClear(Dem_EventIdType) {}
 boolean Dem_IsPendingClearEvent(Dem_EventIdType) { return FALSE; }
-void Dem_NvMMainFunction(void) {}
-void Dem_NvMShutdown(void) {}
 boolean Dem_DistMemIsReportFailedNecessary(Dem_EventIdType, Dem_EventStatusType) { return FALSE; }
 void Dem_DistMemReportFailed(Dem_EventIdType) {}
 void Dem_DistMemReportPassed(Dem_EventIdType) {}
