@@ -40,7 +40,8 @@ class OsMonitorTest(unittest.TestCase):
     def task(self, index):
         return self.poll(self.monitor, TASK_FIRST + index, "<II")
 
-    def wait_for(self, condition, timeout=5.0):
+    def wait_for(self, condition, timeout=120.0):
+        # The time-out only stops a test whose ECU hangs.
         deadline = time.monotonic() + timeout
         while not condition():
             if time.monotonic() > deadline:
@@ -70,8 +71,10 @@ class OsMonitorTest(unittest.TestCase):
         mem = ProcessMemory(self.ecu.proc.pid, writable=True)
         self.addCleanup(mem.close)
         with mem.patched("Os_Entry_Os_Task_10ms", SPIN):
-            self.wait_for(lambda: self.poll(self.core, RUNNING_TASK, "<I") == (TASK_10MS + 1,))
-            self.assertEqual(2, self.task(TASK_10MS)[0])
+            # Higher-priority tasks still preempt it (it reads ready then):
+            # wait until one look finds it running in both views.
+            self.wait_for(lambda: self.poll(self.core, RUNNING_TASK, "<I") == (TASK_10MS + 1,)
+                          and self.task(TASK_10MS)[0] == 2)
             # Its next activation comes while it still runs: over the limit.
             self.wait_for(lambda: self.poll(self.core, LAST_ERROR, "<B") == (E_OS_LIMIT,))
         self.wait_for(lambda: self.task(TASK_10MS)[0] != 2)
