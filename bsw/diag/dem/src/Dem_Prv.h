@@ -539,6 +539,42 @@ void Dem_NvMClearBlockByWrite(uint8 index);
 void Dem_NvMClearBlockByInvalidate(uint8 index);
 // The NVRAM manager's result of the block; NVM_REQ_NOT_OK when it cannot say.
 NvM_RequestResultType Dem_NvmGetStatus(uint8 index);
+#define DEM_NVM_BLOCKSTATUS_IMMEDIATE_RUNNING 0x04u
+#define DEM_NVM_BLOCKSTATUS_CLEAR_RUNNING 0x20u
+#define DEM_NVM_BLOCKSTATUS_EXCLUDED 0x40u
+// Indices 0 (general data) to 8 (record locations 0 to 7) are written
+// through a storage buffer; 9 disturbance memory, 10 status bytes, 11
+// indicator attributes are written from their RAM.
+#define DEM_NVM_LAST_BUFFERED_ID 8u
+#define DEM_NVM_ID_DISTMEM 9u
+#define DEM_NVM_ID_EVENT_STATUS 10u
+#define DEM_NVM_ID_INDICATOR 11u
+#define DEM_NVM_STORAGE_BUFFERS 2u
+#define DEM_NVM_STORAGE_BUFFER_SIZE 48u
+#define DEM_SID_NVMSTORAGEBUFFER 0xD3u
+#define DEM_E_NVM_TRIGGER 0x50u
+// A snapshot of a block's RAM handed to an immediate write.
+struct Dem_NvMStorageBufferType {
+  uint8 id;
+  uint8 data[DEM_NVM_STORAGE_BUFFER_SIZE];
+  boolean busy;
+};
+extern Dem_NvMStorageBufferType Dem_NvMStorageBuffer[DEM_NVM_STORAGE_BUFFERS];
+// A clear job ended NOT_OK since the clear of DTCs last reset it.
+extern boolean Dem_NvMAnyClearFailed;
+// Where the main function continues among indices 0 to 8.
+extern uint8 Dem_NvMLastIndexPreviousMain;
+boolean Dem_NvMIsInvalidateAllNVMBlocksRequested(void);
+boolean Dem_NvMIsClearPending(void);
+boolean Dem_NvMIsBlockClearPending(uint8 index);
+boolean Dem_NvMIsImmediatePending(void);
+boolean Dem_NvMIsBlockAllowedToBeExcluded(uint8 index);
+boolean Dem_NvMIsBlockExcluded(uint8 index);
+void Dem_NvMInit(void);
+// Turns the requests into jobs; last step of the Dem main function.
+void Dem_NvMMainFunction(void);
+// Hands every block still to be written to the write-all.
+void Dem_NvMShutdown(void);
 
 // ---- component dependencies --------------------------------------------------------
 void Dem_NodeSetInitialized(uint16 NodeId, boolean init);

@@ -2,6 +2,7 @@
 // event memory and the environmental data.
 #include "EvMemFakes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "NvM.h"
@@ -12,6 +13,18 @@ namespace evmemfake {
 std::map<uint16, NvM_RequestResultType> blockResult;
 uint32 seconds = 0u;
 uint32 nanoseconds = 0u;
+std::vector<Job> jobs;
+std::vector<uint16> refused;
+namespace {
+Std_ReturnType TakeJob(char kind, NvM_BlockIdType block, const void* src, std::size_t size) {
+  if (std::find(refused.begin(), refused.end(), block) != refused.end()) {
+    return E_NOT_OK;
+  }
+  const auto* bytes = static_cast<const uint8*>(src);
+  jobs.push_back({kind, block, src == nullptr ? std::vector<uint8>{} : std::vector<uint8>(bytes, bytes + size)});
+  return E_OK;
+}
+}  // namespace
 }  // namespace evmemfake
 
 using namespace evmemfake;
@@ -24,6 +37,15 @@ Std_ReturnType NvM_GetErrorStatus(NvM_BlockIdType BlockId, NvM_RequestResultType
   const auto it = blockResult.find(BlockId);
   *RequestResultPtr = (it == blockResult.end()) ? NVM_REQ_OK : it->second;
   return E_OK;
+}
+Std_ReturnType NvM_WriteBlock(NvM_BlockIdType BlockId, const void* NvM_SrcPtr) {
+  // The general data is 16 bytes, a record 48.
+  return evmemfake::TakeJob('W', BlockId, NvM_SrcPtr, BlockId == 3u ? 16u : 48u);
+}
+Std_ReturnType NvM_InvalidateNvBlock(NvM_BlockIdType BlockId) { return evmemfake::TakeJob('I', BlockId, nullptr, 0u); }
+Std_ReturnType NvM_Qx_SetWriteAllTrigger(NvM_BlockIdType BlockId, boolean WriteAllTrigger) {
+  EXPECT_TRUE(WriteAllTrigger);
+  return evmemfake::TakeJob('T', BlockId, nullptr, 0u);
 }
 Std_ReturnType StbM_GetCurrentTime(StbM_SynchronizedTimeBaseType timeBaseId, StbM_TimeStampType* timeStampPtr,
                                    StbM_UserDataType*) {
@@ -53,6 +75,11 @@ void DemEvMemTest::SetUp() {
   Dem_EvMemIsLocked = FALSE;
   ForgetRequests();
   blockResult.clear();
+  jobs.clear();
+  refused.clear();
+  std::memset(Dem_NvMStorageBuffer, 0, sizeof Dem_NvMStorageBuffer);
+  Dem_NvMAnyClearFailed = FALSE;
+  Dem_NvMLastIndexPreviousMain = 0u;
   seconds = 0u;
   nanoseconds = 0u;
   SBTLwiRte_Dem_VehicleSpeed = 0u;

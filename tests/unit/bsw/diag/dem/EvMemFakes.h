@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "DemFakes.h"
 #include "TestLayer.h"
@@ -15,6 +16,17 @@ extern std::map<uint16, NvM_RequestResultType> blockResult;
 // Time base 0: seconds and nanoseconds.
 extern uint32 seconds;
 extern uint32 nanoseconds;
+// Jobs handed to the NVRAM manager: 'W' write (with the bytes of the source
+// when one is given), 'I' invalidation, 'T' write-all trigger set.
+struct Job {
+  char kind;
+  uint16 block;
+  std::vector<uint8> data;
+  bool operator==(const Job&) const = default;
+};
+extern std::vector<Job> jobs;
+// Blocks whose next requests the manager refuses.
+extern std::vector<uint16> refused;
 }  // namespace evmemfake
 
 class DemEvMemTest : public DemTest {
