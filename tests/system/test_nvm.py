@@ -15,6 +15,7 @@ independent reader (fee_image.py).
 import os
 import shutil
 import signal
+import struct
 import tempfile
 import unittest
 
@@ -25,8 +26,8 @@ from vecu import DirectedClock, ProcessMemory, Vecu
 
 NUM_BLOCKS = 53
 REQ_OK, REQ_NOT_OK, REQ_PENDING, REQ_INTEGRITY_FAILED, REQ_SKIPPED = 0, 1, 2, 3, 4
-REQ_CANCELED, REQ_RESTORED = 6, 8
-E_INTEGRITY = 0x20
+REQ_NV_INVALIDATED, REQ_CANCELED, REQ_RESTORED = 5, 6, 8
+E_INTEGRITY, E_REQ_FAILED = 0x20, 0x40
 RAM_CHANGED = 0x02
 READ_ALL, WRITE_ALL = 12, 13
 
@@ -48,6 +49,8 @@ TARGET_RESET = 1
 # A run's stop grace as the product has it: the shutdown must finish by itself.
 GRACE = "--vm-stop-grace-ms=10000"
 MULTI_CALLBACK = "NVMMULTI "
+# The flash device's action that makes the writes (job 1) fail their verification.
+FLS_INJECT_VERIFY = 7
 
 
 def pattern(pid, n, salt=0):
@@ -284,6 +287,45 @@ class ShutdownTest(NvMTestCase):
         self.assertEqual(order, [2, 51, 15, 45], img.report())
         self.assertEqual(newest[51]["data"], DEFAULT_15[:50])
         self.assertEqual(newest[45]["data"], b"\x5A")
+
+
+class ResultsTest(NvMTestCase):
+    """Job results over the real Fee and flash image, as users poll them."""
+
+    def run_until_done(self, ecu, block):
+        """Ticks until the block's request is no longer pending; its result."""
+        for _ in range(200):
+            ecu.clock.ticks(10)
+            result = ecu.results()[block]
+            if result != REQ_PENDING:
+                return result
+        self.fail(f"the request of block {block} did not end")
+
+    def test_damaged_invalidated_and_failed_write(self):
+        f = self.folder("results", earlier_image())
+        damage_newest(f, PID[48])
+        ecu = Ecu(self, f)
+        # A copy whose check value does not match is an integrity failure.
+        self.assertEqual(ecu.results()[48], REQ_INTEGRITY_FAILED)
+        self.assertTrue(ecu.errors()[48] & E_INTEGRITY)
+        self.assertEqual(ecu.results()[45], REQ_OK)
+        gdb = ecu.attach()
+
+        # An invalidated block reads as such.
+        self.assertEqual(gdb.call("NvM_InvalidateNvBlock", 45) & 0xFF, 0)
+        self.assertEqual(self.run_until_done(ecu, 45), REQ_OK)
+        self.assertEqual(gdb.call("NvM_ReadBlock", 45, 0) & 0xFF, 0)
+        self.assertEqual(self.run_until_done(ecu, 45), REQ_NV_INVALIDATED)
+        self.assertEqual(ft.reader(f).content(PID[45]), "invalid")
+
+        # Every flash write fails its verification: the write fails.
+        link = ecu.vecu.link
+        fls = link.devices().index("Fls")
+        self.assertEqual(link.send_action(fls, FLS_INJECT_VERIFY, struct.pack("<II", 1, 1)), 0)
+        ecu.memory.write("SBTLwiRte_NvM_RamBlock1_Byte1", b"\x33")
+        self.assertEqual(gdb.call("NvM_WriteBlock", 45, 0) & 0xFF, 0)
+        self.assertEqual(self.run_until_done(ecu, 45), REQ_NOT_OK)
+        self.assertTrue(ecu.errors()[45] & E_REQ_FAILED)
 
 
 if __name__ == "__main__":

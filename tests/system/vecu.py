@@ -466,24 +466,31 @@ class Vecu:
                                          preexec_fn=functools.partial(die_with_test, os.getpid()))
         _running.add(self.proc)
         deadline = time.monotonic() + self.start_timeout
+        try:
+            self._wait_for_port(port_file, deadline, "before listening", "did not write its port file")
+        except RuntimeError:
+            self.kill()
+            raise
+        self.link = self.connect()
+        self._wait_for_os(deadline)
+        return self
+
+    def _wait_for_port(self, port_file, deadline, exited, late):
+        """Waits until the port file of this start is complete; raises when
+        the process ends first (`exited`) or the deadline passes (`late`)."""
         while True:
             text = ""
-            if os.path.exists(port_file):
+            with contextlib.suppress(FileNotFoundError):
                 with open(port_file, "r", encoding="ascii") as f:
                     text = f.read()
             if text.endswith("\n"):
                 self.port = int(text)
-                break
+                return
             if self.proc.poll() is not None:
-                raise RuntimeError(f"vecu exited with {self.proc.returncode} before listening:\n"
-                                   + self.stderr())
+                raise RuntimeError(f"vecu exited with {self.proc.returncode} {exited}:\n" + self.stderr())
             if time.monotonic() > deadline:
-                self.kill()
-                raise RuntimeError("vecu did not write its port file in time:\n" + self.stderr())
+                raise RuntimeError(f"vecu {late} in time:\n" + self.stderr())
             time.sleep(0.02)
-        self.link = self.connect()
-        self._wait_for_os(deadline)
-        return self
 
     def expect_restart(self):
         """Before a request that makes the ECU reset itself: the port file of
@@ -500,19 +507,7 @@ class Vecu:
         port_file = os.path.join(self.workdir, "port")
         deadline = time.monotonic() + (self.start_timeout if timeout is None else timeout)
         pid = self.proc.pid
-        while True:
-            text = ""
-            with contextlib.suppress(FileNotFoundError):
-                with open(port_file, "r", encoding="ascii") as f:
-                    text = f.read()
-            if text.endswith("\n"):
-                self.port = int(text)
-                break
-            if self.proc.poll() is not None:
-                raise RuntimeError(f"vecu exited with {self.proc.returncode} instead of restarting:\n" + self.stderr())
-            if time.monotonic() > deadline:
-                raise RuntimeError("vecu did not restart in time:\n" + self.stderr())
-            time.sleep(0.02)
+        self._wait_for_port(port_file, deadline, "instead of restarting", "did not restart")
         if self.proc.pid != pid:
             raise RuntimeError("the restarted ECU runs in another process")
         self.link = self.connect()
