@@ -1,9 +1,11 @@
 // Stand-in for the TCP/IP stack until it lands: received frames are ignored;
+// init only restarts the random source of the (real) helpers;
 // a controller's requested state is accepted and indicated back to the
 // Ethernet state manager in the next main function, as the static addresses
 // of the real stack will be assigned.
 #include "EthSM.h"
 #include "TcpIp.h"
+#include "TcpIp_Util.h"
 #include "vecu_Stub.h"
 
 namespace {
@@ -14,7 +16,11 @@ TcpIp_StateType pending[kCtrls] = {};
 boolean anyPending = FALSE;
 }  // namespace
 
-VECU_STUB_IGNORE(TcpIp_Init, const TcpIp_ConfigType*)
+extern "C" void TcpIp_Init(const TcpIp_ConfigType*) {
+  VECU_STUB_RECORD();
+  TcpIp_UtilReset();
+}
+
 VECU_STUB_IGNORE(TcpIp_RxIndication, uint8, Eth_FrameType, boolean, uint8*, uint8*, uint16)
 
 extern "C" Std_ReturnType TcpIp_RequestComMode(uint8 CtrlIdx, TcpIp_StateType State) {
