@@ -2,11 +2,13 @@
 // interface (start of reception, copy, indication, the main function that
 // answers, copy-out, confirmation, the main function that confirms) and an
 // idle Dcm_MainFunction, each beside a bare copy of the same bytes. The
-// neighbours are the unit tests' recording fakes.
+// neighbours are the unit tests' recording fakes. Also a 4-byte read and
+// write by address through the handlers beside a bare 4-byte copy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "DcmAppl_Project.h"
 #include "DcmFakes.h"
 #include "Dcm_Prv.h"
 
@@ -67,6 +69,56 @@ void BareCopyOfTheSameBytes(benchmark::State& state) {
   }
 }
 BENCHMARK(BareCopyOfTheSameBytes);
+
+// Memory by address: the handlers alone with a prepared message context (the
+// cost of the window check and the byte-order conversion), beside a bare
+// 4-byte copy.
+uint8 g_req[12];
+uint8 g_res[12];
+Dcm_MsgContextType MemoryContext(uint8 sid) {
+  const uint32 a = static_cast<uint32>(reinterpret_cast<uintptr_t>(Dcm_MemoryWindow_au8)) + 0x10u;
+  const uint8 head[11] = {0x15, 0x00, uint8(a >> 24u), uint8(a >> 16u), uint8(a >> 8u), uint8(a), 4, 1, 2, 3, 4};
+  std::memcpy(g_req, head, sizeof head);
+  Dcm_MsgContextType ctx{};
+  ctx.reqData = g_req;
+  ctx.resData = g_res;
+  ctx.reqDataLen = sid == 0x23u ? 7u : 11u;
+  ctx.resMaxDataLen = sizeof g_res;
+  ctx.idContext = sid;
+  return ctx;
+}
+
+void Dcm_ReadMemory4(benchmark::State& state) {
+  Dcm_MsgContextType ctx = MemoryContext(0x23u);
+  Dcm_NegativeResponseCodeType nrc = 0u;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(g_req);
+    benchmark::DoNotOptimize(Dcm_DcmDspCustReadMemoryByAddress(DCM_INITIAL, &ctx, &nrc));
+    benchmark::DoNotOptimize(g_res);
+  }
+}
+BENCHMARK(Dcm_ReadMemory4);
+
+void Dcm_WriteMemory4(benchmark::State& state) {
+  Dcm_MsgContextType ctx = MemoryContext(0x3Du);
+  Dcm_NegativeResponseCodeType nrc = 0u;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(g_req);
+    benchmark::DoNotOptimize(Dcm_DcmDspCustWriteMemoryByAddress(DCM_INITIAL, &ctx, &nrc));
+    benchmark::DoNotOptimize(g_res);
+  }
+}
+BENCHMARK(Dcm_WriteMemory4);
+
+void BareCopyOfFourBytes(benchmark::State& state) {
+  uint8 value[4] = {1, 2, 3, 4};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    std::memcpy(Dcm_MemoryWindow_au8 + 0x10, value, 4u);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BareCopyOfFourBytes);
 
 }  // namespace
 

@@ -46,6 +46,10 @@ void DcmAppl_DcmStoreRespForJump(const Dcm_ProgConditionsType*) {}
 void DcmAppl_DcmRespWarmInit(void) {}
 Std_ReturnType DcmAppl_DcmGetPermTxWarmResp(void) { return E_OK; }
 uint32 DcmAppl_DcmGetUpdatedDelayTime(Dcm_SecLevelType, uint8, uint32 delay) { return delay; }
+uint32 DcmAppl_DcmGetUpdatedDelayForPowerOn(Dcm_SecLevelType, uint8, uint32 delay) { return delay; }
+Std_ReturnType DcmAppl_DcmSecaValidKey(uint8) { return E_OK; }
+Std_ReturnType DcmAppl_DcmSecaInvalidKey(uint8) { return E_OK; }
+void DcmAppl_DcmSecurityLevelLocked(uint8) {}
 
 uint8 DcmAppl_DcmCheckSeed(uint32 length, const uint8* seed) {
   bool zeros = true;
@@ -69,11 +73,17 @@ Std_ReturnType DcmAppl_DcmSetFault(uint8 in, Dcm_OpStatusType, Dcm_NegativeRespo
 }
 }
 
-// Seeds carry one fixed first byte; every key is accepted.
+// Every seed byte comes from one fixed pattern (the seed is no secret here);
+// every key is accepted.
 namespace {
-constexpr uint8 kSeedByte = 0x5Au;
-Std_ReturnType Seed(uint8* seed, Dcm_NegativeResponseCodeType* nrc) {
-  seed[0] = kSeedByte;
+constexpr uint8 kSeedPattern[] = {0x5Au, 0xC3u, 0x96u};
+Std_ReturnType Seed(uint32 size, uint8* seed, Dcm_OpStatusType op, Dcm_NegativeResponseCodeType* nrc) {
+  if (op == DCM_CANCEL || seed == nullptr) {
+    return E_OK;
+  }
+  for (uint32 i = 0u; i < size; ++i) {
+    seed[i] = kSeedPattern[i % sizeof kSeedPattern];
+  }
   *nrc = 0u;
   return E_OK;
 }
@@ -84,9 +94,9 @@ Std_ReturnType Key(Dcm_NegativeResponseCodeType* nrc) {
 }  // namespace
 
 #define DCMAPPL_SEED_KEY(seed, key)                                                                      \
-  extern "C" Std_ReturnType seed(Dcm_SecLevelType, uint32, uint32, const uint8*, uint8* s, Dcm_OpStatusType, \
+  extern "C" Std_ReturnType seed(Dcm_SecLevelType, uint32 n, uint32, const uint8*, uint8* s, Dcm_OpStatusType op, \
                                  Dcm_NegativeResponseCodeType* nrc) {                                        \
-    return Seed(s, nrc);                                                                                     \
+    return Seed(n, s, op, nrc);                                                                              \
   }                                                                                                          \
   extern "C" Std_ReturnType key(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType* nrc) { \
     return Key(nrc);                                                                                         \

@@ -26,6 +26,13 @@ boolean Dcm_ComMChannel_CAN1_IsModeDefault(void);
 boolean Dcm_ComMChannel_FR_IsModeDefault(void);
 boolean Dcm_ComMChannel_Eth_NVLAN_IsModeDefault(void);
 
+// The memory that ReadMemoryByAddress and WriteMemoryByAddress serve: its
+// link-time address is the address a tester sends.
+#define DCM_MEMORY_WINDOW_SIZE 256u
+extern uint8 Dcm_MemoryWindow_au8[DCM_MEMORY_WINDOW_SIZE];
+void RmbaRamRom_V(Dcm_MsgContextType* pMsgContext);
+void WmbaRamRom_V(Dcm_MsgContextType* pMsgContext);
+
 uint8 DcmAppl_DcmCheckSeed(uint32 SeedLen, const uint8* Seed);
 Std_ReturnType DcmAppl_DcmSetFault(uint8 In, Dcm_OpStatusType OpStatus, Dcm_NegativeResponseCodeType* Nrc);
 }

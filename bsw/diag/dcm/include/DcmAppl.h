@@ -44,4 +44,9 @@ Std_ReturnType DcmAppl_DcmGetPermTxWarmResp(void);
 Dcm_EcuStartModeType Dcm_GetProgConditions(Dcm_ProgConditionsType* ProgConditions);
 Std_ReturnType Dcm_SetProgConditions(Dcm_OpStatusType OpStatus, const Dcm_ProgConditionsType* ProgConditions);
 uint32 DcmAppl_DcmGetUpdatedDelayTime(Dcm_SecLevelType SecurityLevel, uint8 DelayCount, uint32 DelayTime);
+// Security access.
+uint32 DcmAppl_DcmGetUpdatedDelayForPowerOn(Dcm_SecLevelType SecurityLevel, uint8 DelayCount, uint32 DelayTime);
+Std_ReturnType DcmAppl_DcmSecaValidKey(uint8 SecTabIdx);
+Std_ReturnType DcmAppl_DcmSecaInvalidKey(uint8 SecTabIdx);
+void DcmAppl_DcmSecurityLevelLocked(uint8 SecTabIdx);
 }

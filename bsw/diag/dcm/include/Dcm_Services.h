@@ -15,14 +15,14 @@
   X(Dcm_DcmTestCDSrvSegmentedRx)     \
   X(Dcm_DcmTestCDSrvPageBuf)         \
   X(Dcm_DcmTestService)              \
-  X(Dcm_DcmTestResetToDefaultSes)
+  X(Dcm_DcmTestResetToDefaultSes)    \
+  X(Dcm_DcmSecurityAccess)           \
+  X(Dcm_DcmDspCustReadMemoryByAddress) \
+  X(Dcm_DcmDspCustWriteMemoryByAddress)
 
 // Handlers and init functions of services not built yet (Dcm_StandIns.cpp).
 #define DCM_LATER_HANDLERS(X)                      \
   X(Dcm_DcmReadDataByPeriodicIdentifier)           \
-  X(Dcm_DcmDspCustReadMemoryByAddress)             \
-  X(Dcm_DcmDspCustWriteMemoryByAddress)            \
-  X(Dcm_DcmSecurityAccess)                         \
   X(Dcm_DcmControlDTCSetting)                      \
   X(Dcm_DcmClearDiagnosticInformation)             \
   X(Dcm_DcmReadDTCInformation)                     \
@@ -44,7 +44,6 @@
 
 #define DCM_LATER_INITS(X)   \
   X(Dcm_Dsp_RdpiIni)         \
-  X(Dcm_Dsp_SecaIni)         \
   X(Dcm_Dsp_CDTCSIni)        \
   X(Dcm_Dsp_CDIIni)          \
   X(Dcm_Dsp_ReadDTCInfo_Ini) \
@@ -64,5 +63,6 @@ DCM_BUILT_HANDLERS(DCM_DECLARE_HANDLER)
 DCM_LATER_HANDLERS(DCM_DECLARE_HANDLER)
 DCM_LATER_INITS(DCM_DECLARE_INIT)
 void Dcm_Dsp_DscIni(void);
+void Dcm_Dsp_SecaIni(void);
 void Dcm_Dsp_EcuReset_Ini(void);
 }

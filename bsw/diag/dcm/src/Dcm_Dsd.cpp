@@ -156,6 +156,9 @@ void Verify() {
       ctx.reqData[0] = static_cast<uint8>(ctx.reqData[0] & 0x7Fu);
     }
     nrc = CheckSubFunction(row, proto.protocolid_u8);
+    if (nrc != 0u && g.dataSid_u8 == 0x27u && row.servicelocator_b) {
+      Dcm_ResetAccessType();
+    }
   }
   if (nrc != 0u) {
     RejectByDispatcher(nrc);

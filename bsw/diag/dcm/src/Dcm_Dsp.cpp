@@ -143,6 +143,7 @@ Std_ReturnType Dcm_SetSesCtrlType(Dcm_SesCtrlType session) {
       Dcm_SessionChangeResets(oldPos, static_cast<uint8>(pos));
     }
   }
+  Dcm_Dsp_SecaSessIni();
   DcmAppl_DcmSesCtrlChangeIndication(oldSession, newSession);
   return E_OK;
 }
@@ -173,27 +174,26 @@ void Dcm_DslDsd_SessionHandling(void) {
 }
 
 // Security delays after a start: the power-on delays, or what is left of
-// the delays that ran before a jump to the boot loader.
-namespace {
-uint32 s_residualDelay[DCM_NUM_SECURITY_ROWS];
-uint8 s_failedAttempts[DCM_NUM_SECURITY_ROWS];
-}  // namespace
-
+// the delays that ran before a jump to the boot loader. A start of this
+// process begins with cleared memory, so no seed is outstanding and no
+// failed attempt is counted.
 void Dcm_DslDsdRestoreSecaTimer(void) {
+  std::memset(Dcm_Dsp_Seca, 0, sizeof Dcm_Dsp_Seca);
+  if (Dcm_ProgConditions_st.StoreType == DCM_NO_STORE) {
+    Dcm_Dsp_SecaPowerOnDelayIni();
+    return;
+  }
+  const uint32 e = Dcm_ProgConditions_st.ElapsedTime / 10u;
   for (uint8 i = 0u; i < DCM_NUM_SECURITY_ROWS; ++i) {
     const Dcm_Dsp_Security_t& row = Dcm_Dsp_Security[i];
-    if (Dcm_ProgConditions_st.StoreType == DCM_NO_STORE) {
-      s_residualDelay[i] = row.PowerOnDelay_u32;
-      continue;
-    }
-    const uint32 e = Dcm_ProgConditions_st.ElapsedTime / 10u;
+    const uint8 count = Dcm_Dsp_Seca[i].FailedAtm_cnt_u8;
     uint32 delay = 0u;
     if (e < row.PowerOnDelay_u32) {
-      delay = DcmAppl_DcmGetUpdatedDelayTime(row.Security_level_u8, s_failedAttempts[i], row.PowerOnDelay_u32 * 10u) / 10u;
-    } else if (s_failedAttempts[i] >= row.NumAttDelay_u8 && row.DelayTime_u32 != 0u) {
-      delay = DcmAppl_DcmGetUpdatedDelayTime(row.Security_level_u8, s_failedAttempts[i], row.DelayTime_u32 * 10u) / 10u;
+      delay = DcmAppl_DcmGetUpdatedDelayTime(row.Security_level_u8, count, row.PowerOnDelay_u32 * 10u) / 10u;
+    } else if (count >= row.NumAttDelay_u8 && row.DelayTime_u32 != 0u) {
+      delay = DcmAppl_DcmGetUpdatedDelayTime(row.Security_level_u8, count, row.DelayTime_u32 * 10u) / 10u;
     }
-    s_residualDelay[i] = delay > e ? delay - e : 0u;
+    Dcm_Dsp_Seca[i].Residual_delay_u32 = delay > e ? delay - e : 0u;
   }
 }
 
@@ -393,7 +393,6 @@ void Dcm_BootInit(void) {
   s_dsc = DSC_INIT;
   s_ecuReset = ER_IDLE;
   std::memset(&Dcm_ProgConditions_st, 0, sizeof Dcm_ProgConditions_st);
-  std::memset(s_failedAttempts, 0, sizeof s_failedAttempts);
   Dcm_ProgConditionsType record{};
   const Dcm_EcuStartModeType mode = Dcm_GetProgConditions(&record);
   if (mode == DCM_WARM_START && RecordUsable(record)) {
@@ -773,6 +772,8 @@ void Dcm_DspConfirmation(uint8 sid, PduIdType rxPdu, uint16 tester, Dcm_Confirma
       }
     }
     Dcm_Dsp_DscChgSession(status);
+  } else if (sid == 0x27u) {
+    Dcm_Dsp_SecaChgSecurity(status);
   } else if (sid == 0x11u && positive) {
     DcmAppl_DcmConfirmation(sid, rxPdu, tester, status);
     if (Dcm_BootLoaderState_en == DCM_BOOT_STORE_WARMINIT) {

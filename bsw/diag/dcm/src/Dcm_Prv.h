@@ -255,3 +255,33 @@ void Dcm_DslDsdRestoreSecaTimer(void);
 void Dcm_Dsp_DscChgSession(Dcm_ConfirmationStatusType status);
 // Hand-overs to services of later work that a session change resets.
 void Dcm_SessionChangeResets(uint8 oldPos, uint8 newPos);
+
+// SecurityAccess (Dcm_DspSeca.cpp): per security row, the seed given last
+// (all zero when none is outstanding), the security-timer value until which
+// seed requests are refused, and the failed key attempts.
+#define DCM_E_COMPARE_KEY_FAILED 0x0Bu
+typedef struct {
+  uint8 SeedBuff[3];
+  uint32 Residual_delay_u32;
+  uint8 FailedAtm_cnt_u8;
+} Dcm_Dsp_SecaType;
+typedef enum {
+  DCM_DSP_SECA_REQUEST = 0,
+  DCM_DSP_SECA_GENSEED = 1,
+  DCM_DSP_SECA_COMPAREKEY = 2,
+  DCM_DSP_SECA_PENDING = 3,
+  DCM_DSP_SECA_PROCESSING = 4
+} Dcm_Dsp_SecaStates_ten;
+extern "C" {
+extern Dcm_Dsp_SecaType Dcm_Dsp_Seca[DCM_NUM_SECURITY_ROWS];
+extern Dcm_Dsp_SecaStates_ten Dcm_DspSecaStatus_en;
+extern uint8 Dcm_DspSecTabIdx_u8;
+extern uint8 Dcm_DspSecAccType_u8;
+extern boolean Dcm_DspChgSecLevel_b;
+extern Dcm_OpStatusType Dcm_DspSecaOpStatus_u8;
+void Dcm_Dsp_SecaSessIni(void);
+void Dcm_Dsp_SecaChgSecurity(Dcm_ConfirmationStatusType status);
+void Dcm_Dsp_SecaPowerOnDelayIni(void);
+void Dcm_ResetAccessType(void);
+void Dcm_Dsp_SecaClearSeed(void);
+}

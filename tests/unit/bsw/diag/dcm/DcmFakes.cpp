@@ -113,12 +113,30 @@ Std_ReturnType Dcm_SetProgConditions(Dcm_OpStatusType op, const Dcm_ProgConditio
   return project.setProgConditions;
 }
 
-#define FAKE_SEED_KEY(seed, key)                                                                        \
-  Std_ReturnType seed(Dcm_SecLevelType, uint32, uint32, const uint8*, uint8*, Dcm_OpStatusType,          \
+uint32 DcmAppl_DcmGetUpdatedDelayForPowerOn(Dcm_SecLevelType, uint8, uint32 delay) { return delay; }
+Std_ReturnType DcmAppl_DcmSecaValidKey(uint8 row) {
+  Rec("DcmAppl_DcmSecaValidKey", row);
+  return E_OK;
+}
+Std_ReturnType DcmAppl_DcmSecaInvalidKey(uint8 row) {
+  Rec("DcmAppl_DcmSecaInvalidKey", row);
+  return E_OK;
+}
+void DcmAppl_DcmSecurityLevelLocked(uint8 row) { Rec("DcmAppl_DcmSecurityLevelLocked", row); }
+
+#define FAKE_SEED_KEY(seedFn, keyFn)                                                                      \
+  Std_ReturnType seedFn(Dcm_SecLevelType, uint32 n, uint32, const uint8*, uint8* out, Dcm_OpStatusType,    \
                       Dcm_NegativeResponseCodeType*) {                                                  \
+    ++project.seedCalls;                                                                                \
+    for (uint32 i = 0u; i < n && i < project.seedWritten; ++i) {                                        \
+      out[i] = project.seed[i];                                                                         \
+    }                                                                                                   \
     return E_OK;                                                                                        \
   }                                                                                                     \
-  Std_ReturnType key(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*) { return E_OK; }
+  Std_ReturnType keyFn(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*) {        \
+    ++project.keyCalls;                                                                                 \
+    return project.keyResult;                                                                           \
+  }
 FAKE_SEED_KEY(Dcm_GetSeed, Dcm_CompareKey)
 FAKE_SEED_KEY(Dcm_GetSeed_2, Dcm_CompareKey_2)
 FAKE_SEED_KEY(Dcm_GetSeed_3, Dcm_CompareKey_3)

@@ -18,6 +18,13 @@ struct Project {
   Dcm_ProgConditionsType stored{};    // what Dcm_GetProgConditions hands over
   Dcm_ProgConditionsType written{};   // the last record given to Dcm_SetProgConditions
   Std_ReturnType setProgConditions = E_OK;
+  // Security access: what the key functions answer, the seed bytes the seed
+  // functions write (the first `seedWritten` of them), how often they ran.
+  Std_ReturnType keyResult = E_OK;
+  uint8 seed[3] = {0x11u, 0x22u, 0x33u};
+  uint32 seedWritten = 3u;
+  int seedCalls = 0;
+  int keyCalls = 0;
 };
 
 extern Project project;
