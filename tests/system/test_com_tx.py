@@ -63,6 +63,7 @@ class ComTxCase(unittest.TestCase):
         cls.gdb.dprintf(f"*{DEADLINE_NOTE}", "TONOTE\n")
         start_ipdu_groups(cls.gdb, cls.memory, TEST_GROUPS, initialize=False)
         cls.completed = []
+        cls.unsent = 0  # frames the driver took that the controller's worker has not yet sent
 
     def collect(self):
         """The events pushed up to now: write events as (time, id, result,
@@ -79,9 +80,12 @@ class ComTxCase(unittest.TestCase):
             if m.id == EV_WRITE:
                 _src, result, _hth, _pdu, ident, length = struct.unpack_from("<6I", m.data)
                 out.append((self.now, ident, result, m.data[24:24 + length]))
+                if result == WRITE_OK:
+                    type(self).unsent += 1
             elif m.id == EV_TX:
                 _src, _hth, _pdu, ident, length = struct.unpack_from("<5I", m.data)
                 type(self).completed.append((ident, m.data[20:20 + length]))
+                type(self).unsent -= 1
 
     def run_for(self, ms, ident):
         """Ticks ms times, 1 ms each; the writes of identifier ident as (time, result, data)."""
@@ -90,7 +94,20 @@ class ComTxCase(unittest.TestCase):
             self.clock.ticks(1)
             type(self).now += 1
             frames += [(t, r, d) for t, i, r, d in self.collect() if i == ident]
+            frames += [(t, r, d) for t, i, r, d in self.worker_done() if i == ident]
         return frames
+
+    def worker_done(self):
+        """The controller's worker sends on its own thread, in wall time: waits
+        until it has sent every frame the driver took, so that the ECU's next
+        tick finds them sent as a bus would have, however busy the host. The
+        write events collected meanwhile."""
+        out = []
+        deadline = time.monotonic() + 30  # only stops a test whose worker hangs
+        while self.unsent > 0 and time.monotonic() < deadline:
+            time.sleep(0.0005)
+            out += self.collect()
+        return out
 
     def send(self, signal, data):
         """Com_SendSignal(signal, &data) on the application thread; the
