@@ -704,6 +704,17 @@ void Pad(uint8* buf, uint32 from, uint32 to) {
   }
 }
 
+// The length of a frame of `length` used bytes: with padding on, the next
+// valid CAN data length, the bytes in between padded.
+uint32 PaddedToCanDl(uint8 bitFields, uint8* buf, uint32 length) {
+  if ((bitFields & CANTP_PADDING) == 0u) {
+    return length;
+  }
+  const uint32 padded = CanTp_CanDlTable[length];
+  Pad(buf, length, padded);
+  return padded;
+}
+
 // Copies n bytes of the SDU behind the PCI; false (reported) on a refusal.
 bool CopyTx(const CanTp_TxSduType& sdu, uint8* at, PduLengthType n) {
   PduInfoType info{at, n};
@@ -733,13 +744,7 @@ Std_ReturnType CreateTxSingleFrame(uint8 ch, PduInfoType& out) {
     buf[a] = 0u;
     buf[a + 1u] = static_cast<uint8>(c.SduLengthRemaining);
   }
-  uint32 length = offset + c.SduLengthRemaining;
-  if ((sdu.BitFields & CANTP_PADDING) != 0u) {
-    const uint32 padded = CanTp_CanDlTable[length];
-    Pad(buf, length, padded);
-    length = padded;
-  }
-  out.SduLength = static_cast<PduLengthType>(length);
+  out.SduLength = static_cast<PduLengthType>(PaddedToCanDl(sdu.BitFields, buf, offset + c.SduLengthRemaining));
   return E_OK;
 }
 
@@ -786,15 +791,7 @@ Std_ReturnType CreateTxConsecutiveFrame(uint8 ch, PduInfoType& out) {
     buf[0] = sdu.Address;
   }
   buf[a] = static_cast<uint8>(0x20u | c.SN);
-  uint32 length = sdu.TX_DL;
-  if (last) {
-    length = a + 1u + n;
-    if ((sdu.BitFields & CANTP_PADDING) != 0u) {
-      const uint32 padded = CanTp_CanDlTable[length];
-      Pad(buf, length, padded);
-      length = padded;
-    }
-  }
+  const uint32 length = last ? PaddedToCanDl(sdu.BitFields, buf, a + 1u + n) : sdu.TX_DL;
   out.SduLength = static_cast<PduLengthType>(length);
   return E_OK;
 }

@@ -174,32 +174,17 @@ void Dem_EvBuffDistributorMainFunction(void) {
   }
 }
 
-namespace {
-// Checks shared by the prestore services: E_OK when the event may be used.
-Std_ReturnType Dem_PrestoreCheck(uint8 sid, Dem_EventIdType id) {
-  if (Dem_OpMoState != DEM_OPMO_STATE_INITIALIZED) {
-    Dem_DetReport(sid, DEM_E_UNINIT);
-    return E_NOT_OK;
-  }
-  if (!Dem_isEventIdValid(id)) {
-    Dem_DetReport(sid, DEM_E_WRONG_PARAM);
-    return E_NOT_OK;
-  }
-  return Dem_EvtIsSuppressed(id) ? E_NOT_OK : E_OK;
-}
-}  // namespace
-
 extern "C" {
 
 Std_ReturnType Dem_PrestoreFreezeFrame(Dem_EventIdType EventId) {
-  if (Dem_PrestoreCheck(DEM_SID_PRESTOREFREEZEFRAME, EventId) != E_OK) {
+  if (Dem_EvtCheckUse(DEM_SID_PRESTOREFREEZEFRAME, EventId) != E_OK) {
     return E_NOT_OK;
   }
   return Dem_EvBuffInsert(DEM_EVBUFF_PRESTORE, EventId) ? E_OK : E_NOT_OK;
 }
 
 Std_ReturnType Dem_ClearPrestoredFreezeFrame(Dem_EventIdType EventId) {
-  if (Dem_PrestoreCheck(DEM_SID_CLEARPRESTOREDFREEZEFRAME, EventId) != E_OK) {
+  if (Dem_EvtCheckUse(DEM_SID_CLEARPRESTOREDFREEZEFRAME, EventId) != E_OK) {
     return E_NOT_OK;
   }
   Dem_EvBuffRemovePrestored(EventId);

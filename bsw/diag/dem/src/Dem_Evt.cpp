@@ -100,7 +100,7 @@ void Dem_ClearEvent(Dem_EventIdType id) {
   Dem_TriggerOn_EventStatusChange(id, old, DEM_ISO14229BYTE_INITVALUE, 0u);
 }
 
-Std_ReturnType Dem_EvtCheckRead(uint8 sid, Dem_EventIdType id, const void* out) {
+Std_ReturnType Dem_EvtCheckUse(uint8 sid, Dem_EventIdType id) {
   if (Dem_OpMoState != DEM_OPMO_STATE_INITIALIZED) {
     Dem_DetReport(sid, DEM_E_UNINIT);
     return E_NOT_OK;
@@ -109,7 +109,11 @@ Std_ReturnType Dem_EvtCheckRead(uint8 sid, Dem_EventIdType id, const void* out) 
     Dem_DetReport(sid, DEM_E_WRONG_PARAM);
     return E_NOT_OK;
   }
-  if (Dem_EvtIsSuppressed(id)) {
+  return Dem_EvtIsSuppressed(id) ? E_NOT_OK : E_OK;
+}
+
+Std_ReturnType Dem_EvtCheckRead(uint8 sid, Dem_EventIdType id, const void* out) {
+  if (Dem_EvtCheckUse(sid, id) != E_OK) {
     return E_NOT_OK;
   }
   if (out == nullptr) {

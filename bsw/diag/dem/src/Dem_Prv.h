@@ -278,6 +278,9 @@ void Dem_EvtSt_HandleResetEventStatus(Dem_EventIdType id);
 void Dem_EvtSt_HandleNewOperationCycle(Dem_EventIdType id);
 void Dem_ClearEvent(Dem_EventIdType id);
 // Checks shared by the event read services: E_OK when the event may be read.
+// E_OK when the event may be used: initialised, a valid id (else the
+// development error), not suppressed.
+Std_ReturnType Dem_EvtCheckUse(uint8 sid, Dem_EventIdType id);
 Std_ReturnType Dem_EvtCheckRead(uint8 sid, Dem_EventIdType id, const void* out);
 
 // ---- reporting path ----------------------------------------------------------
