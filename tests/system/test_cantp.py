@@ -102,6 +102,11 @@ class IsoTpCase(CanTpCase):
         sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=self.bridge.channel(0)),
                                tx_id=tx_id, rx_id=rx_id, **kwargs)
         self.addCleanup(sock.close)
+        # scapy waits 1 s of wall time for a flow control or the next CF; a
+        # loaded host can stall the bridge that long between two steps. The
+        # ECU's own timers run on its directed time and are what these tests
+        # look at, so the tester's are made long enough never to decide.
+        sock.impl.fc_timeout = sock.impl.cf_timeout = 60
         return sock
 
     def exchange(self, sock, req):
