@@ -3,6 +3,7 @@
 
 #include "Std_Types.h"
 #include "ComStack_Types.h"
+#include "TcpIp_GeneralTypes.h"
 
 typedef struct SoAd_ConfigType_s SoAd_ConfigType;
 
@@ -13,4 +14,15 @@ void SoAd_MainFunction(void);
 void SoAd_Init(const SoAd_ConfigType* ConfigPtr);
 // Called by the CAN interface and the PDU router.
 Std_ReturnType SoAd_IfTransmit(PduIdType SoAdSrcPduId, const PduInfoType* SoAdSrcPduInfoPtr);
+
+// Called by the TCP/IP stack, the only socket owner being this module.
+void SoAd_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr, uint8* BufPtr,
+                       uint16 Length);
+Std_ReturnType SoAd_TcpAccepted(TcpIp_SocketIdType SocketId, TcpIp_SocketIdType SocketIdConnected,
+                                const TcpIp_SockAddrType* RemoteAddrPtr);
+void SoAd_TcpConnected(TcpIp_SocketIdType SocketId);
+void SoAd_TcpIpEvent(TcpIp_SocketIdType SocketId, TcpIp_EventType Event);
+void SoAd_TxConfirmation(TcpIp_SocketIdType SocketId, uint16 Length);
+BufReq_ReturnType SoAd_CopyTxData(TcpIp_SocketIdType SocketId, uint8* BufPtr, uint16 BufLength);
+void SoAd_LocalIpAddrAssignmentChg(TcpIp_LocalAddrIdType IpAddrId, TcpIp_IpAddrStateType State);
 }
