@@ -4,8 +4,8 @@ the functions named below.
 
 The communication manager asks for channels 5 and 6 at start-up: the state
 manager brings networks 1 (untagged) and 2 (VLAN 73) of the one driver
-controller up, the TCP/IP stand-in answers its requests in its next main
-function. Frames from the peer are made by Linux (an ARP request of a ping)
+controller up, the TCP/IP stack assigns their static addresses in its next
+main function and reports them ONLINE. Frames from the peer are made by Linux (an ARP request of a ping)
 and by scapy (tagged); frames the ECU sends are decoded by tshark.
 """
 
