@@ -272,8 +272,10 @@ class TcpIpOnVethTest(unittest.TestCase):
         console = [line for line in "".join(self.gdb.console).splitlines() if line.startswith(("MAIN", "ARPTX"))]
         marks = [i for i, line in enumerate(console) if line == f"ARPTX {ip_number(ABSENT)} 0"]
         self.assertEqual(len(marks), 5, console[-20:])
+        # 2 s and the main function that sends: 201 calls (gdb may report an
+        # entry twice when a signal interrupts the step over it).
         gaps = [console[a:b].count("MAIN") for a, b in zip(marks, marks[1:])]
-        self.assertEqual(gaps, [201] * 4)  # 2 s and the main function that sends
+        self.assertTrue(all(201 <= g <= 202 for g in gaps), gaps)
         requests = self.cap.wait(lambda f: from_ecu(f) and f["arp.dst.proto_ipv4"] == ABSENT, 5)
         self.assertEqual(len(requests), 5)
         self.assertEqual({(f["eth.dst"], f["arp.opcode"]) for f in requests}, {("ff:ff:ff:ff:ff:ff", "1")})

@@ -160,6 +160,11 @@ TEST_F(TcpIpTest, ControllersComeOnlineWithTheirStaticAddresses) {
                            "SoAd(5,1)", "SoAd(7,3)", "TcpAbort(7)", "UdpTerminate(7)", "SoAd(7,1)"}));
   EXPECT_EQ(TcpIp_ChkComAllowed(7u), E_OK);
   EXPECT_EQ(TcpIp_ChkComAllowed(4u), E_NOT_OK);  // network 3 is offline
+  ASSERT_EQ(TcpIp_RequestComMode(3u, TCPIP_STATE_ONLINE), E_OK);
+  Tick();
+  EXPECT_EQ(Take(), (Calls{"DhcpStart(4)", "SoAd(4,3)", "TcpAbort(4)", "UdpTerminate(4)", "EthSM(3,1)", "SoAd(4,1)"}));
+  EXPECT_EQ(CurrentAddr(4u), Ip(169, 254, 16, 10));
+  EXPECT_EQ(TcpIp_ChkComAllowed(4u), E_OK);
   EXPECT_EQ(TcpIp_RequestComMode(6u, TCPIP_STATE_ONLINE), E_NOT_OK);
   EXPECT_EQ(TcpIp_RequestComMode(1u, TCPIP_STATE_STARTUP), E_NOT_OK);
   EXPECT_EQ(TakeDets(), (Calls{Det(0, 9, 3), Det(0, 9, 3)}));
