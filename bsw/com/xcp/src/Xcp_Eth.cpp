@@ -32,6 +32,10 @@ TcpIp_SockAddrType* AsSockAddr(TcpIp_SockAddrInetType* a) { return reinterpret_c
 
 PduLengthType Xcp_EthGetPacketLength(const uint8* XcpLengthPtr) { return Xcp_Le16(XcpLengthPtr); }
 
+// A packet's length with its header; a LEN near 0xFFFF must not wrap to a
+// small total, so the sum saturates (and is refused as too long).
+PduLengthType WithHeader(uint32 len) { return static_cast<PduLengthType>(len + kHeader > 0xFFFFu ? 0xFFFFu : len + kHeader); }
+
 void Deliver(const uint8* data, PduLengthType length, uint8 tl) {
   const PduInfoType packet{const_cast<uint8*>(data), length};
   if ((reinterpret_cast<uintptr_t>(data) & 3u) == 0u) {
@@ -88,9 +92,9 @@ PduLengthType ContinuePending(uint8 ch, uint8 tl, const uint8* data, PduLengthTy
   Xcp_TcpEthRxData_t& rx = Xcp_TcpEthRxData[ch];
   uint8* buf = reinterpret_cast<uint8*>(rx.Xcp_RxBuffer_au32);
   if (rx.Xcp_CurrentLength == 1u) {  // only the low byte of LEN came
-    rx.Xcp_PacketLength = static_cast<PduLengthType>(buf[0] + 256u * data[0] + kHeader);
+    rx.Xcp_PacketLength = WithHeader(buf[0] + 256u * data[0]);
   }
-  if (rx.Xcp_PacketLength > XCP_TCP_RX_MAX) {
+  if (rx.Xcp_PacketLength > XCP_TCP_RX_MAX || rx.Xcp_CurrentLength >= rx.Xcp_PacketLength) {
     rx.Xcp_PacketLength = 0u;
     rx.Xcp_CurrentLength = 0u;
     Xcp_DetReport(XCP_SID_TL_RECEPTION, XCP_E_TCP_LENGTH);
@@ -160,7 +164,7 @@ extern "C" void Xcp_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* Pdu
     rx.Xcp_PacketLength = data[R];
     buf[0] = data[R];
   } else if (R + 2u <= L && Xcp_EthGetPacketLength(data + R) != 0u) {
-    rx.Xcp_PacketLength = static_cast<PduLengthType>(Xcp_EthGetPacketLength(data + R) + kHeader);
+    rx.Xcp_PacketLength = WithHeader(Xcp_EthGetPacketLength(data + R));
     rx.Xcp_CurrentLength = static_cast<PduLengthType>(L - R);
     if (rx.Xcp_CurrentLength <= XCP_TCP_RX_MAX) {
       std::memcpy(buf, data + R, rx.Xcp_CurrentLength);

@@ -35,7 +35,7 @@ Bytes Group(const Bytes& packet, uint16 ctr = 0) {
 // The PDU in a heap block of exactly its size, so a read past its end is seen.
 void Rx(PduIdType id, const Bytes& pdu) {
   std::unique_ptr<uint8[]> exact(new uint8[pdu.size() + (pdu.empty() ? 1 : 0)]);
-  std::memcpy(exact.get(), pdu.data(), pdu.size());
+  if (!pdu.empty()) std::memcpy(exact.get(), pdu.data(), pdu.size());
   const PduInfoType info{exact.get(), static_cast<PduLengthType>(pdu.size())};
   Xcp_SoAdIfRxIndication(id, &info);
 }
@@ -125,12 +125,25 @@ TEST_F(EthTest, TcpReassemblesAPacketSplitAcrossPdus) {
 }
 
 TEST_F(EthTest, TcpDropsAPacketAnnouncingMoreThan200Bytes) {
-  const Bytes stream = Group(Bytes(201, 0xC0));
-  Rx(kTcp, Bytes(stream.begin(), stream.begin() + 10));
-  EXPECT_THAT(xcpfake::TakeDet(), IsEmpty());
-  Rx(kTcp, Bytes(stream.begin() + 10, stream.begin() + 20));
-  EXPECT_THAT(Received(), IsEmpty());
-  EXPECT_THAT(xcpfake::TakeDet(), ElementsAre(Pair(0x03, 0x62)));
+  // 0xFFFC and above would wrap to a small total with the header added
+  for (uint16 len : {201u, 0xFFFCu, 0xFFFFu}) {
+    SCOPED_TRACE(len);
+    xcpfake::ResetAndInit();
+    Bytes first{static_cast<uint8>(len), static_cast<uint8>(len >> 8), 0, 0};
+    first.resize(100, 0xC0);
+    Rx(kTcp, first);
+    EXPECT_THAT(xcpfake::TakeDet(), IsEmpty());
+    Rx(kTcp, Bytes(1400, 0xC1));
+    EXPECT_THAT(Received(), IsEmpty());
+    EXPECT_THAT(xcpfake::TakeDet(), ElementsAre(Pair(0x03, 0x62)));
+  }
+  for (uint8 high : {0x00u, 0xFFu}) {  // only the low byte of LEN came first
+    xcpfake::ResetAndInit();
+    Rx(kTcp, {0xFF});
+    Rx(kTcp, {high, 0xC0, 0xC0});
+    EXPECT_THAT(Received(), IsEmpty());
+    EXPECT_THAT(xcpfake::TakeDet(), ElementsAre(Pair(0x03, 0x62)));
+  }
 }
 
 TEST_F(EthTest, PacketsHandedOverTogetherShareOnePdu) {

@@ -128,7 +128,7 @@ TEST_P(RandomPackets, NeitherReceiveEntryReachesBeyondItsBounds) {
       if (!pdu.empty() && rng() % 3u == 0u) pdu.resize(rng() % pdu.size());
       if (rng() % 64u == 0u) pdu.resize(1400u + rng() % 300u, static_cast<uint8>(rng()));
       std::unique_ptr<uint8[]> exact(new uint8[pdu.size() + 1]);
-      std::memcpy(exact.get(), pdu.data(), pdu.size());
+      if (!pdu.empty()) std::memcpy(exact.get(), pdu.data(), pdu.size());
       const PduInfoType info{exact.get(), static_cast<PduLengthType>(pdu.size())};
       Xcp_SoAdIfRxIndication(static_cast<PduIdType>(rng() % 32u == 0u ? 2u : rng() % 2u), &info);
     } else if (what == 12u) {
