@@ -190,9 +190,10 @@ Xcp_ErrorCode Xcp_DaqListFinalize(uint8 pl, Xcp_DaqList_t& l) {
   if ((l.Flags_u8 & XCP_DAQLIST_FLAG_MODE_SET) == 0u) {
     return XCP_ERR_SEQUENCE;
   }
+  // The lengths count only once the list is marked finalised.
   Xcp_DaqConfig_t& d = Daq(pl);
   for (uint16 o = 0u; o < l.OdtCnt_u8; ++o) {
-    const Xcp_Odt_t& odt = d.Odt_p[l.OdtFirst_u16 + o];
+    Xcp_Odt_t& odt = d.Odt_p[l.OdtFirst_u16 + o];
     uint32 len = static_cast<uint32>(Session(pl).IdFieldType_en);
     if (o == 0u && (l.Mode_u8 & XCP_DAQLIST_MODE_TIMESTAMP) != 0u) {
       len += TsSize(pl);
@@ -207,15 +208,7 @@ Xcp_ErrorCode Xcp_DaqListFinalize(uint8 pl, Xcp_DaqList_t& l) {
     if (len > Session(pl).MaxDto_u16) {
       return XCP_ERR_DAQ_CONFIG;
     }
-  }
-  for (uint16 o = 0u; o < l.OdtCnt_u8; ++o) {
-    const Xcp_Odt_t& odt = d.Odt_p[l.OdtFirst_u16 + o];
-    uint32 len = static_cast<uint32>(Session(pl).IdFieldType_en);
-    if (o == 0u && (l.Mode_u8 & XCP_DAQLIST_MODE_TIMESTAMP) != 0u) {
-      len += TsSize(pl);
-    }
-    for (uint16 e = 0u; e < odt.OdtEntryCnt_u8; ++e) len += d.OdtEntrySize_p[odt.OdtEntryFirst_u16 + e];
-    d.Odt_p[l.OdtFirst_u16 + o].Length_u16 = static_cast<uint16>(len);
+    odt.Length_u16 = static_cast<uint16>(len);
   }
   l.Flags_u8 |= XCP_DAQLIST_FLAG_FINALIZED;
   return XCP_NO_ERROR;
