@@ -20,3 +20,10 @@ VECU_STUB_IGNORE(SoAd_TcpIpEvent, TcpIp_SocketIdType, TcpIp_EventType)
 VECU_STUB_IGNORE(SoAd_TxConfirmation, TcpIp_SocketIdType, uint16)
 VECU_STUB_ANSWER(BufReq_ReturnType, SoAd_CopyTxData, BUFREQ_E_NOT_OK, TcpIp_SocketIdType, uint8*, uint16)
 VECU_STUB_IGNORE(SoAd_LocalIpAddrAssignmentChg, TcpIp_LocalAddrIdType, TcpIp_IpAddrStateType)
+
+// Socket-connection services used by XCP on Ethernet.
+VECU_STUB_ANSWER(Std_ReturnType, SoAd_GetSoConId, E_NOT_OK, PduIdType, SoAd_SoConIdType*)
+VECU_STUB_ANSWER(Std_ReturnType, SoAd_SetRemoteAddr, E_NOT_OK, SoAd_SoConIdType, TcpIp_SockAddrType*)
+VECU_STUB_ANSWER(Std_ReturnType, SoAd_GetRemoteAddr, E_NOT_OK, SoAd_SoConIdType, TcpIp_SockAddrType*)
+VECU_STUB_ANSWER(Std_ReturnType, SoAd_OpenSoCon, E_NOT_OK, SoAd_SoConIdType)
+VECU_STUB_ANSWER(Std_ReturnType, SoAd_CloseSoCon, E_NOT_OK, SoAd_SoConIdType, boolean)
