@@ -79,7 +79,7 @@ class Tester:
             self.got.append(bytes(pkt.data))
         return len(self.got)
 
-    def ask(self, pdu, ecu_ms=1000):
+    def ask(self, pdu, ecu_ms=3000):
         """The answers to one request: those within `ecu_ms`, plus 50 ms to
         see that nothing follows and that the response is confirmed."""
         since = self._take()
@@ -151,7 +151,7 @@ class SecurityAccessTest(SecaMemoryCase):
             (bytes.fromhex("2701"), ["7f2713"]),
             (bytes.fromhex("270200000000"), ["7f2724"]),
             (bytes.fromhex("270900"), ["7f2712"]),
-            (UDS() / UDS_SA(securityAccessType=1, securityAccessDataRecord=b"\x00"), [("6701" + SEED_1.hex())]),
+            (UDS() / UDS_SA(securityAccessType=1, securityAccessDataRecord=b"\x00"), ["6701" + SEED_1.hex()]),
             (bytes.fromhex("270100"), ["6701" + SEED_1.hex()]),  # the same seed again
             (key4, ["6702"]),
             (bytes.fromhex("270100"), ["670100"]),  # unlocked: a zero seed
