@@ -6,9 +6,9 @@ executable; what the services store is checked in the process's memory.
 tshark's UDS dissector reads the capture.
 
 The bridge steps the ECU only while an exchange is under way (paced, for
-scapy's timers) and for the time a test lets pass on purpose, so the
-session's S3 timer never runs out because the host was slow between two
-requests.
+scapy's timers) and for the time a test lets pass on purpose (unpaced), so
+the session's S3 timer never runs out because the host was slow between
+two requests.
 """
 
 import os
@@ -94,12 +94,9 @@ class Tester:
         return self.got[since:]
 
     def idle(self, ecu_ms):
-        """Lets `ecu_ms` of ECU time pass without a request."""
-        self.bridge.run()
-        try:
-            self.bridge.advance(ecu_ms)
-        finally:
-            self.bridge.halt()
+        """Lets `ecu_ms` of ECU time pass without a request (stepped here, at
+        the ECU's pace: no tester timer runs meanwhile)."""
+        self.bridge.step(-(-ecu_ms // 10))
 
 
 class SecaMemoryCase(unittest.TestCase):
