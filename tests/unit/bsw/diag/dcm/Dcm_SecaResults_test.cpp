@@ -106,8 +106,9 @@ TEST_F(SecaResultTest, AKeyCallPendingPastTheLimitIsCancelled) {
       break;
     }
   }
-  ASSERT_FALSE(answers.empty());
-  EXPECT_EQ(answers.back(), (Bytes{0x7F, 0x27, 0x10}));
+  std::vector<Bytes> expected(10u, Bytes{0x7F, 0x27, 0x78});
+  expected.push_back(Bytes{0x7F, 0x27, 0x10});
+  EXPECT_EQ(answers, expected);
   EXPECT_TRUE(dcmfake::Called("Dcm_CompareKey(2)"));
   EXPECT_EQ(Dcm_Dsp_Seca[0].FailedAtm_cnt_u8, 0u);
   dcmfake::project.pendingCalls = 0;
