@@ -16,3 +16,5 @@ DCM_LATER_HANDLERS(DCM_NOT_SUPPORTED)
 DCM_LATER_INITS(DCM_NOTHING_TO_RESET)
 
 void Dcm_SessionChangeResets(uint8, uint8) {}
+// The periodic scheduler keeps no slot in transmission yet.
+void Dcm_RdpiTransmissionTimedOut(void) {}

@@ -76,9 +76,11 @@ void DcmAppl_DcmConfirmation(uint8 sid, PduIdType, uint16, Dcm_ConfirmationStatu
 void DcmAppl_DcmConfirmation_GeneralReject(uint8 sid, PduIdType, Dcm_ConfirmationStatusType status) {
   Rec("DcmAppl_DcmConfirmation_GeneralReject", sid * 16 + status);
 }
-void DcmAppl_DcmConfirmationRDPI(uint8, PduIdType, Dcm_ConfirmationStatusType) {}
+void DcmAppl_DcmConfirmationRDPI(uint8 sid, PduIdType, Dcm_ConfirmationStatusType status) {
+  Rec("DcmAppl_DcmConfirmationRDPI", sid * 16 + status);
+}
 void DcmAppl_ConfirmationRespPend(Dcm_ConfirmationStatusType) {}
-void DcmAppl_DcmCancelPagedBufferProcessing(uint8) {}
+void DcmAppl_DcmCancelPagedBufferProcessing(uint8 sid) { Rec("DcmAppl_DcmCancelPagedBufferProcessing", sid); }
 void DcmAppl_DcmModifyResponse(uint8, uint8, uint8*, uint32* n) { *n = 0u; }
 void DcmAppl_DcmGetNRCForMinLengthCheck(Dcm_ProtocolType, uint8, Dcm_NegativeResponseCodeType* nrc) { *nrc = 0u; }
 Std_ReturnType DcmAppl_UserServiceModeRuleService(Dcm_NegativeResponseCodeType*, uint8) { return E_OK; }
