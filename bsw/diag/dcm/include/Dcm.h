@@ -96,4 +96,7 @@ void Dcm_ProcessPage(uint32 FilledPageLen);
 // Selects a service table (resets the session and whatever is in work).
 Std_ReturnType Dcm_SetActiveServiceTable(uint8 Sid_tableid_u8);
 Std_ReturnType Dcm_GetActiveServiceTable(uint8* ActiveServiceTable);
+// Event triggers of response-on-event, which this ECU does not serve.
+Std_ReturnType Dcm_TriggerOnEvent(uint8 RoeEventId);
+Std_ReturnType Dcm_DemTriggerOnDTCStatus(uint32 DTC, uint8 DTCStatusOld, uint8 DTCStatusNew);
 }

@@ -17,6 +17,10 @@ DCM_LATER_HANDLERS(DCM_NOT_SUPPORTED)
 DCM_LATER_INITS(DCM_NOTHING_TO_RESET)
 
 void Dcm_SessionChangeResets(uint8, uint8) {}
+// No event-triggered responses: an event finds nothing to answer, a DTC
+// status change is taken note of and nothing follows.
+extern "C" Std_ReturnType Dcm_TriggerOnEvent(uint8) { return E_NOT_OK; }
+extern "C" Std_ReturnType Dcm_DemTriggerOnDTCStatus(uint32, uint8, uint8) { return E_OK; }
 // The periodic scheduler keeps no slot in transmission yet.
 void Dcm_RdpiTransmissionTimedOut(void) {}
 
