@@ -10,4 +10,6 @@ extern "C" {
 void FiM_MainFunction(void);
 // Initialisation and the services other modules call.
 void FiM_Init(const FiM_ConfigType* ConfigPtr);
+// The Dem's notification at the end of its initialisation.
+void FiM_DemInit(void);
 }

@@ -15,6 +15,7 @@ uint32 seconds = 0u;
 uint32 nanoseconds = 0u;
 std::vector<Job> jobs;
 std::vector<uint16> refused;
+int fimDemInits = 0;
 namespace {
 Std_ReturnType TakeJob(char kind, NvM_BlockIdType block, const void* src, std::size_t size) {
   if (std::find(refused.begin(), refused.end(), block) != refused.end()) {
@@ -77,6 +78,7 @@ void DemEvMemTest::SetUp() {
   blockResult.clear();
   jobs.clear();
   refused.clear();
+  fimDemInits = 0;
   std::memset(Dem_NvMStorageBuffer, 0, sizeof Dem_NvMStorageBuffer);
   Dem_NvMAnyClearFailed = FALSE;
   Dem_NvMLastIndexPreviousMain = 0u;
@@ -92,3 +94,5 @@ std::array<uint8, 3> DemEvMemTest::Requests(uint8 index) {
 }
 
 void DemEvMemTest::ForgetRequests() { std::memset(Dem_NvMBlockStatusDoubleBuffer, 0, sizeof Dem_NvMBlockStatusDoubleBuffer); }
+
+extern "C" void FiM_DemInit(void) { ++evmemfake::fimDemInits; }
