@@ -86,8 +86,9 @@ class ProcessTest(unittest.TestCase):
         others, dem = split_dem(img.contents())
         self.assertEqual(others, split_dem({**self.before, **STORED_AT_STOP})[0])
         # A record block whose emptying write failed (the read timeouts) is
-        # not written again: it may still be absent.
-        self.assertEqual([pid for pid in DEM_RECORDS if dem[pid] is not None and not is_record(dem[pid])], [])
+        # not written again: it may still hold what it held before.
+        before_dem = split_dem(self.before)[1]
+        self.assertEqual([pid for pid in DEM_RECORDS if dem[pid] != before_dem[pid] and not is_record(dem[pid])], [])
         self.assertEqual({pid: len(dem[pid] or b"") for pid in DEM_OTHERS}, DEM_OTHERS)
         self.assertEqual(img.sectors[self.oldest]["state"], fi.S_ERASED, img.report())
 
