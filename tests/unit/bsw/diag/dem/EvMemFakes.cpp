@@ -81,6 +81,13 @@ void DemEvMemTest::SetUp() {
   fimDemInits = 0;
   std::memset(Dem_NvMStorageBuffer, 0, sizeof Dem_NvMStorageBuffer);
   Dem_NvMAnyClearFailed = FALSE;
+  std::memset(Dem_DistMemLocations, 0, sizeof Dem_DistMemLocations);
+  std::memset(Dem_DistMemLocationsStatus, 0, sizeof Dem_DistMemLocationsStatus);
+  Dem_DistMemNextEmptyIndex = DEM_DISTMEM_TOP;
+  Dem_DistMemReadIndex = 0u;
+  Dem_DistMemIsLocked = FALSE;
+  std::memset(Dem_AllIndicatorStatus, 0, sizeof Dem_AllIndicatorStatus);
+  std::memset(Dem_AllEventsIndicatorState, 0, sizeof Dem_AllEventsIndicatorState);
   Dem_NvMLastIndexPreviousMain = 0u;
   seconds = 0u;
   nanoseconds = 0u;
