@@ -180,17 +180,11 @@ Std_ReturnType Dem_LockDisturbanceMemory(boolean Lock) {
 // Reports change the records outside the main function: both copies are
 // made with interrupts suspended.
 Std_ReturnType Dem_DistMemReadRamBlockFromNvCallback(void* NvMBuffer) {
-  Dem_Lock();
-  std::memcpy(Dem_DistMemLocations, NvMBuffer, sizeof Dem_DistMemLocations);
-  Dem_Unlock();
-  return E_OK;
+  return Dem_NvMCopyLocked(Dem_DistMemLocations, NvMBuffer, sizeof Dem_DistMemLocations);
 }
 
 Std_ReturnType Dem_DistMemWriteRamBlockToNvCallback(void* NvMBuffer) {
-  Dem_Lock();
-  std::memcpy(NvMBuffer, Dem_DistMemLocations, sizeof Dem_DistMemLocations);
-  Dem_Unlock();
-  return E_OK;
+  return Dem_NvMCopyLocked(NvMBuffer, Dem_DistMemLocations, sizeof Dem_DistMemLocations);
 }
 
 }  // extern "C"

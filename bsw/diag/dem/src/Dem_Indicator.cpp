@@ -217,17 +217,11 @@ Std_ReturnType Dem_SetWIRStatus(Dem_EventIdType EventId, boolean WIRStatus) {
 // Attributes change in the reporting path: both copies are made with
 // interrupts suspended.
 Std_ReturnType Dem_EventIndicatorReadRamBlockFromNvCallback(void* NvMBuffer) {
-  Dem_Lock();
-  std::memcpy(Dem_AllEventsIndicatorState, NvMBuffer, sizeof Dem_AllEventsIndicatorState);
-  Dem_Unlock();
-  return E_OK;
+  return Dem_NvMCopyLocked(Dem_AllEventsIndicatorState, NvMBuffer, sizeof Dem_AllEventsIndicatorState);
 }
 
 Std_ReturnType Dem_EventIndicatorWriteRamBlockToNvCallback(void* NvMBuffer) {
-  Dem_Lock();
-  std::memcpy(NvMBuffer, Dem_AllEventsIndicatorState, sizeof Dem_AllEventsIndicatorState);
-  Dem_Unlock();
-  return E_OK;
+  return Dem_NvMCopyLocked(NvMBuffer, Dem_AllEventsIndicatorState, sizeof Dem_AllEventsIndicatorState);
 }
 
 }  // extern "C"

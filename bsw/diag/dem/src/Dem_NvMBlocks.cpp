@@ -19,6 +19,13 @@ Std_ReturnType CopyOut(void* nv, const T* ram) {
 }
 }  // namespace
 
+Std_ReturnType Dem_NvMCopyLocked(void* dest, const void* src, uint32 size) {
+  Dem_Lock();
+  std::memcpy(dest, src, size);
+  Dem_Unlock();
+  return E_OK;
+}
+
 Dem_OperationCycleList Dem_NvGetOperationCycleStates(void) { return Dem_GenericNvData.OperationCycleStates; }
 
 void Dem_NvSetOperationCycleStates(Dem_OperationCycleList l) {

@@ -588,6 +588,9 @@ void Dem_NvMShutdown(void);
 void Dem_InitPersistedData(void);
 // Status bytes of a block that did not read back OK become 0x50.
 void Dem_EventStatusInitCheckNvM(void);
+// Copies a block image with interrupts suspended (data that reports change
+// outside the main function); E_OK.
+Std_ReturnType Dem_NvMCopyLocked(void* dest, const void* src, uint32 size);
 // DTCs by occurrence time: the most recent entries rebuilt from the records.
 void Dem_ConsistencyCheckForDTC(void);
 
