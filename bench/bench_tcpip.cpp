@@ -1,15 +1,48 @@
 // The stack's Internet checksum over the lengths that matter (an IPv4
 // header, the smallest datagram every host takes, a full payload at MTU
 // 1500) beside a plain loop that sums 16-bit words into a 64-bit
-// accumulator and folds once at the end.
+// accumulator and folds once at the end; and one echo request from the
+// frame owner's entry to the reply's transmission beside a plain copy of
+// the frame into a transmit buffer.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "Dem.h"
+#include "EthIf.h"
+#include "EthSM.h"
+#include "SoAd.h"
 #include "TcpIp.h"
 
-extern "C" Std_ReturnType Det_ReportError(uint16, uint8, uint8, uint8) { return E_OK; }
+namespace {
+uint8 txBuf[1522];
+uint16 txLen = 0;
+const uint8 kEcuMac[6] = {0x02, 0x00, 0x00, 0x00, 0x2A, 0x10};
+}  // namespace
+
+// The stack's neighbours, doing nothing but handing out one buffer.
+extern "C" {
+Std_ReturnType Det_ReportError(uint16, uint8, uint8, uint8) { return E_OK; }
+void Dem_ReportErrorStatus(Dem_EventIdType, Dem_EventStatusType) {}
+BufReq_ReturnType EthIf_ProvideTxBuffer(uint8, Eth_FrameType, uint8, uint8* BufIdxPtr, uint8** BufPtr,
+                                        uint16* LenBytePtr) {
+  if (*LenBytePtr > sizeof txBuf) return BUFREQ_E_OVFL;
+  *BufIdxPtr = 0u;
+  *BufPtr = txBuf;
+  return BUFREQ_OK;
+}
+Std_ReturnType EthIf_Transmit(uint8, uint8, Eth_FrameType, boolean, uint16 LenByte, uint8*) {
+  txLen = LenByte;
+  return E_OK;
+}
+void EthIf_GetPhysAddr(uint8, uint8* PhysAddrPtr) { memcpy(PhysAddrPtr, kEcuMac, 6); }
+Std_ReturnType EthIf_UpdatePhysAddrFilter(uint8, const uint8*, Eth_FilterActionType) { return E_OK; }
+Std_ReturnType EthSM_TcpIpModeIndication(uint8, TcpIp_StateType) { return E_OK; }
+void SoAd_LocalIpAddrAssignmentChg(TcpIp_LocalAddrIdType, TcpIp_IpAddrStateType) {}
+BufReq_ReturnType SoAd_CopyTxData(TcpIp_SocketIdType, uint8*, uint16) { return BUFREQ_E_NOT_OK; }
+}
 
 namespace {
 std::vector<uint8> Data(size_t n) {
@@ -47,8 +80,55 @@ void BM_Plain64(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
+
+// A ping of 56 data bytes from 160.48.199.100 to local address 3
+// (160.48.199.30, network 1, online, the peer's MAC known).
+std::vector<uint8> EchoRequest() {
+  std::vector<uint8> f(20 + 8 + 56, 0);
+  const uint8 hdr[20] = {0x45, 0, 0, 84, 0x12, 0x34, 0x40, 0, 64, 1, 0, 0, 160, 48, 199, 100, 160, 48, 199, 30};
+  memcpy(f.data(), hdr, sizeof hdr);
+  f[20] = 8;
+  f[24] = 0x42;
+  f[27] = 1;
+  for (size_t i = 28; i < f.size(); ++i) f[i] = static_cast<uint8>(i);
+  uint16 sum = 0;
+  (void)TcpIp_OnesComplChkSum(f.data() + 20, nullptr, 64, &sum);
+  TcpIp_WriteU16(f.data() + 22, sum);
+  (void)TcpIp_OnesComplChkSum(f.data(), nullptr, 20, &sum);
+  TcpIp_WriteU16(f.data() + 10, sum);
+  return f;
+}
+
+void BM_EchoRequestToReply(benchmark::State& state) {
+  TcpIp_Init(nullptr);
+  (void)TcpIp_RequestComMode(1u, TCPIP_STATE_ONLINE);
+  TcpIp_MainFunction();
+  uint8 peer[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+  const std::vector<uint8> request = EchoRequest();
+  std::vector<uint8> frame = request;
+  for (auto _ : state) {
+    // The driver hands every frame over in its own buffer.
+    memcpy(frame.data(), request.data(), request.size());
+    TcpIp_RxIndication(1u, 0x0800u, FALSE, peer, frame.data(), static_cast<uint16>(frame.size()));
+    benchmark::DoNotOptimize(txLen);
+  }
+  if (txLen != request.size()) state.SkipWithError("no echo reply");
+}
+
+void BM_FrameCopy(benchmark::State& state) {
+  const std::vector<uint8> request = EchoRequest();
+  std::vector<uint8> frame = request;
+  for (auto _ : state) {
+    memcpy(frame.data(), request.data(), request.size());
+    benchmark::DoNotOptimize(frame.data());
+    memcpy(txBuf, frame.data(), frame.size());
+    benchmark::ClobberMemory();
+  }
+}
 }  // namespace
 
 BENCHMARK(BM_OnesComplChkSum)->Arg(20)->Arg(576)->Arg(1480);
 BENCHMARK(BM_Plain64)->Arg(20)->Arg(576)->Arg(1480);
+BENCHMARK(BM_EchoRequestToReply);
+BENCHMARK(BM_FrameCopy);
 BENCHMARK_MAIN();

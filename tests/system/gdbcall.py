@@ -33,6 +33,8 @@ IDLE_CALLER = "Os_Cbk_Idle"
 SAVED_REGISTERS = ("rip", "rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rbp", "rsp", "r8", "r9", "r10", "r11",
                    "r12", "r13", "r14", "r15", "eflags", "orig_rax")
 ARGUMENT_REGISTERS = ("rdi", "rsi", "rdx", "rcx", "r8", "r9")
+# Arguments passed on the stack after the six registers (they stay below the copy of data).
+MAX_STACK_ARGUMENTS = 4
 
 _RECORD = re.compile(r"^(\d*)([\^*=~@&])(.*)$")
 
@@ -265,8 +267,8 @@ class Gdb:
     def _calls(self, calls, data, read_back):
         """The calls of call_in_one_stop; also the first read_back bytes of
         the copy of data after the last call."""
-        if any(len(args) > 6 for _, *args in calls):
-            raise ValueError("at most six register arguments")
+        if any(len(args) > 6 + MAX_STACK_ARGUMENTS for _, *args in calls):
+            raise ValueError(f"at most {6 + MAX_STACK_ARGUMENTS} arguments")
         self.at_idle()
         saved = {r: self._value(f"(long)(int)${r}" if r == "eflags" else f"(long)${r}") for r in SAVED_REGISTERS}
         results = []
@@ -282,12 +284,13 @@ class Gdb:
                 self.mi(f"-data-write-memory-bytes {scratch:#x} {bytes(data).hex()}")
             self.mi(f"-data-write-memory-bytes {sp:#x} {ret_addr.to_bytes(8, 'little').hex()}")
             for function, *args in calls:
-                for reg, arg in zip(ARGUMENT_REGISTERS, args):
-                    if arg is None:
-                        arg = scratch
-                    elif callable(arg):
-                        arg = arg(scratch)
+                values = [scratch if a is None else a(scratch) if callable(a) else a for a in args]
+                for reg, arg in zip(ARGUMENT_REGISTERS, values):
                     self._set(f"${reg}", arg)
+                # Arguments beyond the sixth go on the stack above the return address.
+                stack = b"".join((v & (2**64 - 1)).to_bytes(8, "little") for v in values[6:])
+                if stack:
+                    self.mi(f"-data-write-memory-bytes {sp + 8:#x} {stack.hex()}")
                 self._set("$rax", 0)
                 self._set("$rsp", sp)
                 self._set("$pc", f"(long)&{function}")

@@ -4,8 +4,8 @@ the functions named below.
 
 The communication manager asks for channels 5 and 6 at start-up: the state
 manager brings networks 1 (untagged) and 2 (VLAN 73) of the one driver
-controller up, the TCP/IP stand-in answers its requests in its next main
-function. Frames from the peer are made by Linux (an ARP request of a ping)
+controller up, the TCP/IP stack assigns their static addresses in its next
+main function and reports them ONLINE. Frames from the peer are made by Linux (an ARP request of a ping)
 and by scapy (tagged); frames the ECU sends are decoded by tshark.
 """
 
@@ -144,7 +144,15 @@ class EthNetworksTest(unittest.TestCase):
                   f"sendp(frames, iface={self.net.peer_if!r}, verbose=0)\n")
         r = self.net.peer_run(["/usr/bin/python3", "-c", script])
         self.assertEqual(r.returncode, 0, r.stderr)
-        got = self.wait_rx(seen + 1)[seen:]
+        # Linux repeats its request for the absent address of the ping above
+        # about once a second: those repeats are not frames of this step.
+        got = []
+        for _ in range(300):
+            got = [g for g in self.lines("RX")[seen:] if g[6] != "192.0.2.99."]
+            if got:
+                break
+            self.clock.ticks(10)
+            time.sleep(0.01)
         self.assertEqual(len(got), 1, got)
         self.assertEqual(got[0][:5], ("2", str(0x0806), "1", got[0][3], peer))
         self.assertGreaterEqual(int(got[0][3]), 28)

@@ -51,10 +51,14 @@ class Capture:
     FIELDS = ("eth.dst", "eth.src", "eth.type", "frame.len", "arp.opcode", "arp.src.proto_ipv4",
               "arp.dst.proto_ipv4", "_ws.malformed", "_ws.expert.severity")
 
+    # Capture filter (empty: every frame) and further tshark options.
+    FILTER = "ether src 02:00:00:00:2a:10"
+    OPTIONS = ()
+
     def __init__(self, net):
         self.net = net
-        argv = ["tshark", "-n", "-l", "-i", net.peer_if, "-f", "ether src 02:00:00:00:2a:10", "-T", "fields",
-                "-E", "separator=|", "-E", "occurrence=f"]
+        argv = ["tshark", "-n", "-l", "-i", net.peer_if] + (["-f", self.FILTER] if self.FILTER else [])
+        argv += list(self.OPTIONS) + ["-T", "fields", "-E", "separator=|", "-E", "occurrence=f"]
         for f in self.FIELDS:
             argv += ["-e", f]
         self.proc = net.peer(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)

@@ -7,6 +7,9 @@
 
 typedef struct TcpIp_ConfigType_s TcpIp_ConfigType;
 
+#define TCPIP_MODULE_ID 170u
+#define TCPIP_VENDOR_ID 0x7FFFu
+
 // A received datagram as IPv4 describes it to the transport layers; also the
 // pseudo header of the transport checksums (protocol and both addresses).
 typedef struct {
@@ -28,6 +31,44 @@ void TcpIp_RxIndication(uint8 CtrlIdx, Eth_FrameType FrameType, boolean IsBroadc
 // The state manager's request for a controller's state; the stack tells it
 // the state reached with EthSM_TcpIpModeIndication.
 Std_ReturnType TcpIp_RequestComMode(uint8 CtrlIdx, TcpIp_StateType State);
+void TcpIp_GetVersionInfo(Std_VersionInfoType* versioninfo);
+
+// Address assignment.
+Std_ReturnType TcpIp_RequestIpAddrAssignment(TcpIp_LocalAddrIdType LocalAddrId, TcpIp_IpAddrAssignmentType Type,
+                                             const TcpIp_SockAddrType* LocalIpAddrPtr, uint8 Netmask,
+                                             const TcpIp_SockAddrType* DefaultRouterPtr);
+Std_ReturnType TcpIp_ReleaseIpAddrAssignment(const TcpIp_LocalAddrIdType LocalAddrId);
+Std_ReturnType TcpIp_GetIpAddr(TcpIp_LocalAddrIdType LocalAddrId, TcpIp_SockAddrType* IpAddrPtr, uint8* NetmaskPtr,
+                               TcpIp_SockAddrType* DefaultRouterPtr);
+Std_ReturnType TcpIp_GetPhysAddr(TcpIp_LocalAddrIdType LocalAddrId, uint8* PhysAddrPtr);
+Std_ReturnType TcpIp_ReadArpTable(TcpIp_LocalAddrIdType LocalAddrId_u8, const uint8* ArpTable_cpu8,
+                                  const uint16* NumberEntries_cpu16);
+Std_ReturnType TcpIp_AllocBaseIpAddr(TcpIp_LocalAddrIdType LocalAddrId_u8,
+                                     TcpIp_IpAddrAssignmentType IpAddrAsgnMethType_en,
+                                     const TcpIp_SockAddrType* LocalIpAddr_pst);
+Std_ReturnType TcpIp_DhcpReadOption(TcpIp_LocalAddrIdType LocalIpAddrId, uint8 Option, uint8* DataLength,
+                                    uint8* DataPtr);
+Std_ReturnType TcpIp_DhcpWriteOption(TcpIp_LocalAddrIdType LocalIpAddrId, uint8 Option, uint8 DataLength,
+                                     const uint8* DataPtr);
+Std_ReturnType TcpIp_IcmpTransmit(TcpIp_LocalAddrIdType LocalIpAddrId, TcpIp_SockAddrType* RemoteAddrPtr, uint8 Ttl,
+                                  uint8 Type, uint8 Code, uint16 DataLength, uint8* DataPtr);
+
+// Sockets (ids 0 to 99 TCP, 100 to 199 UDP).
+Std_ReturnType TcpIp_GetSocket(TcpIp_DomainType Domain, TcpIp_ProtocolType Protocol, TcpIp_SocketIdType* SocketIdPtr);
+Std_ReturnType TcpIp_Bind(TcpIp_SocketIdType SocketId, TcpIp_LocalAddrIdType LocalAddrId, uint16* PortPtr);
+Std_ReturnType TcpIp_Close(TcpIp_SocketIdType SocketId, boolean Abort);
+Std_ReturnType TcpIp_TcpConnect(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr);
+Std_ReturnType TcpIp_TcpListen(TcpIp_SocketIdType SocketId, uint16 MaxChannels);
+Std_ReturnType TcpIp_TcpReceived(TcpIp_SocketIdType SocketId, uint16 Length);
+Std_ReturnType TcpIp_TcpTransmit(TcpIp_SocketIdType SocketId, const uint8* DataPtr, uint32 AvailableLength,
+                                 boolean ForceRetrieve);
+TcpIp_ReturnType TcpIp_UdpTransmit(TcpIp_SocketIdType SocketId, const uint8* DataPtr,
+                                   const TcpIp_SockAddrType* RemoteAddrPtr, uint16 TotalLength);
+Std_ReturnType TcpIp_ChangeParameter(TcpIp_SocketIdType SocketId, TcpIp_ParamIdType ParameterId,
+                                     const uint8* ParameterValue);
+
+// This ECU's configuration (config/tcpip).
+extern const TcpIp_ConfigType TcpIp_ConfigSet;
 
 // Internet checksum over Length_u16 bytes, with the IPv4 pseudo header when
 // PseudoHdr_pcst is given; the result is to be written big-endian.

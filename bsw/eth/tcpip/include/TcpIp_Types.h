@@ -1,0 +1,143 @@
+// The TCP/IP stack's configuration types and the records that its protocol
+// parts share (local addresses, ARP tables, IPv4 and ICMP settings).
+#pragma once
+
+#include "Std_Types.h"
+#include "TcpIp_GeneralTypes.h"
+
+typedef uint8 TcpIp_AddressType;
+#define TCPIP_NONE 0u
+#define TCPIP_UNICAST 1u
+#define TCPIP_MULTICAST 2u
+#define TCPIP_BROADCAST 3u
+
+typedef uint8 TcpIp_AssignmentTrigger_ten;
+#define TCPIP_MANUAL 1u
+#define TCPIP_AUTOMATIC 2u
+
+// Where a remote IPv4 address lies as seen from a controller's address.
+typedef uint8 TcpIp_IPv4AddrType_ten;
+#define TCPIP_SUBNET_EXT_IPV4ADDR 1u
+#define TCPIP_SUBNET_INT_IPV4ADDR 2u
+
+typedef struct {
+  uint32 AsgnedIpAddr_u32;
+  uint32 AsgnedDftRtr_u32;
+  uint32 AsgnedNetMask_u32;
+} TcpIp_IPv4AddrParamType_tst;
+
+// The address a local address currently uses, and the methods requested
+// for it that have not started yet (bit i = method i of its table).
+typedef struct {
+  TcpIp_IpAddrAssignmentType CurrAsgnedAddrMeth_en;
+  uint32 CurrAsgnedIpAddr_u32;
+  uint32 CurrAsgnedDflRtr_u32;
+  uint32 CurrAsgnedNetMask_u32;
+  uint8 CurrAsgnedAddrPrio_u8;
+  uint8 ReqAddrAssgnMeth_u8;
+} TcpIp_CurrAsgnedAddr_tst;
+
+typedef struct {
+  TcpIp_IpAddrAssignmentType AddrAsgnmentMeth_en;
+  TcpIp_AssignmentTrigger_ten AddrAsgnmentTrig_en;
+  uint8 AsgnmentPrio_u8;  // smaller is higher
+} TcpIp_AddrAssignment_tst;
+
+typedef struct {
+  TcpIp_DomainType IpDomainType_u32;
+  TcpIp_AddressType IpAddressType_en;
+  TcpIp_CurrAsgnedAddr_tst* CurrAsgnedAddr_pst;
+  const TcpIp_AddrAssignment_tst* AddrAsgnment_pcst;
+  TcpIp_IPv4AddrParamType_tst* StaticIpAddr_pst;
+  uint8 EthIfCtrlRef_u8;
+  uint8 TcpIpCtrlFramePrio_u8;
+  uint8 NumAddrAsgnment_u8;
+} TcpIp_LocalAddrConfig_to;
+
+// IPv4 per Ethernet-interface controller.
+typedef struct {
+  uint16 EthIfCtrlMtu_cu16;  // largest datagram, header included
+  boolean TtlEnabled_cb;  // FALSE: every datagram leaves with time to live 1
+} kvo_EthIPv4_CtrlCfg_tst;
+
+typedef struct {
+  const kvo_EthIPv4_CtrlCfg_tst* const* IPv4CtrlCfg_pco;  // indexed by controller
+} kvo_EthIPv4_Config_to;
+
+typedef uint8 kvo_EthArp_ArpTableEntryState_ten;
+#define KVO_ETHARP_FREE_ENTRY 1u
+#define KVO_ETHARP_REQ_TO_BE_SENT 2u
+#define KVO_ETHARP_RPLY_TO_BE_SENT 3u
+#define KVO_ETHARP_RPLY_PENDING 4u
+#define KVO_ETHARP_ENTRY_USED 5u
+#define KVO_ETHARP_TIME_OUT 6u
+#define KVO_ETHARP_CONFLICT_DETECTED 7u
+
+typedef struct {
+  kvo_EthArp_ArpTableEntryState_ten procEntryState_en;
+  TcpIp_IPv4AddrType_ten procIpAddrType_en;
+  TcpIp_IpAddrAssignmentType procIpAssignMeth_en;
+  uint32 destIpAddr_u32;
+  uint32 procTimeOutEntryCnt_u32;  // main-function calls since last written
+  uint16 procTxFrameCnt_u16;  // requests sent
+  uint8 destHwAddr_au8[6];
+} kvo_EthArp_ArpTable_tst;
+
+typedef struct {
+  kvo_EthArp_ArpTable_tst* ArpTable_past;
+  uint8 AgeingDisabled_cu8;  // 1: entries of the own subnet never age
+  uint8 EthIfCtrIdx_cu8;
+  uint8 TcpIpCtrlFramePrio_cu8;
+} kvo_EthArp_SubConfig_to;
+
+typedef struct {
+  const kvo_EthArp_SubConfig_to* ArpSubConfig_past;
+  uint32 TableEntryTimeout_u32;  // ms
+  uint32 TablePendingEntryTimeout_u32;  // ms
+  uint16 TableSizeMax_u16;
+  uint16 MaxRequests_u16;
+  uint8 NumArpTbl_u8;
+  uint8 NumGratARPonStartup_u8;  // kept from the configuration; unused
+} kvo_EthArp_Config_to;
+
+typedef Std_ReturnType (*kvo_EthIcmp_RxIndFct_t)(TcpIp_LocalAddrIdType LocalAddrId, TcpIp_SockAddrInetType* Remote,
+                                                  uint8 Ttl, uint8 Type, uint8 Code, uint16 Length, uint8* Data);
+
+typedef struct {
+  uint16 DemEventId_ConRefused_u16;  // 0: none
+  uint8 EchoBroadcastEn_cu8;  // 1: answer echo requests sent as Ethernet broadcast
+  uint8 TcpIpCtrlFramePrio_cu8;
+} kvo_EthIcmp_SubConfig_to;
+
+typedef struct {
+  const kvo_EthIcmp_SubConfig_to* IcmpSubConfig_pco;  // per local address
+  kvo_EthIcmp_RxIndFct_t IcmpRxIndication_pfct;  // echo replies to own requests; may be null
+  uint8 Ttl_u8;  // used when a caller gives 0
+} kvo_EthIcmp_Config_to;
+
+// Settings of the protocol parts that are still stand-ins (UDP, TCP,
+// link-local, DHCP): nothing yet.
+typedef struct {
+  uint8 Reserved_u8;
+} kvo_EthUdp_Config_to;
+typedef struct {
+  uint8 Reserved_u8;
+} kvo_EthTcp_Config_to;
+typedef struct {
+  uint8 Reserved_u8;
+} kvo_EthAutoIp_Config_to;
+typedef struct {
+  uint8 Reserved_u8;
+} kvo_EthDHCP_Config_to;
+
+struct TcpIp_ConfigType_s {
+  const kvo_EthUdp_Config_to* EthUdpConfig_pco;
+  const kvo_EthTcp_Config_to* EthTcpConfig_pco;
+  const kvo_EthIPv4_Config_to* EthIPv4Config_pco;
+  const kvo_EthArp_Config_to* EthArpConfig_pco;
+  const kvo_EthAutoIp_Config_to* EthAutoIpConfig_pco;
+  const kvo_EthDHCP_Config_to* EthDHCPConfig_pco;
+  const kvo_EthIcmp_Config_to* EthIcmpConfig_pco;
+  const TcpIp_LocalAddrConfig_to* EthLocalAddrConfig_paco;
+  uint8 NumLocalAddrConfig_u8;
+};
