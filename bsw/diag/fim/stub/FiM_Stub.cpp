@@ -1,7 +1,9 @@
 // Stand-in for the function inhibition manager until it lands:
-// its main function does nothing.
+// its main function does nothing and, uninitialised, it grants no
+// function permission.
 #include "FiM.h"
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(FiM_MainFunction)
 VECU_STUB_IGNORE(FiM_Init, const FiM_ConfigType*)
+VECU_STUB_ANSWER(Std_ReturnType, FiM_GetFunctionPermission, E_NOT_OK, FiM_FunctionIdType, boolean*)
