@@ -52,8 +52,7 @@ class DidCase(unittest.TestCase):
     def connect(cls):
         cls.bridge = CanBridge(cls.ecu)
         cls.bridge.run()
-        cls.sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=cls.bridge.channel(0),
-                                                   can_filters=[{"can_id": ANSWER, "can_mask": 0x7FF}]),
+        cls.sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=cls.bridge.channel(0)),
                                    tx_id=PHYS, rx_id=ANSWER)
         # The tester's own timers never decide (see test_cantp.py).
         cls.sock.impl.fc_timeout = cls.sock.impl.cf_timeout = 60
