@@ -1,12 +1,15 @@
 // The functions behind this ECU's data identifiers, grouped by signature:
-// the project's own (DcmAppl_Did.cpp), the RTE's data services and the
-// test components' data (Dcm_DataServices_StandIns.cpp until the RTE's
-// client-server services exist), and the generated accessors of the
-// sender-receiver and dynamic DIDs.
+// the project's own (DcmAppl_Did.cpp), the RTE's data services
+// (Dcm_DataServices_StandIns.cpp until the RTE's client-server services
+// exist), and the generated entry points of the dynamic DIDs; the
+// sender-receiver DIDs and the test components' data have headers of their
+// own.
 #pragma once
 
 #include "DcmAppl.h"
 #include "Dcm_Did.h"
+#include "Dcm_FE55FE56.h"
+#include "TestLayer_Dcm.h"
 
 // Read functions: (data out).
 #define DCMAPPL_DID_READ_SYNC(X)                 \
@@ -134,25 +137,7 @@ RTE_DCM_DID_WRITE_ASYNC_VAR(DCMAPPL_DECLARE_WRITE_ASYNC_VAR)
 RTE_DCM_DID_WRITE_SYNC_FIXED(DCMAPPL_DECLARE_WRITE_SYNC_FIXED)
 DCM_DDDI_DIDS(DCM_DECLARE_DDDI)
 
-Std_ReturnType DcmDspDataReadFnc_SBTLwoRte_Diagnosis_ReadFimFunctionPermission(uint8* Data);
 Std_ReturnType DcmAppl_CheckStateForReadWriteSpeed(Dcm_NegativeResponseCodeType* Nrc, uint16 Did, uint8 Direction);
 Std_ReturnType DcmAppl_CheckStateForAutoDoorLock(Dcm_NegativeResponseCodeType* Nrc, uint16 Did, uint8 Direction);
 
-// The sender-receiver DIDs 0xFE55 and 0xFE56: the last value the test
-// client sent, and the value for the test client.
-Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE55(uint32* Data);
-Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE56(uint32* Data);
-Std_ReturnType Dcm_WriteDidSignal_SBTLwiRte_DcmDspData_FE55(uint32 Data);
-Std_ReturnType Dcm_WriteDidSignal_SBTLwiRte_DcmDspData_FE56(uint32 Data);
-Std_ReturnType Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE55_Data(uint32 Data);
-Std_ReturnType Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE56_Data(uint32 Data);
-// The RTE's receive buffers of the two DIDs.
-extern uint32 Rte_Dcm_DataServices_FE55_Rx_u32;
-extern uint32 Rte_Dcm_DataServices_FE56_Rx_u32;
-
-// The vehicle data of the DoIP test component, served as DIDs 0xFE04 to 0xFE07.
-extern uint8 TestAppl_EngineSpeed_u8;
-extern uint8 TestAppl_AutoDoorLock_Status_u8;
-extern uint8 TestAppl_GearIndictor_u8;
-extern uint8 TestAppl_VehicleBrakeStatus_u8;
 }

@@ -1,6 +1,6 @@
 // Stand-in for the function inhibition manager until it lands:
-// its main function does nothing and, uninitialised, it grants no
-// function permission.
+// its main function does nothing, and it answers for no function, as before
+// its initialisation.
 #include "FiM.h"
 #include "vecu_Stub.h"
 

@@ -139,6 +139,21 @@ Std_ReturnType Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE56_Data(uint3
   rte.fe56.push_back(v);
   return E_OK;
 }
+// The accessors as the generated glue has them, over the recording ports.
+Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE55(uint32* v) {
+  *v = Rte_Dcm_DataServices_FE55_Rx_u32;
+  return E_OK;
+}
+Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE56(uint32* v) {
+  *v = Rte_Dcm_DataServices_FE56_Rx_u32;
+  return E_OK;
+}
+Std_ReturnType Dcm_WriteDidSignal_SBTLwiRte_DcmDspData_FE55(uint32 v) {
+  return Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE55_Data(v);
+}
+Std_ReturnType Dcm_WriteDidSignal_SBTLwiRte_DcmDspData_FE56(uint32 v) {
+  return Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE56_Data(v);
+}
 Std_ReturnType DcmDspDataReadFnc_SBTLwoRte_Diagnosis_ReadFimFunctionPermission(uint8* d) {
   d[0] = 1u;
   return E_OK;
