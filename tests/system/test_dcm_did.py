@@ -152,9 +152,11 @@ class DidReadWriteTest(DidCase):
         with self.halted():
             gdb = Gdb(self.ecu.proc.pid)
         try:
+            # The accessor the DID table calls hands its value to the RTE
+            # port (inlined there), which keeps it in its send buffer.
             with self.halted():
                 for did in ("FE55", "FE56"):
-                    gdb.dprintf(f"*Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_{did}_Data",
+                    gdb.dprintf(f"*Dcm_WriteDidSignal_SBTLwiRte_DcmDspData_{did}",
                                 f"RTEWRITE {did} %x\n", "(unsigned)$rdi")
             self.extended_at_level_1()
             self.assertEqual(self.ask(wdbi(0xFE56, b"\x12\x34\x56\x78")), positive(0x2E, 0xFE56))
@@ -162,6 +164,9 @@ class DidReadWriteTest(DidCase):
             with self.halted():
                 gdb.settle()
                 self.assertEqual(gdb.lines("RTEWRITE"), ["RTEWRITE FE56 12345678", "RTEWRITE FE55 78563412"])
+                with ProcessMemory(self.ecu.proc.pid) as memory:
+                    self.assertEqual(memory.read("Rte_Dcm_DataServices_FE56_Tx_u32", "<I"), 0x12345678)
+                    self.assertEqual(memory.read("Rte_Dcm_DataServices_FE55_Tx_u32", "<I"), 0x78563412)
                 result, vin = gdb.call_out("Dcm_GetVin", None, data=b"\xee" * 17)
                 self.assertEqual(result & 0xFF, E_OK)
                 self.assertEqual(vin, bytes(17))
