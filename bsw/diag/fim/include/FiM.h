@@ -14,4 +14,6 @@ void FiM_Init(const FiM_ConfigType* ConfigPtr);
 // TRUE in Permission while the function may run; E_NOT_OK (Permission
 // unwritten) for an unknown function or before the manager is initialised.
 Std_ReturnType FiM_GetFunctionPermission(FiM_FunctionIdType FID, boolean* Permission);
+// The Dem's notification at the end of its initialisation.
+void FiM_DemInit(void);
 }
