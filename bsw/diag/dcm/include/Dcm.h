@@ -85,6 +85,8 @@ Std_ReturnType Dcm_GetSecurityLevel(Dcm_SecLevelType* SecLevel);
 Std_ReturnType Dcm_GetActiveProtocol(Dcm_ProtocolType* ActiveProtocol);
 Std_ReturnType Dcm_ResetToDefaultSession(void);
 Std_ReturnType Dcm_SetActiveDiagnostic(boolean active);
+// The 17-byte vehicle identification number, for DoIP.
+Std_ReturnType Dcm_GetVin(uint8* Data);
 // For service handlers.
 void Dcm_SetNegResponse(const Dcm_MsgContextType* pMsgContext, Dcm_NegativeResponseCodeType ErrorCode);
 void Dcm_ProcessingDone(const Dcm_MsgContextType* pMsgContext);

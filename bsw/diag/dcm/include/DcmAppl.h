@@ -49,4 +49,10 @@ uint32 DcmAppl_DcmGetUpdatedDelayForPowerOn(Dcm_SecLevelType SecurityLevel, uint
 Std_ReturnType DcmAppl_DcmSecaValidKey(uint8 SecTabIdx);
 Std_ReturnType DcmAppl_DcmSecaInvalidKey(uint8 SecTabIdx);
 void DcmAppl_DcmSecurityLevelLocked(uint8 SecTabIdx);
+// Data identifiers.
+Std_ReturnType DcmAppl_UserDIDModeRuleService(Dcm_NegativeResponseCodeType* Nrc, uint16 Did, uint8 Direction);
+Std_ReturnType DcmAppl_DcmCheckRdbiResponseLength(uint32 TotalLength, uint16 NumOfDids,
+                                                  Dcm_NegativeResponseCodeType* Nrc);
+Std_ReturnType DcmAppl_DcmCheckWDBIReqLen(uint16 Did, uint16 Length);
+Std_ReturnType DcmAppl_DcmReadDataNRC(uint16 Did, uint16 SignalPosition, Dcm_NegativeResponseCodeType* Nrc);
 }

@@ -18,7 +18,9 @@
   X(Dcm_DcmTestResetToDefaultSes)    \
   X(Dcm_DcmSecurityAccess)           \
   X(Dcm_DcmDspCustReadMemoryByAddress) \
-  X(Dcm_DcmDspCustWriteMemoryByAddress)
+  X(Dcm_DcmDspCustWriteMemoryByAddress) \
+  X(Dcm_DcmReadDataByIdentifier)        \
+  X(Dcm_DcmWriteDataByIdentifier)
 
 // Handlers and init functions of services not built yet (Dcm_StandIns.cpp).
 #define DCM_LATER_HANDLERS(X)                      \
@@ -27,8 +29,6 @@
   X(Dcm_DcmClearDiagnosticInformation)             \
   X(Dcm_DcmReadDTCInformation)                     \
   X(Dcm_DcmRoutineControl)                         \
-  X(Dcm_DcmReadDataByIdentifier)                   \
-  X(Dcm_DcmWriteDataByIdentifier)                  \
   X(Dcm_DcmDDDI)                                   \
   X(Dcm_DcmInputOutputControlByIdentifier)         \
   X(Dcm_DcmCommunicationControl)                   \
@@ -48,8 +48,6 @@
   X(Dcm_Dsp_CDIIni)          \
   X(Dcm_Dsp_ReadDTCInfo_Ini) \
   X(Dcm_Dsp_RC_Ini)          \
-  X(Dcm_Dsp_RdbiIni)         \
-  X(Dcm_Dcm_WDBIInit)        \
   X(Dcm_DDDI_Ini)            \
   X(Dcm_Dsp_IOCBI_Ini)       \
   X(Dcm_DcmObdMode04_Ini)
@@ -65,4 +63,6 @@ DCM_LATER_INITS(DCM_DECLARE_INIT)
 void Dcm_Dsp_DscIni(void);
 void Dcm_Dsp_SecaIni(void);
 void Dcm_Dsp_EcuReset_Ini(void);
+void Dcm_Dsp_RdbiIni(void);
+void Dcm_Dcm_WDBIInit(void);
 }

@@ -185,6 +185,7 @@ extern "C" void Dcm_Init(void) {
   Dcm_DsldProcessCoOpSchedule_st = {nullptr, nullptr, 0u, 0u};
   std::memset(&Dcm_DsldMsgContext_st, 0, sizeof Dcm_DsldMsgContext_st);
   Dcm_BootInit();
+  Dcm_VinIni();
   Dcm_DslDsdRestoreSecaTimer();
   for (Dcm_DslDsdRxPduArray_tst& r : Dcm_DslDsdRxPduArray_ast) {
     r = {{nullptr, 0u}, DCM_NO_SID, FALSE, FALSE};
@@ -219,6 +220,7 @@ extern "C" void Dcm_MainFunction(void) {
   }
   Dcm_DslStateMachine();
   Dcm_DsdStateMachine();
+  Dcm_VinMainFunction();
 }
 
 // ---- Reception ----------------------------------------------------------

@@ -276,6 +276,9 @@ void Dcm_BootInit(void);
 void Dcm_WarmStartMain(void);
 void Dcm_DslDsdRestoreSecaTimer(void);
 void Dcm_Dsp_DscChgSession(Dcm_ConfirmationStatusType status);
+// The background read of the VIN (Dcm_DspDid.cpp): not read at start-up.
+void Dcm_VinIni(void);
+void Dcm_VinMainFunction(void);
 // Hand-overs to services of later work that a session change resets.
 void Dcm_SessionChangeResets(uint8 oldPos, uint8 newPos);
 
