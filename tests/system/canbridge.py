@@ -126,13 +126,14 @@ class CanBridge:
         self._written = collections.defaultdict(collections.deque)
         self._unstamped = collections.defaultdict(collections.deque)
         self._idle = 0          # "Remaining" events seen
-        self._unsent = 0        # frames written and not yet reported sent
-        self._stuck = 0         # of those, frames that never went out (a stopped controller)
+        self._unsent = 0        # frames written in this step and not yet reported sent
         for event in (_EV_TICKS, _EV_REMAINING):
             if self.link.subscribe(self.events.port, self.clock.dev, event) != 0:
                 raise LinkError("subscribing to the clock's events failed")
+        # "Tx" before "Write": every written frame the bridge sees then has
+        # its report of being sent seen as well.
         for dev in self.devs:
-            for event in (_EV_WRITE, _EV_TX):
+            for event in (_EV_TX, _EV_WRITE):
                 if self.link.subscribe(self.events.port, dev, event) != 0:
                     raise LinkError("subscribing to the controllers' events failed")
         self.events.accept()
@@ -310,7 +311,6 @@ class CanBridge:
             if written:
                 ms = written.popleft()
                 self._unsent -= 1
-                self._stuck = min(self._stuck, self._unsent)
                 self.lock.notify_all()
             else:
                 ms = self.ecu_ms
@@ -343,13 +343,26 @@ class CanBridge:
             ok = self.lock.wait_for(lambda: self.error is not None or (
                 self.ecu_ms is not None and (target is None or self.ecu_ms >= target) and self._idle > idle),
                 timeout=30)
-            if ok and not self.lock.wait_for(lambda: self.error is not None or self._unsent <= self._stuck,
-                                             timeout=5):
-                self._stuck = self._unsent  # frames that do not go out (stopped controller) are not waited for
+            if ok:
+                self.lock.wait_for(lambda: self.error is not None or self._unsent == 0, timeout=5)
+                self._end_of_step()
         self._raise_error()
         if not ok:
             self._raise_error()
             raise AssertionError("the clock's Ticks events did not arrive")
+
+    def _end_of_step(self):
+        """Every write of the step has been matched with its report, or never
+        will be: a frame still unsent now did not go out (a stopped
+        controller), and a report still unmatched had its write before the
+        bridge subscribed (the step's writes were all reported before the
+        ECU went idle). Neither is carried into the next step, where a later
+        frame of the same identifier and data would be paired with it."""
+        for queue in self._written.values():
+            queue.clear()
+        for queue in self._unstamped.values():
+            queue.clear()
+        self._unsent = 0
 
     def _step(self):
         for controller, bus in enumerate(self.buses):
