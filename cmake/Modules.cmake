@@ -12,6 +12,7 @@ set(VECU_REAL_MODULES
   EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM
   Dem Dcm
+  Xcp
   Logger OsMonitor Runtime
   ToolAccess CoSim
 )

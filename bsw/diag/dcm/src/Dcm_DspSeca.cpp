@@ -50,6 +50,13 @@ bool SeedOutstanding(uint8 row) {
   return false;
 }
 
+// A row of the client-server kind reaches its seed and key operations
+// through the RTE, whose own errors (the call never reached the server) have
+// bit 7 set. A function called directly has no such results.
+bool IsInfrastructureError(const Dcm_Dsp_Security_t& cfg, Std_ReturnType r) {
+  return cfg.usePort == USE_ASYNCH_CLIENT_SERVER && (r & 0x80u) != 0u;
+}
+
 Std_ReturnType Refuse(Dcm_NegativeResponseCodeType* nrc, Dcm_NegativeResponseCodeType code) {
   *nrc = code;
   Dcm_DspSecaStatus_en = DCM_DSP_SECA_REQUEST;
@@ -137,7 +144,7 @@ Std_ReturnType GenerateSeed(Dcm_MsgContextType* ctx, Dcm_NegativeResponseCodeTyp
   }
   Dcm_DspSecaOpStatus_u8 = DCM_INITIAL;
   if (r != E_OK) {
-    return Refuse(nrc, err != 0u ? err : DCM_E_GENERALREJECT);
+    return Refuse(nrc, err != 0u && !IsInfrastructureError(cfg, r) ? err : DCM_E_GENERALREJECT);
   }
   ctx->resData[0] = Dcm_DspSecAccType_u8;
   ctx->resDataLen = 1u + cfg.Seed_size_u8;
@@ -163,7 +170,7 @@ Std_ReturnType CompareKey(Dcm_MsgContextType* ctx, Dcm_NegativeResponseCodeType*
   }
   Dcm_DspSecaOpStatus_u8 = DCM_INITIAL;
   s_stCmpKey_u8 = r;
-  if ((r & 0x80u) != 0u) {
+  if (IsInfrastructureError(cfg, r)) {
     return Refuse(nrc, DCM_E_GENERALREJECT);
   }
   if (r == E_OK) {

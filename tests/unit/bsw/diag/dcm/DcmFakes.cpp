@@ -124,18 +124,37 @@ Std_ReturnType DcmAppl_DcmSecaInvalidKey(uint8 row) {
 }
 void DcmAppl_DcmSecurityLevelLocked(uint8 row) { Rec("DcmAppl_DcmSecurityLevelLocked", row); }
 
+namespace {
+// The answer of a seed or key function: pending while calls are left to
+// answer so, else `result` with the configured NRC. A cancel is recorded.
+Std_ReturnType SeedKeyAnswer(const char* name, Dcm_OpStatusType op, Dcm_NegativeResponseCodeType* nrc,
+                             Std_ReturnType result) {
+  if (op == DCM_CANCEL) {
+    Rec(name, op);
+    return E_OK;
+  }
+  if (project.pendingCalls > 0) {
+    --project.pendingCalls;
+    return DCM_E_PENDING;
+  }
+  *nrc = project.seedKeyNrc;
+  return result;
+}
+}  // namespace
+
 #define FAKE_SEED_KEY(seedFn, keyFn)                                                                      \
-  Std_ReturnType seedFn(Dcm_SecLevelType, uint32 n, uint32, const uint8*, uint8* out, Dcm_OpStatusType,    \
-                      Dcm_NegativeResponseCodeType*) {                                                  \
+  Std_ReturnType seedFn(Dcm_SecLevelType, uint32 n, uint32, const uint8*, uint8* out, Dcm_OpStatusType op, \
+                      Dcm_NegativeResponseCodeType* nrc) {                                              \
     ++project.seedCalls;                                                                                \
-    for (uint32 i = 0u; i < n && i < project.seedWritten; ++i) {                                        \
+    const Std_ReturnType r = SeedKeyAnswer(#seedFn, op, nrc, project.seedResult);                       \
+    for (uint32 i = 0u; r == E_OK && op != DCM_CANCEL && i < n && i < project.seedWritten; ++i) {       \
       out[i] = project.seed[i];                                                                         \
     }                                                                                                   \
-    return E_OK;                                                                                        \
+    return r;                                                                                           \
   }                                                                                                     \
-  Std_ReturnType keyFn(uint32, const uint8*, Dcm_OpStatusType, Dcm_NegativeResponseCodeType*) {        \
+  Std_ReturnType keyFn(uint32, const uint8*, Dcm_OpStatusType op, Dcm_NegativeResponseCodeType* nrc) {  \
     ++project.keyCalls;                                                                                 \
-    return project.keyResult;                                                                           \
+    return SeedKeyAnswer(#keyFn, op, nrc, project.keyResult);                                           \
   }
 FAKE_SEED_KEY(Dcm_GetSeed, Dcm_CompareKey)
 FAKE_SEED_KEY(Dcm_GetSeed_2, Dcm_CompareKey_2)

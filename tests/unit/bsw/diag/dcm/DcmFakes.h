@@ -25,6 +25,11 @@ struct Project {
   uint32 seedWritten = 3u;
   int seedCalls = 0;
   int keyCalls = 0;
+  // What the seed functions answer, the NRC both write, and how many calls
+  // answer pending before the result.
+  Std_ReturnType seedResult = E_OK;
+  Dcm_NegativeResponseCodeType seedKeyNrc = 0u;
+  int pendingCalls = 0;
 };
 
 extern Project project;

@@ -1,0 +1,285 @@
+// XCP on Ethernet through the socket adaptor: channel 0 on a TCP socket
+// connection (transport layer 1), channel 1 on UDP (transport layer 2).
+// Every packet carries a 4-byte header (LEN and CTR, least significant byte
+// first) and several packets share one PDU in both directions. Outgoing
+// packets are packed by the 2 ms main function; a TCP packet that straddles
+// two PDUs is reassembled.
+#include <cstring>
+
+#include "Xcp_Prv.h"
+
+extern "C" {
+Xcp_TransportLayerEthData_t Xcp_TransportLayerEthData[XCP_ETH_NUM_CHANNELS];
+Xcp_TcpEthRxData_t Xcp_TcpEthRxData[XCP_ETH_NUM_CHANNELS];
+uint16 Xcp_EthCtr_u16[XCP_ETH_NUM_CHANNELS];
+Xcp_SoConInfo_t Xcp_SoConData[XCP_ETH_NUM_CHANNELS];
+const TcpIp_SockAddrInetType Xcp_WildcardAddr = {TCPIP_AF_INET, {0u}, 0xFFFFu};
+}
+
+namespace {
+
+constexpr PduLengthType kRxMax = 1404u;  // what one received PDU is read up to
+constexpr PduLengthType kHeader = 4u;
+// Packets are handed to the protocol layer from 4-byte aligned memory.
+alignas(4) uint8 Xcp_EthAlignedRx_au8[kRxMax - kHeader];
+
+bool Initialised() { return Xcp_GlobalNoInit.InitStatus_u8 == 1u; }
+const Xcp_TransportLayerConfigEthChannel_t& ChannelCfg(uint8 ch) {
+  return Xcp_TransportLayerConfigEth.TransportLayerEthConfig[ch];
+}
+bool IsTcp(uint8 ch) { return ChannelCfg(ch).ProtocolType == XCP_ETH_PROTOCOL_TCP; }
+TcpIp_SockAddrType* AsSockAddr(TcpIp_SockAddrInetType* a) { return reinterpret_cast<TcpIp_SockAddrType*>(a); }
+
+PduLengthType Xcp_EthGetPacketLength(const uint8* XcpLengthPtr) { return Xcp_Le16(XcpLengthPtr); }
+
+// A packet's length with its header; a LEN near 0xFFFF must not wrap to a
+// small total, so the sum saturates (and is refused as too long).
+PduLengthType WithHeader(uint32 len) { return static_cast<PduLengthType>(len + kHeader > 0xFFFFu ? 0xFFFFu : len + kHeader); }
+
+void Deliver(const uint8* data, PduLengthType length, uint8 tl) {
+  const PduInfoType packet{const_cast<uint8*>(data), length};
+  if ((reinterpret_cast<uintptr_t>(data) & 3u) == 0u) {
+    Xcp_Receive(&packet, tl);
+    return;
+  }
+  std::memcpy(Xcp_EthAlignedRx_au8, data, length);
+  const PduInfoType aligned{Xcp_EthAlignedRx_au8, length};
+  Xcp_Receive(&aligned, tl);
+}
+
+void Xcp_EthResetTxBuffer(uint8 ch) { Xcp_TransportLayerEthData[ch].Xcp_EthDataPacket.SduLength = 0u; }
+
+void Xcp_EthCopyPacketToBuffer(const PduInfoType* XcpPacketPtr, uint8 ch) {
+  Xcp_TransportLayerEthData_t& e = Xcp_TransportLayerEthData[ch];
+  uint8* at = e.Xcp_DataBuffer_pu8 + e.Xcp_EthDataPacket.SduLength;
+  Xcp_PutLe16(at, XcpPacketPtr->SduLength);
+  Xcp_PutLe16(at + 2, Xcp_EthCtr_u16[ch]);
+  std::memcpy(at + kHeader, XcpPacketPtr->SduDataPtr, XcpPacketPtr->SduLength);
+  e.Xcp_EthDataPacket.SduLength = static_cast<PduLengthType>(e.Xcp_EthDataPacket.SduLength + XcpPacketPtr->SduLength + kHeader);
+  ++Xcp_EthCtr_u16[ch];
+}
+
+Std_ReturnType SendPdu(uint8 ch) {
+  Xcp_TransportLayerEthData_t& e = Xcp_TransportLayerEthData[ch];
+  if (SoAd_IfTransmit(ChannelCfg(ch).SoAdTxPduId, &e.Xcp_EthDataPacket) != E_OK) {
+    return E_NOT_OK;
+  }
+  Xcp_EthResetTxBuffer(ch);
+  return E_OK;
+}
+
+Std_ReturnType Xcp_EthTransmitInMainfunction(const PduInfoType* XcpPacketPtr, uint8 ch) {
+  Xcp_TransportLayerEthData_t& e = Xcp_TransportLayerEthData[ch];
+  const uint32 limit = ChannelCfg(ch).Xcp_PduLength;
+  const uint32 need = XcpPacketPtr->SduLength + kHeader;
+  if (e.Xcp_EthDataPacket.SduLength + need <= limit) {
+    Xcp_EthCopyPacketToBuffer(XcpPacketPtr, ch);
+    return E_OK;
+  }
+  if (SendPdu(ch) != E_OK) {
+    return E_NOT_OK;  // the packet keeps waiting
+  }
+  if (need > limit) {
+    return E_NOT_OK;
+  }
+  Xcp_EthCopyPacketToBuffer(XcpPacketPtr, ch);
+  return E_OK;
+}
+
+// TCP: continues the packet that the previous PDU left unfinished; returns
+// the read position behind what it took.
+PduLengthType ContinuePending(uint8 ch, uint8 tl, const uint8* data, PduLengthType L) {
+  Xcp_TcpEthRxData_t& rx = Xcp_TcpEthRxData[ch];
+  uint8* buf = reinterpret_cast<uint8*>(rx.Xcp_RxBuffer_au32);
+  if (rx.Xcp_CurrentLength == 1u) {  // only the low byte of LEN came
+    rx.Xcp_PacketLength = WithHeader(buf[0] + 256u * data[0]);
+  }
+  if (rx.Xcp_PacketLength > XCP_TCP_RX_MAX || rx.Xcp_CurrentLength >= rx.Xcp_PacketLength) {
+    rx.Xcp_PacketLength = 0u;
+    rx.Xcp_CurrentLength = 0u;
+    Xcp_DetReport(XCP_SID_TL_RECEPTION, XCP_E_TCP_LENGTH);
+    return 0u;
+  }
+  const PduLengthType missing = static_cast<PduLengthType>(rx.Xcp_PacketLength - rx.Xcp_CurrentLength);
+  if (missing <= L) {
+    std::memcpy(buf + rx.Xcp_CurrentLength, data, missing);
+    const PduLengthType length = static_cast<PduLengthType>(rx.Xcp_PacketLength - kHeader);
+    rx.Xcp_PacketLength = 0u;
+    rx.Xcp_CurrentLength = 0u;
+    if (length != 0u) {
+      const PduInfoType packet{buf + kHeader, length};
+      Xcp_Receive(&packet, tl);
+    }
+    return missing;
+  }
+  std::memcpy(buf + rx.Xcp_CurrentLength, data, L);
+  rx.Xcp_CurrentLength = static_cast<PduLengthType>(rx.Xcp_CurrentLength + L);
+  return L;
+}
+
+
+}  // namespace
+
+extern "C" void Xcp_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
+  if (!Initialised()) {
+    Xcp_DetReport(XCP_SID_TL_RECEPTION, XCP_E_NOT_INITIALIZED);
+    return;
+  }
+  if (PduInfoPtr == nullptr || (PduInfoPtr->SduDataPtr == nullptr && PduInfoPtr->SduLength != 0u)) {
+    Xcp_DetReport(XCP_SID_TL_RECEPTION, XCP_E_NULL_POINTER);
+    return;
+  }
+  if (RxPduId >= XCP_ETH_NUM_CHANNELS) {
+    Xcp_DetReport(XCP_SID_TL_RECEPTION, XCP_E_INVALID_PDUID);
+    return;
+  }
+  const uint8 ch = static_cast<uint8>(RxPduId);
+  const uint8 tl = Xcp_TransportLayerConfigEth.RxPduId2TransportLayerId[ch];
+  const uint8* data = PduInfoPtr->SduDataPtr;
+  const PduLengthType L = PduInfoPtr->SduLength < kRxMax ? PduInfoPtr->SduLength : kRxMax;
+  if (L == 0u) {
+    return;
+  }
+  Xcp_TcpEthRxData_t& rx = Xcp_TcpEthRxData[ch];
+  PduLengthType R = 0u;
+  if (IsTcp(ch) && rx.Xcp_CurrentLength != 0u) {
+    R = ContinuePending(ch, tl, data, L);
+  }
+  // Whole packets: LEN is read only where both of its bytes lie in the PDU,
+  // a packet only where all of it does. LEN 0 ends the PDU.
+  while (R + 2u <= L) {
+    const PduLengthType len = Xcp_EthGetPacketLength(data + R);
+    if (len == 0u || R + kHeader + len > L) {
+      break;
+    }
+    Deliver(data + R + kHeader, len, tl);
+    R = static_cast<PduLengthType>(R + kHeader + len);
+  }
+  if (!IsTcp(ch)) {
+    return;  // a packet cut by the end of a datagram is lost
+  }
+  uint8* buf = reinterpret_cast<uint8*>(rx.Xcp_RxBuffer_au32);
+  if (R + 1u == L) {
+    rx.Xcp_CurrentLength = 1u;
+    rx.Xcp_PacketLength = data[R];
+    buf[0] = data[R];
+  } else if (R + 2u <= L && Xcp_EthGetPacketLength(data + R) != 0u) {
+    rx.Xcp_PacketLength = WithHeader(Xcp_EthGetPacketLength(data + R));
+    rx.Xcp_CurrentLength = static_cast<PduLengthType>(L - R);
+    if (rx.Xcp_CurrentLength <= XCP_TCP_RX_MAX) {
+      std::memcpy(buf, data + R, rx.Xcp_CurrentLength);
+    }
+  }
+}
+
+extern "C" void Xcp_SoAdIfTxConfirmation(PduIdType TxPduId) {
+  if (!Initialised()) {
+    Xcp_DetReport(XCP_SID_TL_CONFIRMATION, XCP_E_NOT_INITIALIZED);
+  } else if (TxPduId >= XCP_ETH_NUM_CHANNELS) {
+    Xcp_DetReport(XCP_SID_TL_CONFIRMATION, XCP_E_INVALID_PDUID);
+  }
+  // The protocol layer had its confirmation when the packet was packed.
+}
+
+extern "C" Std_ReturnType Xcp_EthTransmit(const PduInfoType* XcpPacketPtr, uint8 XcpTransportLayerId,
+                                          Xcp_PduIdType XcpTxPduId) {
+  (void)XcpTxPduId;
+  const uint8 ch = static_cast<uint8>(XcpTransportLayerId - 1u);
+  uint8 err = 0u;
+  if (!Initialised()) {
+    err = XCP_E_NOT_INITIALIZED;
+  } else if (XcpPacketPtr == nullptr || XcpPacketPtr->SduDataPtr == nullptr) {
+    err = XCP_E_NULL_POINTER;
+  } else if (ch >= XCP_ETH_NUM_CHANNELS) {
+    err = XCP_E_INVALID_TLID;
+  } else if (XcpPacketPtr->SduLength == 0u) {
+    err = XCP_E_ZERO_LENGTH;
+  } else if (XcpPacketPtr->SduLength > sizeof(Xcp_TransportLayerEthData[0].TxPacketCopy_au8)) {
+    err = XCP_E_TOO_LONG;
+  } else if (Xcp_TransportLayerEthData[ch].TxPacketPtr.SduLength != 0u) {
+    err = XCP_E_TX_BUSY;
+  }
+  if (err != 0u) {
+    Xcp_DetReport(XCP_SID_TRANSMIT, err);
+    return E_NOT_OK;
+  }
+  // The packet is packed later; its bytes are kept here, since the protocol
+  // layer may reuse its buffer before then.
+  Xcp_TransportLayerEthData_t& e = Xcp_TransportLayerEthData[ch];
+  std::memcpy(e.TxPacketCopy_au8, XcpPacketPtr->SduDataPtr, XcpPacketPtr->SduLength);
+  e.TxPacketPtr.SduDataPtr = e.TxPacketCopy_au8;
+  e.TxPacketPtr.SduLength = XcpPacketPtr->SduLength;
+  return E_OK;
+}
+
+extern "C" void Xcp_EthMainFunctionTx(void) {
+  if (!Initialised()) {
+    return;
+  }
+  for (uint8 ch = 0u; ch < XCP_ETH_NUM_CHANNELS; ++ch) {
+    Xcp_TransportLayerEthData_t& e = Xcp_TransportLayerEthData[ch];
+    // Each confirmation may hand over the next waiting packet at once.
+    while (e.TxPacketPtr.SduLength != 0u && Xcp_EthTransmitInMainfunction(&e.TxPacketPtr, ch) == E_OK) {
+      e.TxPacketPtr.SduLength = 0u;
+      Xcp_TxConfirmation(static_cast<uint8>(ch + 1u));
+    }
+    if (e.Xcp_EthDataPacket.SduLength != 0u) {
+      (void)SendPdu(ch);
+    }
+  }
+}
+
+extern "C" void Xcp_EthInit(uint8 XcpTransportLayerId, uint8 XcpInitStatus) {
+  const uint8 ch = static_cast<uint8>(XcpTransportLayerId - 1u);
+  if (ch >= XCP_ETH_NUM_CHANNELS) {
+    return;
+  }
+  Xcp_TransportLayerEthData_t& e = Xcp_TransportLayerEthData[ch];
+  e.Xcp_EthDataPacket.SduDataPtr = e.Xcp_DataBuffer_pu8;
+  e.Xcp_EthDataPacket.SduLength = 0u;
+  e.TxPacketPtr.SduLength = 0u;
+  Xcp_SoConInfo_t& so = Xcp_SoConData[ch];
+  (void)SoAd_GetSoConId(ChannelCfg(ch).SoAdTxPduId, &so.SoConId);
+  if (XcpInitStatus == 0u) {
+    so.RemoteIpAddr = Xcp_WildcardAddr;
+  }
+  if (SoAd_SetRemoteAddr(so.SoConId, AsSockAddr(&so.RemoteIpAddr)) == E_OK) {
+    (void)SoAd_OpenSoCon(so.SoConId);
+  }
+}
+
+extern "C" void Xcp_EthConnect(uint8 XcpTransportLayerId) {
+  const uint8 ch = static_cast<uint8>(XcpTransportLayerId - 1u);
+  if (ch < XCP_ETH_NUM_CHANNELS) {
+    (void)SoAd_GetRemoteAddr(Xcp_SoConData[ch].SoConId, AsSockAddr(&Xcp_SoConData[ch].RemoteIpAddr));
+  }
+}
+
+extern "C" Std_ReturnType Xcp_EthDisconnect(uint8 XcpTransportLayerId) {
+  const uint8 ch = static_cast<uint8>(XcpTransportLayerId - 1u);
+  if (ch >= XCP_ETH_NUM_CHANNELS || Xcp_TransportLayerEthData[ch].TxPacketPtr.SduLength != 0u) {
+    return E_NOT_OK;
+  }
+  if (IsTcp(ch)) {
+    Xcp_SoConData[ch].RemoteIpAddr = Xcp_WildcardAddr;
+    return E_OK;
+  }
+  return SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE);
+}
+
+extern "C" void Xcp_SoConModeChg(SoAd_SoConIdType SoConId, SoAd_SoConModeType Mode) {
+  for (uint8 ch = 0u; ch < XCP_ETH_NUM_CHANNELS; ++ch) {
+    Xcp_SoConInfo_t& so = Xcp_SoConData[ch];
+    if (IsTcp(ch) || so.SoConId != SoConId || Mode != SOAD_SOCON_OFFLINE) {
+      continue;
+    }
+    Xcp_EthResetTxBuffer(ch);
+    so.RemoteIpAddr = Xcp_WildcardAddr;
+    if (SoAd_SetRemoteAddr(so.SoConId, AsSockAddr(&so.RemoteIpAddr)) == E_OK) {
+      (void)SoAd_OpenSoCon(so.SoConId);
+    }
+  }
+}
+
+extern "C" void Xcp_EthTransportLayerCmd(const PduInfoType*, PduInfoType*, uint8) {}
+extern "C" Xcp_PduIdType Xcp_EthGetTxPduId(uint8, uint16, uint8) { return 0xFFu; }
