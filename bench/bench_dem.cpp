@@ -13,7 +13,13 @@
 // - Dem_MainFunction with the 41 time-based events counting, with a start
 //   of operation cycle 0 over the 94 events, and with both (the start stops
 //   the counting of the cycle's events in the same call; they are armed
-//   again before every call).
+//   again before every call);
+// - the worst Dem_MainFunction of the persistence: a start of cycle 0 over
+//   the 94 events with five stored primary records stepped and written and
+//   two immediate writes handed to the NVRAM manager, beside an idle one;
+// - the checks of the persisted data after the read-all with full memories
+//   (eight records, fifteen disturbance records, every attribute on).
+// The NVRAM manager answers every block OK and takes every job.
 // The module and its tables are the real ones with their hand-overs, Det is
 // the real one; the interrupt lock is wrapped as in bench_com_matrix.
 #include <benchmark/benchmark.h>
@@ -21,6 +27,8 @@
 #include <cstring>
 
 #include "Dem_Prv.h"
+#include "FiM.h"
+#include "NvM.h"
 #include "woboVM.h"
 
 namespace {
@@ -33,6 +41,17 @@ void __real_Os_SuspendAllInterrupts(void);
 void __real_Os_ResumeAllInterrupts(void);
 void __wrap_Os_SuspendAllInterrupts(void) { g_kernelLock ? __real_Os_SuspendAllInterrupts() : void(++g_lockDepth); }
 void __wrap_Os_ResumeAllInterrupts(void) { g_kernelLock ? __real_Os_ResumeAllInterrupts() : void(--g_lockDepth); }
+}
+
+extern "C" {
+Std_ReturnType NvM_GetErrorStatus(NvM_BlockIdType, NvM_RequestResultType* RequestResultPtr) {
+  *RequestResultPtr = NVM_REQ_OK;
+  return E_OK;
+}
+Std_ReturnType NvM_WriteBlock(NvM_BlockIdType, const void*) { return E_OK; }
+Std_ReturnType NvM_InvalidateNvBlock(NvM_BlockIdType) { return E_OK; }
+Std_ReturnType NvM_Qx_SetWriteAllTrigger(NvM_BlockIdType, boolean) { return E_OK; }
+void FiM_DemInit(void) {}
 }
 
 namespace {
@@ -153,6 +172,70 @@ void BM_MainFunction(benchmark::State& state) {
   g_kernelLock = false;
 }
 BENCHMARK(BM_MainFunction)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+
+// Five cycle-0 events with a DTC, each with a stored, confirmed, failing
+// primary record.
+void FillPrimaryMemory() {
+  uint16 loc = 0u;
+  for (Dem_EventIdType id = 1u; id <= DEM_CFG_NUMBER_OF_EVENTS && loc < 5u; ++id) {
+    if (Dem_EventIdIsDtcAssigned(id) && Dem_EvtGetOperationCycleId(id) == 0u && Dem_EvtIsDestPrimaryMemory(id)) {
+      Dem_EvMemEventMemoryType& r = Dem_EvMemEventMemory[loc];
+      std::memset(&r, 0, sizeof r);
+      r.Hdr.Data.Status = DEM_EVMEM_STSMASK_USED | DEM_EVMEM_STSMASK_CONFIRMED | DEM_EVMEM_STSMASK_TESTFAILED |
+                          DEM_EVMEM_STSMASK_TESTFAILED_TFC | DEM_EVMEM_STSMASK_TESTFAILED_SLC;
+      r.Hdr.Data.EventId = id;
+      r.TimeId = loc + 1u;
+      ++loc;
+    }
+  }
+}
+
+// Argument 0: idle; 1: the cycle start with the records and two immediate writes.
+void BM_MainFunction_Persistence(benchmark::State& state) {
+  StartDem();
+  const bool worst = state.range(0) != 0;
+  state.SetLabel(worst ? "cycle 0 start, 5 records stepped and written, 2 immediate writes" : "idle");
+  Dem_MainFunction();
+  for (auto _ : state) {
+    if (worst) {
+      state.PauseTiming();
+      FillPrimaryMemory();
+      std::memset(Dem_NvMBlockStatusDoubleBuffer, 0, sizeof Dem_NvMBlockStatusDoubleBuffer);
+      std::memset(Dem_NvMStorageBuffer, 0, sizeof Dem_NvMStorageBuffer);
+      Dem_NvMWriteBlockImmediate(1u);
+      Dem_NvMWriteBlockImmediate(2u);
+      (void)Dem_SetOperationCycleState(0u, DEM_CYCLE_STATE_START);
+      state.ResumeTiming();
+    }
+    Dem_MainFunction();
+  }
+  if (worst && !(Dem_NvMStorageBuffer[0].busy && Dem_NvMStorageBuffer[1].busy)) {
+    state.SkipWithError("the two immediate writes did not start");
+  }
+}
+BENCHMARK(BM_MainFunction_Persistence)->Arg(0)->Arg(1);
+
+// The checks after the read-all with every memory full.
+void BM_PersistedDataChecks(benchmark::State& state) {
+  StartDem();
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillPrimaryMemory();
+    for (uint16 loc = 5u; loc < DEM_EVMEM_LOCATIONS; ++loc) {
+      Dem_EvMemEventMemory[loc] = Dem_EvMemEventMemory[loc - 5u];
+    }
+    for (uint8 i = 1u; i <= DEM_DISTMEM_TOP; ++i) {
+      Dem_DistMemLocations[i] = {};
+      Dem_DistMemLocations[i].eventId = static_cast<Dem_EventIdType>(i + 20u);
+      Dem_DistMemLocations[i].disturbanceCtr = static_cast<uint8>(i % 2u);  // every other one is dropped
+    }
+    for (auto& a : Dem_AllEventsIndicatorState) a = {DEM_INDATTR_ON, 0u};
+    state.ResumeTiming();
+    Dem_InitPersistedData();
+  }
+  if (Dem_DistMemNextEmptyIndex != 7u) state.SkipWithError("the compaction did not pack 8 records");
+}
+BENCHMARK(BM_PersistedDataChecks);
 
 }  // namespace
 

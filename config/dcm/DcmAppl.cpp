@@ -71,6 +71,26 @@ Std_ReturnType DcmAppl_DcmSetFault(uint8 in, Dcm_OpStatusType, Dcm_NegativeRespo
   }
   return E_OK;
 }
+
+Std_ReturnType DcmAppl_DcmStartEraseFlash(sint8, sint8, Dcm_OpStatusType, sint16*, sint16*,
+                                          Dcm_NegativeResponseCodeType* nrc) {
+  *nrc = 0u;
+  return E_OK;
+}
+Std_ReturnType DcmAppl_DcmStopEraseFlash(uint16, uint16, Dcm_OpStatusType, uint8*, uint8*,
+                                         Dcm_NegativeResponseCodeType* nrc) {
+  *nrc = 0u;
+  return E_OK;
+}
+Std_ReturnType DcmAppl_DcmRqResEraseFlash(Dcm_OpStatusType, uint32*, uint32*, Dcm_NegativeResponseCodeType* nrc) {
+  *nrc = 0u;
+  return E_OK;
+}
+Std_ReturnType DcmAppl_DcmStartChecksum(const uint8*, Dcm_OpStatusType, uint8*, uint16*,
+                                        Dcm_NegativeResponseCodeType* nrc) {
+  *nrc = 0u;
+  return E_OK;
+}
 }
 
 // Every seed byte comes from one fixed pattern (the seed is no secret here);

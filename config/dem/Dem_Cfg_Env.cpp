@@ -74,3 +74,18 @@ const Dem_EnvDataMap Dem_Cfg_EnvEventId2EnvData[DEM_CFG_EVENTID_ARRAYLENGTH] = {
 };
 
 const uint16 Dem_NvMBlockMap2NvmId[DEM_CFG_NVM_BLOCKS] = {3u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 4u, 13u, 14u};
+
+// Indicator 1 (blinking) for events 44 to 46, 78 to 85 and 92 to 94.
+#define DEM_IND1 0x08u
+const uint8 Dem_AllEventsIndicatorParam[DEM_CFG_INDICATOR_ATTRIBUTES] = {
+    0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,                    // events 1 to 10
+    0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,                    // 11 to 20
+    0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,                    // 21 to 30
+    0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,                    // 31 to 40
+    0u, 0u, 0u, DEM_IND1, DEM_IND1, DEM_IND1, 0u, 0u, 0u, 0u,  // 41 to 50
+    0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,                    // 51 to 60
+    0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,                    // 61 to 70
+    0u, 0u, 0u, 0u, 0u, 0u, 0u, DEM_IND1, DEM_IND1, DEM_IND1,  // 71 to 80
+    DEM_IND1, DEM_IND1, DEM_IND1, DEM_IND1, DEM_IND1, 0u, 0u, 0u, 0u, 0u,  // 81 to 90
+    0u, DEM_IND1, DEM_IND1, DEM_IND1,                                      // 91 to 94
+};

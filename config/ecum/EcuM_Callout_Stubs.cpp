@@ -26,13 +26,14 @@ const EcuM_ConfigType* EcuM_DeterminePbConfiguration(void) {
   return EcuM_EcuMConfigurations_cpcast[0];
 }
 
-// Waits until the read-all has ended; the NVRAM manager's multi-block
-// callback clears the flag.
+// Waits until the read-all has ended (the NVRAM manager's multi-block
+// callback clears the flag); then the Dem checks what it read.
 void EcuM_User_NvM_PostReadAll(void) {
   do {
     NvM_MainFunction();
     MemIf_Qx_MainFunction();
   } while (NvM_Cfg_ReadAllPending != FALSE);
+  Dem_ReadAllFinished();
 }
 
 void EcuM_AL_DriverInitOne(const EcuM_ConfigType* ConfigPtr) {

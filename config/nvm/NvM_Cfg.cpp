@@ -1,6 +1,7 @@
 // The NVRAM manager's tables for this ECU: 53 blocks (0 administration, 1 the
 // configuration id, 2 to 52 user blocks), the persistent-id search table and
 // the project's multi-block callback.
+#include "Dem_Cbk.h"
 #include "EcuM.h"
 #include "NvM_Cfg.h"
 #include "NvM_StandIns.h"

@@ -1,13 +1,10 @@
 // Stand-ins for the owners of NVRAM blocks that are not built yet (the test
-// layer, the Dcm's data identifier 0xFD00 and the Dem's NVRAM handling). They
-// give the RAM blocks and defaults; the callbacks accept every job and the
-// Dem's mirror callbacks copy nothing.
+// layer and the Dcm's data identifier 0xFD00). They give the RAM blocks and
+// defaults; the callbacks accept every job.
 #include "NvM_StandIns.h"
 
 #define NVM_STANDIN_JOB_FINISHED(name) \
   Std_ReturnType Rte_Call_NvM_SBTLwiRte_NvM_##name##_Finished_JobFinished(uint8, NvM_RequestResultType) { return E_OK; }
-#define NVM_STANDIN_MIRROR(name) \
-  Std_ReturnType name(void*) { return E_OK; }
 
 extern "C" {
 
@@ -32,30 +29,5 @@ NVM_STANDIN_JOB_FINISHED(Block3_Byte4)
 NVM_STANDIN_JOB_FINISHED(Block4_MaxSectorSize)
 NVM_STANDIN_JOB_FINISHED(Block_Dataset)
 NVM_STANDIN_JOB_FINISHED(Block_Redundant)
-
-NVM_STANDIN_MIRROR(Dem_GenericNVDataReadRamBlockFromNvCallback)
-NVM_STANDIN_MIRROR(Dem_GenericNVDataWriteRamBlockToNvCallback)
-NVM_STANDIN_MIRROR(Dem_DistMemReadRamBlockFromNvCallback)
-NVM_STANDIN_MIRROR(Dem_DistMemWriteRamBlockToNvCallback)
-NVM_STANDIN_MIRROR(Dem_EventStatusByteReadRamBlockFromNvCallback)
-NVM_STANDIN_MIRROR(Dem_EventStatusByteWriteRamBlockToNvCallback)
-NVM_STANDIN_MIRROR(Dem_EventIndicatorReadRamBlockFromNvCallback)
-NVM_STANDIN_MIRROR(Dem_EventIndicatorWriteRamBlockToNvCallback)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback0)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback0)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback1)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback1)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback2)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback2)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback3)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback3)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback4)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback4)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback5)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback5)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback6)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback6)
-NVM_STANDIN_MIRROR(Dem_EvMemNvmReadRamBlockFromNvCallback7)
-NVM_STANDIN_MIRROR(Dem_EvMemNvMWriteRamBlockToNvCallback7)
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 // What the NVRAM blocks' owners that are not built yet give the NVRAM
 // manager: the test layer's RAM blocks and job-finished callbacks, block 15's
-// RAM block and defaults, and the Dem's mirror callbacks.
+// RAM block and defaults.
 #pragma once
 
 #include "NvM_Cfg.h"
@@ -21,28 +21,4 @@ Std_ReturnType Rte_Call_NvM_SBTLwiRte_NvM_Block3_Byte4_Finished_JobFinished(uint
 Std_ReturnType Rte_Call_NvM_SBTLwiRte_NvM_Block4_MaxSectorSize_Finished_JobFinished(uint8 ServiceId, NvM_RequestResultType JobResult);
 Std_ReturnType Rte_Call_NvM_SBTLwiRte_NvM_Block_Dataset_Finished_JobFinished(uint8 ServiceId, NvM_RequestResultType JobResult);
 Std_ReturnType Rte_Call_NvM_SBTLwiRte_NvM_Block_Redundant_Finished_JobFinished(uint8 ServiceId, NvM_RequestResultType JobResult);
-Std_ReturnType Dem_GenericNVDataReadRamBlockFromNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_GenericNVDataWriteRamBlockToNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_DistMemReadRamBlockFromNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_DistMemWriteRamBlockToNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_EventStatusByteReadRamBlockFromNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_EventStatusByteWriteRamBlockToNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_EventIndicatorReadRamBlockFromNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_EventIndicatorWriteRamBlockToNvCallback(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback0(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback0(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback1(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback1(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback2(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback2(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback3(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback3(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback4(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback4(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback5(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback5(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback6(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback6(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvmReadRamBlockFromNvCallback7(void* NvMBuffer);
-Std_ReturnType Dem_EvMemNvMWriteRamBlockToNvCallback7(void* NvMBuffer);
 }

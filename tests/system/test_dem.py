@@ -165,7 +165,8 @@ class DemTest(CanOnlineCase):
         self.assertEqual([self.last_result(e) for e in MASK_05], [NO_RESULT] * len(MASK_05))
         self.assertEqual(self.call("Dem_SetEnableCondition", 0, 1), 0)
         self.gdb.call_in_one_stop(reports)
-        self.assertEqual([self.status(e) for e in MASK_05], [0x23] * len(MASK_05))
+        # Events with an indicator attribute also request the warning indicator.
+        self.assertEqual([self.status(e) for e in MASK_05], [0x23 if e in (48, 52) else 0xA3 for e in MASK_05])
 
         # Condition 0's own re-enabling is evaluated in the next cycle; the
         # start-up's restart requests are taken then.

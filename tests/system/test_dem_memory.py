@@ -24,6 +24,7 @@ FiM1 = 15  # DTC 69: cycle 1, confirmed at the second failing cycle, two speed f
 IN_USE, AGED = 0x1000, 0x0400
 NVM_ROW = 5  # bytes per Dem NVRAM index in the request table
 REQ_SHUTDOWN = 1
+BLOCK_STATUS = 0
 
 
 class Record:
@@ -97,14 +98,15 @@ class DemMemoryTest(test_dem.DemTest):
         for event in (3, 4, 5):
             self.report(event, test_dem.FAILED)
         self.assertEqual([self.record(loc).event for loc in range(5)], [test_dem.MSG04_CHECKSUM, FiM1, 3, 4, 5])
-        self.memory.write("Dem_NvMBlockStatusDoubleBuffer", b"\x00", REQ_SHUTDOWN)
+        self.memory.write("Dem_NvMBlockStatusDoubleBuffer", b"\x00\x00")  # block status and request
         self.memory.write("Dem_GenericNvData", struct.pack("<H", 6), 6 + 2 * 2)  # 6 already most recent failed
         self.report(6, test_dem.FAILED)
         self.assertNotIn(6, [self.record(loc).event for loc in range(8)])
         self.assertEqual(self.status(6), 0x23, "failed, not pending")
         overflow, _ = self.generic()
         self.assertEqual(overflow, [0, 1, 0, 0, 0])
-        self.assertEqual(self.request(0, REQ_SHUTDOWN), 1, "the general data is written at shutdown")
+        # The Dem's NVRAM handling has merged the request into the block status.
+        self.assertEqual(self.request(0, BLOCK_STATUS) & REQ_SHUTDOWN, 1, "the general data is written at shutdown")
 
     def test_4_a_confirmed_record_ages_in_ten_cycles_and_stays(self):
         loc = 1

@@ -27,6 +27,31 @@ TICKS = 8000  # enough 10 ms tasks for the reorganisation and its erase
 # long enough for it to finish by itself.
 STORED_AT_STOP = {60430: bytes(0xA0 + i for i in range(80))}
 STOP_GRACE = "--vm-stop-grace-ms=10000"
+# The Dem's blocks: eight event-memory records, general data, disturbance
+# memory, status bytes, indicator attributes. At start-up the Dem empties by
+# writing every record block that does not hold a valid record (all of them
+# in these images), and the running ECU's monitors may store a record of
+# their own: during the run a record block holds its old content, 48 zero
+# bytes or a record of a known event; a clean stop writes all twelve.
+DEM_RECORDS = [9494, 9367, 13981, 14108, 512, 897, 4491, 4106]
+DEM_OTHERS = {19121: 16, 31412: 160, 20825: 95, 25647: 188}
+EMPTY_RECORD = bytes(48)
+IN_USE, DELETED = 0x1000, 0x0080
+
+
+def is_record(raw):
+    """A record the Dem keeps: empty (neither in use nor deleted, whatever
+    else it holds) or in use by an event of the table (1 to 94)."""
+    if raw is None or len(raw) != 48:
+        return False
+    status, event = struct.unpack_from("<HH", raw)
+    return status & (IN_USE | DELETED) == 0 or (status & (IN_USE | DELETED) == IN_USE and 1 <= event <= 94)
+
+
+def split_dem(contents):
+    """(the contents without the Dem's blocks, the Dem's blocks)."""
+    dem = set(DEM_RECORDS) | set(DEM_OTHERS)
+    return ({k: v for k, v in contents.items() if k not in dem}, {k: v for k, v in contents.items() if k in dem})
 
 
 class ProcessTest(unittest.TestCase):
@@ -46,9 +71,25 @@ class ProcessTest(unittest.TestCase):
         clock.set_yield(False)
         return ecu, clock
 
+    def assertUnchanged(self, contents):
+        """Every block as before, but a Dem record block may have been emptied."""
+        others, dem = split_dem(contents)
+        before_others, before_dem = split_dem(self.before)
+        self.assertEqual(others, before_others)
+        for pid in DEM_RECORDS:
+            self.assertTrue(dem[pid] == before_dem[pid] or is_record(dem[pid]), (pid, dem[pid]))
+        for pid in DEM_OTHERS:
+            self.assertEqual(dem[pid], before_dem[pid], pid)
+
     def assertFinished(self, folder):
         img = ft.reader(folder)
-        self.assertEqual(img.contents(), {**self.before, **STORED_AT_STOP})
+        others, dem = split_dem(img.contents())
+        self.assertEqual(others, split_dem({**self.before, **STORED_AT_STOP})[0])
+        # A record block whose emptying write failed (the read timeouts) is
+        # not written again: it may still hold what it held before.
+        before_dem = split_dem(self.before)[1]
+        self.assertEqual([pid for pid in DEM_RECORDS if dem[pid] != before_dem[pid] and not is_record(dem[pid])], [])
+        self.assertEqual({pid: len(dem[pid] or b"") for pid in DEM_OTHERS}, DEM_OTHERS)
         self.assertEqual(img.sectors[self.oldest]["state"], fi.S_ERASED, img.report())
 
     def restart_and_settle(self, folder):
@@ -75,7 +116,7 @@ class ProcessTest(unittest.TestCase):
                     pass
                 self.assertIsNotNone(ecu.wait(30))
                 self.assertEqual(ecu.returncode, -signal.SIGKILL)
-                self.assertEqual(ft.reader(f).contents(), self.before)
+                self.assertUnchanged(ft.reader(f).contents())
                 self.restart_and_settle(f)
 
     def test_read_timeouts_during_the_reorganisation(self):
@@ -86,7 +127,7 @@ class ProcessTest(unittest.TestCase):
         self.assertEqual(ecu.link.send_action(fls, INJECT_TIMEOUT, struct.pack("<II", FLS_READ, 1)), 0)
         clock.ticks(TICKS)
         img = ft.reader(f)
-        self.assertEqual(img.contents(), self.before)
+        self.assertUnchanged(img.contents())
         self.assertIn(img.sectors[self.oldest]["state"], (fi.S_USED, fi.S_FULL), "the oldest sector is kept")
         self.assertEqual(ecu.link.send_action(fls, INJECT_TIMEOUT, struct.pack("<II", FLS_READ, 0)), 0)
         clock.ticks(TICKS)

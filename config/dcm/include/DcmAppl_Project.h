@@ -35,6 +35,15 @@ void WmbaRamRom_V(Dcm_MsgContextType* pMsgContext);
 
 uint8 DcmAppl_DcmCheckSeed(uint32 SeedLen, const uint8* Seed);
 Std_ReturnType DcmAppl_DcmSetFault(uint8 In, Dcm_OpStatusType OpStatus, Dcm_NegativeResponseCodeType* Nrc);
+// Routines of the project that do nothing here (their outputs stay as they are).
+Std_ReturnType DcmAppl_DcmStartEraseFlash(sint8 In1, sint8 In2, Dcm_OpStatusType OpStatus, sint16* Out1, sint16* Out2,
+                                          Dcm_NegativeResponseCodeType* Nrc);
+Std_ReturnType DcmAppl_DcmStopEraseFlash(uint16 In1, uint16 In2, Dcm_OpStatusType OpStatus, uint8* Out1, uint8* Out2,
+                                         Dcm_NegativeResponseCodeType* Nrc);
+Std_ReturnType DcmAppl_DcmRqResEraseFlash(Dcm_OpStatusType OpStatus, uint32* Out1, uint32* Out2,
+                                          Dcm_NegativeResponseCodeType* Nrc);
+Std_ReturnType DcmAppl_DcmStartChecksum(const uint8* In, Dcm_OpStatusType OpStatus, uint8* Out, uint16* Length,
+                                        Dcm_NegativeResponseCodeType* Nrc);
 }
 
 // The reset-surviving record: a small file beside the flash image, written

@@ -71,6 +71,14 @@ extern const uint8 Dem_Cfg_EnvExtData2ExtDataRec[DEM_CFG_ENV_EXTDATA2EXTDATAREC]
 extern const Dem_EnvDataMap Dem_Cfg_EnvEventId2EnvData[DEM_CFG_EVENTID_ARRAYLENGTH];
 // NVRAM manager block of each Dem NVRAM index.
 extern const uint16 Dem_NvMBlockMap2NvmId[DEM_CFG_NVM_BLOCKS];
+// Indicator attribute of each event at index event id - 1 (0 = none): bit 0
+// under API control, bit 3 the indicator id. Every attribute blinks and has
+// failure- and healing-cycle thresholds of 0.
+#define DEM_CFG_INDICATOR_ATTRIBUTES 94u
+#define DEM_CFG_INDICATOR_BEHAVIOUR 0x02u
+#define DEM_CFG_INDICATOR_FAILURE_THRESHOLD 0u
+#define DEM_CFG_INDICATOR_HEALING_THRESHOLD 0u
+extern const uint8 Dem_AllEventsIndicatorParam[DEM_CFG_INDICATOR_ATTRIBUTES];
 
 // The project's read callbacks of data elements.
 extern "C" {

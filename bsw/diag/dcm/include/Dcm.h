@@ -89,4 +89,14 @@ Std_ReturnType Dcm_SetActiveDiagnostic(boolean active);
 void Dcm_SetNegResponse(const Dcm_MsgContextType* pMsgContext, Dcm_NegativeResponseCodeType ErrorCode);
 void Dcm_ProcessingDone(const Dcm_MsgContextType* pMsgContext);
 Std_ReturnType Dcm_ForceRespPend(void);
+// Paged responses: a service that sends its response page by page starts
+// with the total length in the context, then hands over each filled page.
+void Dcm_StartPagedProcessing(const Dcm_MsgContextType* pMsgContext);
+void Dcm_ProcessPage(uint32 FilledPageLen);
+// Selects a service table (resets the session and whatever is in work).
+Std_ReturnType Dcm_SetActiveServiceTable(uint8 Sid_tableid_u8);
+Std_ReturnType Dcm_GetActiveServiceTable(uint8* ActiveServiceTable);
+// Event triggers of response-on-event, which this ECU does not serve.
+Std_ReturnType Dcm_TriggerOnEvent(uint8 RoeEventId);
+Std_ReturnType Dcm_DemTriggerOnDTCStatus(uint32 DTC, uint8 DTCStatusOld, uint8 DTCStatusNew);
 }

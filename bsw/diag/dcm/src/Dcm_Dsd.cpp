@@ -284,8 +284,15 @@ void Dcm_DsdStateMachine(void) {
       Verify();
       break;
     case DSD_CALL_SERVICE:
-      CallHandler();
-      EvaluateResult();
+      Dcm_DsldPagedBufferTimeout();
+      Dcm_DsldRoeRdpiTimeOut();
+      if (Dcm_DsldGlobal_st.stDsdState_en == DSD_CALL_SERVICE) {
+        CallHandler();
+        EvaluateResult();
+      }
+      break;
+    case DSD_SEND:
+      Dcm_DsldRoeRdpiTimeOut();
       break;
     case DSD_TX_CONFIRMATION:
       Dcm_DsdTxConfirmation();
@@ -319,7 +326,7 @@ void Dcm_DsdTxConfirmation(void) {
   const Dcm_ConfirmationStatusType status =
       pos ? (ok ? DCM_RES_POS_OK : DCM_RES_POS_NOT_OK) : (ok ? DCM_RES_NEG_OK : DCM_RES_NEG_NOT_OK);
   if (g.flgPagedBufferTxOn_b) {
-    g.flgPagedBufferTxOn_b = FALSE;
+    Dcm_DsldEndPaged();
     if (status == DCM_RES_POS_NOT_OK) {
       DcmAppl_DcmCancelPagedBufferProcessing(g.dataSid_u8);
     }
@@ -341,6 +348,45 @@ void Dcm_DsdTxConfirmation(void) {
   } else if (ctx.msgAddInfo.sourceofRequest == 2u) {
     DcmAppl_DcmConfirmationRDPI(0x2Au, ctx.dcmRxPduId, status);
   }
+}
+
+extern "C" Std_ReturnType Dcm_GetActiveServiceTable(uint8* table) {
+  if (table == nullptr) {
+    return E_NOT_OK;
+  }
+  *table = Dcm_DsldGlobal_st.datActiveSrvtable_u8;
+  return E_OK;
+}
+
+extern "C" Std_ReturnType Dcm_SetActiveServiceTable(uint8 table) {
+  if (table >= DCM_NUM_SERVICE_TABLES) {
+    Dcm_DetError(DCM_SID_SETACTIVESERVICETABLE, DCM_E_SERVICE_TABLE_OUTOFBOUNDS);
+    return E_NOT_OK;
+  }
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  if (!Dcm_IsDefaultSession()) {
+    DcmAppl_Switch_DcmDiagnosticSessionControl(Dcm_Dsp_Session[0].SessionMode);
+    (void)Dcm_SetSesCtrlType(Dcm_DsldSupportedSessions_cau8[0]);
+  }
+  if (g.stDsdState_en != DSD_IDLE) {
+    g.dataOldtxPduId_u8 = g.dataActiveTxPduId_u8;
+    (void)Dcm_CancelTransmit_u8();
+    Dcm_DsdCancelService();
+    Dcm_SrvOpstatus_u8 = DCM_INITIAL;
+  }
+  Dcm_DsldEndPaged();
+  Dcm_DsldTransmit_st.flgApplWaitPend_b = FALSE;
+  Dcm_DsldTransmit_st.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+  g.stDsdState_en = DSD_IDLE;
+  g.stDslState_en = DSL_READY_FOR_RECEPTION;
+  g.datActiveSrvtable_u8 = table;
+  Dcm_DsldSrvTable_pcst = Dcm_Dsld_Conf_cs.sid_table_pcs[table].ptr_service_table_pcs;
+  SchM_Enter_Dcm_Global_NoNest();
+  Dcm_DsldProcessCoOpSchedule_st.flgPendingRequest_u8 |= DCM_COOP_INIT;
+  Dcm_DsldProcessCoOpSchedule_st.idxServiceTableIndex_u8 = table;
+  SchM_Exit_Dcm_Global_NoNest();
+  Dcm_DsldCallServiceIni(table);
+  return E_OK;
 }
 
 void Dcm_ConfirmationRespPend(Dcm_ConfirmationStatusType status) { DcmAppl_ConfirmationRespPend(status); }

@@ -29,6 +29,7 @@ boolean Dcm_flgCancelTransmit_b;
 boolean Dcm_StopProtocolflag_b;
 boolean Dcm_DsldGenRejectSent_b;
 uint32 Dcm_Dsp_SecaGlobaltimer_u32;
+Dcm_UpdatePage_fp Dcm_adrUpdatePage_pfct;
 }
 
 namespace {
@@ -36,6 +37,12 @@ bool s_initDone = false;
 bool s_cancelAccepted = false;
 uint32 s_usedCore = 0u;  // core id + 1 of the first main-function call, 0 = none yet
 const uint8* s_frameStart = nullptr;  // first byte of the frame in flight (retries rewind to it at most)
+// Paged response: started, bytes of the whole response not yet handed to
+// the lower layer, and the bytes of the last page kept at the buffer start
+// for the next one.
+bool s_pagedStarted = false;
+uint32 s_pagedLeft = 0u;
+uint32 s_pageRest = 0u;
 
 inline bool Stopping() {
   return Dcm_DsldGlobal_st.stDslPreemptionState_en == DSL_STOP_PROTOCOL ||
@@ -74,6 +81,47 @@ BufReq_ReturnType Preemption(PduIdType rx, PduLengthType length) {
     g.dataNewdataRequestLength_u16 = length;
     AcceptOnly(rx);
     return BUFREQ_OK;
+  }
+  return proto.nrc21_b ? BUFREQ_OK : BUFREQ_E_NOT_OK;
+}
+
+// The receive area of a request overlaps the periodic or event message still
+// waiting in the same buffer: the unsent bytes move behind the receive area.
+void KeepFrameClearOf(const Dcm_Dsld_protocol_tableType& proto) {
+  PduInfoType& d = Dcm_DsldPduInfo_st;
+  const uint8* rxEnd = proto.rx_buffer1_pa + proto.rx_buffer_size_u32;
+  if (d.SduDataPtr == nullptr || d.SduDataPtr >= rxEnd || d.SduDataPtr + d.SduLength <= proto.rx_buffer1_pa ||
+      proto.rx_buffer_size_u32 + d.SduLength > proto.tx_buffer_size_u32) {
+    return;
+  }
+  uint8* to = proto.tx_buffer_pa + proto.rx_buffer_size_u32;
+  std::memmove(to, d.SduDataPtr, d.SduLength);
+  d.SduDataPtr = to;
+  s_frameStart = to;
+}
+
+// A request of the protocol in work while a periodic or event message is
+// being sent: it is taken and served once the message has gone.
+BufReq_ReturnType PassThrough(PduIdType rx, PduLengthType length) {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  const Dcm_Dsld_protocol_tableType& proto = ProtoOf(rx);
+  if (g.dataPassRxPduId_u8 != DCM_NO_PDU) {
+    return proto.nrc21_b ? BUFREQ_OK : BUFREQ_E_NOT_OK;
+  }
+  if (length > proto.rx_buffer_size_u32) {
+    return BUFREQ_E_OVFL;
+  }
+  const bool sameProtocol = proto.protocolid_u8 == Dcm_CurProtocol().protocolid_u8;
+  if (sameProtocol && proto.premption_level_u8 <= ProtoOf(g.dataActiveRxPduId_u8).premption_level_u8) {
+    g.dataPassRxPduId_u8 = rx;
+    g.dataPassdataRequestLength_u16 = length;
+    AcceptOnly(rx);
+    Dcm_DsldTransmit_st.stDslNextState_en = DSL_RECEIVING;
+    KeepFrameClearOf(proto);
+    return BUFREQ_OK;
+  }
+  if (sameProtocol) {
+    Dcm_StartS3MaxMonitoring();
   }
   return proto.nrc21_b ? BUFREQ_OK : BUFREQ_E_NOT_OK;
 }
@@ -133,6 +181,7 @@ extern "C" void Dcm_Init(void) {
   Dcm_DsldTransmit_st = {nullptr, 0u, FALSE, DSL_READY_FOR_RECEPTION};
   Dcm_DsldPduInfo_st = {nullptr, 0u};
   s_frameStart = nullptr;
+  Dcm_DsldEndPaged();
   Dcm_DsldProcessCoOpSchedule_st = {nullptr, nullptr, 0u, 0u};
   std::memset(&Dcm_DsldMsgContext_st, 0, sizeof Dcm_DsldMsgContext_st);
   Dcm_BootInit();
@@ -235,6 +284,9 @@ extern "C" BufReq_ReturnType Dcm_StartOfReception(PduIdType id, const PduInfoTyp
     } else if (funcTpr) {
       pdu.Dcm_DsldFuncTp_b = TRUE;
       r = BUFREQ_OK;
+    } else if (g.stDslState_en == DSL_ROETYPE1_RECIEVED &&
+               proto.premption_level_u8 == Dcm_CurProtocol().premption_level_u8) {
+      r = PassThrough(id, length);
     } else if (connIdx != g.nrActiveConn_u8) {
       r = Preemption(id, length);
     }
@@ -322,6 +374,8 @@ extern "C" void Dcm_TpRxIndication(PduIdType id, Std_ReturnType result) {
     uint16 length = g.dataRequestLength_u16;
     if (id == g.dataNewRxPduId_u8) {
       length = g.dataNewdataRequestLength_u16;
+    } else if (id == g.dataPassRxPduId_u8) {
+      length = g.dataPassdataRequestLength_u16;
     }
     const uint8* buf = proto.rx_buffer1_pa;
     const bool func3E80 =
@@ -358,6 +412,13 @@ extern "C" void Dcm_TpRxIndication(PduIdType id, Std_ReturnType result) {
         if (sameProtocol || id == g.dataActiveRxPduId_u8) {
           // Taken as the active request (or alongside it): nothing to
           // process; back to reception with S3 restarted.
+          if (id == g.dataPassRxPduId_u8) {
+            g.dataPassRxPduId_u8 = DCM_NO_PDU;
+            Dcm_DsldTransmit_st.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+            if (state == DSL_RECEIVING) {
+              state = DSL_READY_FOR_RECEPTION;
+            }
+          }
           if (state == DSL_RECEIVING && id == g.dataActiveRxPduId_u8) {
             state = DSL_READY_FOR_RECEPTION;
           }
@@ -383,6 +444,24 @@ extern "C" void Dcm_TpRxIndication(PduIdType id, Std_ReturnType result) {
         g.dataPassRxPduId_u8 = DCM_NO_PDU;
         g.dataRequestLength_u16 = length;
         g.dataTimeoutMonitor_u32 = Dcm_UsToTicks(DCM_DEFAULT_P2_US, proto.dataP2TmrAdjust);
+      } else if (id == g.dataPassRxPduId_u8) {
+        // Served once the periodic or event message in flight has gone (at
+        // once when it already has).
+        g.dataOldtxPduId_u8 = g.dataActiveTxPduId_u8;
+        if (state == DSL_RECEIVING) {
+          state = DSL_REQUEST_RECEIVED;
+        } else {
+          g.stDslPreemptionState_en = DSL_STOP_ROE;
+          if (Dcm_DsldMsgContext_st.msgAddInfo.sourceofRequest == 1u) {
+            g.datActiveSrvtable_u8 = g.dataOldSrvtable_u8;
+            Dcm_DsldSrvTable_pcst = Dcm_Dsld_Conf_cs.sid_table_pcs[g.dataOldSrvtable_u8].ptr_service_table_pcs;
+          }
+        }
+        g.dataPassRxPduId_u8 = DCM_NO_PDU;
+        g.dataRequestLength_u16 = length;
+        g.dataActiveRxPduId_u8 = id;
+        g.nrActiveConn_u8 = connIdx;
+        g.dataTimeoutMonitor_u32 = Dcm_UsToTicks(Dcm_DsldTimer_st.dataTimeoutP2max_u32, proto.dataP2TmrAdjust);
       } else if (id == g.dataActiveRxPduId_u8 && state == DSL_RECEIVING) {
         state = DSL_REQUEST_RECEIVED;
         g.dataTimeoutMonitor_u32 = Dcm_UsToTicks(Dcm_DsldTimer_st.dataTimeoutP2max_u32, proto.dataP2TmrAdjust);
@@ -399,6 +478,14 @@ extern "C" void Dcm_TpRxIndication(PduIdType id, Std_ReturnType result) {
     if (id == g.dataNewRxPduId_u8) {
       g.stDslPreemptionState_en = DSL_READY_FOR_RECEPTION;
       g.dataNewRxPduId_u8 = DCM_NO_PDU;
+    }
+    if (id == g.dataPassRxPduId_u8) {
+      g.dataPassRxPduId_u8 = DCM_NO_PDU;
+      Dcm_DsldTransmit_st.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+      if (state == DSL_RECEIVING) {
+        state = DSL_READY_FOR_RECEPTION;
+      }
+      Dcm_StartS3MaxMonitoring();
     }
   }
   g.stDslState_en = state;
@@ -418,6 +505,13 @@ void Dcm_DsldFrameIntermediateResponse(uint8 nrc) {
 void Dcm_DsldSendResponse(const PduInfoType* pduInfo) {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   s_frameStart = pduInfo->SduDataPtr;
+  const bool roeRdpi = g.stDslState_en == DSL_ROETYPE1_RECIEVED;
+  if (roeRdpi) {
+    if (Stopping()) {
+      return;
+    }
+    g.dataActiveTxPduId_u8 = ConnOf(g.dataActiveRxPduId_u8).txpduid_num_u8;
+  }
   Std_ReturnType r = E_NOT_OK;
   if (Dcm_ActiveChannelState() == DCM_DSLD_FULL_COM_MODE) {
     r = PduR_DcmTransmit(g.dataActiveTxPduId_u8, pduInfo);
@@ -425,10 +519,12 @@ void Dcm_DsldSendResponse(const PduInfoType* pduInfo) {
   if (r == E_OK) {
     return;
   }
-  if (Dcm_DsldTransmit_st.stDslNextState_en == DSL_READY_FOR_RECEPTION) {
-    Dcm_StartS3MaxMonitoring();
+  if (Dcm_DsldTransmit_st.stDslNextState_en == DSL_READY_FOR_RECEPTION || roeRdpi) {
+    if (!roeRdpi) {
+      Dcm_StartS3MaxMonitoring();
+    }
     Dcm_DsldGenRejectSent_b = FALSE;
-    g.stDslState_en = DSL_READY_FOR_RECEPTION;
+    g.stDslState_en = roeRdpi ? Dcm_DsldTransmit_st.stDslNextState_en : DSL_READY_FOR_RECEPTION;
     Dcm_DsldDataConfirmation(E_NOT_OK);
   } else {
     g.stDslState_en = DSL_WAIT_FOR_P2MAX;
@@ -445,7 +541,9 @@ void Dcm_Dsld_triggerTransmit(void) {
   Dcm_DsldTxType_tst& t = Dcm_DsldTransmit_st;
   if (!t.flgApplWaitPend_b) {
     if (t.dataTxDataLength_u32 == 0u) {
-      Dcm_StartS3MaxMonitoring();
+      if (g.stDslState_en != DSL_ROETYPE1_RECIEVED) {
+        Dcm_StartS3MaxMonitoring();
+      }
       Dcm_DslDsd_SessionHandling();
       g.stDslState_en = DSL_READY_FOR_RECEPTION;
       g.stDslPreemptionState_en = DSL_READY_FOR_RECEPTION;
@@ -460,6 +558,10 @@ void Dcm_Dsld_triggerTransmit(void) {
         g.cntrWaitpendCounter_u8 = 0u;
         g.stDslState_en = DSL_WAIT_FOR_CONFIRMATION;
         t.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+        send = true;
+      } else if (g.stDslState_en == DSL_ROETYPE1_RECIEVED) {
+        Dcm_DsldPduInfo_st = {t.adrTxBuffer_tpu8, static_cast<PduLengthType>(t.dataTxDataLength_u32)};
+        g.cntrWaitpendCounter_u8 = 0u;
         send = true;
       } else if (g.stDslState_en == DSL_WAIT_FOR_CONFIRMATION) {
         t.stDslNextState_en = DSL_SEND_FINAL_RESPONSE;
@@ -506,6 +608,66 @@ extern "C" Std_ReturnType Dcm_ForceRespPend(void) {
   return E_OK;
 }
 
+namespace {
+
+// The rest of a page that the lower layer cannot take whole goes to the
+// start of the buffer, and the service is asked for the next page.
+BufReq_ReturnType NextPage() {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  PduInfoType& d = Dcm_DsldPduInfo_st;
+  if (d.SduLength != 0u) {
+    std::memmove(g.adrActiveTxBuffer_tpu8, d.SduDataPtr, d.SduLength);
+  }
+  s_pageRest = d.SduLength;
+  d = {g.adrActiveTxBuffer_tpu8, 0u};
+  g.stDslState_en = DSL_WAIT_FOR_DATA;
+  return BUFREQ_E_BUSY;
+}
+
+// Copy-out of the frame in flight (or of the page in hand).
+BufReq_ReturnType CopyFrame(PduInfoType* info, const RetryInfoType* retry, PduLengthType* available, bool paged) {
+  PduInfoType& d = Dcm_DsldPduInfo_st;
+  if (d.SduDataPtr == nullptr) {
+    return BUFREQ_E_NOT_OK;
+  }
+  if (retry != nullptr && retry->TpDataState == TP_DATARETRY) {
+    // A retry rewinds within the bytes already handed out, never before the frame.
+    const PduLengthType copied = static_cast<PduLengthType>(d.SduDataPtr - s_frameStart);
+    if (retry->TxTpDataCnt == 0u || info->SduDataPtr == nullptr || retry->TxTpDataCnt > copied) {
+      return BUFREQ_E_NOT_OK;
+    }
+    d.SduDataPtr -= retry->TxTpDataCnt;
+    d.SduLength = static_cast<PduLengthType>(d.SduLength + retry->TxTpDataCnt);
+    if (paged) {
+      s_pagedLeft += retry->TxTpDataCnt;
+    }
+  }
+  const bool morePages = paged && s_pagedLeft > d.SduLength;
+  if (info->SduLength == 0u) {
+    if (morePages && d.SduLength == 0u) {
+      return NextPage();
+    }
+    *available = d.SduLength;
+    return BUFREQ_OK;
+  }
+  if (info->SduDataPtr == nullptr) {
+    return BUFREQ_E_NOT_OK;
+  }
+  if (info->SduLength > d.SduLength) {
+    return morePages && info->SduLength <= s_pagedLeft ? NextPage() : BUFREQ_E_NOT_OK;
+  }
+  std::memcpy(info->SduDataPtr, d.SduDataPtr, info->SduLength);
+  d.SduDataPtr += info->SduLength;
+  d.SduLength = static_cast<PduLengthType>(d.SduLength - info->SduLength);
+  if (paged) {
+    s_pagedLeft -= info->SduLength;
+  }
+  *available = d.SduLength;
+  return BUFREQ_OK;
+}
+
+}  // namespace
+
 extern "C" BufReq_ReturnType Dcm_CopyTxData(PduIdType id, PduInfoType* info, RetryInfoType* retry,
                                             PduLengthType* available) {
   if (info == nullptr || available == nullptr) {
@@ -541,29 +703,29 @@ extern "C" BufReq_ReturnType Dcm_CopyTxData(PduIdType id, PduInfoType* info, Ret
   }
   BufReq_ReturnType r = BUFREQ_E_NOT_OK;
   SchM_Enter_Dcm_Global_NoNest();
-  if (g.stDslState_en == DSL_WAIT_FOR_CONFIRMATION || g.stDslState_en == DSL_ROETYPE1_RECIEVED) {
-    PduInfoType& d = Dcm_DsldPduInfo_st;
-    bool ok = d.SduDataPtr != nullptr;
-    if (ok && retry != nullptr && retry->TpDataState == TP_DATARETRY) {
-      // A retry rewinds within the bytes already handed out, never before the frame.
-      const PduLengthType copied = static_cast<PduLengthType>(d.SduDataPtr - s_frameStart);
-      if (retry->TxTpDataCnt == 0u || info->SduDataPtr == nullptr || retry->TxTpDataCnt > copied) {
-        ok = false;
-      } else {
-        d.SduDataPtr -= retry->TxTpDataCnt;
-        d.SduLength = static_cast<PduLengthType>(d.SduLength + retry->TxTpDataCnt);
+  switch (g.stDslState_en) {
+    case DSL_WAIT_FOR_CONFIRMATION:
+    case DSL_ROETYPE1_RECIEVED:
+      r = CopyFrame(info, retry, available, false);
+      break;
+    case DSL_DATA_READY:
+      if (info->SduLength > g.dataCurrentPageRespLength_u32) {
+        Dcm_DetError(DCM_SID_COPYTXDATA, DCM_E_PAGE_TOO_LONG);
+        break;
       }
-    }
-    if (ok && info->SduLength == 0u) {
-      *available = d.SduLength;
-      r = BUFREQ_OK;
-    } else if (ok && info->SduLength <= d.SduLength && info->SduDataPtr != nullptr) {
-      std::memcpy(info->SduDataPtr, d.SduDataPtr, info->SduLength);
-      d.SduDataPtr += info->SduLength;
-      d.SduLength = static_cast<PduLengthType>(d.SduLength - info->SduLength);
-      *available = d.SduLength;
-      r = BUFREQ_OK;
-    }
+      Dcm_DsldPduInfo_st = {g.adrActiveTxBuffer_tpu8, static_cast<PduLengthType>(g.dataCurrentPageRespLength_u32)};
+      s_frameStart = g.adrActiveTxBuffer_tpu8;
+      g.stDslState_en = DSL_WAIT_PAGE_TXCONFIRM;
+      r = CopyFrame(info, retry, available, true);
+      break;
+    case DSL_WAIT_FOR_DATA:
+      r = BUFREQ_E_BUSY;
+      break;
+    case DSL_WAIT_PAGE_TXCONFIRM:
+      r = CopyFrame(info, retry, available, true);
+      break;
+    default:
+      break;
   }
   SchM_Exit_Dcm_Global_NoNest();
   return r;
@@ -587,16 +749,27 @@ extern "C" void Dcm_TpTxConfirmation(PduIdType id, Std_ReturnType result) {
     return;
   }
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
-  if (routerId != g.dataActiveTxPduId_u8 || g.stDslState_en != DSL_WAIT_FOR_CONFIRMATION) {
+  const Dcm_DsldDslStatesType_ten state = g.stDslState_en;
+  const bool roeRdpi = state == DSL_ROETYPE1_RECIEVED;
+  const bool paged = g.flgPagedBufferTxOn_b &&
+                     (state == DSL_DATA_READY || state == DSL_WAIT_FOR_DATA || state == DSL_WAIT_PAGE_TXCONFIRM);
+  if (routerId != g.dataActiveTxPduId_u8 || (state != DSL_WAIT_FOR_CONFIRMATION && !roeRdpi && !paged)) {
     return;
   }
   Dcm_DsldTxType_tst& t = Dcm_DsldTransmit_st;
-  if (g.cntrWaitpendCounter_u8 == 0u) {
-    Dcm_StartS3MaxMonitoring();
+  if (g.cntrWaitpendCounter_u8 == 0u || roeRdpi || paged) {
+    if (!roeRdpi) {
+      Dcm_StartS3MaxMonitoring();
+    }
     g.dataResult_u8 = result;
     Dcm_DslDsd_SessionHandling();
     Dcm_DsldDataConfirmation(result);
-    if (!(Stopping() && g.stDsdState_en == DSD_SEND)) {
+    if (roeRdpi && g.stDslPreemptionState_en == DSL_STOP_ROE) {
+      // The request that came during the message is served now.
+      g.stDslPreemptionState_en = DSL_READY_FOR_RECEPTION;
+      t.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+      g.stDslState_en = DSL_REQUEST_RECEIVED;
+    } else if (!(Stopping() && g.stDsdState_en == DSD_SEND)) {
       g.stDslState_en = t.stDslNextState_en;
     }
     return;
@@ -639,6 +812,180 @@ uint8 Dcm_CancelTransmit_u8(void) {
     Dcm_StopProtocolflag_b = TRUE;
   }
   return r;
+}
+
+// ---- Paged responses -----------------------------------------------------------
+
+namespace {
+// The whole response goes as one transmission of its total length; the
+// lower layer pulls it page by page.
+void SendFirstPage() {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  g.stDslState_en = DSL_DATA_READY;
+  g.cntrWaitpendCounter_u8 = 0u;
+  Dcm_DsldTransmit_st.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+  const PduInfoType whole{g.adrActiveTxBuffer_tpu8, static_cast<PduLengthType>(Dcm_DsldTransmit_st.dataTxDataLength_u32)};
+  Dcm_DsldSendResponse(&whole);
+}
+}  // namespace
+
+void Dcm_DsldEndPaged(void) {
+  Dcm_DsldGlobal_st.flgPagedBufferTxOn_b = FALSE;
+  Dcm_DsldGlobal_st.dataPagedBufferTimeout_u32 = 0u;
+  Dcm_DsldGlobal_st.dataCurrentPageRespLength_u32 = 0u;
+  Dcm_adrUpdatePage_pfct = nullptr;
+  s_pagedStarted = false;
+  s_pagedLeft = 0u;
+  s_pageRest = 0u;
+}
+
+extern "C" void Dcm_StartPagedProcessing(const Dcm_MsgContextType* ctx) {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  if (ctx == nullptr || s_pagedStarted || ctx->resDataLen > Dcm_CurProtocol().maxResponseLength_u32 - 1u) {
+    Dcm_DetError(DCM_SID_STARTPAGEDPROCESSING, DCM_E_INTERFACE_BUFFER_OVERFLOW);
+    return;
+  }
+  s_pagedStarted = true;
+  s_pageRest = 0u;
+  Dcm_DsldTransmit_st.dataTxDataLength_u32 = ctx->resDataLen + 1u;
+  s_pagedLeft = Dcm_DsldTransmit_st.dataTxDataLength_u32;
+  if (Dcm_adrUpdatePage_pfct != nullptr) {
+    Dcm_adrUpdatePage_pfct(g.adrActiveTxBuffer_tpu8 + 3, ctx->resMaxDataLen);
+  }
+}
+
+extern "C" void Dcm_ProcessPage(uint32 len) {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  Dcm_DsldTxType_tst& t = Dcm_DsldTransmit_st;
+  const Dcm_MsgContextType& ctx = Dcm_DsldMsgContext_st;
+  if (Stopping() || g.stDsdState_en != DSD_CALL_SERVICE || !s_pagedStarted) {
+    return;
+  }
+  if (!g.flgPagedBufferTxOn_b) {
+    // The first page lies behind the response SID, which it carries.
+    if (len > ctx.resMaxDataLen || len + 1u > s_pagedLeft) {
+      return;
+    }
+    uint8* tx = g.adrActiveTxBuffer_tpu8;
+    tx[2] = static_cast<uint8>(g.dataSid_u8 + 0x40u);
+    g.adrActiveTxBuffer_tpu8 = tx + 2;
+    t.adrTxBuffer_tpu8 = tx + 2;
+    g.dataCurrentPageRespLength_u32 = len + 1u;
+    g.flgPagedBufferTxOn_b = TRUE;
+    g.stDsdState_en = DSD_SEND;
+    t.stDslNextState_en = DSL_SEND_FINAL_RESPONSE;
+    if (g.stDslState_en != DSL_WAIT_FOR_CONFIRMATION) {
+      if (!ctx.msgAddInfo.suppressPosResponse) {
+        SendFirstPage();
+      } else {
+        g.dataTimeoutMonitor_u32 = 0u;
+      }
+    }
+    return;
+  }
+  // A later page follows what the lower layer left of the previous one; an
+  // empty page leaves the response to the page timeout.
+  if (len == 0u || g.stDslState_en != DSL_WAIT_FOR_DATA || len > ctx.resMaxDataLen + 1u - s_pageRest ||
+      s_pageRest + len > s_pagedLeft) {
+    return;
+  }
+  g.dataCurrentPageRespLength_u32 = s_pageRest + len;
+  s_pageRest = 0u;
+  g.stDsdState_en = DSD_SEND;
+  g.stDslState_en = DSL_DATA_READY;
+}
+
+void Dcm_DsldPagedBufferTimeout(void) {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  if (!g.flgPagedBufferTxOn_b || g.dataPagedBufferTimeout_u32 == 0u) {
+    return;
+  }
+  if (--g.dataPagedBufferTimeout_u32 != 0u) {
+    return;
+  }
+  Dcm_DetError(DCM_SID_PAGEDBUFFERTIMEOUT, DCM_E_PAGEDBUFFER_TIMEOUT);
+  g.stDsdState_en = DSD_IDLE;
+  g.stDslState_en = DSL_READY_FOR_RECEPTION;
+  DcmAppl_DcmCancelPagedBufferProcessing(g.dataSid_u8);
+  Dcm_DsldEndPaged();
+}
+
+// ---- Periodic messages -------------------------------------------------------------
+
+uint8* Dcm_DsldPeriodicMessageBuffer(uint32* maxDataLen) {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  const Dcm_RoeRdpiInfo_type* rec = Dcm_CurProtocol().rdpi_info_pcs;
+  if (maxDataLen == nullptr || rec == nullptr || g.stDslState_en != DSL_READY_FOR_RECEPTION ||
+      g.stDsdState_en != DSD_IDLE) {
+    return nullptr;
+  }
+  Dcm_MsgContextType& ctx = Dcm_DsldMsgContext_st;
+  g.adrActiveTxBuffer_tpu8 = rec->txbuffer_ptr;
+  ctx.resMaxDataLen = rec->txbuffer_length_u32 - 1u;
+  ctx.resData = rec->txbuffer_ptr + 3;
+  ctx.msgAddInfo.suppressPosResponse = FALSE;
+  *maxDataLen = ctx.resMaxDataLen;
+  return ctx.resData;
+}
+
+Std_ReturnType Dcm_DsldSendPeriodicMessage(uint32 dataLen) {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  Dcm_MsgContextType& ctx = Dcm_DsldMsgContext_st;
+  const Dcm_RoeRdpiInfo_type* rec = Dcm_CurProtocol().rdpi_info_pcs;
+  SchM_Enter_Dcm_Global_NoNest();
+  const bool ok = rec != nullptr && g.stDslState_en == DSL_READY_FOR_RECEPTION && g.stDsdState_en == DSD_IDLE &&
+                  !Stopping() && dataLen != 0u && dataLen <= rec->txbuffer_length_u32 - 1u &&
+                  g.adrActiveTxBuffer_tpu8 == rec->txbuffer_ptr;
+  if (ok) {
+    g.stDslState_en = DSL_ROETYPE1_RECIEVED;
+  }
+  SchM_Exit_Dcm_Global_NoNest();
+  if (!ok) {
+    return E_NOT_OK;
+  }
+  ctx.resDataLen = dataLen;
+  ctx.msgAddInfo = {0u, FALSE, 2u};
+  ctx.idContext = 0x2Au;
+  ctx.dcmRxPduId = g.dataActiveRxPduId_u8;
+  ctx.resMaxDataLen = rec->txbuffer_length_u32 - 1u;
+  ctx.resData = rec->txbuffer_ptr + 3;
+  g.dataSid_u8 = 0x2Au;
+  g.stResponseType_en = DCM_DSLD_POS_RESPONSE;
+  g.dataResponseByDsd_b = FALSE;
+  g.dataRoeRdpiTimeout_u32 = DCM_ROERDPI_TIMEOUT_TICKS;
+  Dcm_DsldTransmit_st.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+  Dcm_DsldTransmit_st.flgApplWaitPend_b = FALSE;
+  g.stDsdState_en = DSD_CALL_SERVICE;
+  Dcm_ProcessingDone(&ctx);
+  return E_OK;
+}
+
+// A periodic or event message whose confirmation does not come: ended after
+// the timeout, so that the session layer serves requests again.
+void Dcm_DsldRoeRdpiTimeOut(void) {
+  Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
+  if (g.stDslState_en != DSL_ROETYPE1_RECIEVED) {
+    return;
+  }
+  if (g.dataRoeRdpiTimeout_u32 != 0u && --g.dataRoeRdpiTimeout_u32 != 0u) {
+    return;
+  }
+  const Dcm_MsgContextType& ctx = Dcm_DsldMsgContext_st;
+  if (ctx.msgAddInfo.sourceofRequest == 2u) {
+    DcmAppl_DcmConfirmationRDPI(0x2Au, ctx.dcmRxPduId, DCM_RES_POS_NOT_OK);
+    Dcm_RdpiTransmissionTimedOut();
+  } else {
+    g.datActiveSrvtable_u8 = g.dataOldSrvtable_u8;
+    Dcm_DsldSrvTable_pcst = Dcm_Dsld_Conf_cs.sid_table_pcs[g.dataOldSrvtable_u8].ptr_service_table_pcs;
+  }
+  g.stDsdState_en = DSD_IDLE;
+  if (g.stDslPreemptionState_en == DSL_STOP_ROE) {
+    g.stDslPreemptionState_en = DSL_READY_FOR_RECEPTION;
+    Dcm_DsldTransmit_st.stDslNextState_en = DSL_READY_FOR_RECEPTION;
+    g.stDslState_en = DSL_REQUEST_RECEIVED;
+  } else {
+    g.stDslState_en = Dcm_DsldTransmit_st.stDslNextState_en;
+  }
 }
 
 // ---- Session-layer state machine ---------------------------------------------
@@ -741,7 +1088,10 @@ void SendWaitPend() {
   } else if (g.cntrWaitpendCounter_u8 < DCM_MAX_WAITPEND) {
     Dcm_DsldFrameIntermediateResponse(DCM_E_RESPONSEPENDING);
     ++g.cntrWaitpendCounter_u8;
-    Dcm_DsldTransmit_st.stDslNextState_en = DSL_WAIT_FOR_P2MAX;
+    // A paged response whose first page is ready follows the pending frame.
+    Dcm_DsldTransmit_st.stDslNextState_en = g.flgPagedBufferTxOn_b && g.stDsdState_en == DSD_SEND
+                                                ? DSL_SEND_FINAL_RESPONSE
+                                                : DSL_WAIT_FOR_P2MAX;
     Dcm_DsldSendResponse(&Dcm_DsldPduInfo_st);
   } else {
     g.stDslState_en = DSL_SEND_GENERAL_REJECT;
@@ -766,7 +1116,7 @@ void WaitForP2() {
 
 void SupervizeS3() {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
-  if (Dcm_IsDefaultSession() && !g.flgMonitorP3timer_b) {
+  if ((Dcm_IsDefaultSession() && !g.flgMonitorP3timer_b) || g.stDslPreemptionState_en == DSL_STOP_ROE) {
     return;
   }
   bool expired = false;
@@ -797,7 +1147,7 @@ void StopProtocolForPreemption() {
     Dcm_SrvOpstatus_u8 = DCM_INITIAL;
   }
   if (dsd == DSD_CALL_SERVICE || g.flgPagedBufferTxOn_b) {
-    g.flgPagedBufferTxOn_b = FALSE;
+    Dcm_DsldEndPaged();
     (void)Dcm_StopProtocol(Dcm_CurProtocol_u8);
     Dcm_StopProtocolflag_b = TRUE;
   }
@@ -853,12 +1203,25 @@ void Dcm_DslStateMachine(void) {
       GeneralReject();
       break;
     case DSL_SEND_FINAL_RESPONSE:
+      if (g.flgPagedBufferTxOn_b) {
+        SendFirstPage();
+        break;
+      }
       Dcm_DsldPduInfo_st = {Dcm_DsldTransmit_st.adrTxBuffer_tpu8,
                             static_cast<PduLengthType>(Dcm_DsldTransmit_st.dataTxDataLength_u32)};
       g.stDslState_en = DSL_WAIT_FOR_CONFIRMATION;
       g.cntrWaitpendCounter_u8 = 0u;
       Dcm_DsldTransmit_st.stDslNextState_en = DSL_READY_FOR_RECEPTION;
       Dcm_DsldSendResponse(&Dcm_DsldPduInfo_st);
+      break;
+    case DSL_WAIT_FOR_DATA:
+      if (g.stDsdState_en == DSD_SEND) {
+        g.dataPagedBufferTimeout_u32 = DCM_PAGED_BUFFER_TIMEOUT_TICKS;
+        g.stDsdState_en = DSD_CALL_SERVICE;
+        if (Dcm_adrUpdatePage_pfct != nullptr) {
+          Dcm_adrUpdatePage_pfct(g.adrActiveTxBuffer_tpu8 + s_pageRest, Dcm_DsldMsgContext_st.resMaxDataLen + 1u - s_pageRest);
+        }
+      }
       break;
     default:
       break;

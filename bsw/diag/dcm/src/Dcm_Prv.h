@@ -15,6 +15,7 @@
 #define DCM_TICK_US 10000u
 #define DCM_DEFAULT_P2_US 50000u
 #define DCM_DEFAULT_P2STAR_US 5000000u
+#define DCM_PAGED_BUFFER_TIMEOUT_TICKS 100u
 
 // Development errors: service ids and errors.
 #define DCM_SID_STARTOFRECEPTION 0xA3u
@@ -33,6 +34,8 @@
 #define DCM_SID_SETPROGCOND 0x8Cu
 #define DCM_SID_DSC 0x9Au
 #define DCM_SID_GETP2TIMINGS 0x9Bu
+#define DCM_SID_STARTPAGEDPROCESSING 0x96u
+#define DCM_SID_PAGEDBUFFERTIMEOUT 0x8Fu
 #define DCM_E_PARAM_POINTER 0x07u
 #define DCM_E_DCMRXPDUID_RANGE_EXCEED 0x20u
 #define DCM_E_DCMTXPDUID_RANGE_EXCEED 0x21u
@@ -44,6 +47,8 @@
 #define DCM_E_PROTOCOL_NOT_FOUND 0x0Cu
 #define DCM_E_SET_PROG_CONDITIONS_FAIL 0x09u
 #define DCM_E_SERVICE_TABLE_OUTOFBOUNDS 0x23u
+#define DCM_E_PAGEDBUFFER_TIMEOUT 0x01u
+#define DCM_E_PAGE_TOO_LONG 0x26u
 
 // Negative response codes the core produces.
 #define DCM_E_GENERALREJECT 0x10u
@@ -196,6 +201,10 @@ extern boolean Dcm_StopProtocolflag_b;
 extern boolean Dcm_DsldGenRejectSent_b;
 extern uint32 Dcm_Dsp_SecaGlobaltimer_u32;
 extern Dcm_ProgConditionsType Dcm_ProgConditions_st;
+// The page-update function of the paged service in work (none outside one):
+// fills at most PageLen bytes at PageBufPtr, then calls Dcm_ProcessPage.
+typedef void (*Dcm_UpdatePage_fp)(uint8* PageBufPtr, uint32 PageLen);
+extern Dcm_UpdatePage_fp Dcm_adrUpdatePage_pfct;
 extern Dcm_BootLoaderStates_ten Dcm_BootLoaderState_en;
 extern uint8 Dcm_ctDiaSess_u8;
 }
@@ -227,6 +236,20 @@ Std_ReturnType Dcm_StopProtocol(uint8 protocolId);
 uint8 Dcm_CancelTransmit_u8(void);
 void Dcm_CheckActiveDiagnosticStatus(NetworkHandleType network);
 void Dcm_DslDsd_ComMChannelUpdate(void);
+// Paged responses: the page-buffer timeout served in every cycle the
+// dispatcher waits for the service; the end of a paged response.
+void Dcm_DsldPagedBufferTimeout(void);
+void Dcm_DsldEndPaged(void);
+// Periodic messages, framed by the periodic scheduler: while session layer
+// and dispatcher are idle, the response data area (the periodic
+// identifier's byte first) and its size; then the message is sent with
+// dataLen bytes in that area. E_NOT_OK when a request came in between.
+#define DCM_ROERDPI_TIMEOUT_TICKS 5005u
+uint8* Dcm_DsldPeriodicMessageBuffer(uint32* maxDataLen);
+Std_ReturnType Dcm_DsldSendPeriodicMessage(uint32 dataLen);
+void Dcm_DsldRoeRdpiTimeOut(void);
+// The periodic scheduler's side of a message that was never confirmed.
+void Dcm_RdpiTransmissionTimedOut(void);
 
 // Dispatcher (Dcm_Dsd.cpp).
 void Dcm_DsdStateMachine(void);

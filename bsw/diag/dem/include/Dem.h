@@ -31,6 +31,24 @@ typedef uint8 Dem_InitMonitorReasonType;
 
 typedef uint16 Dem_ComponentIdType;
 
+// Indicators: 0 off, 1 continuous, 2 blinking, 3 blinking and continuous.
+typedef uint8 Dem_IndicatorStatusType;
+#define DEM_INDICATOR_OFF 0u
+#define DEM_INDICATOR_CONTINUOUS_ON 1u
+#define DEM_INDICATOR_BLINKING_ON 2u
+#define DEM_INDICATOR_BLINK_CONT 3u
+
+// DTCs by occurrence time.
+typedef uint8 Dem_DTCRequestType;
+#define DEM_FIRST_FAILED_DTC_REQ 1u
+#define DEM_MOST_RECENT_FAILED_DTC_REQ 2u
+#define DEM_FIRST_DET_CONFIRMED_DTC_REQ 3u
+#define DEM_MOST_REC_DET_CONFIRMED_DTC_REQ 4u
+typedef uint8 Dem_ReturnGetDTCByOccurrenceTimeType;
+#define DEM_OCCURR_OK 0u
+#define DEM_OCCURR_WRONG_DTCKIND 1u
+#define DEM_OCCURR_FAILED 2u
+
 // DTC groups and the DTC setting switched by ControlDTCSetting.
 typedef uint32 Dem_DTCGroupType;
 typedef uint8 Dem_ReturnControlDTCSettingType;
@@ -47,6 +65,8 @@ void Dem_Init(void);
 void Dem_MainFunction(void);
 void Dem_Shutdown(void);
 Std_ReturnType Dem_LockAllFailureInfo(void);
+// Checks and links the persisted data once the NVRAM read-all has ended.
+void Dem_ReadAllFinished(void);
 
 // Reports of monitors: basic software and software components.
 void Dem_ReportErrorStatus(Dem_EventIdType EventId, Dem_EventStatusType EventStatus);
@@ -133,6 +153,22 @@ Dem_ReturnControlDTCSettingType Dem_EnableDTCSetting(Dem_DTCGroupType DTCGroup, 
 // Event memory: while locked, results and cycle starts leave it unchanged.
 Std_ReturnType Dem_LockEventMemory(boolean Lock);
 boolean Dem_GetEvMemLock(void);
+
+// DTCs by occurrence time and the overflow flags of the memories.
+Dem_ReturnGetDTCByOccurrenceTimeType Dem_GetDTCByOccurrenceTime(Dem_DTCRequestType DTCRequest,
+                                                                Dem_DTCKindType DTCKind, uint32* DTC);
+Std_ReturnType Dem_GetEventMemoryOverflow(Dem_DTCOriginType DTCOrigin, boolean* OverflowIndication);
+
+// Disturbance memory.
+Std_ReturnType Dem_ClearDisturbanceMemory(void);
+Std_ReturnType Dem_ReadDisturbanceMemory(void);
+Std_ReturnType Dem_GetNextDisturbanceData(Dem_EventIdType* EventId, uint8* DestBuffer, uint8* BufSize);
+Std_ReturnType Dem_LockDisturbanceMemory(boolean Lock);
+
+// Indicators and the warning-indicator bit.
+Std_ReturnType Dem_GetIndicatorStatus(uint8 IndicatorId, Dem_IndicatorStatusType* IndicatorStatus);
+Std_ReturnType Dem_SetIndicatorStatusForEvent(Dem_EventIdType EventId, uint8 IndicatorId, uint8 IndicatorActivation);
+Std_ReturnType Dem_SetWIRStatus(Dem_EventIdType EventId, boolean WIRStatus);
 
 // Prestored freeze frames.
 Std_ReturnType Dem_PrestoreFreezeFrame(Dem_EventIdType EventId);

@@ -167,6 +167,10 @@ void Dem_EvMemNvMReadEventMemoryInit(uint16 loc) {
       invalid = TRUE;
     } else if (!Dem_EvMemIsEmpty(st) && (!Dem_isEventIdValid(ev) || !Dem_EventIdIsDtcAssigned(ev))) {
       invalid = TRUE;
+    } else if (!Dem_EvMemIsEmpty(st) && rec->FreezeFrameCounter > Dem_EvtGetMaxNumberOfFreezeFrames(ev)) {
+      // The image is outside input: more frames than the event keeps would
+      // make the readers index beyond the record's data.
+      invalid = TRUE;
     }
   } else {
     invalid = TRUE;
@@ -209,6 +213,7 @@ void Dem_EvMemInit(void) {
     }
   }
   Dem_EvMemGenInitEventMemoryGen();
+  Dem_ConsistencyCheckForDTC();
 }
 
 void Dem_EvMemInitCausality(void) {
@@ -386,7 +391,90 @@ void Dem_EvMemGenInitEventMemoryGen(void) {
   }
 }
 
+namespace {
+// The DTC of the latest primary record (largest time id) with a status bit;
+// 0 when there is none or its event has no DTC.
+Dem_DtcIdType Dem_LatestPrimaryDtcWith(uint16 mask) {
+  uint32 latest = 0u;
+  uint16 found = DEM_EVMEM_INVALID_LOCID;
+  for (uint16 loc = Dem_EvMemGetLocIdStart(DEM_EVMEM_MEMID_PRIMARY); loc < Dem_EvMemGetLocIdEnd(DEM_EVMEM_MEMID_PRIMARY);
+       ++loc) {
+    const uint16 st = Dem_EvMemGetEventMemStatus(loc);
+    if (!Dem_EvMemIsEmpty(st) && (st & mask) != 0u && Dem_EvMemEventMemory[loc].TimeId > latest) {
+      latest = Dem_EvMemEventMemory[loc].TimeId;
+      found = loc;
+    }
+  }
+  if (latest == 0u) {
+    return 0u;
+  }
+  const Dem_EventIdType ev = Dem_EvMemGetEventMemEventId(found);
+  return Dem_isEventIdValid(ev) ? Dem_DtcIdFromEventId(ev) : Dem_DtcIdType{0u};
+}
+}  // namespace
+
+void Dem_ConsistencyCheckForDTC(void) {
+  Dem_DtcIdType* occ = Dem_GenericNvData.DtcIdsByOccurrenceTime;
+  const struct {
+    uint8 index;
+    uint16 mask;
+  } rebuilt[] = {{DEM_MOST_RECENT_FAILED_DTC, DEM_EVMEM_STSMASK_TESTFAILED},
+                 {DEM_MOST_REC_DET_CONFIRMED_DTC, DEM_EVMEM_STSMASK_CONFIRMED}};
+  for (const auto& r : rebuilt) {
+    if (!Dem_isDtcIdValid(occ[r.index])) {
+      const Dem_DtcIdType dtc = Dem_LatestPrimaryDtcWith(r.mask);
+      if (Dem_isDtcIdValid(dtc)) {
+        occ[r.index] = dtc;
+      }
+    }
+  }
+}
+
 extern "C" {
+
+Dem_ReturnGetDTCByOccurrenceTimeType Dem_GetDTCByOccurrenceTime(Dem_DTCRequestType DTCRequest,
+                                                                Dem_DTCKindType DTCKind, uint32* DTC) {
+  constexpr uint8 kSid = 0x19u;
+  if (Dem_OpMoState != DEM_OPMO_STATE_INITIALIZED) {
+    Dem_DetReport(kSid, DEM_E_UNINIT);
+    return DEM_OCCURR_FAILED;
+  }
+  if (DTCRequest < DEM_FIRST_FAILED_DTC || DTCRequest > DEM_MOST_REC_DET_CONFIRMED_DTC) {
+    Dem_DetReport(kSid, DEM_E_WRONG_PARAM);
+    return DEM_OCCURR_FAILED;
+  }
+  if (DTC == nullptr) {
+    return DEM_OCCURR_FAILED;
+  }
+  if (DTCKind != DEM_DTC_KIND_ALL_DTCS) {
+    Dem_DetReport(kSid, DEM_E_WRONG_PARAM);
+    return DEM_OCCURR_WRONG_DTCKIND;
+  }
+  const Dem_DtcIdType dtc = Dem_GenericNvData.DtcIdsByOccurrenceTime[DTCRequest];
+  if (!Dem_isDtcIdValid(dtc)) {
+    return DEM_OCCURR_FAILED;
+  }
+  *DTC = Dem_DtcGetCode(dtc);
+  return DEM_OCCURR_OK;
+}
+
+Std_ReturnType Dem_GetEventMemoryOverflow(Dem_DTCOriginType DTCOrigin, boolean* OverflowIndication) {
+  constexpr uint8 kSid = 0x32u;
+  if (Dem_OpMoState != DEM_OPMO_STATE_INITIALIZED) {
+    Dem_DetReport(kSid, DEM_E_UNINIT);
+    return E_NOT_OK;
+  }
+  if (OverflowIndication == nullptr) {
+    Dem_DetReport(kSid, DEM_E_PARAM_POINTER);
+    return E_NOT_OK;
+  }
+  if (!Dem_EvMemIsDtcOriginValid(&DTCOrigin)) {
+    Dem_DetReport(kSid, DEM_E_WRONG_PARAM);
+    return E_NOT_OK;
+  }
+  *OverflowIndication = Dem_GenericNvData.Overflow[DTCOrigin];
+  return E_OK;
+}
 
 Std_ReturnType Dem_LockEventMemory(boolean Lock) {
   Dem_EvMemIsLocked = Lock;

@@ -1,12 +1,19 @@
 // The operating states: pre-initialisation (reports are debounced and
 // queued), initialisation (queued reports are processed), the main
-// function's fixed order of cyclic work, and shutdown (back to queueing).
-// The event memory, the persistence, the DTC services and the indicators
-// add their steps where the comments say.
+// function's fixed order of cyclic work, and shutdown (back to queueing,
+// changed blocks handed to the write-all).
+//
+// The first initialisation runs before the NVRAM read-all: the persisted
+// data is not in RAM yet, so its checks, the links built from it and the
+// disturbance-memory compaction run once the read-all has ended
+// (Dem_ReadAllFinished), before the first operation cycle starts. A
+// Dem_Init after a shutdown keeps the RAM state as it is.
 #include "Dem_Prv.h"
+#include "FiM.h"
 
 Dem_OpMoStateType Dem_OpMoState;
 boolean Dem_OpMoWasInitialized;
+boolean Dem_OpMoPersistedDataChecked;
 
 extern "C" {
 
@@ -28,11 +35,14 @@ void Dem_Init(void) {
     Dem_DetReport(DEM_SID_INIT, DEM_E_WRONG_CONFIGURATION);
     return;
   }
+  Dem_NvMInit();
   Dem_OperationCycleInit();
-  // Clear-of-DTC and DTC filter initialisation; on the first initialisation
-  // only, the checks of the persisted status bytes, indicator attributes,
-  // event memory and disturbance memory: added with those parts.
+  // Clear-of-DTC and DTC filter initialisation come here.
+  FiM_DemInit();
   Dem_OperationCyclesMainFunction();
+  if (Dem_OpMoWasInitialized) {
+    Dem_DistMemInit();
+  }
   Dem_ReportErrorStatusDisableQueue();
   Dem_OpMoWasInitialized = TRUE;
   Dem_OpMoState = DEM_OPMO_STATE_INITIALIZED;
@@ -48,8 +58,9 @@ void Dem_MainFunction(void) {
   Dem_StoCoMainFunction();
   Dem_DtcStateManagerMainFunction();
   Dem_EvBuffDistributorMainFunction();
-  // DTC filter, event memory, disturbance memory and NVRAM handling follow,
-  // in this order.
+  // The DTC filter comes here.
+  Dem_DistMemMainFunction();
+  Dem_NvMMainFunction();
 }
 
 void Dem_Shutdown(void) {
@@ -60,7 +71,15 @@ void Dem_Shutdown(void) {
   Dem_ReportErrorStatusEnableQueue();
   Dem_OpMoState = DEM_OPMO_STATE_PREINITIALIZED;
   Dem_EvBuffDistributorMainFunction();
-  // The NVRAM shutdown follows.
+  Dem_NvMShutdown();
+}
+
+void Dem_ReadAllFinished(void) {
+  if (Dem_OpMoState != DEM_OPMO_STATE_INITIALIZED || Dem_OpMoPersistedDataChecked) {
+    return;
+  }
+  Dem_OpMoPersistedDataChecked = TRUE;
+  Dem_InitPersistedData();
 }
 
 Std_ReturnType Dem_LockAllFailureInfo(void) { return E_NOT_OK; }

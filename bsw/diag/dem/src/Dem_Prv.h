@@ -159,6 +159,8 @@ typedef struct {
 // Run-time state (zero or its initial value at start).
 extern Dem_OpMoStateType Dem_OpMoState;
 extern boolean Dem_OpMoWasInitialized;
+// The persisted data has been checked after the read-all.
+extern boolean Dem_OpMoPersistedDataChecked;
 extern Dem_UdsStatusByteType Dem_AllEventsStatusByte[DEM_CFG_EVENTID_ARRAYLENGTH];
 extern Dem_EvtState Dem_AllEventsState[DEM_CFG_EVENTID_ARRAYLENGTH];
 extern Dem_EvtState8 Dem_AllEventsState8[DEM_CFG_EVENTID_ARRAYLENGTH];
@@ -578,6 +580,84 @@ void Dem_NvMInit(void);
 void Dem_NvMMainFunction(void);
 // Hands every block still to be written to the write-all.
 void Dem_NvMShutdown(void);
+
+// ---- persisted data: block images, start-up checks (Dem_NvMBlocks) ---------------
+// The checks of the persisted data, once, after the read-all has put the
+// blocks into RAM: status bytes, indicator attributes, event memory,
+// indicator counters, disturbance memory, causality, compaction.
+void Dem_InitPersistedData(void);
+// Status bytes of a block that did not read back OK become 0x50.
+void Dem_EventStatusInitCheckNvM(void);
+// Copies a block image with interrupts suspended (data that reports change
+// outside the main function); E_OK.
+Std_ReturnType Dem_NvMCopyLocked(void* dest, const void* src, uint32 size);
+// DTCs by occurrence time: the most recent entries rebuilt from the records.
+void Dem_ConsistencyCheckForDTC(void);
+
+// ---- disturbance memory (Dem_DistMem) ---------------------------------------------
+#define DEM_DISTMEM_LOCATIONS 16u
+#define DEM_DISTMEM_TOP 15u
+#define DEM_DISTMEM_EXTDATA_SIZE 6u
+#define DEM_DISTMEM_RECORD_SIZE 10u
+#define DEM_DISTMEM_TEST_CURRENT 0x01u
+#define DEM_DISTMEM_TEST_DISTURBED 0x02u
+#define DEM_DISTMEM_UPDATE_EXTDATA 0x04u
+// One record; the 16 records are the image of the disturbance-memory block.
+typedef struct {
+  uint8 disturbanceCtr;
+  uint8 extData[DEM_DISTMEM_EXTDATA_SIZE];
+  uint8 reserved;
+  Dem_EventIdType eventId;
+} Dem_DistMemLocationType;
+static_assert(sizeof(Dem_DistMemLocationType) == DEM_DISTMEM_RECORD_SIZE, "disturbance record is 10 bytes");
+extern Dem_DistMemLocationType Dem_DistMemLocations[DEM_DISTMEM_LOCATIONS];
+extern uint8 Dem_DistMemLocationsStatus[DEM_DISTMEM_LOCATIONS];
+extern uint8 Dem_DistMemNextEmptyIndex;
+extern uint8 Dem_DistMemReadIndex;
+extern boolean Dem_DistMemIsLocked;
+// The event's record in bits 9 to 12 of its state word; 0 = none.
+#define DEM_EVTSTATE_DISTMEM_SHIFT 9u
+#define DEM_EVTSTATE_DISTMEM_MASK 0x1E00u
+inline uint8 Dem_EvtGetEventsDistMemIndex(Dem_EventIdType id) {
+  return static_cast<uint8>((Dem_AllEventsState[id].state & DEM_EVTSTATE_DISTMEM_MASK) >> DEM_EVTSTATE_DISTMEM_SHIFT);
+}
+inline void Dem_EvtSetEventsDistMemIndex(Dem_EventIdType id, uint8 index) {
+  Dem_AllEventsState[id].state = static_cast<uint16>((Dem_AllEventsState[id].state & ~DEM_EVTSTATE_DISTMEM_MASK) |
+                                                     ((index << DEM_EVTSTATE_DISTMEM_SHIFT) & DEM_EVTSTATE_DISTMEM_MASK));
+}
+inline boolean Dem_EvtIsEventStoredInDistMem(Dem_EventIdType id) { return Dem_EvtGetEventsDistMemIndex(id) != 0u; }
+void Dem_DistMemMainFunction(void);
+void Dem_DistMemInitCheckNvM(void);
+// Compaction: records with at least one disturbance packed from 15 down.
+void Dem_DistMemInit(void);
+
+// ---- indicators and indicator attributes (Dem_Indicator) ---------------------------
+#define DEM_INDICATOR_IDS 3u
+#define DEM_INDICATOR_CONTINUOUS 0x01u
+#define DEM_INDICATOR_BLINKING 0x02u
+#define DEM_INDATTR_API_CONTROL 0x01u
+#define DEM_INDATTR_INDICATOR_SHIFT 3u
+#define DEM_INDATTR_ON 255u
+typedef struct {
+  uint16 blinkingCtr;
+  uint16 continousCtr;
+} Dem_IndicatorStatus;
+// One attribute's cycle counters; the 94 pairs are the image of the
+// indicator block.
+typedef struct {
+  uint8 failureCycleCounterVal;
+  uint8 healingCycleCounterVal;
+} Dem_EvtIndicatorAttributeState;
+static_assert(sizeof(Dem_EvtIndicatorAttributeState) == 2u, "attribute state is 2 bytes");
+extern Dem_IndicatorStatus Dem_AllIndicatorStatus[DEM_INDICATOR_IDS];
+extern Dem_EvtIndicatorAttributeState Dem_AllEventsIndicatorState[DEM_CFG_INDICATOR_ATTRIBUTES];
+inline boolean Dem_isIndicatorIdValid(uint8 id) { return id != 0u && id <= 1u; }
+boolean Dem_isAnyIndicatorAttribOn(Dem_EventIdType id);
+// Clears bit 7 unless requested externally or an attribute is on; caller
+// holds the lock.
+void Dem_UpdateISO14229WIRStatus(Dem_EventIdType id);
+void Dem_IndicatorAttributeInitCheckNvM(void);
+void Dem_IndicatorAttributeInit(void);
 
 // ---- component dependencies --------------------------------------------------------
 void Dem_NodeSetInitialized(uint16 NodeId, boolean init);

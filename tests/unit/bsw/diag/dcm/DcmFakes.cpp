@@ -9,6 +9,7 @@
 #include "Os.h"
 #include "PduR.h"
 #include "Rte_Mode.h"
+#include "TestLayer_Dcm.h"
 
 namespace dcmfake {
 Project project;
@@ -29,11 +30,43 @@ bool Called(const std::string& call) { return std::find(calls.begin(), calls.end
 namespace {
 void Rec(const std::string& name, int a) { calls.push_back(name + "(" + std::to_string(a) + ")"); }
 void Rec(const std::string& name) { calls.push_back(name + "()"); }
+void RecArgs(const std::string& name, std::initializer_list<int> args) {
+  std::string s = name + "(";
+  for (int a : args) {
+    s += (s.back() == '(' ? "" : ",") + std::to_string(a);
+  }
+  calls.push_back(s + ")");
+}
 }  // namespace
 }  // namespace dcmfake
 
 using dcmfake::project;
 using dcmfake::Rec;
+using dcmfake::RecArgs;
+
+namespace {
+// A routine behind the glue: records its inputs, writes the two outputs
+// given, and answers as the test set it.
+template <typename Out>
+Std_ReturnType Routine(const std::string& name, std::initializer_list<int> in, Out* out1, Out* out2, Out v1, Out v2,
+                       uint8* nrc) {
+  RecArgs(name, in);
+  if (out1 != nullptr) {
+    *out1 = v1;
+  }
+  if (out2 != nullptr) {
+    *out2 = v2;
+  }
+  *nrc = project.routineNrc;
+  return project.routineResult;
+}
+Std_ReturnType BlockRoutine(const std::string& name, const uint8* in, uint8 op, uint16* length, uint8* nrc) {
+  RecArgs(name, {in != nullptr ? in[0] : -1, op, *length});
+  *length = project.routineBlockLength;
+  *nrc = project.routineNrc;
+  return project.routineResult;
+}
+}  // namespace
 
 uint8 Rte_ModeCurrent_0 = 11u;
 extern "C" {
@@ -76,9 +109,11 @@ void DcmAppl_DcmConfirmation(uint8 sid, PduIdType, uint16, Dcm_ConfirmationStatu
 void DcmAppl_DcmConfirmation_GeneralReject(uint8 sid, PduIdType, Dcm_ConfirmationStatusType status) {
   Rec("DcmAppl_DcmConfirmation_GeneralReject", sid * 16 + status);
 }
-void DcmAppl_DcmConfirmationRDPI(uint8, PduIdType, Dcm_ConfirmationStatusType) {}
+void DcmAppl_DcmConfirmationRDPI(uint8 sid, PduIdType, Dcm_ConfirmationStatusType status) {
+  Rec("DcmAppl_DcmConfirmationRDPI", sid * 16 + status);
+}
 void DcmAppl_ConfirmationRespPend(Dcm_ConfirmationStatusType) {}
-void DcmAppl_DcmCancelPagedBufferProcessing(uint8) {}
+void DcmAppl_DcmCancelPagedBufferProcessing(uint8 sid) { Rec("DcmAppl_DcmCancelPagedBufferProcessing", sid); }
 void DcmAppl_DcmModifyResponse(uint8, uint8, uint8*, uint32* n) { *n = 0u; }
 void DcmAppl_DcmGetNRCForMinLengthCheck(Dcm_ProtocolType, uint8, Dcm_NegativeResponseCodeType* nrc) { *nrc = 0u; }
 Std_ReturnType DcmAppl_UserServiceModeRuleService(Dcm_NegativeResponseCodeType*, uint8) { return E_OK; }
@@ -160,4 +195,50 @@ FAKE_SEED_KEY(Dcm_GetSeed, Dcm_CompareKey)
 FAKE_SEED_KEY(Dcm_GetSeed_2, Dcm_CompareKey_2)
 FAKE_SEED_KEY(Dcm_GetSeed_3, Dcm_CompareKey_3)
 FAKE_SEED_KEY(Dcm_GetSeed_4, Dcm_CompareKey_4)
+
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Start(uint8 a, uint8 b, uint8 op, uint8* o1,
+                                                                                  uint8* o2, uint8* nrc) {
+  return Routine<uint8>("0200Start", {a, b, op}, o1, o2, 0xA1u, 0xA2u, nrc);
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Stop(uint8 a, uint8 b, uint8 op, uint8* o1,
+                                                                                 uint8* o2, uint8* nrc) {
+  return Routine<uint8>("0200Stop", {a, b, op}, o1, o2, 0xB1u, 0xB2u, nrc);
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_RequestResults(uint8 op, uint8* o1, uint8* o2,
+                                                                                           uint8* nrc) {
+  return Routine<uint8>("0200Results", {op}, o1, o2, 0xC1u, 0xC2u, nrc);
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Start(const uint8* in, uint8 op, uint8*,
+                                                                                  uint16* length, uint8* nrc) {
+  return BlockRoutine("0201Start", in, op, length, nrc);
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Stop(const uint8* in, uint8 op, uint8*,
+                                                                                 uint16* length, uint8* nrc) {
+  return BlockRoutine("0201Stop", in, op, length, nrc);
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_RequestResults(uint8 op, uint8*,
+                                                                                           uint16* length, uint8* nrc) {
+  return BlockRoutine("0201Results", nullptr, op, length, nrc);
+}
+Std_ReturnType DcmDspStartRoutineFnc_SBTLwoRte_Diagnosis_DcmSetFault(uint8 in, uint8 op, uint8* nrc) {
+  return Routine<uint8>("DiagnosisSetFault", {in, op}, nullptr, nullptr, 0u, 0u, nrc);
+}
+Std_ReturnType DcmAppl_DcmSetFault(uint8 in, Dcm_OpStatusType op, Dcm_NegativeResponseCodeType* nrc) {
+  return Routine<uint8>("DcmAppl_DcmSetFault", {in, op}, nullptr, nullptr, 0u, 0u, nrc);
+}
+Std_ReturnType DcmAppl_DcmStartEraseFlash(sint8 a, sint8 b, Dcm_OpStatusType op, sint16* o1, sint16* o2,
+                                          Dcm_NegativeResponseCodeType* nrc) {
+  return Routine<sint16>("StartEraseFlash", {a, b, op}, o1, o2, -2, 300, nrc);
+}
+Std_ReturnType DcmAppl_DcmStopEraseFlash(uint16 a, uint16 b, Dcm_OpStatusType op, uint8* o1, uint8* o2,
+                                         Dcm_NegativeResponseCodeType* nrc) {
+  return Routine<uint8>("StopEraseFlash", {a, b, op}, o1, o2, 0xD1u, 0xD2u, nrc);
+}
+Std_ReturnType DcmAppl_DcmRqResEraseFlash(Dcm_OpStatusType op, uint32* o1, uint32* o2, Dcm_NegativeResponseCodeType* nrc) {
+  return Routine<uint32>("RqResEraseFlash", {op}, o1, o2, 0x01020304u, 0xFFFFFFFFu, nrc);
+}
+Std_ReturnType DcmAppl_DcmStartChecksum(const uint8* in, Dcm_OpStatusType op, uint8*, uint16* length,
+                                        Dcm_NegativeResponseCodeType* nrc) {
+  return BlockRoutine("StartChecksum", in, op, length, nrc);
+}
 }

@@ -30,6 +30,11 @@ struct Project {
   Std_ReturnType seedResult = E_OK;
   Dcm_NegativeResponseCodeType seedKeyNrc = 0u;
   int pendingCalls = 0;
+  // Routines: what the routine functions behind the glue answer, the NRC
+  // they write and the block length they report.
+  Std_ReturnType routineResult = E_OK;
+  uint8 routineNrc = 0u;
+  uint16 routineBlockLength = 0u;
 };
 
 extern Project project;

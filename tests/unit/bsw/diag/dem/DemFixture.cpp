@@ -43,6 +43,7 @@ void DemTest::SetUp() {
   // The module's RAM as at process start.
   Dem_OpMoState = DEM_OPMO_STATE_NOT_INIT;
   Dem_OpMoWasInitialized = FALSE;
+  Dem_OpMoPersistedDataChecked = FALSE;
   std::memset(Dem_AllEventsStatusByte, 0, sizeof Dem_AllEventsStatusByte);
   std::memset(Dem_AllEventsState, 0, sizeof Dem_AllEventsState);
   std::memset(Dem_AllEventsState8, 0, sizeof Dem_AllEventsState8);

@@ -221,7 +221,11 @@ TEST_F(EvMem, AHealedRecordThatNeverConfirmedLeavesAtTheNextFailureCycle) {
   NewCycle1();
   EXPECT_EQ(Rec(0).Hdr.Data.Status, 0u);
   EXPECT_EQ(Byte(kFiM1) & DEM_UDS_STATUS_PDTC, 0u);
-  EXPECT_EQ(Requests(1u), kClearByWrite);
+  // The same main function clears the record's block by writing it empty.
+  ASSERT_EQ(evmemfake::jobs.size(), 1u);
+  EXPECT_EQ(evmemfake::jobs[0].kind, 'W');
+  EXPECT_EQ(evmemfake::jobs[0].block, 5u);
+  EXPECT_EQ(evmemfake::jobs[0].data[0] | evmemfake::jobs[0].data[1], 0) << "written with the record's empty status";
   EXPECT_EQ(Dem_EvMemGetEventMemStatus(5u), 0u) << "an unconfirmed record is not mirrored";
 }
 

@@ -15,6 +15,7 @@ uint32 seconds = 0u;
 uint32 nanoseconds = 0u;
 std::vector<Job> jobs;
 std::vector<uint16> refused;
+int fimDemInits = 0;
 namespace {
 Std_ReturnType TakeJob(char kind, NvM_BlockIdType block, const void* src, std::size_t size) {
   if (std::find(refused.begin(), refused.end(), block) != refused.end()) {
@@ -77,8 +78,16 @@ void DemEvMemTest::SetUp() {
   blockResult.clear();
   jobs.clear();
   refused.clear();
+  fimDemInits = 0;
   std::memset(Dem_NvMStorageBuffer, 0, sizeof Dem_NvMStorageBuffer);
   Dem_NvMAnyClearFailed = FALSE;
+  std::memset(Dem_DistMemLocations, 0, sizeof Dem_DistMemLocations);
+  std::memset(Dem_DistMemLocationsStatus, 0, sizeof Dem_DistMemLocationsStatus);
+  Dem_DistMemNextEmptyIndex = DEM_DISTMEM_TOP;
+  Dem_DistMemReadIndex = 0u;
+  Dem_DistMemIsLocked = FALSE;
+  std::memset(Dem_AllIndicatorStatus, 0, sizeof Dem_AllIndicatorStatus);
+  std::memset(Dem_AllEventsIndicatorState, 0, sizeof Dem_AllEventsIndicatorState);
   Dem_NvMLastIndexPreviousMain = 0u;
   seconds = 0u;
   nanoseconds = 0u;
@@ -92,3 +101,5 @@ std::array<uint8, 3> DemEvMemTest::Requests(uint8 index) {
 }
 
 void DemEvMemTest::ForgetRequests() { std::memset(Dem_NvMBlockStatusDoubleBuffer, 0, sizeof Dem_NvMBlockStatusDoubleBuffer); }
+
+extern "C" void FiM_DemInit(void) { ++evmemfake::fimDemInits; }

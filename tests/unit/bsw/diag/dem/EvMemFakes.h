@@ -27,6 +27,8 @@ struct Job {
 extern std::vector<Job> jobs;
 // Blocks whose next requests the manager refuses.
 extern std::vector<uint16> refused;
+// Calls of the FiM's Dem initialisation notification.
+extern int fimDemInits;
 }  // namespace evmemfake
 
 class DemEvMemTest : public DemTest {

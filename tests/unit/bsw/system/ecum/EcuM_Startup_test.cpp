@@ -80,6 +80,8 @@ TEST(EcuMStartupTest, TheListsRunInTheirOrderAndTheReadAllLoopWaitsForTheCallbac
       // the read-all wait: the stub ends the job in its third main function
       "NvM_MainFunction", "MemIf_Qx_MainFunction", "NvM_MainFunction", "MemIf_Qx_MainFunction",
       "NvM_MainFunction", "Nvm_TestMultiBlockCallback", "MemIf_Qx_MainFunction",
+      // the Dem checks what the read-all gave it
+      "Dem_ReadAllFinished",
       "UdpNm_Init", "Sd_Init", "kvo_QvdStartup_InitComstack", "kvo_Ots_Init", "WdgM_Init",
       "CanTSyn_Init", "FrTSyn_Init", "StbM_Init", "kvo_timeSyn_startup_Setup", "Sd_BswM_Stubs_start",
       "Spi_Init",
@@ -96,7 +98,8 @@ TEST(EcuMStartupTest, ReadAllWaitCallsBothMainFunctionsAtLeastOnce) {
   NvM_Cfg_ReadAllPending = FALSE;
   VecuStubSpy_Clear();
   EcuM_User_NvM_PostReadAll();
-  ASSERT_EQ(VecuStubSpy_Count(), 2u);
+  ASSERT_EQ(VecuStubSpy_Count(), 3u);
   EXPECT_STREQ(VecuStubSpy_At(0), "NvM_MainFunction");
   EXPECT_STREQ(VecuStubSpy_At(1), "MemIf_Qx_MainFunction");
+  EXPECT_STREQ(VecuStubSpy_At(2), "Dem_ReadAllFinished");
 }

@@ -1,0 +1,12 @@
+// Do-nothing steps of the life cycle for the test binaries built without
+// the event memory, the NVRAM handling, the disturbance memory and the FiM.
+#include "Dem_Prv.h"
+#include "FiM.h"
+
+void Dem_NvMInit(void) {}
+void Dem_NvMMainFunction(void) {}
+void Dem_NvMShutdown(void) {}
+void Dem_DistMemMainFunction(void) {}
+void Dem_DistMemInit(void) {}
+void Dem_InitPersistedData(void) {}
+extern "C" void FiM_DemInit(void) {}
