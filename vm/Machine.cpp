@@ -183,7 +183,10 @@ struct Machine::Core {
   std::atomic<VectorMask> enabled{0};
   std::atomic<VectorMask> pending{0};
   std::atomic<woboIntPriority> ipl{0};
-  std::atomic<uint32_t> sections{0};
+  // The uninterruptible section's nesting: the core's own application
+  // thread's levels and those of all other threads (only core 0 gets these).
+  std::atomic<uint32_t> ownSections{0};
+  std::atomic<uint32_t> otherSections{0};
 
   // Application thread. `inLib` counts the library calls in progress on it;
   // the delivery signal does nothing while it is non-zero and sets
@@ -639,21 +642,49 @@ woboTimestamp Machine::now() { return msSinceLoad(); }
 // ---------------------------------------------------------------------------
 // Interrupt delivery
 
+namespace {
+bool deferVarClear(volatile woboBoolean* defer) { return defer == nullptr || *defer == 0; }
+}  // namespace
+
 bool Machine::gateOpen(const Core& c) const {
   if (s_->run.load() != kRunning) return false;
-  if (c.sections.load() != 0 || s_->globalDepth.load() != 0) return false;
-  volatile woboBoolean* defer = s_->deferVar.load();
-  return defer == nullptr || *defer == 0;
+  if (c.ownSections.load() != 0 || c.otherSections.load() != 0 || s_->globalDepth.load() != 0) return false;
+  return deferVarClear(s_->deferVar.load());
 }
 
-bool Machine::deliverable(const Core& c) const {
+bool Machine::aboveIpl(const Core& c) const {
   const VectorMask candidates = c.pending.load() & c.enabled.load();
-  if (candidates == 0 || !gateOpen(c)) return false;
   const woboIntPriority ipl = c.ipl.load();
   for (VectorMask m = candidates; m != 0; m &= m - 1) {
     if (c.vectors[static_cast<unsigned>(__builtin_ctzll(m)) + 1].priority > ipl) return true;
   }
   return false;
+}
+
+bool Machine::deliverable(const Core& c) const { return gateOpen(c) && aboveIpl(c); }
+
+// Whether a vector would be delivered on c but for the core's section held
+// by threads other than its application thread.
+bool Machine::heldByOthers(const Core& c) const {
+  return s_->run.load() == kRunning && c.otherSections.load() != 0 && c.ownSections.load() == 0 &&
+         s_->globalDepth.load() == 0 && deferVarClear(s_->deferVar.load()) && aboveIpl(c);
+}
+
+// At a delivery point, the application thread waits until other threads have
+// left the core's section rather than run on and get the interrupt later by
+// preemption: what its own code made deliverable (a raise, an enable, a lower
+// IPL) runs right there, whatever another thread does at that moment. Those
+// sections are short (a clock read, a few stores), so the thread yields, then
+// naps. No lock is taken: this may run in the delivery signal's handler.
+void Machine::waitForOtherSections(const Core& c) const {
+  for (unsigned round = 0; heldByOthers(c); ++round) {
+    if (round < 64) {
+      sched_yield();
+    } else {
+      const timespec nap{0, 50000};
+      nanosleep(&nap, nullptr);
+    }
+  }
 }
 
 // Delivers on the calling application thread, which must be c's, until
@@ -664,6 +695,7 @@ int Machine::deliverOn(Core& c) {
     c.inLib.fetch_add(1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     c.deferred.store(false);
+    waitForOtherSections(c);
 
     // Choose: highest priority above the IPL, then the lowest vector.
     uint32_t vector = 0;
@@ -697,7 +729,9 @@ int Machine::deliverOn(Core& c) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     c.inLib.fetch_sub(1);
     if (vector == 0) {
-      if (c.deferred.exchange(false)) continue;
+      // Another thread may have entered the core's section again between
+      // the wait and the choice: wait once more rather than leave it pending.
+      if (c.deferred.exchange(false) || heldByOthers(c)) continue;
       return delivered;
     }
     if (handler == nullptr) continue;  // a null handler only clears the pending flag
@@ -811,16 +845,19 @@ woboBoolean Machine::isIdle(wobomillisecond msecs) {
 
 void Machine::enterSection() {
   Scope scope(*this);
-  callingCore().sections.fetch_add(1);
+  Core* own = scope.core();
+  (own != nullptr ? own->ownSections : s_->cores[0].otherSections).fetch_add(1);
 }
 
 void Machine::leaveSection() {
   Scope scope(*this);
-  Core& c = callingCore();
-  uint32_t count = c.sections.load();
-  while (count != 0 && !c.sections.compare_exchange_weak(count, count - 1)) {
+  Core* own = scope.core();
+  Core& c = own != nullptr ? *own : s_->cores[0];
+  std::atomic<uint32_t>& levels = own != nullptr ? c.ownSections : c.otherSections;
+  uint32_t count = levels.load();
+  while (count != 0 && !levels.compare_exchange_weak(count, count - 1)) {
   }
-  if (count == 1) kick(c);  // left the outermost level
+  if (count == 1) kick(c);  // left the outermost level of this thread's kind
 }
 
 void Machine::enterGlobalSection() {

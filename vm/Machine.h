@@ -115,7 +115,10 @@ class Machine final : public ServerHost {
   woboErrType icuAction(Core& c, woboActionID action, uint32_t vector);
   woboErrType icuState(Core& c, woboEvent& event);
   bool gateOpen(const Core& c) const;
+  bool aboveIpl(const Core& c) const;
   bool deliverable(const Core& c) const;
+  bool heldByOthers(const Core& c) const;
+  void waitForOtherSections(const Core& c) const;
   int deliverOn(Core& c);
   void kick(Core& c);
   void wakeIdle();

@@ -185,14 +185,21 @@ class CanBridge:
     def wait_for(self, predicate, ecu_ms, wall_s=120.0):
         """Waits until predicate() holds, at most `ecu_ms` of ECU time from
         now; steps itself when not running in the background. True when it
-        held. (The wall-time limit only stops a test whose ECU hangs.)"""
+        held. (The wall-time limit only stops a test whose ECU hangs: it
+        counts from the last step the ECU took, so a slow host, however
+        slow, never ends a wait that still makes progress.)"""
         end = self.now() + ecu_ms
+        seen = self.now()
         deadline = time.monotonic() + wall_s
         while not predicate():
-            if self.now() >= end:
+            now = self.now()
+            if now >= end:
                 return predicate()
-            if time.monotonic() > deadline:
-                raise AssertionError(f"the ECU did not advance {ecu_ms} ms in {wall_s} s")
+            if now != seen:
+                seen, deadline = now, time.monotonic() + wall_s
+            elif time.monotonic() > deadline:
+                raise AssertionError(f"the ECU did not advance past {now} ms in {wall_s} s "
+                                     f"({end - now} ms of the wait left)")
             if self._loop is None:
                 self._step()
             else:

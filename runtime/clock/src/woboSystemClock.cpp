@@ -40,6 +40,10 @@ struct ClockState {
   // what they made deliverable has run (see Settle), and records its number.
   std::atomic<uint32_t> requested{0};
   std::atomic<uint32_t> settled{0};
+  // Counted by Manual() before it stores a request's ticks; the idle loop
+  // notes the count it has seen when it starts ticking (see Idle).
+  std::atomic<uint32_t> opened{0};
+  std::atomic<uint32_t> started{0};
   // Timer calls between their mode check and the end of their tick: a switch
   // to directed mode waits for them, so no automatic tick lands in a directed
   // request.
@@ -131,13 +135,14 @@ void StartTimerLocked() {
   s.timerStarted.store(true);
 }
 
-// The end of a directed request, on the application thread in the OS idle
-// loop (no task or ISR runs there): the ticks raised their interrupts on this
-// thread and those were delivered at once, with the tasks they activated,
-// unless another thread held the global section at the raise. Entering the
-// section waits for any such holder; leaving it is a delivery point, so what
-// is still pending and deliverable runs here, before the request counts as
-// settled.
+// The start and the end of a directed request, on the application thread in
+// the OS idle loop (no task or ISR runs there). At the start, what a tool
+// action raised before the request runs before its first tick; at the end,
+// what the ticks raised: a tick's interrupt is delivered at its raise, with
+// the tasks it activated, unless another thread held the global section
+// then. Entering the section waits for any such holder; leaving it is a
+// delivery point (which also waits for other threads in core 0's section),
+// so what is still pending and deliverable runs here.
 void Settle() {
   woboEnterGlobalUninterruptibleSection();
   woboLeaveGlobalUninterruptibleSection();
@@ -161,8 +166,16 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
       DoTick();
       return 1;
     }
-    // Take one directed tick, if any remains.
+    // Take one directed tick, if any remains; a request's first one only once
+    // what was raised before the request has run.
     uint32_t remaining = s.manualTicks.load();
+    if (remaining != 0) {
+      const uint32_t opened = s.opened.load();
+      if (opened != s.started.load()) {
+        Settle();
+        s.started.store(opened);
+      }
+    }
     while (remaining != 0) {
       s.manualTickInProgress.store(true);
       if (s.manualTicks.compare_exchange_weak(remaining, remaining - 1)) break;
@@ -319,6 +332,7 @@ uint32_t woboSystemClockType::Manual(unsigned ticks) {
   }
   s.wantUnfrozenOS.store(true);
   s.freezeOnComplete.store(s.freezeWhenManual.load());
+  s.opened.fetch_add(1);
   s.manualTicks.store(ticks);
   const uint32_t request = s.requested.fetch_add(1) + 1;
   s.notify.store(true);

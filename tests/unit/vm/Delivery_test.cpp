@@ -7,6 +7,8 @@ using namespace vmtest;
 
 namespace {
 
+constexpr int kHoldMs = 50;  // how long a held gate is watched for a wrong delivery
+
 struct Gate {
   const char* name;
   std::function<void(VmHarness&)> close;
@@ -169,6 +171,97 @@ TEST(Delivery, IcuActionsFromTheApplicationThreadAreDeliveryPoints) {
   });
   EXPECT_EQ(afterRaise, 1);
   EXPECT_EQ(afterClear, 1);  // a cleared vector is not delivered
+}
+
+// Another thread holds the core's section at a delivery point of the
+// application thread's own making: the point waits until that thread has
+// left, and the handler has run when the call returns, in either delivery
+// mode (before, the thread ran on and got the interrupt later by preemption,
+// at a place that depended on the host's scheduling).
+TEST(Delivery, PointsWaitForOtherThreadsToLeaveTheCoreSection) {
+  struct Point {
+    const char* name;
+    std::function<void(VmHarness&)> before;  // makes the vector wait for the point alone
+    std::function<void(VmHarness&)> point;
+  };
+  const std::vector<Point> points = {
+      {"raise", [](VmHarness& h) { h.m.clearIrqMask(3); }, [](VmHarness& h) { h.m.setIrqPending(3); }},
+      {"enable", [](VmHarness& h) { h.m.setIrqPending(3); }, [](VmHarness& h) { h.m.clearIrqMask(3); }},
+      {"IPL lowered",
+       [](VmHarness& h) {
+         h.m.clearIrqMask(3);
+         h.m.setIpl(9);
+         h.m.setIrqPending(3);
+       },
+       [](VmHarness& h) { h.m.setIpl(0); }},
+      {"own global section left",
+       [](VmHarness& h) {
+         h.m.clearIrqMask(3);
+         h.m.enterGlobalSection();
+         h.m.setIrqPending(3);
+       },
+       [](VmHarness& h) { h.m.leaveGlobalSection(); }},
+      {"idle",
+       [](VmHarness& h) {
+         h.m.clearIrqMask(3);
+         std::thread([&h] { h.raise(3); }).join();
+       },
+       [](VmHarness& h) { h.m.isIdle(0); }},
+  };
+  for (const auto& mode : {kPoints, kAsync}) {
+    for (const Point& p : points) {
+      SCOPED_TRACE(std::string(p.name) + (mode == kAsync ? ", async" : ", points"));
+      VmHarness h(mode);
+      h.vector(3, 5);
+      int whileHeld = -1, afterPoint = -1;
+      h.run([&] {
+        std::atomic<int> step{0};
+        std::thread holder([&] {
+          h.m.enterSection();
+          step = 1;
+          waitUntil([&] { return step.load() == 2; });
+          // Room for a wrong delivery or for the point to return early.
+          std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+          whileHeld = h.count(3);
+          h.m.leaveSection();
+        });
+        spinUntil([&] { return step.load() == 1; });
+        p.before(h);  // after the holder entered: nothing runs yet
+        step = 2;
+        p.point(h);
+        afterPoint = h.count(3);
+        holder.join();
+      });
+      EXPECT_EQ(whileHeld, 0);
+      EXPECT_EQ(afterPoint, 1);
+    }
+  }
+}
+
+// The application thread's own section and other threads' sections are
+// counted apart: a stray leave elsewhere does not open the thread's section.
+TEST(Delivery, AnotherThreadsLeaveDoesNotOpenTheApplicationThreadsSection) {
+  for (const auto& mode : {kPoints, kAsync}) {
+    SCOPED_TRACE(mode == kAsync ? "async" : "points");
+    VmHarness h(mode);
+    h.vector(3, 5);
+    int inSection = -1, afterLeave = -1;
+    h.run([&] {
+      h.m.clearIrqMask(3);
+      h.m.enterSection();
+      std::thread([&] {
+        h.raise(3);
+        h.m.leaveSection();  // never entered by this thread
+      }).join();
+      spinUntil([] { return false; }, kHoldMs);
+      h.m.isIdle(0);
+      inSection = h.count(3);
+      h.m.leaveSection();
+      afterLeave = h.count(3);
+    });
+    EXPECT_EQ(inSection, 0);
+    EXPECT_EQ(afterLeave, 1);
+  }
 }
 
 }  // namespace

@@ -117,6 +117,27 @@ TEST_F(ClockTest, SettlingWaitsForAnotherHolderOfTheGlobalSection) {
   fakevm::SetGlobalSectionLock(false);
 }
 
+// A request's first tick waits in the same way: an interrupt that a tool
+// action raised before the request, and that another holder of the global
+// section kept back, runs before the request's ticks do.
+TEST_F(ClockTest, FirstTickOfARequestWaitsForAnotherHolderOfTheGlobalSection) {
+  CountingSubscriber s;
+  woboSystemClock.Subscribe(&s);
+  fakevm::SetGlobalSectionLock(true);
+  (void)woboSystemClock.Manual(2);
+  woboEnterGlobalUninterruptibleSection();
+  std::thread idle([] { PassIdle(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(s.ticks, 0) << "no tick while the section is held";
+  woboLeaveGlobalUninterruptibleSection();
+  idle.join();
+  EXPECT_EQ(s.ticks, 1);
+  PassIdle();
+  EXPECT_EQ(s.ticks, 2);
+  fakevm::SetGlobalSectionLock(false);
+  woboSystemClock.Unsubscribe(&s);
+}
+
 // An automatic tick that passed its mode check before the switch to directed
 // mode ends before the directed request starts, so it never lands inside it.
 TEST_F(ClockTest, SwitchToDirectedWaitsForAnAutomaticTickUnderWay) {
