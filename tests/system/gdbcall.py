@@ -353,6 +353,19 @@ class Gdb:
         text = "".join(self.console)
         return [line for line in text.splitlines() if line.startswith(prefix)]
 
+    def calls(self, prefix):
+        """After settling, the fields after `prefix` of each dprintf line that
+        starts with it, one tuple per call. A signal that interrupts the step
+        over a one-instruction function makes gdb report its entry again: a
+        line repeated at once is one call."""
+        self.settle()
+        out = []
+        for line in self.lines(prefix + " "):
+            entry = tuple(line.split()[1:])
+            if not out or out[-1] != entry:
+                out.append(entry)
+        return out
+
     def wait_lines(self, prefix, count, timeout=60.0):
         """The console lines with prefix, once there are at least count of them
         (or what there is after the time)."""

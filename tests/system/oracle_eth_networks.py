@@ -79,16 +79,7 @@ class EthNetworksTest(unittest.TestCase):
         cls.gdb.settle()
 
     def lines(self, prefix):
-        """The watched lines with prefix, their fields after it. A signal that
-        interrupts the step over a one-instruction stand-in makes gdb report
-        its entry again: a line repeated at once is one call."""
-        self.gdb.settle()
-        out = []
-        for line in self.gdb.lines(prefix + " "):
-            entry = tuple(line.split()[1:])
-            if not out or out[-1] != entry:
-                out.append(entry)
-        return out
+        return self.gdb.calls(prefix)
 
     def test_startup_brings_networks_1_and_2_online(self):
         states = [tuple(map(int, s)) for s in self.lines("ST")]

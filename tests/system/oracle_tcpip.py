@@ -131,16 +131,7 @@ class TcpIpOnVethTest(unittest.TestCase):
         cls.gdb.settle()
 
     def lines(self, prefix):
-        """The watched lines with prefix, their fields. A line repeated at
-        once is one call (gdb reports a one-instruction stand-in's entry again
-        when a signal interrupts the step over it)."""
-        self.gdb.settle()
-        out = []
-        for line in self.gdb.lines(prefix + " "):
-            entry = tuple(line.split()[1:])
-            if not out or out[-1] != entry:
-                out.append(entry)
-        return out
+        return self.gdb.calls(prefix)
 
     def run_peer(self, argv, timeout=60.0):
         """argv in the peer namespace to its end while the clock advances in
