@@ -249,6 +249,9 @@ struct Machine::State {
   bool globalOwned = false;
   pthread_t globalOwner{};
   std::atomic<uint32_t> globalDepth{0};
+  // The holder of the global section, readable without globalMutex (valid
+  // while globalDepth is non-zero).
+  std::atomic<pthread_t> globalHolder{};
 
   // Run.
   std::mutex runMutex;
@@ -663,19 +666,27 @@ bool Machine::aboveIpl(const Core& c) const {
 
 bool Machine::deliverable(const Core& c) const { return gateOpen(c) && aboveIpl(c); }
 
-// Whether a vector would be delivered on c but for the core's section held
-// by threads other than its application thread.
+// Whether a vector would be delivered on c but for the core's section or the
+// global section held by threads other than its application thread.
 bool Machine::heldByOthers(const Core& c) const {
-  return s_->run.load() == kRunning && c.otherSections.load() != 0 && c.ownSections.load() == 0 &&
-         s_->globalDepth.load() == 0 && deferVarClear(s_->deferVar.load()) && aboveIpl(c);
+  if (s_->run.load() != kRunning || c.ownSections.load() != 0) return false;
+  const bool globalByOther =
+      s_->globalDepth.load() != 0 && !pthread_equal(s_->globalHolder.load(), c.thread.load());
+  if (s_->globalDepth.load() != 0 && !globalByOther) return false;
+  if (c.otherSections.load() == 0 && !globalByOther) return false;
+  return deferVarClear(s_->deferVar.load()) && aboveIpl(c);
 }
 
 // At a delivery point, the application thread waits until other threads have
-// left the core's section rather than run on and get the interrupt later by
-// preemption: what its own code made deliverable (a raise, an enable, a lower
-// IPL) runs right there, whatever another thread does at that moment. Those
-// sections are short (a clock read, a few stores), so the thread yields, then
-// naps. No lock is taken: this may run in the delivery signal's handler.
+// left the core's section or the global one rather than run on and get the
+// interrupt later by preemption: what its own code made deliverable (a raise,
+// an enable, a lower IPL, leaving the global section) runs right there,
+// whatever another thread does at that moment. Without the wait on the global
+// section, a thread that took it as soon as the application thread left it
+// held back a directed tick's interrupt until the next tick's raise
+// coalesced with it: a lost tick. Those sections are short (a clock read, a
+// few stores, a device's state change), so the thread yields, then naps. No
+// lock is taken: this may run in the delivery signal's handler.
 void Machine::waitForOtherSections(const Core& c) const {
   for (unsigned round = 0; heldByOthers(c); ++round) {
     if (round < 64) {
@@ -871,6 +882,7 @@ void Machine::enterGlobalSection() {
   s_->globalCv.wait(lock, [&] { return !s_->globalOwned; });
   s_->globalOwned = true;
   s_->globalOwner = self;
+  s_->globalHolder.store(self);
   s_->globalDepth.store(1);
 }
 

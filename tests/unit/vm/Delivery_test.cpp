@@ -178,11 +178,12 @@ TEST(Delivery, IcuActionsFromTheApplicationThreadAreDeliveryPoints) {
 // left, and the handler has run when the call returns, in either delivery
 // mode (before, the thread ran on and got the interrupt later by preemption,
 // at a place that depended on the host's scheduling).
-TEST(Delivery, PointsWaitForOtherThreadsToLeaveTheCoreSection) {
+TEST(Delivery, PointsWaitForOtherThreadsToLeaveTheCoreOrGlobalSection) {
   struct Point {
     const char* name;
     std::function<void(VmHarness&)> before;  // makes the vector wait for the point alone
     std::function<void(VmHarness&)> point;
+    bool underGlobal = true;  // can run while another thread holds the global section
   };
   const std::vector<Point> points = {
       {"raise", [](VmHarness& h) { h.m.clearIrqMask(3); }, [](VmHarness& h) { h.m.setIrqPending(3); }},
@@ -200,7 +201,8 @@ TEST(Delivery, PointsWaitForOtherThreadsToLeaveTheCoreSection) {
          h.m.enterGlobalSection();
          h.m.setIrqPending(3);
        },
-       [](VmHarness& h) { h.m.leaveGlobalSection(); }},
+       [](VmHarness& h) { h.m.leaveGlobalSection(); },
+       false},
       {"idle",
        [](VmHarness& h) {
          h.m.clearIrqMask(3);
@@ -208,22 +210,25 @@ TEST(Delivery, PointsWaitForOtherThreadsToLeaveTheCoreSection) {
        },
        [](VmHarness& h) { h.m.isIdle(0); }},
   };
+  for (const bool global : {false, true}) {
   for (const auto& mode : {kPoints, kAsync}) {
     for (const Point& p : points) {
-      SCOPED_TRACE(std::string(p.name) + (mode == kAsync ? ", async" : ", points"));
+      if (global && !p.underGlobal) continue;
+      SCOPED_TRACE(std::string(p.name) + (mode == kAsync ? ", async" : ", points") +
+                   (global ? ", global section" : ", core section"));
       VmHarness h(mode);
       h.vector(3, 5);
       int whileHeld = -1, afterPoint = -1;
       h.run([&] {
         std::atomic<int> step{0};
         std::thread holder([&] {
-          h.m.enterSection();
+          global ? h.m.enterGlobalSection() : h.m.enterSection();
           step = 1;
           waitUntil([&] { return step.load() == 2; });
           // Room for a wrong delivery or for the point to return early.
           std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
           whileHeld = h.count(3);
-          h.m.leaveSection();
+          global ? h.m.leaveGlobalSection() : h.m.leaveSection();
         });
         spinUntil([&] { return step.load() == 1; });
         p.before(h);  // after the holder entered: nothing runs yet
@@ -235,6 +240,7 @@ TEST(Delivery, PointsWaitForOtherThreadsToLeaveTheCoreSection) {
       EXPECT_EQ(whileHeld, 0);
       EXPECT_EQ(afterPoint, 1);
     }
+  }
   }
 }
 
