@@ -272,12 +272,16 @@ class TcpIpOnVethTest(unittest.TestCase):
         self.assertEqual({(f["eth.dst"], f["arp.opcode"]) for f in requests}, {("ff:ff:ff:ff:ff:ff", "1")})
 
         self.assertEqual(send(PEER_IP), 0)
-        for _ in range(50):
+        # Linux answers on its own time: the ECU steps on until the reply has
+        # reached its callback (30 s of ECU time at most), however slow the host.
+        reply = ("3", "0", str(len(payload)))
+        for _ in range(3000):
+            if reply in self.lines("ECHOREPLY"):
+                break
             self.clock.ticks(STEP)
-            time.sleep(0.002)
         mine = self.cap.wait(lambda f: f["icmp.type"] in ("0", "8") and num(f["icmp.ident"]) == 0xCAFE, 2)
         self.assertEqual([(f["eth.src"] == ECU_MAC, f["icmp.type"]) for f in mine[:2]], [(True, "8"), (False, "0")])
-        self.assertIn(("3", "0", str(len(payload))), self.lines("ECHOREPLY"))
+        self.assertIn(reply, self.lines("ECHOREPLY"))
 
     def test_9_tshark_sees_well_formed_frames_with_good_checksums(self):
         frames = self.cap.collect()
