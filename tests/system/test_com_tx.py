@@ -44,14 +44,17 @@ class ComTxCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = start_vecu(cls)
+        # Directed from the start: no frame is written before both event
+        # subscriptions stand (a write seen without its transmission, or the
+        # other way round, would leave the count of unsent frames wrong).
+        cls.ecu = start_vecu(cls, directed=True)
         cls.link = cls.ecu.link
         cls.dev = cls.link.device_id(CONTROLLER)
         cls.clock = DirectedClock(cls.link)
         cls.events = EventReceiver()
         cls.addClassCleanup(cls.events.close)
-        assert cls.link.subscribe(cls.events.port, cls.dev, EV_WRITE) == 0
         assert cls.link.subscribe(cls.events.port, cls.dev, EV_TX) == 0
+        assert cls.link.subscribe(cls.events.port, cls.dev, EV_WRITE) == 0
         cls.clock.set_yield(False)
         cls.now = 0
         cls.clock.ticks(1)
