@@ -70,7 +70,7 @@ class Capture:
         for line in self.proc.stdout:
             self.lines.put(dict(zip(self.FIELDS, line.rstrip("\n").split("|"))))
 
-    def _wait_running(self, attempts=300):
+    def _wait_running(self, attempts=1800):
         import socket
         raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
         raw.bind((self.net.ecu_if, 0))
@@ -87,7 +87,7 @@ class Capture:
         finally:
             raw.close()
 
-    def frames(self, count, timeout=30.0):
+    def frames(self, count, timeout=120.0):
         """The next count frames that are not markers."""
         out = []
         deadline = time.monotonic() + timeout

@@ -135,6 +135,9 @@ MSG04_RAW = [
 class RteTest(CanOnlineCase):
 
     CONTROLLERS = ("CanController_0", "CanController_1")
+    # Reception deadlines run from the start: directed, their phase is the
+    # same every run and cannot expire between an injection and its read.
+    DIRECTED_START = True
 
     @classmethod
     def setUpClass(cls):
