@@ -57,7 +57,7 @@ const kvo_EthIPv4_CtrlCfg_tst* const kIPv4CtrlTable[6] = {
 // ICMP per local address: no event, no echo to broadcasts, priority 0.
 const kvo_EthIcmp_SubConfig_to kIcmpSub[TCPIP_NUM_LOCAL_ADDR] = {};
 
-const kvo_EthUdp_Config_to kUdp = {};
+const kvo_EthUdp_Config_to kUdp = {3u};  // time to live
 const kvo_EthTcp_Config_to kTcp = {};
 const kvo_EthAutoIp_Config_to kAutoIp = {};
 const kvo_EthDHCP_Config_to kDhcp = {};
@@ -76,6 +76,9 @@ const TcpIp_LocalAddrConfig_to TcpIp_LocalAddrConfig[TCPIP_NUM_LOCAL_ADDR] = {
     TCPIP_LOCAL(6, TCPIP_MULTICAST, kStatic1, 5u), TCPIP_LOCAL(7, TCPIP_UNICAST, kStatic1, 4u),
     TCPIP_LOCAL(8, TCPIP_UNICAST, kStatic1, 5u),
 };
+
+// The controller of each local address, for received broadcasts.
+const uint8 kvo_EthUdp_LocalAddressToCtrlMap_au8[TCPIP_NUM_LOCAL_ADDR] = {0u, 2u, 2u, 1u, 3u, 4u, 5u, 4u, 5u};
 
 const kvo_EthArp_Config_to kvo_EthArp_Config = {kArpSub, 151000u, 2000u, TCPIP_ARP_TABLE_SIZE, 5u,
                                                  TCPIP_NUM_ARP_TABLES, 1u};

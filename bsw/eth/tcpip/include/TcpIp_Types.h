@@ -115,11 +115,33 @@ typedef struct {
   uint8 Ttl_u8;  // used when a caller gives 0
 } kvo_EthIcmp_Config_to;
 
-// Settings of the protocol parts that are still stand-ins (UDP, TCP,
-// link-local, DHCP): nothing yet.
+// UDP: the time to live of every datagram sent.
 typedef struct {
-  uint8 Reserved_u8;
+  uint8 Ttl_u8;
 } kvo_EthUdp_Config_to;
+
+typedef uint8 kvo_EthUdp_SocketState_ten;
+#define KVO_ETHUDP_SOCK_CLOSED 0u  // free
+#define KVO_ETHUDP_SOCK_OPEN 1u  // allocated, not bound
+#define KVO_ETHUDP_SOCK_BOUND 2u
+
+typedef struct {
+  TcpIp_DomainType DomainType_u32;  // 0 when free
+  kvo_EthUdp_SocketState_ten SockState_en;
+  uint16 LocalPort_u16;  // 0 when free
+  TcpIp_LocalAddrIdType LocalAddrId_u8;  // 255 when free
+  uint8 SockFramePrio_u8;  // 255 when not set
+} kvo_EthUdp_DynSockTblType_tst;
+
+// A local address id, or an Ethernet-interface controller for a broadcast.
+typedef uint8 TcpIp_LocalAddrId_EthIfCtrl_tun;
+
+// The Ethernet-interface controller of each local address, for received
+// broadcasts (the configuration's table, one entry per local address).
+extern "C" const uint8 kvo_EthUdp_LocalAddressToCtrlMap_au8[];
+
+// Settings of the protocol parts that are still stand-ins (TCP, link-local,
+// DHCP): nothing yet.
 typedef struct {
   uint8 Reserved_u8;
 } kvo_EthTcp_Config_to;

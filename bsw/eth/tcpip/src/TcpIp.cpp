@@ -199,7 +199,8 @@ extern "C" TcpIp_ReturnType TcpIp_UdpTransmit(TcpIp_SocketIdType SocketId, const
   uint8* buf = nullptr;
   uint8 idx = 0u;
   uint16 len = TotalLength;
-  if (kvo_EthUdp_ProvideTxBuffer(udp, RemoteAddrPtr, &buf, &idx, &len) != BUFREQ_OK) return TCPIP_E_NOT_OK;
+  const uint32 dest = reinterpret_cast<const TcpIp_SockAddrInetType*>(RemoteAddrPtr)->addr[0];
+  if (kvo_EthUdp_ProvideTxBuffer(udp, dest, &idx, &buf, &len) != BUFREQ_OK) return TCPIP_E_NOT_OK;
   // The buffer may be larger than asked for: the datagram is what was asked.
   if (len > TotalLength) len = TotalLength;
   const BufReq_ReturnType copied =

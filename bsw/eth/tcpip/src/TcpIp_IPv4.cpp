@@ -82,11 +82,11 @@ void ProtocolUnreachable(TcpIp_LocalAddrIdType id, uint32 src, uint8* data, uint
 }
 
 // UDP: length field within the datagram, checksum right unless the sender
-// left it out (field 0).
+// left it out (field 0). A length field below the header is UDP's to refuse.
 bool UdpOk(const uint8* udp, uint16 len, const TcpIp_PseudoHdr_tst& ph) {
   if (len <= 8u) return false;
   const uint16 udpLen = TcpIp_Get16(udp + 4);
-  if (udpLen < 8u || udpLen > len) return false;
+  if (udpLen > len) return false;
   if (TcpIp_Get16(udp + 6) == 0u) return true;
   TcpIp_PseudoHdr_tst p = ph;
   p.ProtoType_en = TCPIP_IPPROTO_UDP;

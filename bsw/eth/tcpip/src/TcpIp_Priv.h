@@ -96,8 +96,7 @@ Std_ReturnType TcpIp_IcmpSendForOwner(TcpIp_LocalAddrIdType LocalAddrId_u8, TcpI
 void kvo_EthIcmp_RxIndication(uint32 RmtIPAddr_u32, uint8 LocalAddrId_u8, uint8* RxData_pu8, uint16 RxDataLen_u16,
                               boolean IsBroadcast_b);
 
-// UDP, TCP, link-local and DHCP: stand-ins until those parts land. They
-// have no sockets and no addresses; every start and stop succeeds.
+// UDP (socket ids of the socket interface minus 100).
 void kvo_EthUdp_Init(const kvo_EthUdp_Config_to* Config);
 Std_ReturnType kvo_EthUdp_GetSocket(TcpIp_DomainType Domain, TcpIp_SocketIdType* SocketIdPtr);
 Std_ReturnType kvo_EthUdp_Bind(TcpIp_SocketIdType SocketId, TcpIp_LocalAddrIdType LocalAddrId, uint16* PortPtr,
@@ -105,13 +104,19 @@ Std_ReturnType kvo_EthUdp_Bind(TcpIp_SocketIdType SocketId, TcpIp_LocalAddrIdTyp
 void kvo_EthUdp_Close(TcpIp_SocketIdType SocketId);
 Std_ReturnType kvo_EthUdp_ChangeParameter(TcpIp_SocketIdType SocketId, TcpIp_ParamIdType ParameterId,
                                           const uint8* ParameterValue);
-BufReq_ReturnType kvo_EthUdp_ProvideTxBuffer(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr,
-                                             uint8** Buffer, uint8* BufIdx, uint16* Length);
+// The buffer of a datagram of *GrantLength payload bytes; *Buffer_ppu8 is
+// the payload area, behind room for the header.
+BufReq_ReturnType kvo_EthUdp_ProvideTxBuffer(TcpIp_SocketIdType SocketId, uint32 DestIPv4Addr_u32, uint8* BufIdx_pu8,
+                                             uint8** Buffer_ppu8, uint16* GrantLength_pu16);
 TcpIp_ReturnType kvo_EthUdp_Transmit(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr,
                                      uint8* Buffer, uint8 BufIdx, uint16 Length);
-void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* PseudoHdr_pcst, uint8 LocalAddrId_CtrlIdx, uint8* RxData_pu8,
+void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* PseudoHdr_pcst,
+                             TcpIp_LocalAddrId_EthIfCtrl_tun LocalAddrId_CtrlIdx_un, uint8* RxData_pu8,
                              uint16 RxDataLen_u16, boolean IsBroadcast_b);
 void kvo_EthUdp_TerminateSocUsingLocalAddr(TcpIp_LocalAddrIdType LocalAddrId);
+
+// TCP, link-local and DHCP: stand-ins until those parts land. They have no
+// sockets and no addresses; every start and stop succeeds.
 
 void kvo_EthTcp_Init(const kvo_EthTcp_Config_to* Config);
 void kvo_EthTcp_MainFunction(void);
@@ -149,6 +154,9 @@ Std_ReturnType kvo_EthDHCP_Stop(TcpIp_LocalAddrIdType LocalAddrId);
 Std_ReturnType kvo_EthDHCP_IpConflictDetected(uint8 lCtrlIdx_u8);
 Std_ReturnType kvo_EthDHCP_GetIpAddress(uint8 lCtrlIdx_u8, uint32* lLocalIpAddress_pu32,
                                         TcpIp_IpAddrStateType* lCurrentIpState_pen);
+// A datagram from the server port to the client port (UDP socket index).
+void kvo_EthDHCP_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddr, uint8* Data,
+                              uint16 Length, boolean IsBroadcast);
 Std_ReturnType kvo_EthDHCP_ReadOption(TcpIp_LocalAddrIdType LocalAddrId, uint8 Option, uint8* DataLength,
                                       uint8* DataPtr);
 Std_ReturnType kvo_EthDHCP_WriteOption(TcpIp_LocalAddrIdType LocalAddrId, uint8 Option, uint8 DataLength,

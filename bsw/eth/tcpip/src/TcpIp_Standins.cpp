@@ -1,22 +1,7 @@
-// UDP, TCP, link-local addressing and the DHCP client until they land: no
+// TCP, link-local addressing and the DHCP client until they land: no
 // sockets, no addresses, received segments and datagrams are dropped, and
 // every start and stop succeeds.
 #include "TcpIp_Priv.h"
-
-void kvo_EthUdp_Init(const kvo_EthUdp_Config_to*) {}
-Std_ReturnType kvo_EthUdp_GetSocket(TcpIp_DomainType, TcpIp_SocketIdType*) { return E_NOT_OK; }
-Std_ReturnType kvo_EthUdp_Bind(TcpIp_SocketIdType, TcpIp_LocalAddrIdType, uint16*, uint8) { return E_NOT_OK; }
-void kvo_EthUdp_Close(TcpIp_SocketIdType) {}
-Std_ReturnType kvo_EthUdp_ChangeParameter(TcpIp_SocketIdType, TcpIp_ParamIdType, const uint8*) { return E_NOT_OK; }
-BufReq_ReturnType kvo_EthUdp_ProvideTxBuffer(TcpIp_SocketIdType, const TcpIp_SockAddrType*, uint8**, uint8*,
-                                             uint16*) {
-  return BUFREQ_E_NOT_OK;
-}
-TcpIp_ReturnType kvo_EthUdp_Transmit(TcpIp_SocketIdType, const TcpIp_SockAddrType*, uint8*, uint8, uint16) {
-  return TCPIP_E_NOT_OK;
-}
-void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst*, uint8, uint8*, uint16, boolean) {}
-void kvo_EthUdp_TerminateSocUsingLocalAddr(TcpIp_LocalAddrIdType) {}
 
 void kvo_EthTcp_Init(const kvo_EthTcp_Config_to*) {}
 void kvo_EthTcp_MainFunction(void) {}
@@ -49,5 +34,6 @@ Std_ReturnType kvo_EthDHCP_Start(TcpIp_LocalAddrIdType) { return E_OK; }
 Std_ReturnType kvo_EthDHCP_Stop(TcpIp_LocalAddrIdType) { return E_OK; }
 Std_ReturnType kvo_EthDHCP_IpConflictDetected(uint8) { return E_OK; }
 Std_ReturnType kvo_EthDHCP_GetIpAddress(uint8, uint32*, TcpIp_IpAddrStateType*) { return E_NOT_OK; }
+void kvo_EthDHCP_RxIndication(TcpIp_SocketIdType, const TcpIp_SockAddrType*, uint8*, uint16, boolean) {}
 Std_ReturnType kvo_EthDHCP_ReadOption(TcpIp_LocalAddrIdType, uint8, uint8*, uint8*) { return E_NOT_OK; }
 Std_ReturnType kvo_EthDHCP_WriteOption(TcpIp_LocalAddrIdType, uint8, uint8, const uint8*) { return E_NOT_OK; }

@@ -15,6 +15,8 @@ Calls calls;
 Calls dets;
 std::vector<Frame> sent;
 Answers answers;
+uint8_t lastFramePrio = 0xFFu;
+std::vector<Delivery> delivered;
 const uint8_t kEcuMac[6] = {0x02, 0x00, 0x00, 0x00, 0x2A, 0x10};
 const uint8_t kPeerMac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
 
@@ -45,6 +47,7 @@ void Reset() {
   calls.clear();
   dets.clear();
   sent.clear();
+  delivered.clear();
   answers = Answers{};
 }
 
@@ -132,9 +135,14 @@ Std_ReturnType Det_ReportError(uint16 m, uint8 i, uint8 sid, uint8 err) {
 }
 void Dem_ReportErrorStatus(Dem_EventIdType e, Dem_EventStatusType s) { calls.push_back(Call("Dem", e, s)); }
 
-BufReq_ReturnType EthIf_ProvideTxBuffer(uint8 CtrlIdx, Eth_FrameType, uint8, uint8* BufIdxPtr, uint8** BufPtr,
+BufReq_ReturnType EthIf_ProvideTxBuffer(uint8 CtrlIdx, Eth_FrameType, uint8 Priority, uint8* BufIdxPtr, uint8** BufPtr,
                                         uint16* LenBytePtr) {
   if (CtrlIdx >= 6u) return BUFREQ_E_NOT_OK;
+  lastFramePrio = Priority;
+  if (answers.ethOverflow != 0u) {
+    *LenBytePtr = answers.ethOverflow;
+    return BUFREQ_E_OVFL;
+  }
   if (*LenBytePtr > kMtu[CtrlIdx]) {
     *LenBytePtr = kMtu[CtrlIdx];
     return BUFREQ_E_OVFL;
@@ -170,6 +178,16 @@ Std_ReturnType EthSM_TcpIpModeIndication(uint8 CtrlIdx, TcpIp_StateType State) {
 void SoAd_LocalIpAddrAssignmentChg(TcpIp_LocalAddrIdType id, TcpIp_IpAddrStateType st) {
   calls.push_back(Call("SoAd", id, st));
 }
+void SoAd_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr, uint8* BufPtr,
+                       uint16 Length) {
+  const auto* r = reinterpret_cast<const TcpIp_SockAddrInetType*>(RemoteAddrPtr);
+  EXPECT_EQ(r->domain, TCPIP_AF_INET);
+  calls.push_back(Call("SoAdRx", SocketId, r->port, Length));
+  delivered.push_back(Delivery{SocketId, r->addr[0], r->port, Bytes(BufPtr, BufPtr + Length)});
+}
+void SoAd_TcpIpEvent(TcpIp_SocketIdType SocketId, TcpIp_EventType Event) {
+  calls.push_back(Call("SoAdEvent", SocketId, Event));
+}
 BufReq_ReturnType SoAd_CopyTxData(TcpIp_SocketIdType SocketId, uint8* BufPtr, uint16 BufLength) {
   calls.push_back(Call("CopyTxData", SocketId, BufLength));
   memset(BufPtr, 0x5A, BufLength);
@@ -177,41 +195,7 @@ BufReq_ReturnType SoAd_CopyTxData(TcpIp_SocketIdType SocketId, uint8* BufPtr, ui
 }
 }
 
-// The stand-in parts, recorded.
-void kvo_EthUdp_Init(const kvo_EthUdp_Config_to*) {}
-Std_ReturnType kvo_EthUdp_GetSocket(TcpIp_DomainType, TcpIp_SocketIdType* id) {
-  *id = 0u;
-  return E_OK;
-}
-Std_ReturnType kvo_EthUdp_Bind(TcpIp_SocketIdType s, TcpIp_LocalAddrIdType a, uint16* p, uint8 prio) {
-  calls.push_back(Call("UdpBind", s, a, *p, prio));
-  return E_OK;
-}
-void kvo_EthUdp_Close(TcpIp_SocketIdType s) { calls.push_back(Call("UdpClose", s)); }
-Std_ReturnType kvo_EthUdp_ChangeParameter(TcpIp_SocketIdType s, TcpIp_ParamIdType p, const uint8*) {
-  calls.push_back(Call("UdpParam", s, p));
-  return E_OK;
-}
-namespace {
-uint8_t udpBuf[64];
-}
-BufReq_ReturnType kvo_EthUdp_ProvideTxBuffer(TcpIp_SocketIdType s, const TcpIp_SockAddrType*, uint8** buf, uint8* idx,
-                                             uint16* len) {
-  calls.push_back(Call("UdpProvide", s, *len));
-  if (*len > sizeof udpBuf) return BUFREQ_E_NOT_OK;
-  *buf = udpBuf;
-  *idx = 0u;
-  return BUFREQ_OK;
-}
-TcpIp_ReturnType kvo_EthUdp_Transmit(TcpIp_SocketIdType s, const TcpIp_SockAddrType*, uint8*, uint8, uint16 len) {
-  calls.push_back(Call("UdpTransmit", s, len));
-  return TCPIP_OK;
-}
-void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* ph, uint8 id, uint8*, uint16 len, boolean bc) {
-  calls.push_back(Call("UdpRx", id, len, bc, ph->ProtoType_en));
-}
-void kvo_EthUdp_TerminateSocUsingLocalAddr(TcpIp_LocalAddrIdType id) { calls.push_back(Call("UdpTerminate", id)); }
-
+// The stand-in parts, recorded (UDP's in TcpIp_udp_fakes.cpp).
 void kvo_EthTcp_Init(const kvo_EthTcp_Config_to*) {}
 void kvo_EthTcp_MainFunction(void) {}
 Std_ReturnType kvo_EthTcp_GetSocket(TcpIp_DomainType, TcpIp_SocketIdType* id) {
@@ -284,6 +268,9 @@ Std_ReturnType kvo_EthDHCP_GetIpAddress(uint8, uint32* a, TcpIp_IpAddrStateType*
   *a = answers.dhcpAddr;
   *s = answers.dhcpState;
   return answers.dhcpState == 0u ? E_NOT_OK : E_OK;
+}
+void kvo_EthDHCP_RxIndication(TcpIp_SocketIdType s, const TcpIp_SockAddrType*, uint8*, uint16 len, boolean bc) {
+  calls.push_back(Call("DhcpRx", s, len, bc));
 }
 Std_ReturnType kvo_EthDHCP_ReadOption(TcpIp_LocalAddrIdType, uint8, uint8*, uint8*) { return E_OK; }
 Std_ReturnType kvo_EthDHCP_WriteOption(TcpIp_LocalAddrIdType, uint8, uint8, const uint8*) { return E_OK; }

@@ -48,8 +48,19 @@ struct Answers {
   uint32_t autoIpAddr = 0u, dhcpAddr = 0u;
   uint8_t autoIpState = 0u, dhcpState = 0u;
   TcpIp_SocketIdType tcpSocket = 0xFFFFu;  // found by FindTcpSockId; none
+  uint16_t ethOverflow = 0u;  // not 0: EthIf_ProvideTxBuffer grants only this
 };
 extern Answers answers;
+// The frame priority of the last buffer request to the Ethernet interface.
+extern uint8_t lastFramePrio;
+// What reached SoAd_RxIndication (also recorded as "SoAdRx(socket,port,length)").
+struct Delivery {
+  TcpIp_SocketIdType socket;
+  uint32_t addr;
+  uint16_t port;
+  Bytes data;
+};
+extern std::vector<Delivery> delivered;
 void Reset();  // clears the records and the answers
 
 extern const uint8_t kEcuMac[6];

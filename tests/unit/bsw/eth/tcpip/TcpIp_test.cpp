@@ -367,9 +367,11 @@ TEST_F(TcpIpTest, UdpDatagramsNeedTheirLengthAndAChecksumOrNone) {
   bad[26] ^= 0x10;
   Receive(kNet1, kIPv4, bad);
   Receive(kNet1, kIPv4, udp(14, false));
-  Receive(kNet1, kIPv4, udp(7, false));
   Receive(kNet1, kIPv4, Ipv4(kPeer, kAddr3, 17, Bytes(8, 0)));
   EXPECT_EQ(Take(), Calls{});
+  // A length field below the header is UDP's to refuse.
+  Receive(kNet1, kIPv4, udp(7, false));
+  EXPECT_EQ(Take(), Calls{"UdpRx(3,13,0,17)"});
   // A directed broadcast in a broadcast frame goes to UDP with the controller.
   Bytes bc = udp(13, false);
   Put16(bc, 18, 0xFFFF);
