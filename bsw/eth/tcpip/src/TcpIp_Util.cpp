@@ -1,5 +1,7 @@
 // The stack's shared helpers: Internet checksum, the xorshift random source,
 // byte copy and big-endian field access.
+#include <cstring>
+
 #include "Det.h"
 #include "TcpIp.h"
 #include "TcpIp_Util.h"
@@ -74,7 +76,7 @@ extern "C" BufReq_ReturnType TcpIp_MemCopy(const uint8* SrcDataPtr_pu8, uint8* D
     Report(kSidMemCopy, kErrInvArg);
     return BUFREQ_E_NOT_OK;
   }
-  for (uint16 i = 0u; i < DataLength_u16; ++i) DestDataPtr_pu8[i] = SrcDataPtr_pu8[i];
+  memmove(DestDataPtr_pu8, SrcDataPtr_pu8, DataLength_u16);
   return BUFREQ_OK;
 }
 
