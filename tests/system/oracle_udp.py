@@ -47,6 +47,7 @@ UDP_DET = ("255", "173")
 E_ADDRINUSE = "9"
 SID_BIND, SID_RX = "6", "4"
 SOAD_BYTES = 16  # payload bytes printed per delivery
+ETH_ADD_TO_FILTER = "0"
 
 # Runs in the peer namespace: one Python socket.
 #   send SRC SPORT DST DPORT HEX [broadcast]   one datagram
@@ -119,6 +120,8 @@ class UdpOnVethTest(unittest.TestCase):
         cls.gdb.dprintf("*kvo_EthDHCP_RxIndication", "DHCP %u %u\n", w % "rdi", w % "rcx")
         cls.gdb.dprintf("*kvo_EthIcmp_Transmit", "ICMPTX %u %u\n", b % "rcx", b % "r8")
         cls.gdb.dprintf("*kvo_EthUdp_RxIndication", "UDPRX %u %u\n", b % "rsi", b % "r8")
+        cls.gdb.dprintf("*Eth_UpdatePhysAddrFilter", "FILTER " + "%02x" * 6 + " %u\n",
+                        *[f"((unsigned char*)$rsi)[{i}]" for i in range(6)], b % "rdx")
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", w % "rdi", b % "rsi", b % "rdx", b % "rcx")
         cls.cap = UdpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
@@ -204,6 +207,7 @@ class UdpOnVethTest(unittest.TestCase):
     # --- the cases -------------------------------------------------------------
 
     def test_1_datagrams_go_both_ways_byte_for_byte(self):
+        self.assertEqual(self.sock, 100)
         before = len(self.deliveries())
         payload = bytes([0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF]) + b"to-ecu"
         self.peer_udp("send", PEER_IP, PEER_PORT, ADDR3, ECU_PORT, payload.hex())
@@ -248,6 +252,8 @@ class UdpOnVethTest(unittest.TestCase):
         self.assertEqual(len(self.lines("ICMPTX")), sent)
 
     def test_3_two_sockets_on_the_group_both_receive_in_index_order(self):
+        # The group's static assignment put its MAC into the driver's filter.
+        self.assertIn((GROUP_MAC.replace(":", ""), ETH_ADD_TO_FILTER), self.lines("FILTER"))
         first = self.open_socket(LOCAL_GROUP, ECU_PORT)
         second = self.open_socket(LOCAL_GROUP, ECU_PORT)
         self.assertLess(first, second)
