@@ -42,6 +42,7 @@ UNBOUND_PORT = 4099
 PEER_PORT = 5000
 BRING_UP_TICKS = 300
 STEP = 10  # ticks (ms) per step while a peer tool runs
+CAPTURE_WAIT = 120.0  # s for tshark to print a frame the ECU has sent (a loaded host)
 LOCAL_ADDR3, LOCAL_GROUP = 3, 2
 UDP_DET = ("255", "173")
 E_ADDRINUSE = "9"
@@ -227,7 +228,8 @@ class UdpOnVethTest(unittest.TestCase):
         self.assertEqual(p.wait(5), 0)
         self.assertEqual(p.stdout.read().split(), [ADDR3, str(ECU_PORT), reply.hex()])
 
-        sent = self.cap.wait(lambda f: from_ecu(f) and f["udp.dstport"] == str(PEER_PORT + 1))
+        sent = self.cap.wait(lambda f: from_ecu(f) and f["udp.dstport"] == str(PEER_PORT + 1),
+                             timeout=CAPTURE_WAIT)
         self.assertEqual(len(sent), 1)
         f = sent[0]
         self.assertEqual((f["ip.src"], f["ip.dst"], f["ip.ttl"], f["udp.srcport"], f["udp.length"]),
@@ -236,7 +238,7 @@ class UdpOnVethTest(unittest.TestCase):
 
     def test_2_an_unbound_port_is_refused_and_a_broadcast_to_it_gets_nothing(self):
         self.assertEqual(self.peer_udp("refused", ADDR3, UNBOUND_PORT), "refused")
-        icmp = self.cap.wait(lambda f: from_ecu(f) and f["icmp.type"] == "3")
+        icmp = self.cap.wait(lambda f: from_ecu(f) and f["icmp.type"] == "3", timeout=CAPTURE_WAIT)
         self.assertEqual(len(icmp), 1)
         f = icmp[0]
         # The ICMP header, the quoted IPv4 header (20) and UDP header (8).

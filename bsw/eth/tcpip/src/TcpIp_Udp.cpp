@@ -179,8 +179,9 @@ void kvo_EthUdp_Close(TcpIp_SocketIdType SocketId) {
   if (s.SockState_en != KVO_ETHUDP_SOCK_CLOSED) {
     --usedCnt;
     // The DHCP client's socket closes without telling the socket owner.
-    if (s.LocalPort_u16 != kDhcpClient) SoAd_TcpIpEvent(static_cast<TcpIp_SocketIdType>(SocketId + kIdBase),
-                                                        TCPIP_UDP_CLOSED);
+    if (s.LocalPort_u16 != kDhcpClient) {
+      SoAd_TcpIpEvent(static_cast<TcpIp_SocketIdType>(SocketId + kIdBase), TCPIP_UDP_CLOSED);
+    }
   }
   Free(s);
 }
@@ -280,7 +281,8 @@ TcpIp_ReturnType kvo_EthUdp_Transmit(TcpIp_SocketIdType SocketId, const TcpIp_So
     TcpIp_Put16(h + 6, 0u);  // IPv4 fills in the checksum
   }
   // IPv4's buffer begins at the header (length 0 only gives it back).
-  const TcpIp_ReturnType r = kvo_EthIPv4_Transmit(s.LocalAddrId_u8, remote->addr[0], Buffer - kHdrLen, BufIdx, &ip, total);
+  const TcpIp_ReturnType r =
+      kvo_EthIPv4_Transmit(s.LocalAddrId_u8, remote->addr[0], Buffer - kHdrLen, BufIdx, &ip, total);
   return failed != TCPIP_OK ? failed : r;
 }
 

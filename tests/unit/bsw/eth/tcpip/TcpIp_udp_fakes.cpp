@@ -31,7 +31,8 @@ TcpIp_ReturnType kvo_EthUdp_Transmit(TcpIp_SocketIdType s, const TcpIp_SockAddrT
   calls.push_back(Call("UdpTransmit", s, len));
   return TCPIP_OK;
 }
-void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* ph, TcpIp_LocalAddrId_EthIfCtrl_tun id, uint8*, uint16 len, boolean bc) {
+void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* ph, TcpIp_LocalAddrId_EthIfCtrl_tun id, uint8*, uint16 len,
+                             boolean bc) {
   calls.push_back(Call("UdpRx", id, len, bc, ph->ProtoType_en));
 }
 void kvo_EthUdp_TerminateSocUsingLocalAddr(TcpIp_LocalAddrIdType id) { calls.push_back(Call("UdpTerminate", id)); }
