@@ -370,6 +370,11 @@ uint8 Dem_EvMemGetMemIdForDTCOrigin(Dem_DTCOriginType origin);
 sint8 Dem_DtcFaultDetectionRetrieve(Dem_DtcIdType dtcId);
 // Marks that a passed result of the DTC's event was processed; caller holds the lock.
 void Dem_DtcSetPassedReported(Dem_EventIdType id);
+// The status byte of a DTC: the OR of its events' bytes, 0x50 when no event
+// contributes (Dem_DtcStatus).
+Dem_UdsStatusByteType Dem_DtcStatusByteRetrieve(Dem_DtcIdType dtcId);
+Dem_UdsStatusByteType Dem_DtcStatusByteRetrieveWithOrigin(Dem_DtcIdType dtcId, Dem_DTCOriginType origin,
+                                                          boolean* DtcStatusIsValid);
 
 // ---- event buffer and distributor (Dem_EvBuff) ----------------------------------
 // Captures the event's extended data and freeze frame into a 34-byte buffer.
