@@ -38,6 +38,7 @@ void Dem_Init(void) {
   Dem_NvMInit();
   Dem_OperationCycleInit();
   // Clear-of-DTC and DTC filter initialisation come here.
+  Dem_DtcFilterInit();
   FiM_DemInit();
   Dem_OperationCyclesMainFunction();
   if (Dem_OpMoWasInitialized) {
@@ -58,7 +59,8 @@ void Dem_MainFunction(void) {
   Dem_StoCoMainFunction();
   Dem_DtcStateManagerMainFunction();
   Dem_EvBuffDistributorMainFunction();
-  // The DTC filter comes here.
+  Dem_DTCFilterMainFunction();
+  Dem_EvMemMainFunction();
   Dem_DistMemMainFunction();
   Dem_NvMMainFunction();
 }

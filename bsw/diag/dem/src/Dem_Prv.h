@@ -376,6 +376,28 @@ Dem_UdsStatusByteType Dem_DtcStatusByteRetrieve(Dem_DtcIdType dtcId);
 Dem_UdsStatusByteType Dem_DtcStatusByteRetrieveWithOrigin(Dem_DtcIdType dtcId, Dem_DTCOriginType origin,
                                                           boolean* DtcStatusIsValid);
 
+// ---- DTC filter (Dem_DtcFilter) ----------------------------------------------------
+// DTC id iterators: 0 no filter, past the last DTC when done.
+typedef struct {
+  boolean isNewFilterCriteria;
+  uint8 DTCStatusMask;
+  Dem_DTCKindType DTCKind;
+  Dem_DTCFormatType DTCFormat;
+  Dem_DTCOriginType DTCOrigin;
+  uint8 FilterWithSeverity;
+  uint8 DTCSeverityMask;
+  uint8 FilterForFaultDetectionCounter;
+  uint16 numberOfMatchingDTCs;
+  Dem_DtcIdType searchIt;
+  Dem_DtcIdType retrieveIt;
+} Dem_DTCFilterState;
+#define DEM_DTCFILTER_MATCHING_WORDS ((DEM_CFG_DTCID_ARRAYLENGTH + 31u) / 32u)
+extern Dem_DTCFilterState Dem_DTCFilter;
+extern uint32 Dem_DTCFilterMatching[DEM_DTCFILTER_MATCHING_WORDS];
+void Dem_DtcFilterInit(void);
+boolean Dem_DTCFilterMatches(Dem_DtcIdType dtcId);
+void Dem_DTCFilterMainFunction(void);
+
 // ---- event buffer and distributor (Dem_EvBuff) ----------------------------------
 // Captures the event's extended data and freeze frame into a 34-byte buffer.
 void Dem_EvBuffEnvCaptureData(Dem_EventIdType id, uint8* buffer, uint16 size);
@@ -530,6 +552,23 @@ boolean Dem_EnvIsEDRNumberValid(Dem_EventIdType id, uint8 recordNumber, Dem_Trig
 uint8 Dem_EnvGetSizeOfEDR(Dem_EventIdType id, uint8 recordNumber, uint16* size);
 uint8 Dem_EnvGetSizeOfED(Dem_EventIdType id, uint16* size);
 uint8 Dem_EnvGetSizeOfFF(Dem_EventIdType id, uint16* size);
+
+// ---- readers' copy of one DTC's entry (Dem_EvMemReaders) -----------------------------
+typedef struct {
+  Dem_DtcIdType DtcId;
+  Dem_DTCOriginType DTCOrigin;
+  uint8 ReqCounter;
+  uint8 DemCounter;
+  boolean IsValid;
+  Dem_EvMemEventMemoryType EventMemory;
+} Dem_EvMemDTCRecordType;
+extern Dem_EvMemDTCRecordType Dem_EvMemDTCRecord;
+// Position of the snapshot-record filter in the primary memory.
+extern uint16 Dem_EvMemFilteredRecordLocId;
+extern uint8 Dem_EvMemFilteredRecordFreezeFrameId;
+// Makes the requested copy; the event memory's step of the main function.
+void Dem_EvMemApiMainFunction(void);
+void Dem_EvMemMainFunction(void);
 
 // ---- NVRAM requests (Dem_NvMRequest) ----------------------------------------------
 // One byte per request; the NVRAM handling turns them into jobs.

@@ -7,6 +7,7 @@ void Dem_NvMInit(void) {}
 void Dem_NvMMainFunction(void) {}
 void Dem_NvMShutdown(void) {}
 void Dem_DistMemMainFunction(void) {}
+void Dem_EvMemMainFunction(void) {}
 void Dem_DistMemInit(void) {}
 void Dem_InitPersistedData(void) {}
 extern "C" void FiM_DemInit(void) {}
