@@ -4,6 +4,7 @@
 // memory walk, and the event-related readers.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Dem_DtcInfo.h"
@@ -295,4 +296,317 @@ TEST_F(DtcInfo, ARefusedFilterDropsTheOldOneAndANullOutputTakesNoElement) {
   sint8 fdc = 0;
   ASSERT_EQ(Dem_GetNextFilteredDTCAndFDC(&dtc, &fdc), DEM_FILTERED_OK);
   EXPECT_EQ(dtc, kDtc1) << "the refused call took no element";
+}
+
+// ---- record readers by DTC ------------------------------------------------------
+
+TEST_F(DtcInfo, SnapshotRecordsOfADtcComeFromTheCopyMadeInTheNextCycle) {
+  StoreBoth();
+  uint8 buf[16];
+  uint16 size = sizeof buf;
+  EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 2u, buf, &size), DEM_RECORD_PENDING);
+  Main();
+  ASSERT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 2u, buf, &size), DEM_RECORD_OK);
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x02, 0x01, 0x04, 0x57, 0x42}));
+  size = sizeof buf;
+  ASSERT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 1u, buf, &size), DEM_RECORD_OK) << "same DTC: same copy";
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x01, 0x01, 0x04, 0x57, 0x21}));
+  EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 3u, buf, &size), DEM_RECORD_WRONG_NUMBER);
+  EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 0u, buf, &size), DEM_RECORD_WRONG_NUMBER);
+  EXPECT_TRUE(TakeErrors().empty()) << "a wrong snapshot number is no development error";
+
+  // The entry changes: the copy stays until the update is disabled.
+  Rec(1u).Data[3] = 0x55u;
+  Main();
+  size = sizeof buf;
+  ASSERT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 2u, buf, &size), DEM_RECORD_OK);
+  EXPECT_EQ(buf[4], 0x42u);
+  EXPECT_EQ(Dem_DisableDTCRecordUpdate(kDtc69, 1u), DEM_DISABLE_DTCRECUP_OK);
+  EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 2u, buf, &size), DEM_RECORD_PENDING);
+  Main();
+  ASSERT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc69, 1u, 1u, 2u, buf, &size), DEM_RECORD_OK);
+  EXPECT_EQ(buf[4], 0x55u);
+  EXPECT_EQ(Dem_EnableDTCRecordUpdate(), E_OK);
+
+  // A frame never captured, a DTC without entry, the mirror origin: no data.
+  Rec(1u).FreezeFrameCounter = 1u;
+  EXPECT_EQ(Dem_DisableDTCRecordUpdate(kDtc69, 1u), DEM_DISABLE_DTCRECUP_OK);
+  struct Case {
+    uint32 dtc;
+    Dem_DTCOriginType origin;
+    uint8 record;
+  };
+  for (const Case& c : {Case{kDtc69, 1u, 2u}, Case{kDtc1, 1u, 1u}, Case{kDtc69, 2u, 1u}}) {
+    size = sizeof buf;
+    EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(c.dtc, 1u, c.origin, c.record, buf, &size), DEM_RECORD_PENDING);
+    Main();
+    EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(c.dtc, 1u, c.origin, c.record, buf, &size), DEM_RECORD_OK);
+    EXPECT_EQ(size, 0u) << std::hex << c.dtc << " origin " << int(c.origin);
+  }
+}
+
+TEST_F(DtcInfo, ExtendedDataRecordsOfADtcReadTheirCountersFromTheCopy) {
+  StoreBoth();
+  struct Case {
+    uint32 dtc;
+    uint8 record;
+    uint8 result;
+    Bytes data;
+    Errors errors;
+  };
+  const Case cases[] = {
+      {kDtc69, 0x04u, DEM_RECORD_OK, {0x02}, {}},  // occurrence counter, read now
+      {kDtc69, 0x03u, DEM_RECORD_OK, {0x03}, {}},  // aging counter
+      {kDtc44, 0xCAu, DEM_RECORD_OK, Bytes(6u, 0xFFu), {}},
+      {kDtc44, 0x37u, DEM_RECORD_WRONG_NUMBER, {}, {}},  // not in extended data 2
+      {kDtc44, 0x00u, DEM_RECORD_WRONG_NUMBER, {}, {{0x20u, 0x10u}}},
+      {kDtc44, 0xF5u, DEM_RECORD_WRONG_NUMBER, {}, {{0x20u, 0x10u}}},
+  };
+  for (const Case& c : cases) {
+    uint8 buf[8];
+    uint16 size = sizeof buf;
+    uint8 r = Dem_GetExtendedDataRecordByDTC(c.dtc, 1u, 1u, c.record, buf, &size);
+    if (r == DEM_RECORD_PENDING) {
+      Main();
+      r = Dem_GetExtendedDataRecordByDTC(c.dtc, 1u, 1u, c.record, buf, &size);
+    }
+    EXPECT_EQ(r, c.result) << std::hex << int(c.record);
+    if (r == DEM_RECORD_OK) {
+      EXPECT_EQ(Bytes(buf, buf + size), c.data) << std::hex << int(c.record);
+    }
+    EXPECT_EQ(TakeErrors(), c.errors) << std::hex << int(c.record);
+  }
+  // A record whose trigger the entry never saw has no data.
+  Rec(1u).Trigger = 0u;
+  (void)Dem_DisableDTCRecordUpdate(kDtc69, 1u);
+  uint8 buf[8];
+  uint16 size = sizeof buf;
+  EXPECT_EQ(Dem_GetExtendedDataRecordByDTC(kDtc69, 1u, 1u, 0x04u, buf, &size), DEM_RECORD_PENDING);
+  Main();
+  EXPECT_EQ(Dem_GetExtendedDataRecordByDTC(kDtc69, 1u, 1u, 0x04u, buf, &size), DEM_RECORD_OK);
+  EXPECT_EQ(size, 0u);
+}
+
+TEST_F(DtcInfo, RecordReadersRefuseKindOriginBufferAndDtcInThisOrder) {
+  StoreBoth();
+  struct Case {
+    uint32 dtc;
+    Dem_DTCKindType kind;
+    Dem_DTCOriginType origin;
+    bool buffers;
+    uint8 result;
+    bool det;
+  };
+  const Case cases[] = {
+      {0x123456u, 2u, 3u, false, DEM_RECORD_WRONG_DTCKIND, true},
+      {0x123456u, 1u, 3u, false, DEM_RECORD_WRONG_DTCORIGIN, true},
+      {kDtc69, 1u, 0u, true, DEM_RECORD_WRONG_DTCORIGIN, true},  // 0 reads as secondary
+      {0x123456u, 1u, 1u, false, DEM_RECORD_WRONG_BUFFERSIZE, false},
+      {0x123456u, 1u, 2u, true, DEM_RECORD_WRONG_DTC, true},
+  };
+  for (const Case& c : cases) {
+    uint8 buf[8] = {};
+    uint16 size = sizeof buf;
+    uint8* dest = c.buffers ? buf : nullptr;
+    EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(c.dtc, c.kind, c.origin, 1u, dest, &size), c.result);
+    EXPECT_EQ(TakeErrors(), c.det ? Errors({{0x1Du, 0x10u}}) : Errors{});
+    EXPECT_EQ(Dem_GetExtendedDataRecordByDTC(c.dtc, c.kind, c.origin, 0x04u, dest, c.buffers ? &size : nullptr),
+              c.result);
+    EXPECT_EQ(TakeErrors(), c.det ? Errors({{0x20u, 0x10u}}) : Errors{});
+    EXPECT_EQ(size, sizeof buf);
+    EXPECT_EQ(Dem_EvMemDTCRecord.ReqCounter, 0u) << "no copy is asked for";
+  }
+}
+
+TEST_F(DtcInfo, ABufferTooSmallGetsTheSizeErrorAndNothingBeyondIt) {
+  StoreBoth();
+  uint8 buf[16];
+  uint16 size = sizeof buf;
+  ASSERT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc44, 1u, 1u, 1u, buf, &size), DEM_RECORD_PENDING);
+  Main();
+  for (uint16 room : {0u, 1u, 2u, 4u, 9u}) {
+    std::memset(buf, kCanary, sizeof buf);
+    size = room;
+    EXPECT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc44, 1u, 1u, 1u, buf, &size), DEM_RECORD_WRONG_BUFFERSIZE) << room;
+    EXPECT_EQ(Bytes(buf + room, buf + sizeof buf), Bytes(sizeof buf - room, kCanary)) << room;
+    if (room >= 6u) {
+      continue;  // record 0xCA fits
+    }
+    std::memset(buf, kCanary, sizeof buf);
+    size = room;
+    EXPECT_EQ(Dem_GetExtendedDataRecordByDTC(kDtc44, 1u, 1u, 0xCAu, buf, &size), DEM_RECORD_WRONG_BUFFERSIZE) << room;
+    EXPECT_EQ(Bytes(buf + room, buf + sizeof buf), Bytes(sizeof buf - room, kCanary)) << room;
+  }
+  size = 10u;
+  ASSERT_EQ(Dem_GetFreezeFrameDataByDTC(kDtc44, 1u, 1u, 1u, buf, &size), DEM_RECORD_OK) << "exactly fitting";
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x01, 0x01, 0x13, 0xBB, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(DtcInfo, SizesComeFromTheConfigurationAndCheckTheirArguments) {
+  struct Case {
+    bool freezeFrame;
+    uint32 dtc;
+    Dem_DTCKindType kind;
+    Dem_DTCOriginType origin;
+    uint8 record;
+    uint8 result;
+    uint16 size;
+  };
+  const Case cases[] = {
+      {true, 0x100067u, 1u, 1u, 0xFFu, DEM_GETSIZEBYDTC_OK, 20u},  // event 78: two frames of 10
+      {true, 0x100067u, 1u, 1u, 1u, DEM_GETSIZEBYDTC_OK, 10u},
+      {true, kDtc69, 1u, 2u, 2u, DEM_GETSIZEBYDTC_OK, 5u},
+      {true, kDtc69, 1u, 1u, 3u, DEM_GETSIZEBYDTC_WRONG_RECNUM, 0u},
+      {true, 0xFF0023u, 1u, 1u, 1u, DEM_GETSIZEBYDTC_WRONG_RECNUM, 0u},  // event 12: no freeze frame
+      {false, kDtc44, 1u, 1u, 0xCAu, DEM_GETSIZEBYDTC_OK, 6u},
+      {false, kDtc69, 1u, 1u, 0xFFu, DEM_GETSIZEBYDTC_OK, 2u},
+      {false, kDtc44, 1u, 1u, 0x37u, DEM_GETSIZEBYDTC_WRONG_RECNUM, 0u},
+      {false, kDtc44, 2u, 3u, 0xCAu, DEM_GETSIZEBYDTC_WRONG_DTCKIND, 0u},
+      {true, kDtc44, 1u, 3u, 1u, DEM_GETSIZEBYDTC_WRONG_DTCORIGIN, 0u},
+      {false, 0x123456u, 1u, 1u, 0xCAu, DEM_GETSIZEBYDTC_WRONG_DTC, 0u},
+  };
+  for (const Case& c : cases) {
+    uint16 size = 0u;
+    const uint8 r = c.freezeFrame ? Dem_GetSizeOfFreezeFrameByDTC(c.dtc, c.kind, c.origin, c.record, &size)
+                                  : Dem_GetSizeOfExtendedDataRecordByDTC(c.dtc, c.kind, c.origin, c.record, &size);
+    EXPECT_EQ(std::make_pair(r, size), std::make_pair(c.result, c.size)) << std::hex << c.dtc << " " << int(c.record);
+    const Errors det = TakeErrors();
+    EXPECT_EQ(det.empty(), r == DEM_GETSIZEBYDTC_OK) << "every error is reported";
+  }
+  EXPECT_EQ(Dem_GetSizeOfFreezeFrameByDTC(kDtc69, 1u, 1u, 1u, nullptr), DEM_GETSIZEBYDTC_WRONG_RECNUM);
+  EXPECT_EQ(TakeErrors(), Errors({{0x1Fu, 0x11u}}));
+}
+
+TEST_F(DtcInfo, StoredSnapshotRecordsAndEntriesAreListedInLocationOrder) {
+  StoreBoth();
+  Store(3u, 25u, {}, 1u);  // an entry whose event has no DTC (from a damaged image)
+  Store(5u, kFiM1, {0xFF, 0xFF, 0x21}, 1u);  // mirror
+  uint16 n = 0u;
+  EXPECT_EQ(Dem_SetFreezeFrameRecordFilter(0u, &n), DEM_WRONG_FILTER);
+  ASSERT_EQ(Dem_SetFreezeFrameRecordFilter(1u, &n), DEM_FILTER_ACCEPTED);
+  EXPECT_EQ(n, 3u) << "primary memory only";
+  std::vector<std::pair<uint32, int>> listed;
+  uint32 dtc = 0u;
+  uint8 record = 0u;
+  while (Dem_GetNextFilteredRecord(&dtc, &record) == DEM_FILTERED_OK) {
+    listed.emplace_back(dtc, record);
+  }
+  EXPECT_EQ(listed, (std::vector<std::pair<uint32, int>>{{kDtc44, 1}, {kDtc69, 1}, {kDtc69, 2}}));
+  EXPECT_EQ(Dem_GetNextFilteredRecord(&dtc, &record), DEM_FILTERED_NO_MATCHING_ELEMENT);
+
+  struct Walk {
+    Dem_DTCOriginType origin;
+    uint8 result;
+    std::vector<std::pair<int, int>> entries;  // (event, location)
+  };
+  const Walk walks[] = {
+      {1u, DEM_READEVENTS_OK, {{kMsg04, 0}, {kFiM1, 1}, {25, 3}}},
+      {2u, DEM_READEVENTS_OK, {{kFiM1, 5}}},
+      {3u, DEM_READEVENTS_WRONG_ORIGIN, {}},
+      {0u, DEM_READEVENTS_WRONG_ORIGIN, {}},
+  };
+  for (const Walk& w : walks) {
+    Dem_ReadEventsFromMemoryType it{};
+    EXPECT_EQ(Dem_ReadEventsFromMemory(&it, w.origin), w.result);
+    std::vector<std::pair<int, int>> seen;
+    Dem_EventIdType ev = 0u;
+    uint16 loc = 0u;
+    while (Dem_GetNextEventFromMemory(&it, &ev, &loc) == DEM_NEXTEVENT_OK) {
+      seen.emplace_back(ev, loc);
+    }
+    EXPECT_EQ(seen, w.entries) << int(w.origin);
+  }
+  uint8 count = 0u;
+  EXPECT_EQ(Dem_GetNumberOfEventMemoryEntries(1u, &count), E_OK);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(Dem_GetNumberOfEventMemoryEntries(2u, &count), E_OK);
+  EXPECT_EQ(count, 1u);
+  (void)TakeErrors();
+  EXPECT_EQ(Dem_GetNumberOfEventMemoryEntries(3u, &count), E_NOT_OK);
+  EXPECT_EQ(Dem_GetNumberOfEventMemoryEntries(1u, nullptr), E_NOT_OK);
+  EXPECT_EQ(TakeErrors(), Errors({{0x35u, 0x10u}, {0x35u, 0x11u}}));
+}
+
+// ---- event-related readers --------------------------------------------------------
+
+TEST_F(DtcInfo, EventReadersGiveOneDidOrOneRecordOfTheStoredData) {
+  StoreBoth();
+  uint8 buf[8];
+  uint16 size = sizeof buf;
+  ASSERT_EQ(Dem_GetEventFreezeFrameData(kFiM1, 0xFFu, FALSE, 0x0457u, buf, &size), E_OK);
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x42}));
+  size = sizeof buf;
+  ASSERT_EQ(Dem_GetEventFreezeFrameDataEx(kFiM1, 1u, 0x0457u, buf, &size), E_OK);
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x21}));
+  ASSERT_EQ(Dem_GetEventFreezeFrameDataForRTE(kMsg04, 1u, FALSE, 0x13BBu, buf), E_OK) << "6 bytes fit exactly";
+  EXPECT_EQ(Bytes(buf, buf + 6), Bytes({1, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(Dem_GetEventExtendedDataRecordForRTE(kMsg04, 0xCAu, buf), E_OK);
+  EXPECT_EQ(Bytes(buf, buf + 6), Bytes(6u, 0xFFu));
+  size = sizeof buf;
+  ASSERT_EQ(Dem_GetEventExtendedDataRecord(kFiM1, 0x04u, buf, &size), E_OK);
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x02})) << "occurrence counter of the stored record";
+  EXPECT_TRUE(TakeErrors().empty());
+
+  struct Refused {
+    const char* what;
+    std::function<Std_ReturnType()> call;
+    Errors errors;
+  };
+  Rec(1u).FreezeFrameCounter = 1u;
+  const Refused refused[] = {
+      {"frame 2 never captured", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kFiM1, 2u, FALSE, 0x0457u, buf, &size); }, {}},
+      {"record 3", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kFiM1, 3u, FALSE, 0x0457u, buf, &size); }, {}},
+      {"DID not in the frame", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kMsg04, 1u, FALSE, 0x07E5u, buf, &size); }, {}},
+      {"total record", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kFiM1, 1u, TRUE, 0x0457u, buf, &size); }, {{0x31u, 0x00u}}},
+      {"not stored", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kEvent1, 1u, FALSE, 0x13BBu, buf, &size); }, {}},
+      {"record not in the extended data", [&] { size = 8u; return Dem_GetEventExtendedDataRecord(kMsg04, 0x37u, buf, &size); }, {}},
+      {"buffer too small", [&] { size = 5u; return Dem_GetEventExtendedDataRecord(kMsg04, 0xCAu, buf, &size); }, {}},
+      {"null buffer", [&] { return Dem_GetEventExtendedDataRecord(kMsg04, 0xCAu, nullptr, &size); }, {{0x30u, 0x11u}}},
+      {"null size", [&] { return Dem_GetEventFreezeFrameData(kFiM1, 1u, FALSE, 0x0457u, buf, nullptr); }, {{0x31u, 0x11u}}},
+      {"event 0", [&] { return Dem_GetEventFreezeFrameData(0u, 1u, FALSE, 0x0457u, buf, &size); }, {{0x31u, 0x10u}}},
+      {"event 95", [&] { return Dem_GetEventExtendedDataRecord(95u, 0xCAu, buf, &size); }, {{0x30u, 0x10u}}},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_EQ(r.call(), E_NOT_OK) << r.what;
+    EXPECT_EQ(TakeErrors(), r.errors) << r.what;
+  }
+  Rec(0u).Trigger = 0u;
+  EXPECT_EQ(Dem_GetEventExtendedDataRecordForRTE(kMsg04, 0xCAu, buf), E_NOT_OK) << "never captured";
+}
+
+TEST_F(DtcInfo, LogAndTraceReadersGiveAllExtendedDataOrTheLatestFrameRaw) {
+  StoreBoth();
+  uint8 buf[16];
+  uint16 size = sizeof buf;
+  ASSERT_EQ(Dem_DltGetAllExtendedDataRecords(kFiM1, buf, &size), E_OK);
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x03, 0x02})) << "aging and occurrence counters, read now";
+  size = sizeof buf;
+  ASSERT_EQ(Dem_DltGetMostRecentFreezeFrameRecordData(kFiM1, buf, &size), E_OK);
+  EXPECT_EQ(Bytes(buf, buf + size), Bytes({0x42}));
+  size = 5u;
+  EXPECT_EQ(Dem_DltGetAllExtendedDataRecords(kMsg04, buf, &size), E_NOT_OK) << "6 bytes do not fit";
+  EXPECT_EQ(Dem_DltGetAllExtendedDataRecords(kEvent1, buf, &size), E_NOT_OK) << "not stored";
+  EXPECT_EQ(Dem_DltGetMostRecentFreezeFrameRecordData(99u, buf, &size), E_NOT_OK);
+  EXPECT_EQ(Dem_DltGetMostRecentFreezeFrameRecordData(kFiM1, buf, nullptr), E_NOT_OK);
+  Rec(1u).FreezeFrameCounter = 0u;
+  size = sizeof buf;
+  EXPECT_EQ(Dem_DltGetMostRecentFreezeFrameRecordData(kFiM1, buf, &size), E_NOT_OK) << "no frame";
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+TEST_F(DtcInfo, TheGlobalFaultDetectionCounterFollowsTestedAndFailed) {
+  struct Case {
+    Dem_UdsStatusByteType byte;
+    sint8 fdc;
+  };
+  for (const Case c : {Case{0x50u, 0}, Case{0x2Fu, 127}, Case{0x28u, -128}, Case{0x69u, 0}}) {
+    Dem_AllEventsStatusByte[kTestEvent] = c.byte;
+    sint8 fdc = 55;
+    EXPECT_EQ(Dem_GlobalGetFaultDetectionCounter(kTestEvent, &fdc), E_OK);
+    EXPECT_EQ(fdc, c.fdc) << std::hex << int(c.byte);
+  }
+  sint8 fdc = 55;
+  EXPECT_EQ(Dem_GlobalGetFaultDetectionCounter(0u, &fdc), E_NOT_OK);
+  EXPECT_EQ(Dem_GlobalGetFaultDetectionCounter(kTestEvent, nullptr), E_NOT_OK);
+  EXPECT_EQ(fdc, 55);
 }
