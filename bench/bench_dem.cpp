@@ -19,6 +19,8 @@
 //   two immediate writes handed to the NVRAM manager, beside an idle one;
 // - the checks of the persisted data after the read-all with full memories
 //   (eight records, fifteen disturbance records, every attribute on).
+// - a full pass of the DTC filter (set, four evaluation runs, count, 76
+//   DTCs read) beside a bare walk over the 94 event status bytes.
 // The NVRAM manager answers every block OK and takes every job.
 // The module and its tables are the real ones with their hand-overs, Det is
 // the real one; the interrupt lock is wrapped as in bench_com_matrix.
@@ -26,6 +28,7 @@
 
 #include <cstring>
 
+#include "Dem_DtcInfo.h"
 #include "Dem_Prv.h"
 #include "FiM.h"
 #include "NvM.h"
@@ -236,6 +239,49 @@ void BM_PersistedDataChecks(benchmark::State& state) {
   if (Dem_DistMemNextEmptyIndex != 7u) state.SkipWithError("the compaction did not pack 8 records");
 }
 BENCHMARK(BM_PersistedDataChecks);
+
+// A bare walk over the 94 event status bytes: the yardstick of the DTC-side
+// work, which reads each DTC's byte from its events.
+void BM_StatusByteWalk(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) {
+    uint8 acc = 0u;
+    for (Dem_EventIdType id = 1u; id <= DEM_CFG_NUMBER_OF_EVENTS; ++id) {
+      acc = static_cast<uint8>(acc | Dem_AllEventsStatusByte[id]);
+      benchmark::DoNotOptimize(acc);
+    }
+  }
+  g_kernelLock = false;
+}
+BENCHMARK(BM_StatusByteWalk)->Arg(0)->Arg(1);
+
+// A full pass of the DTC filter as ReadDTCInformation makes it: set (mask 0,
+// every DTC matches), the four evaluation runs of 25 DTCs, the count, and
+// the 76 DTCs read back with their status bytes until the end.
+void BM_DtcFilter_FullPass(benchmark::State& state) {
+  UseKernelLock(state);
+  for (auto _ : state) {
+    (void)Dem_SetDTCFilter(0u, DEM_DTC_KIND_ALL_DTCS, DEM_DTC_FORMAT_UDS, DEM_DTC_ORIGIN_PRIMARY_MEMORY,
+                           DEM_FILTER_WITH_SEVERITY_NO, 0u, DEM_FILTER_FOR_FDC_NO);
+    for (int run = 0; run < 4; ++run) Dem_DTCFilterMainFunction();
+    uint16 count = 0u;
+    if (Dem_GetNumberOfFilteredDTC(&count) != DEM_NUMBER_OK || count != DEM_CFG_NUMBER_OF_DTCS) {
+      state.SkipWithError("the evaluation did not end in four runs");
+      break;
+    }
+    uint32 dtc = 0u;
+    Dem_UdsStatusByteType status = 0u;
+    uint16 read = 0u;
+    while (Dem_GetNextFilteredDTC(&dtc, &status) == DEM_FILTERED_OK) ++read;
+    benchmark::DoNotOptimize(read);
+    if (read != DEM_CFG_NUMBER_OF_DTCS) {
+      state.SkipWithError("not every DTC was read");
+      break;
+    }
+  }
+  g_kernelLock = false;
+}
+BENCHMARK(BM_DtcFilter_FullPass)->Arg(0)->Arg(1);
 
 }  // namespace
 
