@@ -215,8 +215,8 @@ Dem_ReturnSetFilterType Dem_SetFreezeFrameRecordFilter(Dem_DTCFormatType DTCForm
     return DEM_WRONG_FILTER;
   }
   uint16 count = 0u;
-  for (uint16 loc = Dem_EvMemGetLocIdStart(DEM_EVMEM_MEMID_PRIMARY); loc < Dem_EvMemGetLocIdEnd(DEM_EVMEM_MEMID_PRIMARY);
-       ++loc) {
+  const uint16 end = Dem_EvMemGetLocIdEnd(DEM_EVMEM_MEMID_PRIMARY);
+  for (uint16 loc = Dem_EvMemGetLocIdStart(DEM_EVMEM_MEMID_PRIMARY); loc < end; ++loc) {
     if (IsVisibleEntryWithDtc(loc)) {
       count = static_cast<uint16>(count + Dem_EvMemEventMemory[loc].FreezeFrameCounter);
     }
@@ -234,7 +234,8 @@ Dem_ReturnGetNextFilteredElementType Dem_GetNextFilteredRecord(uint32* DTC, uint
   const uint16 end = Dem_EvMemGetLocIdEnd(DEM_EVMEM_MEMID_PRIMARY);
   for (; Dem_EvMemFilteredRecordLocId < end; ++Dem_EvMemFilteredRecordLocId) {
     const uint16 loc = Dem_EvMemFilteredRecordLocId;
-    if (IsVisibleEntryWithDtc(loc) && Dem_EvMemFilteredRecordFreezeFrameId < Dem_EvMemEventMemory[loc].FreezeFrameCounter) {
+    if (IsVisibleEntryWithDtc(loc) &&
+        Dem_EvMemFilteredRecordFreezeFrameId < Dem_EvMemEventMemory[loc].FreezeFrameCounter) {
       *DTC = Dem_DtcGetCode(Dem_DtcIdFromEventId(Dem_EvMemGetEventMemEventId(loc)));
       *RecordNumber = static_cast<uint8>(Dem_EvMemFilteredRecordFreezeFrameId + 1u);
       ++Dem_EvMemFilteredRecordFreezeFrameId;

@@ -552,19 +552,33 @@ TEST_F(DtcInfo, EventReadersGiveOneDidOrOneRecordOfTheStoredData) {
     std::function<Std_ReturnType()> call;
     Errors errors;
   };
+  // One DID of a frame, or one extended data record, into 8 bytes (or room).
+  auto ff = [&](Dem_EventIdType id, uint8 record, boolean total, uint16 did) {
+    return [&, id, record, total, did] {
+      size = 8u;
+      return Dem_GetEventFreezeFrameData(id, record, total, did, buf, &size);
+    };
+  };
+  auto ed = [&](Dem_EventIdType id, uint8 record, uint16 room) {
+    return [&, id, record, room] {
+      size = room;
+      return Dem_GetEventExtendedDataRecord(id, record, buf, &size);
+    };
+  };
   Rec(1u).FreezeFrameCounter = 1u;
   const Refused refused[] = {
-      {"frame 2 never captured", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kFiM1, 2u, FALSE, 0x0457u, buf, &size); }, {}},
-      {"record 3", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kFiM1, 3u, FALSE, 0x0457u, buf, &size); }, {}},
-      {"DID not in the frame", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kMsg04, 1u, FALSE, 0x07E5u, buf, &size); }, {}},
-      {"total record", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kFiM1, 1u, TRUE, 0x0457u, buf, &size); }, {{0x31u, 0x00u}}},
-      {"not stored", [&] { size = 8u; return Dem_GetEventFreezeFrameData(kEvent1, 1u, FALSE, 0x13BBu, buf, &size); }, {}},
-      {"record not in the extended data", [&] { size = 8u; return Dem_GetEventExtendedDataRecord(kMsg04, 0x37u, buf, &size); }, {}},
-      {"buffer too small", [&] { size = 5u; return Dem_GetEventExtendedDataRecord(kMsg04, 0xCAu, buf, &size); }, {}},
+      {"frame 2 never captured", ff(kFiM1, 2u, FALSE, 0x0457u), {}},
+      {"record 3", ff(kFiM1, 3u, FALSE, 0x0457u), {}},
+      {"DID not in the frame", ff(kMsg04, 1u, FALSE, 0x07E5u), {}},
+      {"total record", ff(kFiM1, 1u, TRUE, 0x0457u), {{0x31u, 0x00u}}},
+      {"not stored", ff(kEvent1, 1u, FALSE, 0x13BBu), {}},
+      {"event 0", ff(0u, 1u, FALSE, 0x0457u), {{0x31u, 0x10u}}},
+      {"record not in the extended data", ed(kMsg04, 0x37u, 8u), {}},
+      {"buffer too small", ed(kMsg04, 0xCAu, 5u), {}},
+      {"event 95", ed(95u, 0xCAu, 8u), {{0x30u, 0x10u}}},
       {"null buffer", [&] { return Dem_GetEventExtendedDataRecord(kMsg04, 0xCAu, nullptr, &size); }, {{0x30u, 0x11u}}},
-      {"null size", [&] { return Dem_GetEventFreezeFrameData(kFiM1, 1u, FALSE, 0x0457u, buf, nullptr); }, {{0x31u, 0x11u}}},
-      {"event 0", [&] { return Dem_GetEventFreezeFrameData(0u, 1u, FALSE, 0x0457u, buf, &size); }, {{0x31u, 0x10u}}},
-      {"event 95", [&] { return Dem_GetEventExtendedDataRecord(95u, 0xCAu, buf, &size); }, {{0x30u, 0x10u}}},
+      {"null size", [&] { return Dem_GetEventFreezeFrameData(kFiM1, 1u, FALSE, 0x0457u, buf, nullptr); },
+       {{0x31u, 0x11u}}},
   };
   for (const Refused& r : refused) {
     EXPECT_EQ(r.call(), E_NOT_OK) << r.what;
