@@ -37,7 +37,7 @@ void Dem_Init(void) {
   }
   Dem_NvMInit();
   Dem_OperationCycleInit();
-  // Clear-of-DTC and DTC filter initialisation come here.
+  Dem_ClearDtcInit();
   Dem_DtcFilterInit();
   FiM_DemInit();
   Dem_OperationCyclesMainFunction();
@@ -54,7 +54,8 @@ void Dem_MainFunction(void) {
     return;
   }
   Dem_OperationCyclesMainFunction();
-  // Client requests and the clear state machine come here.
+  Dem_ClientRequestDispatcher_main();
+  Dem_ClearMainFunction();
   Dem_DebMainFunction();
   Dem_StoCoMainFunction();
   Dem_DtcStateManagerMainFunction();

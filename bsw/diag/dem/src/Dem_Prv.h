@@ -7,8 +7,8 @@
 // the operating states (Dem_Main), the event buffer (Dem_EvBuff), DTC
 // setting and state manager (Dem_DtcSetting), the event memory (Dem_EvMem,
 // Dem_EvMemUpdate), environmental data (Dem_Env), NVRAM requests
-// (Dem_NvMRequest) and the hand-overs to the parts of the module that are
-// not built yet (Dem_Seams).
+// (Dem_NvMRequest), the clients and the clear state machine (Dem_Client,
+// Dem_ClearDtc, Dem_J1939Clear).
 #pragma once
 
 #include "Dem.h"
@@ -703,12 +703,18 @@ void Dem_UpdateISO14229WIRStatus(Dem_EventIdType id);
 void Dem_IndicatorAttributeInitCheckNvM(void);
 void Dem_IndicatorAttributeInit(void);
 
+// ---- clients and the clear state machine (Dem_Client, Dem_ClearDtc) ---------------
+void Dem_ClearDtcInit(void);
+// Takes the clients' new requests; before the clear state machine.
+void Dem_ClientRequestDispatcher_main(void);
+void Dem_ClearMainFunction(void);
+
 // ---- component dependencies --------------------------------------------------------
 void Dem_NodeSetInitialized(uint16 NodeId, boolean init);
 boolean Dem_NodeAreAllFailedFiltered(uint16 NodeId);
 void Dem_NodeRecheckOnClear(void);
 
-// ---- hand-overs to the parts not built yet (Dem_Seams.cpp) -----------------------
+// ---- hand-overs between the parts (unit tests fake those they leave out) -------
 // Event buffer: TRUE when the result was taken for the event memory.
 boolean Dem_EvBuffInsert(uint8 eventType, Dem_EventIdType id);
 // Warning indicator on a FAILED and off on a PASSED; caller holds the lock.

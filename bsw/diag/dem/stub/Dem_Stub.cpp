@@ -1,6 +1,7 @@
 // Stand-in for the diagnostic event manager, for tests of its callers: every
 // service answers as an absent module does and records its call.
 #include "Dem.h"
+#include "Dem_Clear.h"
 #include "vecu_Stub.h"
 
 extern "C" const Dem_ConfigType Dem_ConfigAlternativeParameters = {TRUE, TRUE};
@@ -14,3 +15,9 @@ VECU_STUB_VOID(Dem_Init)
 VECU_STUB_ANSWER(Std_ReturnType, Dem_SetOperationCycleState, E_NOT_OK, uint8, Dem_OperationCycleStateType)
 VECU_STUB_VOID(Dem_Shutdown)
 VECU_STUB_VOID(Dem_ReadAllFinished)
+// Clearing: an absent Dem takes no client's request.
+VECU_STUB_ANSWER(Dem_ReturnClearDTCType, Dem_ClearDTC, DEM_CLEAR_FAILED, uint32, Dem_DTCFormatType, Dem_DTCOriginType)
+VECU_STUB_ANSWER(Dem_ReturnClearDTCType, Dem_DcmCheckClearParameter, DEM_CLEAR_WRONG_DTC, uint32, Dem_DTCFormatType,
+                 Dem_DTCOriginType)
+VECU_STUB_VOID(Dem_DcmCancelOperation)
+VECU_STUB_ANSWER(Dem_ReturnClearDTCType, Dem_J1939DcmClearDTC, DEM_CLEAR_FAILED, Dem_J1939DcmSetClearFilterType, uint8)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Dem_ClearPrv.h"
 #include "NvM.h"
 #include "StbM.h"
 #include "TestLayer.h"
@@ -89,6 +90,10 @@ void DemEvMemTest::SetUp() {
   std::memset(Dem_AllIndicatorStatus, 0, sizeof Dem_AllIndicatorStatus);
   std::memset(Dem_AllEventsIndicatorState, 0, sizeof Dem_AllEventsIndicatorState);
   Dem_NvMLastIndexPreviousMain = 0u;
+  std::memset(Dem_Clients, 0, sizeof Dem_Clients);
+  std::memset(&Dem_ClientClearMachine, 0, sizeof Dem_ClientClearMachine);
+  Dem_ClearResult = DEM_CLEAR_OK;
+  Dem_PendingClearEventId = 0u;
   seconds = 0u;
   nanoseconds = 0u;
   SBTLwiRte_Dem_VehicleSpeed = 0u;
