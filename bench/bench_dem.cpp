@@ -18,9 +18,11 @@
 //   the 94 events with five stored primary records stepped and written and
 //   two immediate writes handed to the NVRAM manager, beside an idle one;
 // - the checks of the persisted data after the read-all with full memories
-//   (eight records, fifteen disturbance records, every attribute on).
+//   (eight records, fifteen disturbance records, every attribute on);
 // - a full pass of the DTC filter (set, four evaluation runs, count, 76
-//   DTCs read) beside a bare walk over the 94 event status bytes.
+//   DTCs read) and the clear step of all DTCs (the 94 events reset, two
+//   confirmed records emptied and copied to the mirror, the blocks marked),
+//   each beside a bare walk over the 94 event status bytes.
 // The NVRAM manager answers every block OK and takes every job.
 // The module and its tables are the real ones with their hand-overs, Det is
 // the real one; the interrupt lock is wrapped as in bench_com_matrix.
@@ -28,6 +30,7 @@
 
 #include <cstring>
 
+#include "Dem_ClearPrv.h"
 #include "Dem_DtcInfo.h"
 #include "Dem_Prv.h"
 #include "FiM.h"
@@ -282,6 +285,37 @@ void BM_DtcFilter_FullPass(benchmark::State& state) {
   g_kernelLock = false;
 }
 BENCHMARK(BM_DtcFilter_FullPass)->Arg(0)->Arg(1);
+
+// One clear step of all DTCs in primary memory, with every byte failed and
+// two confirmed records (events with the mirror destination) set up before
+// each call. Argument as UseKernelLock.
+void BM_ClearStepAllDtcs(benchmark::State& state) {
+  UseKernelLock(state);
+  Dem_ClientClearMachineType& m = Dem_ClientClearMachine;
+  const Dem_ClientSelectionType all = Dem_ClientSelectionMake(DEM_CLIENT_SELECTION_VALID, DEM_CLIENT_SELECTION_ALL, 0u);
+  Dem_ReturnClearDTCType result = DEM_CLEAR_OK;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memset(Dem_EvMemEventMemory, 0, sizeof Dem_EvMemEventMemory);
+    const Dem_EventIdType stored[] = {15u, 69u};
+    for (uint16 loc = 0u; loc < 2u; ++loc) {
+      Dem_EvMemEventMemory[loc].Hdr.Data.Status = DEM_EVMEM_STSMASK_USED | DEM_EVMEM_STSMASK_CONFIRMED;
+      Dem_EvMemEventMemory[loc].Hdr.Data.EventId = stored[loc];
+      Dem_EvMemEventMemory[loc].TimeId = loc + 1u;
+    }
+    std::memset(&Dem_AllEventsStatusByte[1], 0x2F, DEM_CFG_NUMBER_OF_EVENTS);
+    std::memset(Dem_NvMBlockStatusDoubleBuffer, 0, sizeof Dem_NvMBlockStatusDoubleBuffer);
+    m.IsNewClearRequest = TRUE;
+    state.ResumeTiming();
+    result = Dem_ClearDTCBody(all, DEM_DTC_ORIGIN_PRIMARY_MEMORY);
+  }
+  if (result != DEM_CLEAR_OK || Dem_EvtGetIsoByte(94u) != DEM_ISO14229BYTE_INITVALUE ||
+      Dem_EvMemGetEventMemEventId(6u) != 69u) {
+    state.SkipWithError("the step did not clear all events in one call");
+  }
+  g_kernelLock = false;
+}
+BENCHMARK(BM_ClearStepAllDtcs)->Arg(0)->Arg(1);
 
 }  // namespace
 
