@@ -2,6 +2,7 @@
 // elements and the elements' control rows, and the NVRAM copies of the
 // three NVRAM-backed elements.
 #include "DcmAppl_Did.h"
+#include "Dcm_Control.h"
 
 namespace {
 constexpr uint32 kAll = 0xFFFFFFFFu;
@@ -24,7 +25,8 @@ const Dcm_ExtendedDIDConfig_tst kExt7654 = EXT(0x4u, 0x2u, 0x4u, 0x2u);
 const Dcm_ExtendedDIDConfig_tst kExtReadAll = EXT(kAll, kAll, 0u, 0u);
 const Dcm_ExtendedDIDConfig_tst kExtRead5 = EXT(0x5u, kAll, 0u, 0u);
 const Dcm_ExtendedDIDConfig_tst kExtF3xx = EXT(0x6u, 0x6u, 0u, 0u);
-const Dcm_ExtendedDIDConfig_tst kExtF400 = EXT_IO(0x5u, kAll, 0x4u, kAll, DCM_CONTROLMASK_EXTERNAL, 1u, 0x0Fu);
+// 0xF400 and 0xFE89 are driven element by element through their mask byte.
+const Dcm_ExtendedDIDConfig_tst kExtF400 = EXT_IO(0x5u, kAll, 0x4u, kAll, DCM_CONTROLMASK_INTERNAL, 1u, 0x0Fu);
 const Dcm_ExtendedDIDConfig_tst kExtF500 = EXT_IO(0x5u, kAll, 0x4u, kAll, DCM_CONTROLMASK_NO, 0u, 0x0Fu);
 const Dcm_ExtendedDIDConfig_tst kExtFD00 = EXT(0x5u, kAll, 0x4u, 0x2u);
 const Dcm_ExtendedDIDConfig_tst kExtFD01 = EXT_IO(kAll, kAll, 0x4u, kAll, DCM_CONTROLMASK_NO, 0u, 0x0Bu);
@@ -38,7 +40,7 @@ const Dcm_ExtendedDIDConfig_tst kExtRwAll = EXT(kAll, kAll, kAll, kAll);
 const Dcm_ExtendedDIDConfig_tst kExtFE33 = EXT(0x5u, kAll, 0x17u, kAll);  // also 0xFE90, 0xFE91
 const Dcm_ExtendedDIDConfig_tst kExtFE55 = EXT(0x5u, 0x2u, 0x17u, 0x2u);
 const Dcm_ExtendedDIDConfig_tst kExtFE88 = EXT_IO(0u, 0u, 0x4u, 0x2u, DCM_CONTROLMASK_NO, 0u, 0x0Fu);
-const Dcm_ExtendedDIDConfig_tst kExtFE89 = EXT_IO(0u, 0u, 0x4u, 0x2u, DCM_CONTROLMASK_EXTERNAL, 1u, 0x0Fu);
+const Dcm_ExtendedDIDConfig_tst kExtFE89 = EXT_IO(0u, 0u, 0x4u, 0x2u, DCM_CONTROLMASK_INTERNAL, 1u, 0x0Fu);
 
 // Element lists: bit position in the DID, data-element row.
 const Dcm_SignalDIDConfig_tst k1000[] = {{0u, 0u}, {16u, 1u}};
@@ -240,5 +242,21 @@ const Dcm_DidNvmCopy_tst Dcm_DidNvmCopies_cast[DCM_NUM_DID_NVM_COPIES] = {
     {38u, s_nvmCopy38, sizeof s_nvmCopy38},
     {51u, s_nvmCopy51, sizeof s_nvmCopy51},
     {52u, s_nvmCopy52, sizeof s_nvmCopy52},
+};
+}
+
+// The control functions of the I/O-controlled elements; row 0 is empty.
+#define IO(name) {name##ReturnControlToECU, name##ResetToDefault, name##FreezeCurrentState, name##ShortTermAdjustment}
+extern "C" {
+const Dcm_SignalDIDIocbiConfig_tst Dcm_DspIOControlInfo[DCM_NUM_IOCBI_ROWS] = {
+    {nullptr, {}, {}, {}},
+    {DcmAppl_DcmDspData_FD01_IOLED_ReturnToEcu, DcmAppl_DcmDspData_FD01_IOLED_ResetToDefault, {},
+     DcmAppl_DcmDspData_FD01_IOLED_ShortTermAdjust},
+    IO(DcmAppl_DcmDspData_F400_0_Dcm),
+    IO(DcmAppl_DcmDspData_F500_0_Dcm),
+    IO(DcmAppl_DcmDspData_F400_1_Dcm),
+    IO(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE88_),
+    IO(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_1_),
+    IO(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_2_),
 };
 }

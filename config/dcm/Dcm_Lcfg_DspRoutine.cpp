@@ -1,7 +1,10 @@
-// Generated routine glue of the diagnostic manager: the typed signal
-// buffers and one function per routine that hands the buffers' entries to
-// the project function or RTE call of the requested sub-function.
+// Generated routine glue of the diagnostic manager: the routine table, the
+// typed signal buffers and one function per routine that hands the
+// buffers' entries to the project function or RTE call of the requested
+// sub-function.
 #include "DcmAppl_Project.h"
+#include "Dcm_Control.h"
+#include "Dcm_Did.h"
 #include "Dcm_RoutineGlue.h"
 #include "TestLayer_Dcm.h"
 
@@ -149,4 +152,69 @@ Std_ReturnType Dcm_Dsp_RC_DcmDspRoutine_ChecksumCalculation_Func(uint8 sub) {
   return BlockResult(DcmAppl_DcmStartChecksum(Dcm_InParameterBuf_au8, Dcm_RCOpStatus_u8, Dcm_RCOutPtr_pu8,
                                               &Dcm_RCCurrDataLength_u16, &Dcm_RCNegResCode_u8));
 }
+}
+
+// ---- The routine table ------------------------------------------------------------
+// Signals: bit position in the record, bits, index into the buffer of their
+// kind, byte order (numbers go high byte first), kind. A sub-function a
+// routine does not have is open in its masks, so that asking for it is
+// answered "sub-function not supported".
+namespace {
+constexpr uint32 kAll = 0xFFFFFFFFu;
+#define SIG(pos, bits, idx, type) {pos, bits, idx, DCM_BIG_ENDIAN, type}
+#define BLOCK {0u, 80u, 0u, DCM_OPAQUE, DCM_RC_BLOCK}
+const Dcm_DspRoutineSignalInfo_tst k0200StartIn[] = {SIG(0u, 8u, 3u, DCM_RC_UINT8), SIG(8u, 8u, 4u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst k0200StartOut[] = {SIG(0u, 8u, 4u, DCM_RC_UINT8), SIG(8u, 8u, 5u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst k0200StopIn[] = {SIG(0u, 8u, 1u, DCM_RC_UINT8), SIG(8u, 8u, 2u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst k0200StopOut[] = {SIG(0u, 8u, 2u, DCM_RC_UINT8), SIG(8u, 8u, 3u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst k0200ResultsOut[] = {SIG(0u, 8u, 6u, DCM_RC_UINT8), SIG(8u, 8u, 7u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst kBlock[] = {BLOCK};
+const Dcm_DspRoutineSignalInfo_tst kFE00StartIn[] = {SIG(0u, 8u, 5u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst kFF00StartIn[] = {SIG(0u, 8u, 0u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst kFF01StartIn[] = {SIG(0u, 8u, 0u, DCM_RC_SINT8), SIG(8u, 8u, 1u, DCM_RC_SINT8)};
+const Dcm_DspRoutineSignalInfo_tst kFF01StartOut[] = {SIG(0u, 16u, 0u, DCM_RC_SINT16), SIG(16u, 16u, 1u, DCM_RC_SINT16)};
+const Dcm_DspRoutineSignalInfo_tst kFF01StopIn[] = {SIG(0u, 16u, 0u, DCM_RC_UINT16), SIG(16u, 16u, 1u, DCM_RC_UINT16)};
+const Dcm_DspRoutineSignalInfo_tst kFF01StopOut[] = {SIG(0u, 8u, 0u, DCM_RC_UINT8), SIG(8u, 8u, 1u, DCM_RC_UINT8)};
+const Dcm_DspRoutineSignalInfo_tst kFF01ResultsOut[] = {SIG(0u, 32u, 0u, DCM_RC_UINT32), SIG(32u, 32u, 1u, DCM_RC_UINT32)};
+
+// security and session masks (start, stop, results), mode rule, signals in
+// and out, option and status record sizes and their fixed parts, signal counts.
+const Dcm_DspRoutineInfoType_tst k0200 = {
+    {0xEu, 0xEu, 0xEu}, {0x6u, 0x6u, 0x6u}, nullptr,
+    {k0200StartIn, k0200StopIn, nullptr}, {k0200StartOut, k0200StopOut, k0200ResultsOut},
+    {2u, 2u, 0u}, {2u, 2u, 2u}, {2u, 2u, 0u}, {2u, 2u, 2u}, {2u, 2u, 0u}, {2u, 2u, 2u}};
+const Dcm_DspRoutineInfoType_tst k0201 = {
+    {0xEu, 0xEu, 0xEu}, {0x6u, 0x6u, 0x6u}, nullptr,
+    {kBlock, kBlock, nullptr}, {kBlock, kBlock, kBlock},
+    {10u, 10u, 0u}, {10u, 10u, 10u}, {0u, 0u, 0u}, {0u, 0u, 0u}, {1u, 1u, 0u}, {1u, 1u, 1u}};
+const Dcm_DspRoutineInfoType_tst kFE00 = {
+    {0xEu, kAll, kAll}, {0x6u, kAll, kAll}, nullptr,
+    {kFE00StartIn, nullptr, nullptr}, {nullptr, nullptr, nullptr},
+    {1u, 0u, 0u}, {0u, 0u, 0u}, {1u, 0u, 0u}, {0u, 0u, 0u}, {1u, 0u, 0u}, {0u, 0u, 0u}};
+const Dcm_DspRoutineInfoType_tst kFF00 = {
+    {0xFFFFu, kAll, kAll}, {0xFFFFu, kAll, kAll}, nullptr,
+    {kFF00StartIn, nullptr, nullptr}, {nullptr, nullptr, nullptr},
+    {1u, 0u, 0u}, {0u, 0u, 0u}, {1u, 0u, 0u}, {0u, 0u, 0u}, {1u, 0u, 0u}, {0u, 0u, 0u}};
+const Dcm_DspRoutineInfoType_tst kFF01 = {
+    {0xEu, 0xEu, 0xEu}, {0x6u, 0x6u, 0x6u}, nullptr,
+    {kFF01StartIn, kFF01StopIn, nullptr}, {kFF01StartOut, kFF01StopOut, kFF01ResultsOut},
+    {2u, 4u, 0u}, {4u, 2u, 8u}, {2u, 4u, 0u}, {4u, 2u, 8u}, {2u, 2u, 0u}, {2u, 2u, 2u}};
+const Dcm_DspRoutineInfoType_tst kFF02 = {
+    {0xEu, kAll, kAll}, {0x6u, kAll, kAll}, nullptr,
+    {kBlock, nullptr, nullptr}, {kBlock, nullptr, nullptr},
+    {10u, 0u, 0u}, {10u, 0u, 0u}, {0u, 0u, 0u}, {0u, 0u, 0u}, {1u, 0u, 0u}, {1u, 0u, 0u}};
+}  // namespace
+
+extern "C" {
+// id, fixed length, RTE call, information, function, start, stop, stop on a
+// session change, sequence errors, request results
+const Dcm_DspRoutineType_tst Dcm_DspRoutine_cast[DCM_NUM_ROUTINES] = {
+    {0x0200u, TRUE, TRUE, &k0200, Dcm_Dsp_RC_SBTLwiRte_DcmDspRoutine_0x0200_Func, TRUE, TRUE, FALSE, TRUE, TRUE},
+    {0x0201u, FALSE, TRUE, &k0201, Dcm_Dsp_RC_SBTLwiRte_DcmDspRoutine_0x0201_Func, TRUE, TRUE, FALSE, TRUE, TRUE},
+    {0xFE00u, TRUE, FALSE, &kFE00, Dcm_Dsp_RC_DcmDspRoutine_SBTLwoRte_Diagnosis_SetFault_Func, TRUE, FALSE, FALSE, TRUE,
+     FALSE},
+    {0xFF00u, TRUE, FALSE, &kFF00, Dcm_Dsp_RC_DcmDspRoutine_SetFault_Func, TRUE, FALSE, FALSE, TRUE, FALSE},
+    {0xFF01u, TRUE, FALSE, &kFF01, Dcm_Dsp_RC_DcmDspRoutine_ReqResultEraseFlash_Func, TRUE, TRUE, FALSE, TRUE, TRUE},
+    {0xFF02u, FALSE, FALSE, &kFF02, Dcm_Dsp_RC_DcmDspRoutine_ChecksumCalculation_Func, TRUE, FALSE, FALSE, TRUE, FALSE},
+};
 }

@@ -76,8 +76,7 @@
   X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_1_ReadData)   \
   X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_2_ReadData)   \
   X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_3_ReadData)   \
-  X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_4_ReadData)   \
-  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_ReadData)
+  X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_4_ReadData)
 #define RTE_DCM_DID_COND_ASYNC(X)                                                  \
   X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_1000_1_ConditionCheckRead)       \
   X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_1000_2_ConditionCheckRead)       \
@@ -88,15 +87,57 @@
   X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_1_ConditionCheckRead)   \
   X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_2_ConditionCheckRead)   \
   X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_3_ConditionCheckRead)   \
-  X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_4_ConditionCheckRead)   \
-  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_ConditionCheckRead)
+  X(Rte_Call_Dcm_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_4_ConditionCheckRead)
 #define RTE_DCM_DID_LEN_ASYNC(X) X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_3000_1_ReadDataLength)
 #define RTE_DCM_DID_WRITE_ASYNC_FIXED(X)                             \
   X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_1000_1_WriteData) \
   X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_1000_2_WriteData) \
   X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE33_1_WriteData)
 #define RTE_DCM_DID_WRITE_ASYNC_VAR(X) X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_3000_1_WriteData)
-#define RTE_DCM_DID_WRITE_SYNC_FIXED(X) X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_WriteData)
+
+// I/O control of the project's DIDs: return control, reset and freeze
+// (NRC out), short-term adjustment (control state, NRC out).
+#define DCMAPPL_IOCBI_SYNC(X)                              \
+  X(DcmAppl_DcmDspData_FD01_IOLED_ReturnToEcu)             \
+  X(DcmAppl_DcmDspData_FD01_IOLED_ResetToDefault)          \
+  X(DcmAppl_DcmDspData_F400_0_DcmReturnControlToECU)       \
+  X(DcmAppl_DcmDspData_F400_0_DcmResetToDefault)           \
+  X(DcmAppl_DcmDspData_F400_0_DcmFreezeCurrentState)       \
+  X(DcmAppl_DcmDspData_F500_0_DcmReturnControlToECU)       \
+  X(DcmAppl_DcmDspData_F500_0_DcmResetToDefault)           \
+  X(DcmAppl_DcmDspData_F500_0_DcmFreezeCurrentState)       \
+  X(DcmAppl_DcmDspData_F400_1_DcmReturnControlToECU)       \
+  X(DcmAppl_DcmDspData_F400_1_DcmResetToDefault)           \
+  X(DcmAppl_DcmDspData_F400_1_DcmFreezeCurrentState)
+#define DCMAPPL_IOCBI_STA_SYNC(X)                     \
+  X(DcmAppl_DcmDspData_FD01_IOLED_ShortTermAdjust)    \
+  X(DcmAppl_DcmDspData_F400_0_DcmShortTermAdjustment) \
+  X(DcmAppl_DcmDspData_F500_0_DcmShortTermAdjustment) \
+  X(DcmAppl_DcmDspData_F400_1_DcmShortTermAdjustment)
+// The RTE's control services of 0xFE88 and 0xFE89: return control (NRC
+// out), reset and freeze (operation status, NRC out), short-term adjustment
+// (control state, operation status, NRC out).
+#define RTE_DCM_IOCBI_RETURN(X)                                                \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE88_ReturnControlToECU)   \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_1_ReturnControlToECU) \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_2_ReturnControlToECU)
+#define RTE_DCM_IOCBI_ASYNC(X)                                                 \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE88_ResetToDefault)       \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE88_FreezeCurrentState)   \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_1_ResetToDefault)     \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_1_FreezeCurrentState) \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_2_ResetToDefault)     \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_2_FreezeCurrentState)
+#define RTE_DCM_IOCBI_STA_ASYNC(X)                                              \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE88_ShortTermAdjustment)   \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_1_ShortTermAdjustment) \
+  X(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_FE89_2_ShortTermAdjustment)
+#define DCMAPPL_DECLARE_IOCBI_SYNC(n) Std_ReturnType n(Dcm_NegativeResponseCodeType* Nrc);
+#define DCMAPPL_DECLARE_IOCBI_ASYNC(n) Std_ReturnType n(Dcm_OpStatusType OpStatus, Dcm_NegativeResponseCodeType* Nrc);
+#define DCMAPPL_DECLARE_IOCBI_STA_SYNC(n) \
+  Std_ReturnType n(const uint8* ControlState, Dcm_NegativeResponseCodeType* Nrc);
+#define DCMAPPL_DECLARE_IOCBI_STA_ASYNC(n) \
+  Std_ReturnType n(const uint8* ControlState, Dcm_OpStatusType OpStatus, Dcm_NegativeResponseCodeType* Nrc);
 
 #define DCMAPPL_DECLARE_READ_SYNC(n) Std_ReturnType n(uint8* Data);
 #define DCMAPPL_DECLARE_READ_ASYNC(n) Std_ReturnType n(Dcm_OpStatusType OpStatus, uint8* Data);
@@ -134,7 +175,17 @@ RTE_DCM_DID_COND_SYNC(DCMAPPL_DECLARE_COND_SYNC)
 RTE_DCM_DID_LEN_ASYNC(DCMAPPL_DECLARE_LEN_ASYNC)
 RTE_DCM_DID_WRITE_ASYNC_FIXED(DCMAPPL_DECLARE_WRITE_ASYNC_FIXED)
 RTE_DCM_DID_WRITE_ASYNC_VAR(DCMAPPL_DECLARE_WRITE_ASYNC_VAR)
-RTE_DCM_DID_WRITE_SYNC_FIXED(DCMAPPL_DECLARE_WRITE_SYNC_FIXED)
+DCMAPPL_IOCBI_SYNC(DCMAPPL_DECLARE_IOCBI_SYNC)
+DCMAPPL_IOCBI_STA_SYNC(DCMAPPL_DECLARE_IOCBI_STA_SYNC)
+RTE_DCM_IOCBI_RETURN(DCMAPPL_DECLARE_IOCBI_SYNC)
+RTE_DCM_IOCBI_ASYNC(DCMAPPL_DECLARE_IOCBI_ASYNC)
+RTE_DCM_IOCBI_STA_ASYNC(DCMAPPL_DECLARE_IOCBI_STA_ASYNC)
+// The periodic DID 0xF211's data service.
+Std_ReturnType Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_ReadData(uint8* Data);
+Std_ReturnType Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_ConditionCheckRead(
+    Dcm_NegativeResponseCodeType* Nrc);
+Std_ReturnType Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_WriteData(const uint8* Data,
+                                                                                     Dcm_NegativeResponseCodeType* Nrc);
 DCM_DDDI_DIDS(DCM_DECLARE_DDDI)
 
 Std_ReturnType DcmAppl_CheckStateForReadWriteSpeed(Dcm_NegativeResponseCodeType* Nrc, uint16 Did, uint8 Direction);

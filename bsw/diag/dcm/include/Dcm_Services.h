@@ -20,18 +20,18 @@
   X(Dcm_DcmDspCustReadMemoryByAddress) \
   X(Dcm_DcmDspCustWriteMemoryByAddress) \
   X(Dcm_DcmReadDataByIdentifier)        \
-  X(Dcm_DcmWriteDataByIdentifier)
+  X(Dcm_DcmWriteDataByIdentifier)       \
+  X(Dcm_DcmReadDataByPeriodicIdentifier) \
+  X(Dcm_DcmDDDI)                        \
+  X(Dcm_DcmInputOutputControlByIdentifier) \
+  X(Dcm_DcmRoutineControl)              \
+  X(Dcm_DcmCommunicationControl)
 
 // Handlers and init functions of services not built yet (Dcm_StandIns.cpp).
 #define DCM_LATER_HANDLERS(X)                      \
-  X(Dcm_DcmReadDataByPeriodicIdentifier)           \
   X(Dcm_DcmControlDTCSetting)                      \
   X(Dcm_DcmClearDiagnosticInformation)             \
   X(Dcm_DcmReadDTCInformation)                     \
-  X(Dcm_DcmRoutineControl)                         \
-  X(Dcm_DcmDDDI)                                   \
-  X(Dcm_DcmInputOutputControlByIdentifier)         \
-  X(Dcm_DcmCommunicationControl)                   \
   X(Dcm_DcmObdMode01)                              \
   X(Dcm_DcmObdMode37A)                             \
   X(Dcm_DcmObdMode04)                              \
@@ -43,13 +43,9 @@
   X(Dcm_Dsp_ReportSeverityOfDTC)
 
 #define DCM_LATER_INITS(X)   \
-  X(Dcm_Dsp_RdpiIni)         \
   X(Dcm_Dsp_CDTCSIni)        \
   X(Dcm_Dsp_CDIIni)          \
   X(Dcm_Dsp_ReadDTCInfo_Ini) \
-  X(Dcm_Dsp_RC_Ini)          \
-  X(Dcm_DDDI_Ini)            \
-  X(Dcm_Dsp_IOCBI_Ini)       \
   X(Dcm_DcmObdMode04_Ini)
 
 #define DCM_DECLARE_HANDLER(name) \
@@ -65,4 +61,8 @@ void Dcm_Dsp_SecaIni(void);
 void Dcm_Dsp_EcuReset_Ini(void);
 void Dcm_Dsp_RdbiIni(void);
 void Dcm_Dcm_WDBIInit(void);
+void Dcm_Dsp_RdpiIni(void);
+void Dcm_Dsp_RC_Ini(void);
+void Dcm_DDDI_Ini(void);
+void Dcm_Dsp_IOCBI_Ini(void);
 }

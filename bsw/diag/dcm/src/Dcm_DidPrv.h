@@ -53,3 +53,13 @@ Std_ReturnType Dcm_DidReadElements(Dcm_DIDIndexType_tst* r, uint8* out, bool* le
 Std_ReturnType Dcm_DidElementLength(Dcm_DIDIndexType_tst* r, const Dcm_DIDConfig_tst& did,
                                     const Dcm_DataInfoConfig_tst& data, uint32* length);
 
+
+// The periodic service's checks (Dcm_DspRdpi.cpp): 0 when the transmission
+// mode is supported, 0 when the periodic read condition passes (else the
+// record carries the NRC); one slot written whole.
+extern "C" {
+uint8 Dcm_RdpiIsTransmissionModeSupported(uint8 mode);
+uint8 Dcm_RdpiIsDidCondtionChkReadSupported(Dcm_DIDIndexType_tst* idxDidIndexType_st);
+void Dcm_ResetRdpiStateVariables(uint8 slot, Dcm_RdpiTxModeType_ten rate, uint16 did, uint16 row, uint32 timer,
+                                 boolean range);
+}

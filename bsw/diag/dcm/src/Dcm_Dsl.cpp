@@ -186,6 +186,8 @@ extern "C" void Dcm_Init(void) {
   std::memset(&Dcm_DsldMsgContext_st, 0, sizeof Dcm_DsldMsgContext_st);
   Dcm_BootInit();
   Dcm_VinIni();
+  Dcm_DsldPeriodicSchedulerIni();
+  Dcm_IocbiStatusIni();
   Dcm_DslDsdRestoreSecaTimer();
   for (Dcm_DslDsdRxPduArray_tst& r : Dcm_DslDsdRxPduArray_ast) {
     r = {{nullptr, 0u}, DCM_NO_SID, FALSE, FALSE};
@@ -218,6 +220,8 @@ extern "C" void Dcm_MainFunction(void) {
   if (Dcm_DsldGlobal_st.stDsdState_en == DSD_TX_CONFIRMATION) {
     Dcm_DsdTxConfirmation();
   }
+  Dcm_CCMmodeStatusCheck();
+  Dcm_RdpiMainFunction();
   Dcm_DslStateMachine();
   Dcm_DsdStateMachine();
   Dcm_VinMainFunction();

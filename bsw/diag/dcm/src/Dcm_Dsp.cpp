@@ -92,6 +92,7 @@ Std_ReturnType Dcm_SetSecurityLevel(Dcm_SecLevelType level) {
   for (uint8 i = 0u; i < DCM_NUM_SECURITY_LEVELS; ++i) {
     if (Dcm_Dsld_supported_security_acu8[i] == level) {
       Dcm_DsldGlobal_st.idxActiveSecurity_u8 = i;
+      Dcm_ResetActiveIoCtrl(0xFFFFFFFFu, 1u << i, FALSE);
       return E_OK;
     }
   }
@@ -146,6 +147,35 @@ Std_ReturnType Dcm_SetSesCtrlType(Dcm_SesCtrlType session) {
   Dcm_Dsp_SecaSessIni();
   DcmAppl_DcmSesCtrlChangeIndication(oldSession, newSession);
   return E_OK;
+}
+
+// What a session change resets in the services: I/O controls the new
+// session does not allow go back to the ECU, communication control returns
+// to normal where the new session has no say over it, routines are checked,
+// and the way back to the default session stops periodic transmission.
+void Dcm_SessionChangeResets(uint8 oldPos, uint8 newPos) {
+  if (newPos == 0u) {
+    Dcm_ResetActiveIoCtrl(1u, 1u, TRUE);
+    Dcm_ResetCommunicationMode();
+    Dcm_RoutineSetSesCtrlType(Dcm_DsldSupportedSessions_cau8[0]);
+    if (oldPos != 0u) {
+      Dcm_DsldResetRDPI();
+    }
+    return;
+  }
+  const Dcm_Dsld_sid_tableType& table = Dcm_Dsld_Conf_cs.sid_table_pcs[Dcm_DsldGlobal_st.datActiveSrvtable_u8];
+  bool ccAllowed = false;
+  for (uint8 i = 0u; i < table.num_services_u8; ++i) {
+    const Dcm_Dsld_ServiceType& row = table.ptr_service_table_pcs[i];
+    if (row.sid_u8 == 0x28u && row.servicelocator_b != FALSE) {
+      ccAllowed = (row.allowed_session_b32 & (1u << newPos)) != 0u;
+    }
+  }
+  if (!ccAllowed) {
+    Dcm_ResetCommunicationMode();
+  }
+  Dcm_RoutineSetSesCtrlType(Dcm_DsldSupportedSessions_cau8[newPos]);
+  Dcm_ResetActiveIoCtrl(1u << newPos, 1u, TRUE);
 }
 
 extern "C" Std_ReturnType Dcm_ResetToDefaultSession(void) {
@@ -774,6 +804,8 @@ void Dcm_DspConfirmation(uint8 sid, PduIdType rxPdu, uint16 tester, Dcm_Confirma
     Dcm_Dsp_DscChgSession(status);
   } else if (sid == 0x27u) {
     Dcm_Dsp_SecaChgSecurity(status);
+  } else if (sid == 0x28u && positive) {
+    Dcm_DspCommunicationControlSwitchMode();
   } else if (sid == 0x11u && positive) {
     DcmAppl_DcmConfirmation(sid, rxPdu, tester, status);
     if (Dcm_BootLoaderState_en == DCM_BOOT_STORE_WARMINIT) {

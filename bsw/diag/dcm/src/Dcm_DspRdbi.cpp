@@ -38,7 +38,6 @@ uint32 Dcm_GetDataDidLength_u32;
 uint16 Dcm_RdbiReqDidNb_u16;
 uint16 Dcm_NumOfIndices_u16;
 uint32 Dcm_TotalLength_u32;
-boolean Dcm_PeriodicSchedulerRunning_b;
 Dcm_DIDIndexType_tst s_Dcm_idxRdbiDidIndexType_st;
 // The requested DIDs and, packed in request order, the accepted ones.
 uint16 s_requested[DCM_RDBI_MAX_DIDS];
@@ -66,7 +65,7 @@ void ResetAll() {
   Dcm_RdbiReqDidNb_u16 = 0u;
   Dcm_NumOfIndices_u16 = 0u;
   Dcm_TotalLength_u32 = 0u;
-  Dcm_PeriodicSchedulerRunning_b = FALSE;
+  Dcm_DddiAbandonRead(FALSE);
   Dcm_ResetDIDIndexstruct(&s_Dcm_idxRdbiDidIndexType_st);
   s_Dcm_idxRdbiDidIndexType_st.dataopstatus_b = DCM_INITIAL;
 }

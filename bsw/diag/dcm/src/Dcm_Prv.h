@@ -251,6 +251,55 @@ void Dcm_DsldRoeRdpiTimeOut(void);
 // The periodic scheduler's side of a message that was never confirmed.
 void Dcm_RdpiTransmissionTimedOut(void);
 
+// Periodic scheduler (Dcm_DspRdpi.cpp): four slots, each counting down the
+// cycles to its next message.
+#define DCM_NUM_PERIODIC_SLOTS 4u
+#define DCM_RDPI_SLOW_TICKS 16u
+#define DCM_RDPI_MEDIUM_TICKS 8u
+#define DCM_RDPI_FAST_TICKS 4u
+typedef enum {
+  DCM_RDPI_NO_TRANMISSION = 0,
+  DCM_RDPI_SLOW_RATE = 1,
+  DCM_RDPI_MEDIUM_RATE = 2,
+  DCM_RDPI_FAST_RATE = 3
+} Dcm_RdpiTxModeType_ten;
+typedef struct {
+  uint32 cntrTime_u32;
+  uint16 dataId_u16;
+  uint16 idxPeriodicId_u16;
+  Dcm_RdpiTxModeType_ten dataOverflowValue_en;
+  boolean dataRange_b;
+} Dcm_PeriodicInfoType_tst;
+extern "C" {
+extern Dcm_PeriodicInfoType_tst Dcm_PeriodicInfo_st[DCM_NUM_PERIODIC_SLOTS];
+extern uint8 Dcm_NumOfActivePeriodicId_u8;
+extern boolean Dcm_PeriodicSchedulerRunning_b;
+}
+void Dcm_RdpiMainFunction(void);
+void Dcm_DsldPeriodicSchedulerIni(void);
+void Dcm_DsldResetRDPI(void);
+void Dcm_SetRdpicounter(uint8 slot);
+// Stops every slot that sends the given DID.
+void Dcm_RdpiStopDid(uint16 did);
+
+// Dynamically defined DIDs (Dcm_DspDddi.cpp): whether one holds a definition;
+// a read that will not be resumed gives up its progress.
+boolean Dcm_DddiIsDefined(uint16 did);
+void Dcm_DddiAbandonRead(boolean periodic);
+
+// InputOutputControlByIdentifier (Dcm_DspIocbi.cpp): the DIDs under tester
+// control, filled at start-up, and the hand-back when the session or the
+// security level no longer allows the control.
+void Dcm_IocbiStatusIni(void);
+void Dcm_ResetActiveIoCtrl(uint32 sessionMask, uint32 securityMask, boolean checkSession);
+// RoutineControl (Dcm_DspRc.cpp): routines to stop on a session change.
+void Dcm_RoutineSetSesCtrlType(Dcm_SesCtrlType newSession);
+// CommunicationControl (Dcm_DspCc.cpp): the switch at the confirmation, the
+// fall-back to normal communication, and the re-enable rule every cycle.
+void Dcm_DspCommunicationControlSwitchMode(void);
+void Dcm_ResetCommunicationMode(void);
+void Dcm_CCMmodeStatusCheck(void);
+
 // Dispatcher (Dcm_Dsd.cpp).
 void Dcm_DsdStateMachine(void);
 void Dcm_DsdTxConfirmation(void);

@@ -4,7 +4,10 @@
 
 #include "BswM.h"
 #include "ComM.h"
+#include "DcmAppl_Did.h"
 #include "DcmAppl_Project.h"
+#include "Dcm_Control.h"
+#include "Dcm_Dddi.h"
 #include "Det.h"
 #include "Os.h"
 #include "PduR.h"
@@ -240,5 +243,63 @@ Std_ReturnType DcmAppl_DcmRqResEraseFlash(Dcm_OpStatusType op, uint32* o1, uint3
 Std_ReturnType DcmAppl_DcmStartChecksum(const uint8* in, Dcm_OpStatusType op, uint8*, uint16* length,
                                         Dcm_NegativeResponseCodeType* nrc) {
   return BlockRoutine("StartChecksum", in, op, length, nrc);
+}
+}
+
+// I/O control: every control function records its name, the short-term
+// adjustments their control state's first two bytes.
+namespace {
+Std_ReturnType Iocbi(const char* name, const uint8* state, Dcm_NegativeResponseCodeType* nrc) {
+  if (state != nullptr) {
+    RecArgs(name, {state[0], state[1]});
+  } else {
+    Rec(name);
+  }
+  *nrc = 0u;
+  return project.iocbiResult;
+}
+}  // namespace
+#define FAKE_IOCBI_SYNC(n) \
+  Std_ReturnType n(Dcm_NegativeResponseCodeType* nrc) { return Iocbi(#n, nullptr, nrc); }
+#define FAKE_IOCBI_STA_SYNC(n) \
+  Std_ReturnType n(const uint8* state, Dcm_NegativeResponseCodeType* nrc) { return Iocbi(#n, state, nrc); }
+extern "C" {
+DCMAPPL_IOCBI_SYNC(FAKE_IOCBI_SYNC)
+DCMAPPL_IOCBI_STA_SYNC(FAKE_IOCBI_STA_SYNC)
+Std_ReturnType DcmAppl_DcmCheckControlMaskAndState(uint16, uint8, const uint8*, uint16) { return E_OK; }
+Std_ReturnType DcmAppl_DcmCheckRoutineControlOptionRecord(uint16, uint8, const uint8*, uint16) { return E_OK; }
+Std_ReturnType DcmAppl_UserRIDModeRuleService(Dcm_NegativeResponseCodeType*, uint16, uint8) { return E_OK; }
+Std_ReturnType DcmAppl_DcmCommControlConditionCheck(uint8, uint8, const uint8*, uint16, Dcm_NegativeResponseCodeType*) {
+  return E_OK;
+}
+Std_ReturnType DcmAppl_UserCommCtrlReEnableModeRuleService(void) { return project.reEnable; }
+void DcmAppl_DcmSwitchCommunicationControl(NetworkHandleType n, Dcm_CommunicationModeType mode) {
+  RecArgs("DcmAppl_DcmSwitchCommunicationControl", {n, mode});
+}
+void BswM_Dcm_CommunicationMode_CurrentState(NetworkHandleType n, Dcm_CommunicationModeType mode) {
+  RecArgs("BswM_Dcm_CommunicationMode_CurrentState", {n, mode});
+}
+Std_ReturnType DcmAppl_DDDI_Read_Memory_Condition(const Dcm_DddiRecord_tst*, Dcm_NegativeResponseCodeType* nrc) {
+  *nrc = 0u;
+  return E_OK;
+}
+uint8 DcmAppl_DcmGetPermissionForMemoryAccess_u8(uint32 address, uint32 size, uint8 direction) {
+  RecArgs("DcmAppl_DcmGetPermissionForMemoryAccess_u8", {static_cast<int>(address), static_cast<int>(size), direction});
+  return 0u;
+}
+Dcm_ReturnReadMemoryType DcmAppl_Dcm_ReadMemory(Dcm_OpStatusType op, uint8, uint32 address, uint32 size, uint8* data,
+                                                Dcm_NegativeResponseCodeType* nrc) {
+  RecArgs("DcmAppl_Dcm_ReadMemory", {op, static_cast<int>(address), static_cast<int>(size)});
+  *nrc = 0u;
+  if (project.readMemoryPending > 0) {
+    --project.readMemoryPending;
+    return DCM_READ_PENDING;
+  }
+  if (project.readMemoryResult == DCM_READ_OK) {
+    for (uint32 i = 0u; i < size; ++i) {
+      data[i] = project.memoryByte;
+    }
+  }
+  return project.readMemoryResult;
 }
 }

@@ -35,6 +35,15 @@ struct Project {
   Std_ReturnType routineResult = E_OK;
   uint8 routineNrc = 0u;
   uint16 routineBlockLength = 0u;
+  // I/O control: what the project's control functions answer.
+  Std_ReturnType iocbiResult = E_OK;
+  // Communication control: the project's re-enable rule.
+  Std_ReturnType reEnable = E_OK;
+  // Memory pieces of dynamic DIDs: what a memory read answers (and how
+  // often it answers pending first), the byte it fills the area with.
+  uint8 readMemoryResult = 0u;
+  int readMemoryPending = 0;
+  uint8 memoryByte = 0x4Du;
 };
 
 extern Project project;

@@ -127,7 +127,33 @@ RTE_DCM_DID_COND_SYNC(FAKE_COND_SYNC)
 RTE_DCM_DID_LEN_ASYNC(FAKE_LEN_ASYNC)
 RTE_DCM_DID_WRITE_ASYNC_FIXED(FAKE_WRITE_ASYNC_FIXED)
 RTE_DCM_DID_WRITE_ASYNC_VAR(FAKE_WRITE_ASYNC_VAR)
-RTE_DCM_DID_WRITE_SYNC_FIXED(FAKE_WRITE_SYNC_FIXED)
+// The RTE's control services of 0xFE88 and 0xFE89 record their calls.
+#define FAKE_IOCBI_RETURN(n) \
+  Std_ReturnType n(Dcm_NegativeResponseCodeType* nrc) { *nrc = 0u; rte.iocbi.push_back(#n); return rte.result; }
+#define FAKE_IOCBI_ASYNC(n)                                                  \
+  Std_ReturnType n(Dcm_OpStatusType op, Dcm_NegativeResponseCodeType* nrc) { \
+    *nrc = 0u;                                                               \
+    rte.iocbi.push_back(#n);                                                 \
+    return didfake::Async(op);                                               \
+  }
+#define FAKE_IOCBI_STA_ASYNC(n)                                                                \
+  Std_ReturnType n(const uint8*, Dcm_OpStatusType op, Dcm_NegativeResponseCodeType* nrc) { \
+    *nrc = 0u;                                                                                 \
+    rte.iocbi.push_back(#n);                                                                   \
+    return didfake::Async(op);                                                                 \
+  }
+RTE_DCM_IOCBI_RETURN(FAKE_IOCBI_RETURN)
+RTE_DCM_IOCBI_ASYNC(FAKE_IOCBI_ASYNC)
+RTE_DCM_IOCBI_STA_ASYNC(FAKE_IOCBI_STA_ASYNC)
+
+Std_ReturnType Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_ReadData(uint8* d) {
+  for (uint8 i = 0u; i < 4u; ++i) {
+    d[i] = static_cast<uint8>(0xA5u + i);
+  }
+  return rte.result;
+}
+FAKE_COND_SYNC(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_ConditionCheckRead)
+FAKE_WRITE_SYNC_FIXED(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_WriteData)
 
 uint32 Rte_Dcm_DataServices_FE55_Rx_u32;
 uint32 Rte_Dcm_DataServices_FE56_Rx_u32;

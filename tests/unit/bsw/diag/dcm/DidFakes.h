@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Dcm_Types.h"
@@ -38,6 +39,7 @@ struct Rte {
   uint16 length = 8u;            // what the read-length service of 0x3000 reports
   std::vector<Dcm_OpStatusType> cancels;  // asynchronous calls with operation status 2
   std::vector<uint32> fe55, fe56;         // values written to the two ports
+  std::vector<std::string> iocbi;         // control services of 0xFE88, 0xFE89 called
 };
 extern Rte rte;
 extern boolean fimPermission;
