@@ -11,16 +11,54 @@ Std_ReturnType Done(Dcm_NegativeResponseCodeType* nrc) {
 }
 }  // namespace
 
-#define DCMAPPL_IOCBI_DONE(n) \
-  Std_ReturnType n(Dcm_NegativeResponseCodeType* nrc) { return Done(nrc); }
-#define DCMAPPL_IOCBI_STA_DONE(n) \
-  Std_ReturnType n(const uint8*, Dcm_NegativeResponseCodeType* nrc) { return Done(nrc); }
+// What the tester holds of each controlled element: whether it controls it,
+// and the last short-term control state (the first bytes of it).
+struct IoControl {
+  bool held;
+  uint8 state[2];
+};
 
 extern "C" {
-// The controlled elements are not wired to anything: every control is
-// accepted and the element reads as before.
-DCMAPPL_IOCBI_SYNC(DCMAPPL_IOCBI_DONE)
-DCMAPPL_IOCBI_STA_SYNC(DCMAPPL_IOCBI_STA_DONE)
+IoControl DcmAppl_IoFD01, DcmAppl_IoF400_0, DcmAppl_IoF400_1, DcmAppl_IoF500_0;
+}
+
+namespace {
+Std_ReturnType Hold(IoControl& io, bool held, Dcm_NegativeResponseCodeType* nrc) {
+  io.held = held;
+  return Done(nrc);
+}
+Std_ReturnType Adjust(IoControl& io, const uint8* state, uint8 bytes, Dcm_NegativeResponseCodeType* nrc) {
+  io.held = true;
+  for (uint8 i = 0u; i < bytes && i < sizeof io.state; ++i) {
+    io.state[i] = state[i];
+  }
+  return Done(nrc);
+}
+}  // namespace
+
+// The controlled elements drive nothing else: every control is accepted, kept
+// here, and the element reads as before.
+#define DCMAPPL_IO_ELEMENT(prefix, io, bytes)                                                          \
+  Std_ReturnType prefix##ReturnControlToECU(Dcm_NegativeResponseCodeType* nrc) { return Hold(io, false, nrc); } \
+  Std_ReturnType prefix##ResetToDefault(Dcm_NegativeResponseCodeType* nrc) { return Hold(io, true, nrc); }      \
+  Std_ReturnType prefix##FreezeCurrentState(Dcm_NegativeResponseCodeType* nrc) { return Hold(io, true, nrc); }  \
+  Std_ReturnType prefix##ShortTermAdjustment(const uint8* state, Dcm_NegativeResponseCodeType* nrc) {          \
+    return Adjust(io, state, bytes, nrc);                                                              \
+  }
+
+extern "C" {
+DCMAPPL_IO_ELEMENT(DcmAppl_DcmDspData_F400_0_Dcm, DcmAppl_IoF400_0, 2u)
+DCMAPPL_IO_ELEMENT(DcmAppl_DcmDspData_F400_1_Dcm, DcmAppl_IoF400_1, 2u)
+DCMAPPL_IO_ELEMENT(DcmAppl_DcmDspData_F500_0_Dcm, DcmAppl_IoF500_0, 2u)
+Std_ReturnType DcmAppl_DcmDspData_FD01_IOLED_ReturnToEcu(Dcm_NegativeResponseCodeType* nrc) {
+  return Hold(DcmAppl_IoFD01, false, nrc);
+}
+Std_ReturnType DcmAppl_DcmDspData_FD01_IOLED_ResetToDefault(Dcm_NegativeResponseCodeType* nrc) {
+  return Hold(DcmAppl_IoFD01, true, nrc);
+}
+Std_ReturnType DcmAppl_DcmDspData_FD01_IOLED_ShortTermAdjust(const uint8* state, Dcm_NegativeResponseCodeType* nrc) {
+  return Adjust(DcmAppl_IoFD01, state, 1u, nrc);
+}
 
 // Refuses only a DID that has no I/O control.
 Std_ReturnType DcmAppl_DcmCheckControlMaskAndState(uint16 did, uint8, const uint8*, uint16) {
