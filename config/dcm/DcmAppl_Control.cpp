@@ -60,12 +60,11 @@ Std_ReturnType DcmAppl_DcmDspData_FD01_IOLED_ShortTermAdjust(const uint8* state,
   return Adjust(DcmAppl_IoFD01, state, 1u, nrc);
 }
 
-// Refuses only a DID that has no I/O control.
+// Refuses only a DID that is not in the DID table.
 Std_ReturnType DcmAppl_DcmCheckControlMaskAndState(uint16 did, uint8, const uint8*, uint16) {
   for (const Dcm_DIDConfig_tst& row : Dcm_DIDConfig) {
     if (row.dataDid_u16 == did) {
-      return row.adrExtendedConfig_pcst != nullptr && row.adrExtendedConfig_pcst->dataSessBitMask_u32 != 0u ? E_OK
-                                                                                                           : E_NOT_OK;
+      return E_OK;
     }
   }
   return E_NOT_OK;
