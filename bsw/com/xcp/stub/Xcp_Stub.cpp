@@ -18,3 +18,8 @@ VECU_STUB_IGNORE(Xcp_Init, const Xcp_ConfigType*)
 // as an uninitialised one.
 VECU_STUB_IGNORE(Xcp_CanIfRxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(Xcp_CanIfTxConfirmation, PduIdType)
+
+// What the socket adaptor calls.
+VECU_STUB_IGNORE(Xcp_SoAdIfRxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(Xcp_SoAdIfTxConfirmation, PduIdType)
+VECU_STUB_IGNORE(Xcp_SoConModeChg, SoAd_SoConIdType, SoAd_SoConModeType)

@@ -27,3 +27,18 @@ VECU_STUB_IGNORE(DoIP_Init, const DoIP_ConfigType*)
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpTransmit, E_NOT_OK, PduIdType, const PduInfoType*)
+
+// What the socket adaptor calls: an absent module takes no data and has
+// none to give, and ignores confirmations and mode changes.
+VECU_STUB_IGNORE(DoIP_SoAdIfRxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(DoIP_SoAdIfTxConfirmation, PduIdType)
+VECU_STUB_IGNORE(DoIP_SoAdTpTxConfirmation, PduIdType, Std_ReturnType)
+VECU_STUB_IGNORE(DoIP_SoAdTpRxIndication, PduIdType, Std_ReturnType)
+VECU_STUB_ANSWER(BufReq_ReturnType, DoIP_SoAdTpStartOfReception, BUFREQ_E_NOT_OK, PduIdType, const PduInfoType*,
+                 PduLengthType, PduLengthType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, DoIP_SoAdTpCopyTxData, BUFREQ_E_NOT_OK, PduIdType, const PduInfoType*,
+                 RetryInfoType*, PduLengthType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, DoIP_SoAdTpCopyRxData, BUFREQ_E_NOT_OK, PduIdType, const PduInfoType*,
+                 PduLengthType*)
+VECU_STUB_IGNORE(DoIP_SoConModeChg, SoAd_SoConIdType, SoAd_SoConModeType)
+VECU_STUB_IGNORE(DoIP_LocalIpAddrAssignmentChg, SoAd_SoConIdType, TcpIp_IpAddrStateType)
