@@ -267,6 +267,8 @@ FAKE_CANCEL(FrTp_CancelTransmitRequest)
 FAKE_TRANSMIT(IpduM_Transmit)
 FAKE_TRANSMIT(LinIf_Transmit)
 FAKE_TRANSMIT(LinTp_Transmit)
+#ifndef COMFAKES_REAL_SOAD  // a test of the real module links it instead
 FAKE_TRANSMIT(SoAd_IfTransmit)
+#endif
 
 }  // extern "C"
