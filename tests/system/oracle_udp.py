@@ -35,9 +35,9 @@ ADDR3 = "160.48.199.30"      # local address 3, network 1 (TTL flag set)
 GROUP = "239.192.255.251"    # local address 2, network 2 (VLAN 73)
 GROUP_MAC = "01:00:5e:40:ff:fb"
 SUBNET_BROADCAST = "160.48.255.255"
-# The ECU's port; the socket adaptor's own tables may come to use it, so it
-# is named once here.
-ECU_PORT = 4096
+# The ECU's port, one the socket adaptor's tables do not use (its automatic
+# groups bind 4096, 4097, 6000 and 30495 on local address 3).
+ECU_PORT = 4196
 UNBOUND_PORT = 4099
 PEER_PORT = 5000
 BRING_UP_TICKS = 300
@@ -208,7 +208,8 @@ class UdpOnVethTest(unittest.TestCase):
     # --- the cases -------------------------------------------------------------
 
     def test_1_datagrams_go_both_ways_byte_for_byte(self):
-        self.assertEqual(self.sock, 100)
+        # The socket adaptor's automatic groups took the first sockets.
+        self.assertGreaterEqual(self.sock, 100)
         before = len(self.deliveries())
         payload = bytes([0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF]) + b"to-ecu"
         self.peer_udp("send", PEER_IP, PEER_PORT, ADDR3, ECU_PORT, payload.hex())
@@ -303,15 +304,20 @@ class UdpOnVethTest(unittest.TestCase):
         self.assertEqual(self.lines("DHCP"), [(str(dhcp - 100), "4")])
         self.assertEqual(self.deliveries()[before:],
                          [(dhcp, 2, ip_number(PEER_IP), 1068, bytes.fromhex("02010601"))])
-        # Losing local address 3 closes its sockets but the DHCP client's.
+        # Losing local address 3 closes its sockets (the socket adaptor's too)
+        # but the DHCP client's.
         events = len(self.lines("EVENT"))
         self.gdb.call("kvo_EthUdp_TerminateSocUsingLocalAddr", LOCAL_ADDR3)
-        self.assertEqual(self.lines("EVENT")[events:], [(str(self.sock), "4")])
+        closed = self.lines("EVENT")[events:]
+        self.assertIn((str(self.sock), "4"), closed)
+        self.assertNotIn((str(dhcp), "4"), closed)
+        self.assertEqual({e for _, e in closed}, {"4"})
         self.peer_udp("send", PEER_IP, 67, ADDR3, 68, "0201060200")
         self.assertEqual(self.tick_until("DHCP", 2)[1:], [(str(dhcp - 100), "5")])
         # Closing it raises no event.
+        events = len(self.lines("EVENT"))
         self.assertEqual(self.gdb.call("TcpIp_Close", dhcp, 0) & 0xFF, 0)
-        self.assertEqual(self.lines("EVENT")[events:], [(str(self.sock), "4")])
+        self.assertEqual(self.lines("EVENT")[events:], [])
 
 
 if __name__ == "__main__":
