@@ -298,7 +298,8 @@ const PduIdType kUdpIfTx[SOAD_NUM_UDP_IF_TX_PDUS] = {2,  3,  4,  5,  6,  7,  8, 
 // discovery, 5 none; TP rows 1 DoIP, 2 none.
 #define RX(i, kind, user, ul, maxLen, idx, isConn, hdr, rgList, rgNum, ifRow, tp) \
   {i, i, ul, 0u, hdr, kind, user, maxLen, 0u, idx, 0u, rgList, rgNum, ifRow, tp, tp, tp, isConn}
-#define RX_IF(i, user, ul, maxLen, c, hdr, rg, ifRow) RX(i, SOAD_IF, user, ul, maxLen, c, TRUE, hdr, &kRg[rg], 1u, ifRow, 2)
+#define RX_IF(i, user, ul, maxLen, c, hdr, rg, ifRow) \
+  RX(i, SOAD_IF, user, ul, maxLen, c, TRUE, hdr, &kRg[rg], 1u, ifRow, 2)
 #define RX_ROUTER(i, ul, maxLen, c, hdr, rg) RX_IF(i, SOAD_USER_PDUR, ul, maxLen, c, hdr, rg, 1)
 #define RX_ROUTER_GRP(i, ul, maxLen, g, hdr, rg) \
   RX(i, SOAD_IF, SOAD_USER_PDUR, ul, maxLen, g, FALSE, hdr, &kRg[rg], 1u, 1, 2)

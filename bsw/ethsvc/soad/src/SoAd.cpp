@@ -178,7 +178,8 @@ void TriggerTransmitStep(void) {
           dest.identifyTxSocketConnOrGroupRef_b ? GrpOf(dest.txStaticSocketOrGroupIdx_uo)
                                                 : Grp(dest.txStaticSocketOrGroupIdx_uo);
       const uint32 offset = g.headerEnable_b ? SOAD_HDR_LEN : 0u;
-      const SoAd_IfTriggerTransmitFct fn = Cfg().SoAd_IfTriggerTransmitCallbacks_cpst[pdu.idxTriggerTransmitCallback_u8];
+      const SoAd_IfTriggerTransmitFct fn =
+          Cfg().SoAd_IfTriggerTransmitCallbacks_cpst[pdu.idxTriggerTransmitCallback_u8];
       PduInfoType info = {SoAd_PduTxBuf_au8 + offset, 0u};
       uint32 total = 0u;
       if (fn != nullptr && fn(pdu.ulTxPduId_uo, &info) == E_OK && info.SduLength != 0u) {

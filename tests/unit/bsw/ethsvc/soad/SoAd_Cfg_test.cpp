@@ -131,7 +131,9 @@ TEST(SoAdCfg, EveryRouteHasRoutingGroupsHoldingItsConnections) {
   std::set<SoAd_RoutingGroupIdType> used;
   for (PduIdType t = 0; t < 46; ++t) {
     const auto& tx = C().SoAd_TxPduConfig_cpst[t];
-    for (uint16 d = 0; d < tx.PduRouteDestNum_uo; ++d) used.insert(tx.PduRouteDestConf_cpst[d].txRoutingGroupConf_cpuo[0]);
+    for (uint16 d = 0; d < tx.PduRouteDestNum_uo; ++d) {
+      used.insert(tx.PduRouteDestConf_cpst[d].txRoutingGroupConf_cpuo[0]);
+    }
   }
   for (PduIdType r = 0; r < 49; ++r) {
     if (C().SoAd_RxPduConfig_cpst[r].numOfRxRoutingGroups_uo != 0u) {

@@ -114,7 +114,8 @@ TEST_F(SoAdTest, AutomaticGroupsTakeASocketSetItBindAndListenOrConnect) {
       // UDP, configured remote complete: online at once.
       {0, 5, {"GetSocket 2", "Bind 0:6864"}, SOAD_SOCON_ONLINE},
       // TCP client: Nagle on, connects to its remote.
-      {0, 10, {"GetSocket 2", "ChangeParameter 2 1", "Bind 0:6857", "TcpConnect 2687551248:6857"}, SOAD_SOCON_RECONNECT},
+      {0, 10, {"GetSocket 2", "ChangeParameter 2 1", "Bind 0:6857", "TcpConnect 2687551248:6857"},
+       SOAD_SOCON_RECONNECT},
       // TCP server with priority 0 and a receive window of 0.
       {1, 18,
        {"GetSocket 2", "ChangeParameter 1 0", "ChangeParameter 2 1", "ChangeParameter 0 0 0", "Bind 1:6806",
@@ -625,7 +626,8 @@ TEST_F(SoAdTest, TriggerTransmissionSendsNothingBeyondTheStagingBuffer) {
     const auto h = Header(0, k.length);
     for (const auto& s : sent) {
       ASSERT_EQ(s.data.size(), k.length + 8u);
-      EXPECT_EQ(std::vector<uint8_t>(s.data.begin() + 4, s.data.begin() + 8), std::vector<uint8_t>(h.begin() + 4, h.end()));
+      EXPECT_EQ(std::vector<uint8_t>(s.data.begin() + 4, s.data.begin() + 8),
+                std::vector<uint8_t>(h.begin() + 4, h.end()));
     }
   }
   SoAd_Init(nullptr);
