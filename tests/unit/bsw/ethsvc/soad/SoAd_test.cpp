@@ -477,6 +477,33 @@ TEST_F(SoAdTest, AnInterfacePduOverTcpIsBusyUntilAcknowledged) {
   EXPECT_EQ(Row(10)->idxTxPduTable_uo, 0xFFFFu);
 }
 
+TEST_F(SoAdTest, AnUnacknowledgedInterfacePduOverTcpBlocksAnotherPdu) {
+  // This ECU sends one PDU per TCP connection: a copy of its tables where Tx
+  // PDU 10 (own pending slot) goes to connection 10 as well.
+  static SoAd_TxPduConfigType_tst tx[SOAD_NUM_TX_PDUS];
+  static SoAd_ConfigType cfg;
+  std::memcpy(tx, SoAd_ConfigSet.SoAd_TxPduConfig_cpst, sizeof tx);
+  tx[10].PduRouteDestConf_cpst = tx[9].PduRouteDestConf_cpst;
+  cfg = SoAd_ConfigSet;
+  cfg.SoAd_TxPduConfig_cpst = tx;
+  SoAd_Init(&cfg);
+  Assign(0);
+  SoAd_MainFunction();
+  const TcpIp_SocketIdType s = Sock(10);
+  SoAd_TcpConnected(s);
+  const auto data = Bytes(50);
+  const PduInfoType info = {const_cast<uint8*>(data.data()), 50};
+  ASSERT_EQ(SoAd_IfTransmit(9, &info), E_OK);
+  EXPECT_EQ(SoAd_IfTransmit(10, &info), E_NOT_OK);
+  SoAd_TxConfirmation(s, 49);
+  EXPECT_EQ(SoAd_IfTransmit(10, &info), E_NOT_OK);
+  SoAd_TxConfirmation(s, 1);
+  EXPECT_EQ(comfake::CallsOf("Com_TxConfirmation").size(), 1u);
+  EXPECT_EQ(SoAd_IfTransmit(10, &info), E_OK);
+  EXPECT_EQ(Of("TcpIp_TcpTransmit").size(), 2u);
+  SoAd_Init(nullptr);
+}
+
 TEST_F(SoAdTest, ATpResponseOnTheDoIPGroupIsConfirmedWhenCopied) {
   Open({0, 1}, 3);
   const TcpIp_SocketIdType s = AcceptOnDoIP(Ip(10, 0, 0, 7), 40000, 5);
