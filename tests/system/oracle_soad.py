@@ -127,8 +127,13 @@ class SoAdOnVethTest(unittest.TestCase):
         for conn, port in ((7, 20001), (8, 20002)):
             self.assertEqual(self.gdb.call("SoAd_SetRemoteAddr", conn, None, data=remote(port)) & 0xFF, 0)
         self.assertEqual(self.gdb.call("SoAd_EnableRouting", FANOUT_ROUTING_GROUP) & 0xFF, 0)
-        modes = self.tick_until("MODE", 3)
-        self.assertEqual(sorted(c for c, m in modes if int(m) == SOAD_SOCON_ONLINE), ["6", "7", "8"])
+        online = []
+        for _ in range(3000):
+            online = sorted(c for c, m in self.gdb.calls("MODE") if int(m) == SOAD_SOCON_ONLINE)
+            if len(online) >= 3:
+                break
+            self.clock.ticks(STEP)
+        self.assertEqual(online, ["6", "7", "8"])
 
         # The rest of a SOME/IP message: request id, versions, type, return code, 4 bytes.
         sdu = bytes.fromhex("00010002" "01010200") + b"\xca\xfe\xba\xbe"
