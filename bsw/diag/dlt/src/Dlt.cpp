@@ -390,7 +390,9 @@ BufReq_ReturnType Dlt_CopyTxData(PduIdType id, const PduInfoType* info, RetryInf
     Report(DLT_SID_COPYTXDATA, DLT_E_TOO_MUCH_DATA);
     return BUFREQ_E_NOT_OK;
   }
-  ReadBytes(*ch->buffer, info->SduDataPtr, info->SduLength);
+  if (info->SduLength > 0u) {
+    ReadBytes(*ch->buffer, info->SduDataPtr, info->SduLength);
+  }
   ch->bytesAlreadyCopied = static_cast<PduLengthType>(ch->bytesAlreadyCopied + info->SduLength);
   *availableDataPtr = static_cast<PduLengthType>(remaining - info->SduLength);
   if (*availableDataPtr == 0u) {

@@ -441,7 +441,9 @@ BufReq_ReturnType J1939Dcm_CopyTxData(PduIdType id, const PduInfoType* info, Ret
     Report(J1939DCM_SID_COPYTXDATA, J1939DCM_E_INVALID_COPY);
     return BUFREQ_E_NOT_OK;
   }
-  std::memcpy(info->SduDataPtr, c.resData + J1939Dcm_ResCopied, info->SduLength);
+  if (info->SduLength > 0u) {
+    std::memcpy(info->SduDataPtr, c.resData + J1939Dcm_ResCopied, info->SduLength);
+  }
   J1939Dcm_ResCopied += info->SduLength;
   *availableDataPtr = static_cast<PduLengthType>(remaining - info->SduLength);
   return BUFREQ_OK;
