@@ -11,7 +11,7 @@ set(VECU_REAL_MODULES
   Os
   EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM
-  Dem Dcm FiM Dlt
+  Dem Dcm FiM Dlt J1939Dcm
   Xcp
   Logger OsMonitor Runtime
   ToolAccess CoSim
