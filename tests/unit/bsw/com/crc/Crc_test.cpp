@@ -92,6 +92,59 @@ TEST(Crc, NullDataReadsAsEmptyBlock) {
   }
 }
 
+// The routines look bytes up in tables (eight bytes a step for CRC-32); the
+// bit-by-bit definition here must give the same result for every length,
+// alignment and start value, the tails after whole steps included.
+struct BitwiseDefinition {
+  const char* name;
+  unsigned width;  // register bits
+  uint32 poly;     // MSB-first polynomial; for the reflected CRC-32 the reflected one
+  bool reflected;
+  uint32 xorOut;   // applied to the result, and to a later call's start value
+  uint64 (*calc)(const uint8*, uint32, uint64, boolean);
+};
+
+uint32 Bitwise(const BitwiseDefinition& d, const uint8* data, uint32 n, uint32 reg) {
+  const uint32 mask = d.width == 32u ? 0xFFFFFFFFu : ((1u << d.width) - 1u);
+  for (uint32 i = 0; i < n; ++i) {
+    if (d.reflected) {
+      reg ^= data[i];
+      for (int b = 0; b < 8; ++b) reg = (reg & 1u) != 0u ? (reg >> 1) ^ d.poly : reg >> 1;
+    } else {
+      reg ^= uint32{data[i]} << (d.width - 8u);
+      for (int b = 0; b < 8; ++b) {
+        reg = (reg & (1u << (d.width - 1u))) != 0u ? ((reg << 1) ^ d.poly) & mask : (reg << 1) & mask;
+      }
+    }
+  }
+  return reg;
+}
+
+TEST(Crc, TablesMatchTheBitByBitDefinition) {
+  const BitwiseDefinition defs[] = {
+      {"CRC8", 8, 0x1Du, false, 0xFFu, kRoutines[0].calc},
+      {"CRC8H2F", 8, 0x2Fu, false, 0xFFu, kRoutines[1].calc},
+      {"CRC16", 16, 0x1021u, false, 0x0000u, kRoutines[2].calc},
+      {"CRC32", 32, 0xEDB88320u, true, 0xFFFFFFFFu, kRoutines[3].calc},
+  };
+  std::mt19937 rng(7u);
+  std::vector<uint8> block(4096 + 8);
+  for (auto& b : block) b = static_cast<uint8>(rng());
+  for (const BitwiseDefinition& d : defs) {
+    SCOPED_TRACE(d.name);
+    const uint32 mask = d.width == 32u ? 0xFFFFFFFFu : ((1u << d.width) - 1u);
+    for (uint32 offset = 0; offset < 8u; ++offset) {
+      for (uint32 n : {0u, 1u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 64u, 255u, 4096u}) {
+        const uint8* data = block.data() + offset;
+        const uint32 start = static_cast<uint32>(rng()) & mask;
+        EXPECT_EQ(d.calc(data, n, 0, TRUE), Bitwise(d, data, n, mask) ^ d.xorOut) << offset << " " << n;
+        EXPECT_EQ(d.calc(data, n, start, FALSE), Bitwise(d, data, n, start ^ d.xorOut) ^ d.xorOut)
+            << offset << " " << n << " from " << start;
+      }
+    }
+  }
+}
+
 TEST(Crc, VersionInfo) {
   Std_VersionInfoType v;
   std::memset(&v, 0xEE, sizeof v);
