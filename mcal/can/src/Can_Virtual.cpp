@@ -277,10 +277,13 @@ void Can_Virtual_Driver::Process(Can_Virtual_Controller& c) {
   bool changed = false;
   bool busOff = false;
   bool wokenUp = false;
-  Can_Hwp_Event state;
-  {
-    // A reception on the tool thread may wake the controller meanwhile:
-    // every state change is made under the lock, the up-calls after it.
+  Can_Hwp_Event state = CAN_HWP_EVENT_STOPPED;
+  // A reception on the tool thread may wake the controller meanwhile: every
+  // state change is made under the lock, the up-calls after it. The lock is
+  // taken only when a change is asked for: a request is stored before the
+  // worker is signalled, so a pass that reads none here gets another pass,
+  // and the test is made again under the lock.
+  if (c.m_NewState != c.m_CurrentState) {
     VECUAutoLock lock;
     if (c.m_NewState != c.m_CurrentState) {
       ChangeState(c);
@@ -289,7 +292,7 @@ void Can_Virtual_Driver::Process(Can_Virtual_Controller& c) {
     state = c.m_CurrentState;
   }
   if (changed) UpCall(c, state);
-  {
+  if (c.m_ForceBusOff) {
     VECUAutoLock lock;
     if (c.m_ForceBusOff && c.m_CurrentState == CAN_HWP_EVENT_RUNNING) {
       c.m_NewState = CAN_HWP_EVENT_STOPPED;
@@ -298,7 +301,7 @@ void Can_Virtual_Driver::Process(Can_Virtual_Controller& c) {
     }
   }
   if (busOff) UpCall(c, CAN_HWP_EVENT_BUSOFF);
-  {
+  if (c.m_ForceWakeup) {
     VECUAutoLock lock;
     if (c.m_ForceWakeup && c.m_CurrentState == CAN_HWP_EVENT_SLEEPING) {
       WakeUp(c);

@@ -1,8 +1,12 @@
 // The auto-reset event a simulated driver's worker thread waits on. Signal
 // is safe from any thread and from a simulated interrupt (it takes no lock);
 // Wait blocks until the event is signalled and resets it, so signals that
-// arrive while the worker runs a pass coalesce into one more pass.
+// arrive while the worker runs a pass coalesce into one more pass. A signal
+// while the event is still signalled makes no system call: a batch of
+// requests costs one wake of the worker.
 #pragma once
+
+#include <atomic>
 
 class Mcal_Event {
  public:
@@ -22,4 +26,7 @@ class Mcal_Event {
 
  private:
   int fd_ = -1;
+  // Set by the signal that wrote the descriptor, cleared by the Wait that
+  // read it: while set, the worker has a pass to come anyway.
+  std::atomic<bool> signalled_{false};
 };

@@ -19,6 +19,9 @@ bool Mcal_Event::Create() {
 
 void Mcal_Event::Signal() {
   if (fd_ < 0) return;
+  // The caller's flags are stored before this; the worker's Wait acquires
+  // them with its reset, before its next pass.
+  if (signalled_.exchange(true, std::memory_order_acq_rel)) return;
   const uint64_t one = 1;
   ssize_t r;
   do {
@@ -33,4 +36,8 @@ void Mcal_Event::Wait() {
   do {
     r = read(fd_, &count, sizeof count);
   } while (r < 0 && errno == EINTR);
+  // After the read: a signal that comes between the two finds the flag still
+  // set and writes nothing, and the pass that follows this reset sees its
+  // request; a signal after the reset writes again.
+  (void)signalled_.exchange(false, std::memory_order_acq_rel);
 }
