@@ -53,6 +53,13 @@ class woboSystemClockType {
   bool ManualRequestSettled(uint32_t request);
   // Once per request: true when the last request is settled.
   bool ManualTicksCompleted();
+  // For a thread that waits for directed requests (a blocking poll): a count
+  // that moves when a request settles, the mode leaves directed ticks, or
+  // WakeProgressWaiters is called. WaitForProgress blocks while the count
+  // is still `seen`, at most `timeoutMs` (spurious returns are possible).
+  uint32_t ProgressCount();
+  void WaitForProgress(uint32_t seen, unsigned timeoutMs);
+  void WakeProgressWaiters();
   void ManualFreezesOS(bool freeze);
   void ManualCanDoLowPower(bool enable);
   bool ManualCanDoLowPower();

@@ -75,6 +75,11 @@ constexpr uint32_t kMaxEventedTicks = 100000;
 // longer reaches its idle loop must not keep every tool out for good.
 constexpr uint64_t kStallNs = 30ull * 1000 * 1000 * 1000;
 
+// A waiting "EventedDirectTick" blocks until a request settles, a collection
+// is posted for it or the mode changes; it looks at the end of the run, a
+// halt and a stall at least this often.
+constexpr unsigned kProgressWaitMs = 10;
+
 // Set once the application thread has halted (trap or assertion): from then
 // on no directed tick is ever delivered.
 std::atomic<bool> applicationHalted{false};
@@ -92,7 +97,10 @@ SystemClockDevice& TheSystemClockDevice() { return theDevice; }
 
 void SystemClockTickUpdateNotification(uint32_t tickCount) { theDevice.TickUpdate(tickCount); }
 
-extern "C" void woboSystemClock_ApplicationHalted(void) { applicationHalted.store(true); }
+extern "C" void woboSystemClock_ApplicationHalted(void) {
+  applicationHalted.store(true);
+  woboSystemClock.WakeProgressWaiters();
+}
 
 
 namespace {
@@ -554,6 +562,9 @@ void SystemClockDevice::CollectMonitored(const std::shared_ptr<Monitor>& m) {
   woboLeaveUninterruptibleSection();
   pollJob_.store(job | kPollPosted);
   sem_post(&pollWake_);
+  // A waiting "EventedDirectTick" holds the dispatcher that the poll thread
+  // needs, and serves the collection itself.
+  woboSystemClock.WakeProgressWaiters();
   while (pollJob_.load() != (job | kPollDone) && !woboIsAppFinished()) sched_yield();
   woboEnterUninterruptibleSection();
   pollMonitor_.store(nullptr);
@@ -654,8 +665,13 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
   const auto waitWhile = [this](auto pending) {
     uint32_t seen = woboSystemClock.TickCount();
     uint64_t since = woboSystemClockNowNs();
-    while (pending() && !woboIsAppFinished() && !applicationHalted.load()) {
-      if (!ServeMonitorPolls()) sched_yield();
+    for (;;) {
+      // Read before the test: whatever settles the request (or posts a
+      // collection for it to serve) afterwards moves it, and the wait
+      // returns at once.
+      const uint32_t progress = woboSystemClock.ProgressCount();
+      if (!pending() || woboIsAppFinished() || applicationHalted.load()) break;
+      if (!ServeMonitorPolls()) woboSystemClock.WaitForProgress(progress, kProgressWaitMs);
       const uint32_t now = woboSystemClock.TickCount();
       if (now != seen) {
         seen = now;

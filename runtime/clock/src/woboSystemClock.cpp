@@ -3,7 +3,9 @@
 #include "woboSystemClock.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -53,6 +55,10 @@ struct ClockState {
   std::atomic<bool> freezeOnComplete{false};
   std::atomic<bool> hasFrozenOS{false};
   std::atomic<bool> wantUnfrozenOS{true};
+  // Threads that wait for directed requests block on this word (a futex);
+  // it moves when one may be done waiting. No wake call without a waiter.
+  std::atomic<uint32_t> progress{0};
+  std::atomic<uint32_t> progressWaiters{0};
   std::atomic<uint32_t> msCount{0};
   std::atomic<uint32_t> tickCount{0};
   // Guards the subscriber list and the mode changes that need it. Ticks never
@@ -148,6 +154,17 @@ void Settle() {
   woboLeaveGlobalUninterruptibleSection();
 }
 
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+              "the progress word is a futex");
+
+void WakeWaiters(ClockState& s) {
+  s.progress.fetch_add(1);
+  if (s.progressWaiters.load() != 0) {
+    (void)syscall(SYS_futex, reinterpret_cast<uint32_t*>(&s.progress), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr,
+                  nullptr, 0);
+  }
+}
+
 // Modulo 2^32: whether request `number` has been settled.
 bool IsSettled(const ClockState& s, uint32_t number) {
   return static_cast<int32_t>(s.settled.load() - number) >= 0;
@@ -193,6 +210,7 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
       if (!IsSettled(s, request)) {
         Settle();
         s.settled.store(request);
+        WakeWaiters(s);
       }
       woboLowPowerIdle();
     }
@@ -316,6 +334,7 @@ void woboSystemClockType::Auto() {
   s.manualTicks.store(0);
   s.wantUnfrozenOS.store(true);
   s.freezeOnComplete.store(false);
+  WakeWaiters(s);
 }
 
 bool woboSystemClockType::IsAuto() { return !S().manualTicked.load() && !S().idleTicked.load(); }
@@ -354,6 +373,20 @@ bool woboSystemClockType::ManualTicksCompleted() {
   return true;
 }
 
+uint32_t woboSystemClockType::ProgressCount() { return S().progress.load(); }
+
+void woboSystemClockType::WaitForProgress(uint32_t seen, unsigned timeoutMs) {
+  ClockState& s = S();
+  s.progressWaiters.fetch_add(1);
+  const timespec timeout{static_cast<time_t>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * kNsPerMs};
+  // Returns at once when the word has moved since `seen` was read.
+  (void)syscall(SYS_futex, reinterpret_cast<uint32_t*>(&s.progress), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr,
+                0);
+  s.progressWaiters.fetch_sub(1);
+}
+
+void woboSystemClockType::WakeProgressWaiters() { WakeWaiters(S()); }
+
 void woboSystemClockType::ManualFreezesOS(bool freeze) { S().freezeWhenManual.store(freeze); }
 void woboSystemClockType::ManualCanDoLowPower(bool enable) { woboLowPowerIdleEnable(enable ? 1 : 0); }
 bool woboSystemClockType::ManualCanDoLowPower() { return woboLowPowerIdleEnabled() != 0; }
@@ -366,6 +399,7 @@ void woboSystemClockType::IdleTick() {
   s.manualTicks.store(0);
   s.wantUnfrozenOS.store(true);
   s.freezeOnComplete.store(false);
+  WakeWaiters(s);
 }
 
 bool woboSystemClockType::IsIdleTicked() { return S().idleTicked.load(); }

@@ -166,6 +166,39 @@ TEST_F(ClockTest, SwitchToDirectedWaitsForAnAutomaticTickUnderWay) {
   woboSystemClock.Unsubscribe(&blocking);
 }
 
+// A thread that waits for directed requests (the blocking "EventedDirectTick"
+// poll) blocks on the clock's progress word: the settling of a request and
+// a switch away from directed ticks wake it. A missing wake leaves the word
+// unchanged when the (long) wait times out.
+TEST_F(ClockTest, WaitersForProgressWakeWhenARequestSettles) {
+  struct Case {
+    const char* what;
+    void (*act)();
+  };
+  const Case cases[] = {
+      {"the request settles", [] { (void)PassIdle(); }},
+      {"the clock goes automatic", [] { woboSystemClock.Auto(); }},
+      {"the clock goes idle-ticked", [] { woboSystemClock.IdleTick(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t request = woboSystemClock.Manual(2);
+    (void)PassIdle();  // the first tick; the request settles with the second
+    ASSERT_FALSE(woboSystemClock.ManualRequestSettled(request));
+    const uint32_t seen = woboSystemClock.ProgressCount();
+    std::atomic<bool> woken{false};
+    std::thread waiter([&] {
+      woboSystemClock.WaitForProgress(seen, 120000);
+      woken = woboSystemClock.ProgressCount() != seen;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it block
+    c.act();
+    waiter.join();
+    EXPECT_TRUE(woken);
+    woboSystemClock.Auto();
+  }
+}
+
 TEST_F(ClockTest, FreezeAfterDirectedRequestAndReleaseOnModeChange) {
   woboSystemClock.ManualFreezesOS(true);
   woboSystemClock.Manual(0);
