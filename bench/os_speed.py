@@ -1,30 +1,46 @@
 #!/usr/bin/python3
-"""How fast simulated time runs: simulated milliseconds per wall millisecond.
+"""How fast simulated time runs: simulated milliseconds per wall millisecond,
+for the process and for a reference that does the same ticks' work alone.
 
-Starts the real process, switches the master clock to directed ticks and
-asks for them as fast as the ECU takes them ("EventedDirectTick" returns when
-all ticks of a request were delivered). Every tick runs the OS tick interrupt
-and the schedule table, and every periodic task runs its (stub) call list.
+The process: the real `vecu`, started with its clock directed, asked for
+directed ticks as fast as the ECU takes them ("EventedDirectTick" answers
+once the request has settled). Every tick runs the OS tick interrupt and the
+schedule table, and the periodic tasks run their call lists with the real
+modules.
+
+The reference (`vecu-reference`, bench/os_reference.cpp): the same process
+code and the same directed start, but the ticks are driven in a plain loop
+on the application thread and the CAN controllers' worker pass runs inline
+after each tick: the ECU's own work without the tool link, the idle passes
+and the hand-offs between threads.
+
+The two run alternately in one run (a process request, then a reference run
+of the same number of ticks, and so on), so that both see the same machine;
+the ratio of their medians is what the machinery costs.
 
     VECU_BIN=build/default/bin bench/os_speed.py [--ticks N] [--rounds R]
 
-The tool-link round trip of an empty request is measured in the same run, so
-that its share in the figure can be read off.
+Pin both to two cores with `taskset -c 0,1 bench/os_speed.py`.
 """
 
 import argparse
 import os
+import re
+import signal
 import statistics
 import struct
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
 
-from vecu import Vecu  # noqa: E402
+from vecu import Vecu, bin_dir  # noqa: E402
 
 DIRECT_TICK_YIELD = 8    # action of "SystemClock"
 EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
+WARMUP_TICKS = 100
 
 
 def directed_ticks(link, clock, n):
@@ -33,40 +49,66 @@ def directed_ticks(link, clock, n):
         raise RuntimeError(f"EventedDirectTick {n} answered {err}")
 
 
+def reference_run(ticks):
+    """One run of the reference: its start-up, the warm-up ticks, then one
+    measured round of `ticks`; simulated ms per wall ms of that round."""
+    with tempfile.TemporaryDirectory(prefix="vecu-ref-") as workdir:
+        cmd = [os.path.join(bin_dir(), "vecu-reference"), "--clock-directed", "--vm-no-server",
+               "--cosim-port=0", f"--warmup={WARMUP_TICKS}", f"--ticks={ticks}", "--rounds=1"]
+        out = subprocess.run(cmd, cwd=workdir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=600, check=True).stdout.decode()
+    m = re.search(r"round 0 ticks (\d+) wall_us (\d+)", out)
+    if not m:
+        raise RuntimeError(f"the reference printed no round: {out!r}")
+    return int(m.group(1)) / (int(m.group(2)) / 1000.0)
+
+
+def figures(values):
+    return f"median {statistics.median(values):7.1f}  min {min(values):7.1f}  max {max(values):7.1f}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--ticks", type=int, default=20000, help="ticks per request")
     parser.add_argument("--rounds", type=int, default=5, help="requests measured")
     args = parser.parse_args()
 
-    with Vecu(start_timeout=30.0) as ecu:
+    process, reference, empty = [], [], []
+    with Vecu(start_timeout=30.0, directed=True) as ecu:
         link = ecu.link
         clock = link.devices().index("SystemClock")
         # No low-power idle between requests: the idle loop takes each
         # request at once.
         if link.send_action(clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) != 0:
             raise RuntimeError("DirectTickYield refused")
-        directed_ticks(link, clock, 100)  # leave automatic mode, warm up
+        directed_ticks(link, clock, WARMUP_TICKS)
 
-        empty = []
         for _ in range(20):
             t0 = time.perf_counter()
             directed_ticks(link, clock, 1)
             empty.append(time.perf_counter() - t0)
 
-        ratios = []
         for _ in range(args.rounds):
             t0 = time.perf_counter()
             directed_ticks(link, clock, args.ticks)
-            wall_ms = (time.perf_counter() - t0) * 1000.0
-            ratios.append(args.ticks / wall_ms)
+            process.append(args.ticks / ((time.perf_counter() - t0) * 1000.0))
+            # The process's idle loop spins between requests (no low-power
+            # idle): stopped while the reference runs.
+            os.kill(ecu.proc.pid, signal.SIGSTOP)
+            try:
+                reference.append(reference_run(args.ticks))
+            finally:
+                os.kill(ecu.proc.pid, signal.SIGCONT)
 
-    print(f"ticks per request       {args.ticks}")
-    print(f"rounds                  {args.rounds}")
-    print(f"simulated ms / wall ms  median {statistics.median(ratios):.1f}  "
-          f"min {min(ratios):.1f}  max {max(ratios):.1f}")
-    print(f"wall us per simulated ms {1000.0 / statistics.median(ratios):.2f}")
-    print(f"one-tick request        median {statistics.median(empty) * 1e6:.0f} us (tool link included)")
+    print(f"ticks per request          {args.ticks}")
+    print(f"rounds                     {args.rounds}")
+    print(f"load average               {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
+    print(f"process   sim ms / wall ms {figures(process)}")
+    print(f"reference sim ms / wall ms {figures(reference)}")
+    print(f"ratio process / reference  {statistics.median(process) / statistics.median(reference):.2f}")
+    print(f"wall us per simulated ms   process {1000.0 / statistics.median(process):.2f}  "
+          f"reference {1000.0 / statistics.median(reference):.2f}")
+    print(f"one-tick request           median {statistics.median(empty) * 1e6:.0f} us (tool link included)")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@
 // and the state changes; the worker's up-calls are made outside it.
 #pragma once
 
+#include <atomic>
+
 #include "Can_Hw.h"
 #include "Mcal_Event.h"
 
@@ -92,6 +94,12 @@ class Can_Virtual_Driver {
 
   // One pass of the worker over every configured controller.
   void ProcessControllers();
+  // For a program that runs the worker's passes itself on its one thread
+  // (the speed reference of bench/): from this call on a written frame wakes
+  // nothing and only the caller's ProcessControllers completes frames; the
+  // worker thread still serves the state requests that callers wait for.
+  // Returns once no worker pass that began before it is still running.
+  void RunWorkerInline();
 
   unsigned Baudrate(uint32 hwId) const;
   bool IsInitialised() const { return m_Initialised; }
@@ -102,7 +110,8 @@ class Can_Virtual_Driver {
   static void Teardown();
   void Signal() { m_ThreadEvent.Signal(); }
   Can_Virtual_Controller* Configured(uint32 hwId);
-  void Process(Can_Virtual_Controller& c);
+  void Pass(bool transmit);
+  void Process(Can_Virtual_Controller& c, bool transmit);
   // Under VECUAutoLock.
   void ChangeState(Can_Virtual_Controller& c);
   void ResetTxObjects(Can_Virtual_Controller& c);
@@ -111,6 +120,9 @@ class Can_Virtual_Driver {
 
   bool m_Initialised = false;
   bool m_InitFailed = false;
+  std::atomic<bool> m_Inline{false};
+  std::atomic<uint32> m_WorkerPassesBegun{0};
+  std::atomic<uint32> m_WorkerPassesEnded{0};
   unsigned m_NumControllers = 0;
   Can_Virtual_Controller m_Controllers[kMaxControllers];
   volatile bool m_ThreadRunning = false;

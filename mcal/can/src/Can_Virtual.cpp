@@ -59,10 +59,18 @@ void Can_Virtual_Driver::Teardown() {}
 void Can_Virtual_Driver::Worker() {
   Can_Virtual_Driver& d = Can_Virtual;
   while (!woboIsAppFinished()) {
-    d.ProcessControllers();
+    d.m_WorkerPassesBegun.fetch_add(1);
+    d.Pass(!d.m_Inline.load());
+    d.m_WorkerPassesEnded.fetch_add(1);
     d.m_ThreadEvent.Wait();
   }
   d.m_ThreadRunning = false;
+}
+
+void Can_Virtual_Driver::RunWorkerInline() {
+  if (!m_Initialised || m_Inline.exchange(true)) return;
+  const uint32 begun = m_WorkerPassesBegun.load();
+  while (m_ThreadRunning && static_cast<int32_t>(m_WorkerPassesEnded.load() - begun) < 0) woboYield(0);
 }
 
 bool Can_Virtual_Driver::IsControllerPresent(uint32 hwId) {
@@ -216,7 +224,7 @@ Can_ReturnType Can_Virtual_Driver::Write(uint32 hwId, Can_HwHandleType handle, c
       c->m_TxPending = true;
     }
   }
-  Signal();
+  if (!m_Inline.load(std::memory_order_relaxed)) Signal();
   return result;
 }
 
@@ -273,7 +281,7 @@ void Can_Virtual_Driver::WakeUp(Can_Virtual_Controller& c) {
   c.m_CausedWakeup = true;
 }
 
-void Can_Virtual_Driver::Process(Can_Virtual_Controller& c) {
+void Can_Virtual_Driver::Process(Can_Virtual_Controller& c, bool transmit) {
   bool changed = false;
   bool busOff = false;
   bool wokenUp = false;
@@ -309,13 +317,15 @@ void Can_Virtual_Driver::Process(Can_Virtual_Controller& c) {
     }
   }
   if (wokenUp) UpCall(c, CAN_HWP_EVENT_WAKEUP);
-  if (c.m_TxPending && c.m_EnableTxProcessing) Transmit(c);
+  if (transmit && c.m_TxPending && c.m_EnableTxProcessing) Transmit(c);
 }
 
-void Can_Virtual_Driver::ProcessControllers() {
+void Can_Virtual_Driver::ProcessControllers() { Pass(true); }
+
+void Can_Virtual_Driver::Pass(bool transmit) {
   if (!m_Initialised) return;
   for (unsigned i = 0; i < m_NumControllers; ++i) {
-    if (m_Controllers[i].m_Configured) Process(m_Controllers[i]);
+    if (m_Controllers[i].m_Configured) Process(m_Controllers[i], transmit);
   }
 }
 
