@@ -190,7 +190,11 @@ struct Machine::Core {
 
   // Application thread. `inLib` counts the library calls in progress on it;
   // the delivery signal does nothing while it is non-zero and sets
-  // `deferred` instead, which the library honours on its way out.
+  // `deferred` instead, which the library honours on its way out. Only the
+  // application thread (and the signal handler that interrupts it) touches
+  // either, so they change by plain loads and stores, ordered against the
+  // handler by signal fences: a handler that comes between a load and its
+  // store leaves both as it found them.
   std::atomic<int> inLib{0};
   std::atomic<bool> deferred{false};
   std::atomic<bool> kickSent{false};
@@ -286,20 +290,41 @@ struct Machine::State {
   std::unique_ptr<ToolServer> server;
 };
 
+namespace {
+// The application thread's own bookkeeping (Core::inLib, Core::deferred):
+// plain loads and stores, no locked instruction.
+void enterLib(std::atomic<int>& inLib) {
+  inLib.store(inLib.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+int leaveLib(std::atomic<int>& inLib) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const int n = inLib.load(std::memory_order_relaxed) - 1;
+  inLib.store(n, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return n;
+}
+
+// Whether a delivery was deferred; clears the mark.
+bool takeDeferred(std::atomic<bool>& deferred) {
+  if (!deferred.load(std::memory_order_relaxed)) return false;
+  deferred.store(false, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return true;
+}
+}  // namespace
+
 // Marks a library call on an application thread (see Core::inLib). On the
 // way out of the outermost call it delivers what became deliverable.
 class Machine::Scope {
  public:
   explicit Scope(Machine& m) : m_(m), c_(m.currentCore()) {
-    if (c_ != nullptr) {
-      c_->inLib.fetch_add(1);
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-    }
+    if (c_ != nullptr) enterLib(c_->inLib);
   }
   ~Scope() {
     if (c_ == nullptr) return;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (c_->inLib.fetch_sub(1) == 1 && c_->deferred.exchange(false)) m_.deliverOn(*c_);
+    if (leaveLib(c_->inLib) == 0 && takeDeferred(c_->deferred)) m_.deliverOn(*c_);
   }
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
@@ -701,11 +726,17 @@ void Machine::waitForOtherSections(const Core& c) const {
 // Delivers on the calling application thread, which must be c's, until
 // nothing is deliverable; returns the number of handlers run.
 int Machine::deliverOn(Core& c) {
+  // Nothing raised and enabled: nothing to choose or to wait for. A raise
+  // after this look comes with the delivery signal, which finds the thread
+  // outside the library and delivers itself.
+  if ((c.pending.load() & c.enabled.load()) == 0) {
+    c.deferred.store(false, std::memory_order_relaxed);
+    return 0;
+  }
   int delivered = 0;
   for (;;) {
-    c.inLib.fetch_add(1);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    c.deferred.store(false);
+    enterLib(c.inLib);
+    c.deferred.store(false, std::memory_order_relaxed);
     waitForOtherSections(c);
 
     // Choose: highest priority above the IPL, then the lowest vector.
@@ -737,12 +768,11 @@ int Machine::deliverOn(Core& c) {
       break;
     }
 
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    c.inLib.fetch_sub(1);
+    (void)leaveLib(c.inLib);
     if (vector == 0) {
       // Another thread may have entered the core's section again between
       // the wait and the choice: wait once more rather than leave it pending.
-      if (c.deferred.exchange(false) || heldByOthers(c)) continue;
+      if (takeDeferred(c.deferred) || heldByOthers(c)) continue;
       return delivered;
     }
     if (handler == nullptr) continue;  // a null handler only clears the pending flag
@@ -751,11 +781,9 @@ int Machine::deliverOn(Core& c) {
     ++delivered;
     c.deliveries.fetch_add(1, std::memory_order_relaxed);
 
-    c.inLib.fetch_add(1);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    enterLib(c.inLib);
     c.ipl.store(saved);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    c.inLib.fetch_sub(1);
+    (void)leaveLib(c.inLib);
   }
 }
 
@@ -763,8 +791,8 @@ void Machine::onKickSignal() {
   Core* c = currentCore();
   if (c == nullptr) return;
   c->kickSent.store(false);
-  if (c->inLib.load() > 0) {
-    c->deferred.store(true);
+  if (c->inLib.load(std::memory_order_relaxed) > 0) {
+    c->deferred.store(true, std::memory_order_relaxed);
     return;
   }
   deliverOn(*c);
@@ -774,7 +802,8 @@ void Machine::onKickSignal() {
 void Machine::kick(Core& c) {
   if (currentCore() == &c) {
     // A delivery point: the enclosing Scope delivers on its way out.
-    c.deferred.store(true);
+    c.deferred.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return;
   }
   if (!deliverable(c)) return;
@@ -820,8 +849,7 @@ woboBoolean Machine::isIdle(wobomillisecond msecs) {
   };
   // Inside the library while waiting; what the delivery signal defers is
   // delivered right after, and counted.
-  c->inLib.fetch_add(1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
+  enterLib(c->inLib);
   toolSeen = seenTool();
   if (msecs == 0) {
     sched_yield();
@@ -845,8 +873,7 @@ woboBoolean Machine::isIdle(wobomillisecond msecs) {
     lock.unlock();
     toolSeen = seenTool();
   }
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  c->inLib.fetch_sub(1);
+  (void)leaveLib(c->inLib);
   deliverOn(*c);
   return (c->deliveries.load(std::memory_order_relaxed) != before || toolSeen) ? 1 : 0;
 }
