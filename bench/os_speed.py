@@ -20,7 +20,9 @@ the ratio of their medians is what the machinery costs.
 
     VECU_BIN=build/default/bin bench/os_speed.py [--ticks N] [--rounds R]
 
-Pin both to two cores with `taskset -c 0,1 bench/os_speed.py`.
+Pin both to two cores with `taskset -c 0,1 bench/os_speed.py`. With
+`--before-bin DIR` a second process, from another build's bin folder (e.g.
+main's), takes its requests in the same rounds, beside this one.
 """
 
 import argparse
@@ -35,6 +37,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
+
+import contextlib  # noqa: E402
 
 from vecu import Vecu, bin_dir  # noqa: E402
 
@@ -63,6 +67,28 @@ def reference_run(ticks):
     return int(m.group(1)) / (int(m.group(2)) / 1000.0)
 
 
+def prepare(ecu):
+    link = ecu.link
+    clock = link.devices().index("SystemClock")
+    # No low-power idle between requests: the idle loop takes each request at once.
+    if link.send_action(clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) != 0:
+        raise RuntimeError("DirectTickYield refused")
+    directed_ticks(link, clock, WARMUP_TICKS)
+    # The idle loop spins between requests: stopped while the others run.
+    os.kill(ecu.proc.pid, signal.SIGSTOP)
+    return link, clock
+
+
+def timed_request(ecu, link, clock, ticks):
+    os.kill(ecu.proc.pid, signal.SIGCONT)
+    try:
+        t0 = time.perf_counter()
+        directed_ticks(link, clock, ticks)
+        return ticks / ((time.perf_counter() - t0) * 1000.0)
+    finally:
+        os.kill(ecu.proc.pid, signal.SIGSTOP)
+
+
 def figures(values):
     return f"median {statistics.median(values):7.1f}  min {min(values):7.1f}  max {max(values):7.1f}"
 
@@ -71,34 +97,38 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--ticks", type=int, default=20000, help="ticks per request")
     parser.add_argument("--rounds", type=int, default=5, help="requests measured")
+    parser.add_argument("--before-bin", help="bin folder of another build whose process is measured beside")
     args = parser.parse_args()
 
-    process, reference, empty = [], [], []
-    with Vecu(start_timeout=30.0, directed=True) as ecu:
-        link = ecu.link
-        clock = link.devices().index("SystemClock")
-        # No low-power idle between requests: the idle loop takes each
-        # request at once.
-        if link.send_action(clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) != 0:
-            raise RuntimeError("DirectTickYield refused")
-        directed_ticks(link, clock, WARMUP_TICKS)
+    process, reference, before, empty = [], [], [], []
+    with contextlib.ExitStack() as stack:
+        ecu = stack.enter_context(Vecu(start_timeout=30.0, directed=True))
+        link, clock = prepare(ecu)
+        other = None
+        if args.before_bin:
+            saved = os.environ["VECU_BIN"]
+            os.environ["VECU_BIN"] = args.before_bin
+            try:
+                other = stack.enter_context(Vecu(start_timeout=30.0, directed=True))
+            finally:
+                os.environ["VECU_BIN"] = saved
+            other_link, other_clock = prepare(other)
 
+        os.kill(ecu.proc.pid, signal.SIGCONT)
         for _ in range(20):
             t0 = time.perf_counter()
             directed_ticks(link, clock, 1)
             empty.append(time.perf_counter() - t0)
+        os.kill(ecu.proc.pid, signal.SIGSTOP)
 
         for _ in range(args.rounds):
-            t0 = time.perf_counter()
-            directed_ticks(link, clock, args.ticks)
-            process.append(args.ticks / ((time.perf_counter() - t0) * 1000.0))
-            # The process's idle loop spins between requests (no low-power
-            # idle): stopped while the reference runs.
-            os.kill(ecu.proc.pid, signal.SIGSTOP)
-            try:
-                reference.append(reference_run(args.ticks))
-            finally:
-                os.kill(ecu.proc.pid, signal.SIGCONT)
+            process.append(timed_request(ecu, link, clock, args.ticks))
+            reference.append(reference_run(args.ticks))
+            if other is not None:
+                before.append(timed_request(other, other_link, other_clock, args.ticks))
+        for e in (ecu, other):
+            if e is not None:
+                os.kill(e.proc.pid, signal.SIGCONT)
 
     print(f"ticks per request          {args.ticks}")
     print(f"rounds                     {args.rounds}")
@@ -106,6 +136,9 @@ def main():
     print(f"process   sim ms / wall ms {figures(process)}")
     print(f"reference sim ms / wall ms {figures(reference)}")
     print(f"ratio process / reference  {statistics.median(process) / statistics.median(reference):.2f}")
+    if before:
+        print(f"before    sim ms / wall ms {figures(before)}  ({args.before_bin})")
+        print(f"ratio before / reference   {statistics.median(before) / statistics.median(reference):.2f}")
     print(f"wall us per simulated ms   process {1000.0 / statistics.median(process):.2f}  "
           f"reference {1000.0 / statistics.median(reference):.2f}")
     print(f"one-tick request           median {statistics.median(empty) * 1e6:.0f} us (tool link included)")
