@@ -1,6 +1,9 @@
 // The simulated-driver frame: provider lookup with fallback, the error
 // bridge, the "_Parent" event and the worker's event.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
 
 #include <atomic>
 #include <chrono>
@@ -148,6 +151,29 @@ TEST(McalEvent, SignalsCoalesceAndWakeTheWaiter) {
   e.Signal();
   waiter.join();
   EXPECT_TRUE(woken.load());
+}
+
+// A batch of signals between two waits is one write to the descriptor (one
+// wake of the worker); after the wait the next signal writes again.
+TEST(McalEvent, SignalsWhileSignalledWriteOnce) {
+  Mcal_Event e;
+  ASSERT_TRUE(e.Create());
+  const auto written = [&] {
+    pollfd p{e.Fd(), POLLIN, 0};
+    if (poll(&p, 1, 0) != 1) return uint64_t{0};
+    uint64_t count = 0;
+    EXPECT_EQ(read(e.Fd(), &count, sizeof count), static_cast<ssize_t>(sizeof count));
+    return count;
+  };
+  for (int i = 0; i < 5; ++i) e.Signal();
+  EXPECT_EQ(written(), 1u);
+  e.Signal();
+  EXPECT_EQ(written(), 0u) << "still signalled: the worker has not taken the first batch";
+  const uint64_t one = 1;  // stands for the write the test read away
+  ASSERT_EQ(write(e.Fd(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  e.Wait();  // the worker takes the batch
+  e.Signal();
+  EXPECT_EQ(written(), 1u) << "a signal after the wait wakes again";
 }
 
 }  // namespace
