@@ -1,6 +1,8 @@
 // Generated glue of the diagnostic manager: the communication-control
-// switches of the three networks and the project's test services.
+// switches of the three networks, the DTC-setting mode check and the
+// project's test services.
 #include "DcmAppl_Project.h"
+#include "Dcm_Dtc.h"
 #include "Dcm_Services.h"
 #include "Rte_Mode.h"
 
@@ -18,6 +20,13 @@ Std_ReturnType Dcm_ComMChannel_Eth_NVLAN_SwitchIndication(Dcm_CommunicationModeT
 boolean Dcm_ComMChannel_CAN1_IsModeDefault(void) { return Rte_ModeCurrent_0 == 11u; }
 boolean Dcm_ComMChannel_FR_IsModeDefault(void) { return TRUE; }
 boolean Dcm_ComMChannel_Eth_NVLAN_IsModeDefault(void) { return TRUE; }
+
+// DTC setting may stay off while the project's rule allows it.
+boolean Dcm_ControlDtcSettingModecheck_b(Dcm_NegativeResponseCodeType* Nrc) {
+  const bool allowed = DcmAppl_UserDTCSettingEnableModeRuleService() == E_OK;
+  *Nrc = allowed ? 0u : 0x22u;
+  return allowed ? TRUE : FALSE;
+}
 
 // Project test services: positive answers without data. The four run in the
 // co-operative main function and conclude nothing themselves, so a request

@@ -27,26 +27,26 @@
   X(Dcm_DcmRoutineControl)              \
   X(Dcm_DcmCommunicationControl)
 
-// Handlers and init functions of services not built yet (Dcm_StandIns.cpp).
-#define DCM_LATER_HANDLERS(X)                      \
-  X(Dcm_DcmControlDTCSetting)                      \
-  X(Dcm_DcmClearDiagnosticInformation)             \
+// Handlers and init functions of services not built yet (Dcm_StandIns.cpp):
+// none left.
+#define DCM_LATER_HANDLERS(X)
+#define DCM_LATER_INITS(X)
+
+// The DTC services (ReadDTCInformation with its sub-functions,
+// ClearDiagnosticInformation, ControlDTCSetting, the OBD modes).
+#define DCM_DTC_HANDLERS(X)                        \
   X(Dcm_DcmReadDTCInformation)                     \
-  X(Dcm_DcmObdMode01)                              \
-  X(Dcm_DcmObdMode37A)                             \
-  X(Dcm_DcmObdMode04)                              \
   X(Dcm_Dsp_ReportNumberOfDTC)                     \
   X(Dcm_Dsp_ReportSupportedDTC)                    \
   X(Dcm_Dsp_ReportDTCSnapshotRecordIdentification) \
   X(Dcm_Dsp_ReportDataRecordByDTCNumber)           \
   X(Dcm_Dsp_ReportDTCBySeverityMaskRecord)         \
-  X(Dcm_Dsp_ReportSeverityOfDTC)
-
-#define DCM_LATER_INITS(X)   \
-  X(Dcm_Dsp_CDTCSIni)        \
-  X(Dcm_Dsp_CDIIni)          \
-  X(Dcm_Dsp_ReadDTCInfo_Ini) \
-  X(Dcm_DcmObdMode04_Ini)
+  X(Dcm_Dsp_ReportSeverityOfDTC)                   \
+  X(Dcm_DcmClearDiagnosticInformation)             \
+  X(Dcm_DcmControlDTCSetting)                      \
+  X(Dcm_DcmObdMode01)                              \
+  X(Dcm_DcmObdMode37A)                             \
+  X(Dcm_DcmObdMode04)
 
 #define DCM_DECLARE_HANDLER(name) \
   Std_ReturnType name(Dcm_SrvOpStatusType, Dcm_MsgContextType*, Dcm_NegativeResponseCodeType*);
@@ -56,6 +56,11 @@ extern "C" {
 DCM_BUILT_HANDLERS(DCM_DECLARE_HANDLER)
 DCM_LATER_HANDLERS(DCM_DECLARE_HANDLER)
 DCM_LATER_INITS(DCM_DECLARE_INIT)
+DCM_DTC_HANDLERS(DCM_DECLARE_HANDLER)
+void Dcm_Dsp_ReadDTCInfo_Ini(void);
+void Dcm_Dsp_CDIIni(void);
+void Dcm_Dsp_CDTCSIni(void);
+void Dcm_DcmObdMode04_Ini(void);
 void Dcm_Dsp_DscIni(void);
 void Dcm_Dsp_SecaIni(void);
 void Dcm_Dsp_EcuReset_Ini(void);

@@ -5,6 +5,7 @@
 
 #include "ComM.h"
 #include "Det.h"
+#include "Dcm_DtcPrv.h"
 #include "Dcm_Prv.h"
 #include "Os.h"
 #include "PduR.h"
@@ -224,6 +225,7 @@ extern "C" void Dcm_MainFunction(void) {
   Dcm_RdpiMainFunction();
   Dcm_DslStateMachine();
   Dcm_DsdStateMachine();
+  Dcm_CDTCModeStatusCheck();
   Dcm_VinMainFunction();
 }
 
@@ -1148,6 +1150,9 @@ void StopProtocolForPreemption() {
   const uint8 newConn = Dcm_DsldRxTable_pcu8[g.dataActiveRxPduId_u8];
   const uint8 newProto = Dcm_DsldConnTable_pcst[newConn].protocol_num_u8;
   const Dcm_DsdStatesType_ten dsd = g.stDsdState_en;
+  if (g.flgCommActive_b) {
+    Dcm_ControlDtcSettingExit();
+  }
   if (dsd != DSD_IDLE) {
     Dcm_DsdCancelService();
     Dcm_SrvOpstatus_u8 = DCM_INITIAL;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BswM.h"
+#include "Dcm_DtcPrv.h"
 #include "Dcm_Prv.h"
 
 extern "C" {
@@ -144,6 +145,7 @@ Std_ReturnType Dcm_SetSesCtrlType(Dcm_SesCtrlType session) {
       Dcm_SessionChangeResets(oldPos, static_cast<uint8>(pos));
     }
   }
+  Dcm_ControlDtcSettingExit();
   Dcm_Dsp_SecaSessIni();
   DcmAppl_DcmSesCtrlChangeIndication(oldSession, newSession);
   return E_OK;

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"unknown session, functional", kFunc, {0x10, 0x05}, {}},
                       Case{"reset with a byte too many", kPhys, {0x11, 0x01, 0x00}, {0x7F, 0x11, 0x13}},
                       Case{"test service outside its session", kPhys, {0x38, 0x01}, {0x7F, 0x38, 0x7F}},
-                      Case{"a service not built yet", kPhys, {0x14, 0xFF, 0xFF, 0xFF}, {0x7F, 0x14, 0x11}},
+                      Case{"clear, a byte missing", kPhys, {0x14, 0xFF, 0xFF}, {0x7F, 0x14, 0x13}},
                       Case{"test service resetting to default", kPhys, {0x39, 0x00}, {0x79}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

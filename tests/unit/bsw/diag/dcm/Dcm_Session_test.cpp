@@ -62,7 +62,8 @@ TEST_F(DcmTest, ObdRequestPreemptsUdsOnCanWhileIpIsRefused) {
   Dcm_ProtocolType protocol = 0u;
   ASSERT_EQ(Dcm_GetActiveProtocol(&protocol), E_OK);
   EXPECT_EQ(protocol, 0x00u);
-  // The OBD request was functional and its service is not built: no answer.
+  // The OBD request is answered at once; the UDS request ends without an answer.
+  EXPECT_EQ(Response(5), (Bytes{0x41, 0x00, 0x00, 0x00, 0x00, 0x01}));
   EXPECT_EQ(Response(5), Bytes{});
 }
 
