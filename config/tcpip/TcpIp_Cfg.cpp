@@ -59,8 +59,29 @@ const kvo_EthIcmp_SubConfig_to kIcmpSub[TCPIP_NUM_LOCAL_ADDR] = {};
 
 const kvo_EthUdp_Config_to kUdp = {3u};  // time to live
 const kvo_EthTcp_Config_to kTcp = {};
-const kvo_EthAutoIp_Config_to kAutoIp = {};
-const kvo_EthDHCP_Config_to kDhcp = {};
+}  // namespace
+
+extern "C" {
+// Run-time records of link-local addressing and the DHCP clients (named for
+// the tools that read them).
+kvo_EthAutoIP_Table_tst kvo_EthAutoIp_Table_ast[1];
+kvo_EthDHCPClient_Table_tst kvo_EthDHCP_ClientTable_0_ast[2];
+}
+
+namespace {
+// Link-local: local address 3 on controller 1, the DoIP timing; 30 calls of
+// wait after a start.
+const kvo_EthAutoIp_SubConfig_tst kAutoIpSub[1] = {
+    {&kvo_EthAutoIp_Table_ast[0], TCPIP_IPADDR_ASSIGNMENT_LINKLOCAL_DOIP, 3u, 0u, 1u},
+};
+const kvo_EthAutoIp_Config_to kAutoIp = {kAutoIpSub, 30u, 1u};
+
+// DHCP clients: record, index, controller, local address.
+const kvo_EthDHCP_ClntSubConfig_tst kDhcpSub[2] = {
+    {&kvo_EthDHCP_ClientTable_0_ast[0], 0u, 1u, 3u},
+    {&kvo_EthDHCP_ClientTable_0_ast[1], 1u, 3u, 4u},
+};
+const kvo_EthDHCP_Config_to kDhcp = {{kDhcpSub, 2u, 1000000u, 5u}};
 }  // namespace
 
 extern "C" {

@@ -16,4 +16,6 @@ extern const TcpIp_LocalAddrConfig_to TcpIp_LocalAddrConfig[TCPIP_NUM_LOCAL_ADDR
 extern const kvo_EthArp_Config_to kvo_EthArp_Config;
 extern const kvo_EthIPv4_Config_to kvo_EthIPv4_Config;
 extern const kvo_EthIcmp_Config_to kvo_EthIcmp_Config;
+extern kvo_EthAutoIP_Table_tst kvo_EthAutoIp_Table_ast[1];
+extern kvo_EthDHCPClient_Table_tst kvo_EthDHCP_ClientTable_0_ast[2];
 }

@@ -140,16 +140,140 @@ typedef uint8 TcpIp_LocalAddrId_EthIfCtrl_tun;
 // broadcasts (the configuration's table, one entry per local address).
 extern "C" const uint8 kvo_EthUdp_LocalAddressToCtrlMap_au8[];
 
-// Settings of the protocol parts that are still stand-ins (TCP, link-local,
-// DHCP): nothing yet.
+// Settings of TCP, still a stand-in: nothing yet.
 typedef struct {
   uint8 Reserved_u8;
 } kvo_EthTcp_Config_to;
+
+// Link-local addressing: one record per local address that uses it.
+typedef uint8 kvo_EthAutoIp_AutoIpState_ten;
+#define KVO_ETHAUTOIP_STATE_OFF 0u
+#define KVO_ETHAUTOIP_STATE_INIT 1u
+#define KVO_ETHAUTOIP_STATE_PROBING 2u
+#define KVO_ETHAUTOIP_STATE_ANNOUNCING 3u
+#define KVO_ETHAUTOIP_STATE_BOUND 4u
+#define KVO_ETHAUTOIP_STATE_STOP 5u
+
 typedef struct {
-  uint8 Reserved_u8;
+  uint8 srcHwAddr_au8[6];
+  kvo_EthAutoIp_AutoIpState_ten entryState_en;
+  TcpIp_IpAddrStateType autoIpState_en;
+  uint32 localLinkIpAddr_u32;  // candidate, assigned or base address
+  uint32 lastConflict_u32;  // calls left in the defence window
+  uint32 timeToWait_u32;
+  uint32 initTimeOut_u32;  // calls waited since the start
+  uint32 announceWait_u32;
+  uint32 announceInterval_u32;
+  uint32 probeWait_u32;
+  uint32 probeMin_u32;
+  uint32 probeMax_u32;
+  uint8 probeNum_u8;
+  uint8 announceNum_u8;
+  uint8 triedLocalLinkIpAddr_u8;  // conflicts so far
+  uint8 sentArpFrameCnt_u8;
+  boolean baseIpStatus_b;
+} kvo_EthAutoIP_Table_tst;
+
+typedef struct {
+  kvo_EthAutoIP_Table_tst* autoIpTable_pst;
+  TcpIp_IpAddrAssignmentType assignmentMethod_en;
+  TcpIp_LocalAddrIdType localAddrId_tu8;
+  uint8 index_u8;
+  uint8 ctrlIdx_u8;
+} kvo_EthAutoIp_SubConfig_tst;
+
+typedef struct {
+  const kvo_EthAutoIp_SubConfig_tst* subConfig_cst;
+  uint32 initTimeout_u32;  // calls to wait after a start before the first candidate
+  uint8 procConfigured_u8;
 } kvo_EthAutoIp_Config_to;
+
+// DHCP client: one record per local address that uses it.
+typedef uint8 kvo_EthDHCP_SockState_ten;
+#define KVO_ETHDHCP_SOCK_BOUND 1u
+#define KVO_ETHDHCP_SOCK_NOTBOUND 2u
+
+typedef uint8 kvo_EthDHCPClient_State_ten;
+#define KVO_ETHDHCP_CLNTOFF 0u
+#define KVO_ETHDHCP_CLNTINIT 1u
+#define KVO_ETHDHCP_CLNTSELECTING 2u
+#define KVO_ETHDHCP_CLNTREQUESTING 3u
+#define KVO_ETHDHCP_CLNTPROBING 4u
+#define KVO_ETHDHCP_CLNTBOUND 5u
+#define KVO_ETHDHCP_CLNTRENEWING 6u
+#define KVO_ETHDHCP_CLNTREBINDING 7u
+#define KVO_ETHDHCP_CLNTREBOOTING 8u
+#define KVO_ETHDHCP_CLNTINFORMING 9u
+#define KVO_ETHDHCP_CLNTDECLINE 10u
+#define KVO_ETHDHCP_CLNTPERMANENT 11u
+#define KVO_ETHDHCP_CLNTSTOP 12u
+#define KVO_ETHDHCP_CLNTRELEASE 13u
+
+typedef uint8 kvo_EthDHCPServer_State_ten;
+#define KVO_ETHDHCP_SRVROFF 0u
+#define KVO_ETHDHCP_SRVROFFER 1u
+#define KVO_ETHDHCP_SRVRACK 2u
+#define KVO_ETHDHCP_SRVRNACK 3u
+#define KVO_ETHDHCP_SRVRWAITRESP 4u
+
+#define KVO_ETHDHCP_HOSTNAME_MAX 128u
+
 typedef struct {
-  uint8 Reserved_u8;
+  kvo_EthDHCP_SockState_ten procSocketState_ten;
+  kvo_EthDHCPClient_State_ten procState_ten;
+  kvo_EthDHCPServer_State_ten serverRespType_ten;
+  TcpIp_IpAddrStateType clientIpAddressState_en;
+  uint32 procCnt_u32;
+  uint32 procReTransmissionTime_u32;
+  uint32 procCntLastConflict_u32;
+  uint32 procCntTxFr_u32;
+  uint32 clientXId_u32;
+  uint32 clientXIdInform_u32;
+  uint32 clientIpAddress_u32;
+  uint32 clientLeaseTickTime_u32;
+  uint32 clientRenewTickTime_u32;
+  uint32 clientRebindTickTime_u32;
+  uint32 serverIpAddress_u32;
+  uint32 serverId_u32;
+  uint32 optionServerId_u32;
+  uint32 optionLeaseTime_u32;
+  uint32 optionSubnetMaskId_u32;
+  uint32 optionRouter_u32;
+  uint32 optionRenewalTime_u32;
+  uint32 optionRebindingTime_u32;
+  uint32 optionClientId_u32;
+  TcpIp_SocketIdType procSocketId_u16;
+  uint8 clientHwAddr_au8[16];
+  uint8 procCntConflict_u8;
+  uint8 procCntTxProbeFr_u8;
+  uint8 procCntTxGratuFr_u8;
+  uint8 procCntTxRlsFrmAttempts_u8;
+  boolean optionClientIdFlag_b;
+  boolean optionParamRqstListFlag_b;
+  uint8 optionMessType_u8;
+  uint8 KwnHostNameLen_u8;
+  uint8 KwnHostNameBuf_au8[KVO_ETHDHCP_HOSTNAME_MAX];
+  uint8 ReqHostNameLen_u8;
+  uint8 ReqHostNameBuf_au8[KVO_ETHDHCP_HOSTNAME_MAX];
+  uint8 optionParamRqstList_au8[5];
+} kvo_EthDHCPClient_Table_tst;
+
+typedef struct {
+  kvo_EthDHCPClient_Table_tst* ClntTable_s;
+  uint8 ClntIndex_u8;
+  uint8 ClntCtrlIdx_u8;
+  TcpIp_LocalAddrIdType ClntLocalAddrId_u8;
+} kvo_EthDHCP_ClntSubConfig_tst;
+
+typedef struct {
+  const kvo_EthDHCP_ClntSubConfig_tst* kvo_EthDHCP_ClientSubConfig_cst;
+  uint8 ClntConfigured_u8;
+  uint32 ClntWaitingServerRespTime_u32;  // carried, not read
+  uint8 ClntRetransmittedFrm_u8;  // carried, not read
+} kvo_EthDHCP_ClntConfig_tst;
+
+typedef struct {
+  kvo_EthDHCP_ClntConfig_tst kvo_EthDHCP_ClientConfig_cst;
 } kvo_EthDHCP_Config_to;
 
 struct TcpIp_ConfigType_s {

@@ -115,8 +115,7 @@ void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* PseudoHdr_pcst,
                              uint16 RxDataLen_u16, boolean IsBroadcast_b);
 void kvo_EthUdp_TerminateSocUsingLocalAddr(TcpIp_LocalAddrIdType LocalAddrId);
 
-// TCP, link-local and DHCP: stand-ins until those parts land. They have no
-// sockets and no addresses; every start and stop succeeds.
+// TCP: a stand-in until it lands. It has no sockets.
 
 void kvo_EthTcp_Init(const kvo_EthTcp_Config_to* Config);
 void kvo_EthTcp_MainFunction(void);
@@ -138,6 +137,7 @@ Std_ReturnType kvo_EthTcp_FindTcpSockId(const TcpIp_SockAddrInetType* LocalAddr_
                                         const TcpIp_SockAddrInetType* RemoteAddr_cpst,
                                         TcpIp_SocketIdType* SocketIdPtr_puo);
 
+// Link-local addressing (TcpIp_AutoIp.cpp).
 void kvo_EthAutoIp_Init(const kvo_EthAutoIp_Config_to* Config);
 void kvo_EthAutoIp_MainFunction(void);
 Std_ReturnType kvo_EthAutoIp_Start(TcpIp_LocalAddrIdType LocalAddrId);
@@ -147,6 +147,7 @@ Std_ReturnType kvo_EthAutoIp_GetIpAddress(uint8 lCtrlIdx_u8, uint32* lLocalIpAdd
                                           TcpIp_IpAddrStateType* lCurrentIpState_pen);
 Std_ReturnType kvo_EthAutoIp_AllocBaseIpAddr(TcpIp_LocalAddrIdType LocalAddrId, uint32 BaseAddr);
 
+// DHCP client (TcpIp_Dhcp.cpp).
 void kvo_EthDHCP_Init(const kvo_EthDHCP_Config_to* Config);
 void kvo_EthDHCP_MainFunction(void);
 Std_ReturnType kvo_EthDHCP_Start(TcpIp_LocalAddrIdType LocalAddrId);
@@ -154,13 +155,13 @@ Std_ReturnType kvo_EthDHCP_Stop(TcpIp_LocalAddrIdType LocalAddrId);
 Std_ReturnType kvo_EthDHCP_IpConflictDetected(uint8 lCtrlIdx_u8);
 Std_ReturnType kvo_EthDHCP_GetIpAddress(uint8 lCtrlIdx_u8, uint32* lLocalIpAddress_pu32,
                                         TcpIp_IpAddrStateType* lCurrentIpState_pen);
-// A datagram from the server port to the client port (UDP socket index).
-void kvo_EthDHCP_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddr, uint8* Data,
-                              uint16 Length, boolean IsBroadcast);
 Std_ReturnType kvo_EthDHCP_ReadOption(TcpIp_LocalAddrIdType LocalAddrId, uint8 Option, uint8* DataLength,
                                       uint8* DataPtr);
 Std_ReturnType kvo_EthDHCP_WriteOption(TcpIp_LocalAddrIdType LocalAddrId, uint8 Option, uint8 DataLength,
                                        const uint8* DataPtr);
+// A datagram from port 67 to the client's port 68, from UDP reception.
+void kvo_EthDHCP_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr, uint8* DataPtr,
+                              uint16 Length, boolean IsBroadcast);
 
 // Big-endian field access inside frames whose length was checked.
 inline uint16 TcpIp_Get16(const uint8* p) { return static_cast<uint16>((p[0] << 8) | p[1]); }

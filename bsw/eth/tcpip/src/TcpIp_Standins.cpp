@@ -1,6 +1,4 @@
-// TCP, link-local addressing and the DHCP client until they land: no
-// sockets, no addresses, received segments and datagrams are dropped, and
-// every start and stop succeeds.
+// TCP until it lands: no sockets, received segments are dropped.
 #include "TcpIp_Priv.h"
 
 void kvo_EthTcp_Init(const kvo_EthTcp_Config_to*) {}
@@ -19,21 +17,3 @@ Std_ReturnType kvo_EthTcp_FindTcpSockId(const TcpIp_SockAddrInetType*, const Tcp
                                         TcpIp_SocketIdType*) {
   return E_NOT_OK;
 }
-
-void kvo_EthAutoIp_Init(const kvo_EthAutoIp_Config_to*) {}
-void kvo_EthAutoIp_MainFunction(void) {}
-Std_ReturnType kvo_EthAutoIp_Start(TcpIp_LocalAddrIdType) { return E_OK; }
-Std_ReturnType kvo_EthAutoIp_Stop(TcpIp_LocalAddrIdType) { return E_OK; }
-Std_ReturnType kvo_EthAutoIp_IpConflictDetected(uint8) { return E_OK; }
-Std_ReturnType kvo_EthAutoIp_GetIpAddress(uint8, uint32*, TcpIp_IpAddrStateType*) { return E_NOT_OK; }
-Std_ReturnType kvo_EthAutoIp_AllocBaseIpAddr(TcpIp_LocalAddrIdType, uint32) { return E_NOT_OK; }
-
-void kvo_EthDHCP_Init(const kvo_EthDHCP_Config_to*) {}
-void kvo_EthDHCP_MainFunction(void) {}
-Std_ReturnType kvo_EthDHCP_Start(TcpIp_LocalAddrIdType) { return E_OK; }
-Std_ReturnType kvo_EthDHCP_Stop(TcpIp_LocalAddrIdType) { return E_OK; }
-Std_ReturnType kvo_EthDHCP_IpConflictDetected(uint8) { return E_OK; }
-Std_ReturnType kvo_EthDHCP_GetIpAddress(uint8, uint32*, TcpIp_IpAddrStateType*) { return E_NOT_OK; }
-void kvo_EthDHCP_RxIndication(TcpIp_SocketIdType, const TcpIp_SockAddrType*, uint8*, uint16, boolean) {}
-Std_ReturnType kvo_EthDHCP_ReadOption(TcpIp_LocalAddrIdType, uint8, uint8*, uint8*) { return E_NOT_OK; }
-Std_ReturnType kvo_EthDHCP_WriteOption(TcpIp_LocalAddrIdType, uint8, uint8, const uint8*) { return E_NOT_OK; }
