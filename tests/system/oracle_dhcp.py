@@ -1,0 +1,317 @@
+"""The DHCP client in the running process on the veth pair of a test network
+(scripts/vecu_netns.py; run as root), clock directed.
+
+dnsmasq (--no-ping, --log-dhcp) in the peer namespace serves 160.48.199.150
+to .160 of the untagged link's subnet with 2-minute leases (T1 60 s, T2
+105 s). A manual DHCP request for local address 3, made through gdb on the
+application thread as DoIP would make it, starts client 0. tshark decodes
+every frame on the peer end; gdb watches the socket adaptor's stand-in. The
+test ticks the ECU in 10 ms steps and, where dnsmasq or Linux must answer,
+waits for the answer on the capture before ticking on: simulated time would
+otherwise outrun the peers' real time.
+"""
+
+import os
+import queue
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
+                                "scripts"))
+
+import vecu_netns  # noqa: E402
+from gdbcall import Gdb  # noqa: E402
+from oracle_eth_veth import MARKER_TYPE, Capture, start_on_veth  # noqa: E402
+from vecu import DirectedClock  # noqa: E402
+
+ECU_MAC = "02:00:00:00:2a:10"
+PEER_IP = "160.48.199.100"
+STATIC3 = "160.48.199.30"
+ASSIGNED = "1"
+UNASSIGNED = "3"
+DHCP = 3
+BRING_UP_TICKS = 300
+STEP = 10  # ticks (ms) per step
+DISCOVER, OFFER, REQUEST, ACK, RELEASE = "1", "2", "3", "5", "7"
+
+
+class DhcpCapture(Capture):
+    """ARP, ICMP and DHCP frames on the peer end, with the DHCP payload."""
+
+    FILTER = f"arp or icmp or udp port 67 or udp port 68 or ether proto {MARKER_TYPE:#06x}"
+    FIELDS = ("eth.src", "eth.dst", "eth.type", "ip.src", "ip.dst", "ip.ttl", "udp.srcport", "udp.dstport",
+              "udp.payload", "dhcp.option.dhcp", "arp.opcode", "arp.src.proto_ipv4", "arp.dst.proto_ipv4",
+              "icmp.type", "_ws.malformed")
+
+    def __init__(self, net):
+        self.all = []
+        super().__init__(net)
+
+    def collect(self):
+        while True:
+            try:
+                f = self.lines.get_nowait()
+            except queue.Empty:
+                return self.all
+            if f["eth.type"] != f"{MARKER_TYPE:#06x}":
+                self.all.append(f)
+
+    def wait(self, pred, count=1, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            got = [f for f in self.collect() if pred(f)]
+            if len(got) >= count or time.monotonic() > deadline:
+                return got
+            time.sleep(0.02)
+
+
+def dhcp(kind, from_ecu=True):
+    return lambda f: f["dhcp.option.dhcp"] == kind and (f["eth.src"] == ECU_MAC) == from_ecu
+
+
+def payload(f):
+    return bytes.fromhex(f["udp.payload"].replace(":", ""))
+
+
+def options(m):
+    out = {}
+    i = 240
+    while i < len(m) and m[i] != 255:
+        if m[i] == 0:
+            i += 1
+            continue
+        out[m[i]] = m[i + 2:i + 2 + m[i + 1]]
+        i += 2 + m[i + 1]
+    return out
+
+
+def dotted(b):
+    return ".".join(str(x) for x in b)
+
+
+class DhcpOnVethTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        vecu_netns.cleanup_stale()
+        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
+        cls.net.create()
+        cls.addClassCleanup(cls.net.close)
+        # Linux leaves UDP checksums of its own datagrams to the device; on a
+        # veth nobody fills them in, and the ECU would drop every answer.
+        r = cls.net.peer_run(["ethtool", "-K", cls.net.peer_if, "tx", "off"], text=True)
+        assert r.returncode == 0, r.stderr
+        cls.net.enter()
+        cls.ecu = start_on_veth(cls)
+        cls.clock = DirectedClock(cls.ecu.link)
+        cls.clock.set_yield(False)
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        b = "(unsigned)$%s & 0xFF"
+        cls.gdb.dprintf("*SoAd_LocalIpAddrAssignmentChg", "SOAD %u %u\n", b % "rdi", b % "rsi")
+        cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rsi", b % "rdx",
+                        b % "rcx")
+        cls.cap = DhcpCapture(cls.net)
+        cls.addClassCleanup(cls.cap.close)
+        cls.folder = tempfile.mkdtemp(prefix="vecu-dhcp-")
+        cls.log = os.path.join(cls.folder, "dnsmasq.log")
+        cls.start_dnsmasq()
+        cls.clock.ticks(BRING_UP_TICKS)
+        cls.gdb.settle()
+        cls.lease = None
+
+    @classmethod
+    def start_dnsmasq(cls):
+        argv = ["dnsmasq", "--no-daemon", "--no-ping", "--log-dhcp", "--conf-file=/dev/null", "--port=0",
+                "--user=root", f"--interface={cls.net.peer_if}", "--bind-interfaces",
+                "--dhcp-range=160.48.199.150,160.48.199.160,255.255.0.0,2m",
+                "--dhcp-option=option:T1,60", "--dhcp-option=option:T2,105",
+                f"--dhcp-leasefile={os.path.join(cls.folder, 'leases')}", f"--log-facility={cls.log}",
+                f"--pid-file={os.path.join(cls.folder, 'pid')}"]
+        cls.dnsmasq = cls.net.peer(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(cls.stop_dnsmasq)
+        deadline = time.monotonic() + 30
+        while "started" not in cls.dnsmasq_log() and time.monotonic() < deadline:
+            time.sleep(0.05)
+
+    @classmethod
+    def stop_dnsmasq(cls):
+        if cls.dnsmasq.poll() is None:
+            cls.dnsmasq.terminate()
+            cls.dnsmasq.wait(10)
+
+    @classmethod
+    def dnsmasq_log(cls):
+        try:
+            with open(cls.log, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def advance(self, n):
+        """n ticks in chunks the tool link answers in time."""
+        while n > 0:
+            self.clock.ticks(min(n, 1000))
+            n -= 1000
+
+    def soad3(self):
+        return [s for a, s in self.gdb.calls("SOAD") if a == "3"]
+
+    def address3(self):
+        data = bytes(32)
+        r, out = self.gdb.call_out("TcpIp_GetIpAddr", 3, lambda s: s, lambda s: s + 12, lambda s: s + 16, data=data)
+        self.assertEqual(r & 0xFF, 0)
+        return dotted(out[4:8][::-1])
+
+    def tick_until(self, pred, max_ticks, before=None):
+        """Steps the clock until the capture holds a frame that satisfies pred
+        beyond the `before` seen so far (default: those seen now); that
+        frame. tshark reports late: a frame may be in before the first step."""
+        if before is None:
+            before = self.seen(pred)
+        done = 0
+        while True:
+            got = self.cap.wait(pred, before + 1, timeout=0.05)
+            if len(got) > before:
+                return got[before]
+            if done >= max_ticks:
+                self.fail(f"nothing within {max_ticks} ticks")
+            self.clock.ticks(STEP)
+            done += STEP
+
+    def seen(self, pred):
+        return len(self.cap.wait(pred, 0, timeout=0))
+
+    def answered(self, pred, before):
+        """Waits (the clock stands) for a frame from a peer beyond the
+        `before` seen so far; that frame."""
+        got = self.cap.wait(pred, before + 1)
+        self.assertGreater(len(got), before, "no answer from the peer")
+        return got[before]
+
+    def run_peer(self, argv, timeout=60.0):
+        p = self.net.peer(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        deadline = time.monotonic() + timeout
+        while p.poll() is None:
+            if time.monotonic() > deadline:
+                p.kill()
+                self.fail(f"{argv[0]} did not end")
+            self.clock.ticks(STEP)
+            time.sleep(0.002)
+        return p.returncode, p.stdout.read()
+
+    def obtain_lease(self):
+        """Request, DISCOVER, OFFER, REQUEST, ACK: the ACK's frame."""
+        seen = {k: self.seen(p) for k, p in (("d", dhcp(DISCOVER)), ("o", dhcp(OFFER, False)),
+                                             ("r", dhcp(REQUEST)), ("a", dhcp(ACK, False)))}
+        self.assertEqual(self.gdb.call("TcpIp_RequestIpAddrAssignment", 3, DHCP, 0, 0, 0) & 0xFF, 0)
+        self.tick_until(dhcp(DISCOVER), 1000, seen["d"])
+        self.answered(dhcp(OFFER, False), seen["o"])
+        self.tick_until(dhcp(REQUEST), 1000, seen["r"])
+        return self.answered(dhcp(ACK, False), seen["a"])
+
+    def test_1_lease_probe_announce_and_ping(self):
+        self.assertEqual(self.address3(), STATIC3)
+        ack = self.obtain_lease()
+        lease = dotted(payload(ack)[16:20])
+        type(self).lease = lease
+        discover = [f for f in self.cap.collect() if dhcp(DISCOVER)(f)][0]
+        m = payload(discover)
+        self.assertEqual(len(m), 300)
+        self.assertEqual((discover["ip.src"], discover["ip.dst"]), ("0.0.0.0", "255.255.255.255"))
+        self.assertEqual((discover["udp.srcport"], discover["udp.dstport"]), ("68", "67"))
+        self.assertEqual(m[10:12], b"\x80\x00")
+        self.assertEqual(m[28:34], bytes.fromhex(ECU_MAC.replace(":", "")))
+        opts = options(m)
+        self.assertEqual(opts[53], b"\x01")
+        self.assertEqual(list(opts[55]), [1, 3, 58, 59, 12])
+        request = [f for f in self.cap.collect() if dhcp(REQUEST)(f)][0]
+        ropts = options(payload(request))
+        self.assertEqual(dotted(ropts[50]), lease)
+        self.assertEqual(dotted(ropts[54]), PEER_IP)
+
+        probe = self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == "0.0.0.0"
+                                and f["arp.dst.proto_ipv4"] == lease, 3000)
+        self.assertEqual(probe["arp.opcode"], "1")
+        self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == lease
+                        and f["arp.dst.proto_ipv4"] == lease, 3000)
+        self.clock.ticks(20)
+        self.assertEqual(self.soad3()[-1], ASSIGNED)
+        self.assertEqual(self.address3(), lease)
+        log = self.dnsmasq_log()
+        for kind in ("DHCPDISCOVER", "DHCPOFFER", "DHCPREQUEST", "DHCPACK"):
+            self.assertRegex(log, rf"{kind}\([^)]*\) .*{ECU_MAC}")
+        code, out = self.run_peer(["ping", "-n", "-c", "2", "-i", "0.2", "-W", "2", lease])
+        self.assertEqual(code, 0, out)
+        self.assertEqual([d for d in self.gdb.calls("DET") if d[0] in ("170", "255")], [])
+
+    def test_2_renewal_at_t1_keeps_the_address(self):
+        self.assertIsNotNone(self.lease)
+        n = len(self.soad3())
+        # BOUND about 2 s after the ACK; T1 is 60 s after BOUND.
+        self.advance(55000)
+        acks = self.seen(dhcp(ACK, False))
+        request = self.tick_until(dhcp(REQUEST), 8000)
+        m = payload(request)
+        self.assertEqual((request["ip.src"], request["ip.dst"]), (self.lease, PEER_IP))
+        self.assertEqual(m[10:12], b"\x00\x00")
+        self.assertEqual(dotted(m[12:16]), self.lease)
+        self.answered(dhcp(ACK, False), acks)
+        self.advance(1000)
+        self.assertEqual(self.soad3()[n:], [])
+        self.assertEqual(self.address3(), self.lease)
+        self.assertEqual(len([f for f in self.cap.collect() if dhcp(REQUEST)(f)]), 2)
+
+    def test_3_release_sends_one_dhcprelease(self):
+        self.assertIsNotNone(self.lease)
+        self.assertEqual(self.gdb.call("TcpIp_ReleaseIpAddrAssignment", 3) & 0xFF, 0)
+        release = self.tick_until(dhcp(RELEASE), 200)
+        self.assertEqual((release["ip.src"], release["ip.dst"]), (self.lease, PEER_IP))
+        self.assertEqual(dotted(options(payload(release))[54]), PEER_IP)
+        self.clock.ticks(100)
+        self.assertEqual(self.address3(), STATIC3)
+        deadline = time.monotonic() + 10
+        while "DHCPRELEASE" not in self.dnsmasq_log() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertRegex(self.dnsmasq_log(), rf"DHCPRELEASE\([^)]*\) {self.lease} {ECU_MAC}")
+        self.advance(10000)
+        self.assertEqual(len([f for f in self.cap.collect() if dhcp(RELEASE)(f)]), 1)
+        self.assertEqual(len([f for f in self.cap.collect() if dhcp(DISCOVER)(f)]), 1)  # the client is off
+
+    def test_4_expiry_without_a_server(self):
+        ack = self.obtain_lease()
+        lease = dotted(payload(ack)[16:20])
+        self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == lease
+                        and f["arp.dst.proto_ipv4"] == lease, 3000)
+        self.clock.ticks(20)
+        self.assertEqual(self.address3(), lease)
+        self.stop_dnsmasq()
+        self.advance(55000)
+        unicast = self.tick_until(dhcp(REQUEST), 8000)
+        self.assertEqual(unicast["ip.dst"], PEER_IP)
+        self.advance(40000)
+        broadcast = self.tick_until(dhcp(REQUEST), 8000)
+        self.assertEqual(broadcast["ip.dst"], "255.255.255.255")
+        self.assertEqual(payload(broadcast)[10:12], b"\x80\x00")
+        n = len(self.soad3())
+        discovers = len(self.cap.wait(dhcp(DISCOVER), 0, timeout=0))
+        self.advance(13000)  # 118 s: the lease still holds
+        self.assertEqual(self.address3(), lease)
+        self.advance(3000)
+        self.assertEqual(self.address3(), STATIC3)
+        self.assertIn(UNASSIGNED, self.soad3()[n:])
+        resumed = self.cap.wait(dhcp(DISCOVER), discovers + 1)
+        self.assertGreater(len(resumed), discovers)
+        self.assertEqual(resumed[-1]["ip.src"], "0.0.0.0")
+        code, out = self.run_peer(["ping", "-n", "-c", "1", "-W", "1", lease])
+        self.assertNotEqual(code, 0, out)
+        code, out = self.run_peer(["ping", "-n", "-c", "1", "-W", "2", STATIC3])
+        self.assertEqual(code, 0, out)
+        self.assertEqual([f for f in self.cap.collect() if f["_ws.malformed"]], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
