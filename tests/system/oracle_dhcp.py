@@ -35,7 +35,21 @@ UNASSIGNED = "3"
 DHCP = 3
 BRING_UP_TICKS = 300
 STEP = 10  # ticks (ms) per step
-DISCOVER, OFFER, REQUEST, ACK, RELEASE = "1", "2", "3", "5", "7"
+DISCOVER, OFFER, REQUEST, DECLINE, ACK, RELEASE = "1", "2", "3", "4", "5", "7"
+
+# Runs in the peer namespace: answers the first ARP probe the ECU sends with
+# an ARP reply from the probed address (another host holds it), prints it.
+ARP_HOLDER = r"""
+import sys
+from scapy.all import ARP, Ether, sendp, sniff
+iface, ecu = sys.argv[1], sys.argv[2]
+p = sniff(iface=iface, count=1, timeout=120,
+          lfilter=lambda p: ARP in p and p.src == ecu and p[ARP].op == 1 and p[ARP].psrc == "0.0.0.0")
+if p:
+    a = p[0][ARP]
+    sendp(Ether(dst=ecu) / ARP(op=2, psrc=a.pdst, pdst=a.pdst, hwdst=ecu), iface=iface, verbose=0)
+    print(a.pdst)
+"""
 
 
 class DhcpCapture(Capture):
@@ -166,7 +180,7 @@ class DhcpOnVethTest(unittest.TestCase):
         self.assertEqual(r & 0xFF, 0)
         return dotted(out[4:8][::-1])
 
-    def tick_until(self, pred, max_ticks, before=None):
+    def tick_until(self, pred, max_ticks, before=None, wait=0.05):
         """Steps the clock until the capture holds a frame that satisfies pred
         beyond the `before` seen so far (default: those seen now); that
         frame. tshark reports late: a frame may be in before the first step."""
@@ -174,7 +188,7 @@ class DhcpOnVethTest(unittest.TestCase):
             before = self.seen(pred)
         done = 0
         while True:
-            got = self.cap.wait(pred, before + 1, timeout=0.05)
+            got = self.cap.wait(pred, before + 1, timeout=wait)
             if len(got) > before:
                 return got[before]
             if done >= max_ticks:
@@ -281,7 +295,40 @@ class DhcpOnVethTest(unittest.TestCase):
         self.assertEqual(len([f for f in self.cap.collect() if dhcp(RELEASE)(f)]), 1)
         self.assertEqual(len([f for f in self.cap.collect() if dhcp(DISCOVER)(f)]), 1)  # the client is off
 
-    def test_4_expiry_without_a_server(self):
+    def test_4_a_host_answering_the_probe_makes_the_client_decline(self):
+        holder = self.net.peer(["/usr/bin/python3", "-c", ARP_HOLDER, self.net.peer_if, ECU_MAC],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(holder.wait, 10)
+        self.addCleanup(holder.kill)
+        time.sleep(1.0)  # the sniffer runs
+        ack = self.obtain_lease()
+        lease = dotted(payload(ack)[16:20])
+        # The probe leaves about 1 s after the ACK and the announcement 1 s
+        # later: close to the probe the clock steps slowly, so that the
+        # holder's answer (scapy takes its time) arrives before the
+        # announcement.
+        self.clock.ticks(900)
+        self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == "0.0.0.0"
+                        and f["arp.dst.proto_ipv4"] == lease, 3000, wait=0.5)
+        self.answered(lambda f: f["eth.src"] != ECU_MAC and f["arp.opcode"] == "2"
+                      and f["arp.src.proto_ipv4"] == lease, 0)
+        discovers = self.seen(dhcp(DISCOVER))
+        decline = self.tick_until(dhcp(DECLINE), 2000)
+        m = payload(decline)
+        self.assertEqual((decline["ip.dst"], m[10:12], dotted(m[12:16])), ("255.255.255.255", b"\x00\x00", "0.0.0.0"))
+        self.assertEqual(dotted(options(m)[50]), lease)
+        self.assertEqual(dotted(options(m)[54]), PEER_IP)
+        self.tick_until(dhcp(DISCOVER), 1000, discovers)  # started over
+        self.assertNotEqual(self.address3(), lease)
+        deadline = time.monotonic() + 10
+        while "DHCPDECLINE" not in self.dnsmasq_log() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")
+        self.assertEqual(self.gdb.call("TcpIp_ReleaseIpAddrAssignment", 3) & 0xFF, 0)
+        self.clock.ticks(100)
+        self.assertEqual(self.address3(), STATIC3)
+
+    def test_5_expiry_without_a_server(self):
         ack = self.obtain_lease()
         lease = dotted(payload(ack)[16:20])
         self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == lease
