@@ -5,7 +5,7 @@ dnsmasq (--no-ping, --log-dhcp) in the peer namespace serves 160.48.199.150
 to .160 of the untagged link's subnet with 2-minute leases (T1 60 s, T2
 105 s). A manual DHCP request for local address 3, made through gdb on the
 application thread as DoIP would make it, starts client 0. tshark decodes
-every frame on the peer end; gdb watches the socket adaptor's stand-in. The
+every frame on the peer end; gdb watches the socket adaptor's address callback. The
 test ticks the ECU in 10 ms steps and, where dnsmasq or Linux must answer,
 waits for the answer on the capture before ticking on: simulated time would
 otherwise outrun the peers' real time.

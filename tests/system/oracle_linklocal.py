@@ -9,7 +9,7 @@ the address replaces 160.48.199.30 and answers ping and arping from the
 peer's 169.254.99.1/16. A peer that holds the candidate (Linux answers the
 probe) or probes for it itself (arping -D) while the ECU probes makes the
 ECU's next probe ask for the next address. tshark decodes every frame on the
-peer end; gdb watches the socket adaptor's stand-in.
+peer end; gdb watches the socket adaptor's address callback.
 """
 
 import os

@@ -3,7 +3,7 @@ broadcast back to its sender: the ECU hears its own probe and announcement,
 yet the address ends assigned. The default MAC 01:11:22:33:44:00 gives
 169.254.1.68 (169.254.0.68 raised into the usable range). Clock directed; the
 request is made through gdb on the application thread; gdb watches the
-socket adaptor's stand-in."""
+socket adaptor's address callback."""
 
 import os
 import sys

@@ -85,7 +85,8 @@ bool Ready(uint8 sid) {
 
 const kvo_EthDHCP_ClntSubConfig_tst* ByLocal(uint8 sid, TcpIp_LocalAddrIdType id) {
   for (uint8 i = 0u; i < cfg->ClntConfigured_u8; ++i) {
-    if (cfg->kvo_EthDHCP_ClientSubConfig_cst[i].ClntLocalAddrId_u8 == id) return &cfg->kvo_EthDHCP_ClientSubConfig_cst[i];
+    const kvo_EthDHCP_ClntSubConfig_tst& sub = cfg->kvo_EthDHCP_ClientSubConfig_cst[i];
+    if (sub.ClntLocalAddrId_u8 == id) return &sub;
   }
   Report(sid, TCPIP_E_INV_ARG);
   return nullptr;
@@ -93,7 +94,8 @@ const kvo_EthDHCP_ClntSubConfig_tst* ByLocal(uint8 sid, TcpIp_LocalAddrIdType id
 
 const kvo_EthDHCP_ClntSubConfig_tst* ByCtrl(uint8 sid, uint8 ctrl) {
   for (uint8 i = 0u; i < cfg->ClntConfigured_u8; ++i) {
-    if (cfg->kvo_EthDHCP_ClientSubConfig_cst[i].ClntCtrlIdx_u8 == ctrl) return &cfg->kvo_EthDHCP_ClientSubConfig_cst[i];
+    const kvo_EthDHCP_ClntSubConfig_tst& sub = cfg->kvo_EthDHCP_ClientSubConfig_cst[i];
+    if (sub.ClntCtrlIdx_u8 == ctrl) return &sub;
   }
   Report(sid, TCPIP_E_INV_ARG);
   return nullptr;
