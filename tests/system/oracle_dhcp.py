@@ -73,7 +73,7 @@ class DhcpCapture(Capture):
             if f["eth.type"] != f"{MARKER_TYPE:#06x}":
                 self.all.append(f)
 
-    def wait(self, pred, count=1, timeout=20.0):
+    def wait(self, pred, count=1, timeout=120.0):
         deadline = time.monotonic() + timeout
         while True:
             got = [f for f in self.collect() if pred(f)]
@@ -192,6 +192,11 @@ class DhcpOnVethTest(unittest.TestCase):
             if len(got) > before:
                 return got[before]
             if done >= max_ticks:
+                # tshark may report late on a loaded machine: the clock
+                # stands while the capture catches up.
+                got = self.cap.wait(pred, before + 1, timeout=120.0)
+                if len(got) > before:
+                    return got[before]
                 self.fail(f"nothing within {max_ticks} ticks")
             self.clock.ticks(STEP)
             done += STEP

@@ -61,7 +61,7 @@ class ArpCapture(Capture):
             if f["eth.type"] != f"{MARKER_TYPE:#06x}":
                 self.all.append(f)
 
-    def wait(self, pred, count=1, timeout=10.0):
+    def wait(self, pred, count=1, timeout=120.0):
         deadline = time.monotonic() + timeout
         while True:
             got = [f for f in self.collect() if pred(f)]
@@ -141,7 +141,10 @@ class LinkLocalOnVethTest(unittest.TestCase):
             done += STEP
             if len(self.cap.wait(pred, count, timeout=0.05)) >= count:
                 return
-        self.fail(f"nothing within {max_ticks} ticks")
+        # tshark may report late on a loaded machine: the clock stands while
+        # the capture catches up.
+        if len(self.cap.wait(pred, count, timeout=120.0)) < count:
+            self.fail(f"nothing within {max_ticks} ticks")
 
     def test_1_probe_announce_ping_and_arping(self):
         self.assertEqual(self.address3(), STATIC3)
