@@ -40,15 +40,19 @@ DISCOVER, OFFER, REQUEST, DECLINE, ACK, RELEASE = "1", "2", "3", "4", "5", "7"
 # Runs in the peer namespace: answers the first ARP probe the ECU sends with
 # an ARP reply from the probed address (another host holds it), prints it.
 ARP_HOLDER = r"""
-import sys
-from scapy.all import ARP, Ether, sendp, sniff
+import sys, time
+from scapy.all import ARP, AsyncSniffer, Ether, sendp
 iface, ecu = sys.argv[1], sys.argv[2]
-p = sniff(iface=iface, count=1, timeout=120,
-          lfilter=lambda p: ARP in p and p.src == ecu and p[ARP].op == 1 and p[ARP].psrc == "0.0.0.0")
-if p:
-    a = p[0][ARP]
+sniffer = AsyncSniffer(iface=iface, count=1, timeout=300,
+                       lfilter=lambda p: ARP in p and p.src == ecu and p[ARP].op == 1 and p[ARP].psrc == "0.0.0.0")
+sniffer.start()
+time.sleep(0.5)
+print("ready", flush=True)
+sniffer.join()
+if sniffer.results:
+    a = sniffer.results[0][ARP]
     sendp(Ether(dst=ecu) / ARP(op=2, psrc=a.pdst, pdst=a.pdst, hwdst=ecu), iface=iface, verbose=0)
-    print(a.pdst)
+    print(a.pdst, flush=True)
 """
 
 
@@ -106,7 +110,8 @@ def dotted(b):
     return ".".join(str(x) for x in b)
 
 
-class DhcpOnVethTest(unittest.TestCase):
+class DhcpOnVethBase(unittest.TestCase):
+    """One ECU, network and dnsmasq per test class."""
 
     @classmethod
     def setUpClass(cls):
@@ -232,6 +237,10 @@ class DhcpOnVethTest(unittest.TestCase):
         self.tick_until(dhcp(REQUEST), 1000, seen["r"])
         return self.answered(dhcp(ACK, False), seen["a"])
 
+
+class DhcpOnVethTest(DhcpOnVethBase):
+    """A lease, its renewal, its release, and its expiry without a server."""
+
     def test_1_lease_probe_announce_and_ping(self):
         self.assertEqual(self.address3(), STATIC3)
         ack = self.obtain_lease()
@@ -300,39 +309,6 @@ class DhcpOnVethTest(unittest.TestCase):
         self.assertEqual(len([f for f in self.cap.collect() if dhcp(RELEASE)(f)]), 1)
         self.assertEqual(len([f for f in self.cap.collect() if dhcp(DISCOVER)(f)]), 1)  # the client is off
 
-    def test_4_a_host_answering_the_probe_makes_the_client_decline(self):
-        holder = self.net.peer(["/usr/bin/python3", "-c", ARP_HOLDER, self.net.peer_if, ECU_MAC],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.addCleanup(holder.wait, 10)
-        self.addCleanup(holder.kill)
-        time.sleep(1.0)  # the sniffer runs
-        ack = self.obtain_lease()
-        lease = dotted(payload(ack)[16:20])
-        # The probe leaves about 1 s after the ACK and the announcement 1 s
-        # later: close to the probe the clock steps slowly, so that the
-        # holder's answer (scapy takes its time) arrives before the
-        # announcement.
-        self.clock.ticks(900)
-        self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == "0.0.0.0"
-                        and f["arp.dst.proto_ipv4"] == lease, 3000, wait=0.5)
-        self.answered(lambda f: f["eth.src"] != ECU_MAC and f["arp.opcode"] == "2"
-                      and f["arp.src.proto_ipv4"] == lease, 0)
-        discovers = self.seen(dhcp(DISCOVER))
-        decline = self.tick_until(dhcp(DECLINE), 2000)
-        m = payload(decline)
-        self.assertEqual((decline["ip.dst"], m[10:12], dotted(m[12:16])), ("255.255.255.255", b"\x00\x00", "0.0.0.0"))
-        self.assertEqual(dotted(options(m)[50]), lease)
-        self.assertEqual(dotted(options(m)[54]), PEER_IP)
-        self.tick_until(dhcp(DISCOVER), 1000, discovers)  # started over
-        self.assertNotEqual(self.address3(), lease)
-        deadline = time.monotonic() + 10
-        while "DHCPDECLINE" not in self.dnsmasq_log() and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")
-        self.assertEqual(self.gdb.call("TcpIp_ReleaseIpAddrAssignment", 3) & 0xFF, 0)
-        self.clock.ticks(100)
-        self.assertEqual(self.address3(), STATIC3)
-
     def test_5_expiry_without_a_server(self):
         ack = self.obtain_lease()
         lease = dotted(payload(ack)[16:20])
@@ -363,6 +339,43 @@ class DhcpOnVethTest(unittest.TestCase):
         code, out = self.run_peer(["ping", "-n", "-c", "1", "-W", "2", STATIC3])
         self.assertEqual(code, 0, out)
         self.assertEqual([f for f in self.cap.collect() if f["_ws.malformed"]], [])
+
+
+class DhcpDeclineTest(DhcpOnVethBase):
+    """A fresh ECU whose first offered address another host claims."""
+
+    def test_a_host_answering_the_probe_makes_the_client_decline(self):
+        holder = self.net.peer(["/usr/bin/python3", "-c", ARP_HOLDER, self.net.peer_if, ECU_MAC],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(holder.wait, 10)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline().strip(), "ready")  # the sniffer runs
+        ack = self.obtain_lease()
+        lease = dotted(payload(ack)[16:20])
+        # The probe leaves about 1 s after the ACK and the announcement 1 s
+        # later: close to the probe the clock steps slowly, so that the
+        # holder's answer (scapy takes its time) arrives before the
+        # announcement.
+        self.clock.ticks(900)
+        self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == "0.0.0.0"
+                        and f["arp.dst.proto_ipv4"] == lease, 3000, wait=0.5)
+        self.answered(lambda f: f["eth.src"] != ECU_MAC and f["arp.opcode"] == "2"
+                      and f["arp.src.proto_ipv4"] == lease, 0)
+        discovers = self.seen(dhcp(DISCOVER))
+        decline = self.tick_until(dhcp(DECLINE), 2000)
+        m = payload(decline)
+        self.assertEqual((decline["ip.dst"], m[10:12], dotted(m[12:16])), ("255.255.255.255", b"\x00\x00", "0.0.0.0"))
+        self.assertEqual(dotted(options(m)[50]), lease)
+        self.assertEqual(dotted(options(m)[54]), PEER_IP)
+        self.tick_until(dhcp(DISCOVER), 1000, discovers)  # started over
+        self.assertNotEqual(self.address3(), lease)
+        deadline = time.monotonic() + 10
+        while "DHCPDECLINE" not in self.dnsmasq_log() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")
+        self.assertEqual(self.gdb.call("TcpIp_ReleaseIpAddrAssignment", 3) & 0xFF, 0)
+        self.clock.ticks(100)
+        self.assertEqual(self.address3(), STATIC3)
 
 
 if __name__ == "__main__":
