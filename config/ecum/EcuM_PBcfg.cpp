@@ -2,6 +2,7 @@
 // identical contents and the fingerprint of the configuration they were
 // generated from.
 #include "EcuM_Cfg.h"
+#include "UdpNm_Cfg.h"
 
 // The fingerprint of this configuration (docs/config-notes.md).
 #define ECUM_CFG_HASH                                                                        \
@@ -21,7 +22,8 @@
     /* FiM */ nullptr, /* CanNm */ nullptr, /* FrNm */ nullptr, /* ComM */ nullptr,          \
     /* PduR */ nullptr, /* Com */ nullptr, /* LdCom */ nullptr, /* Xcp */ nullptr,           \
     /* J1939Rm */ nullptr, /* J1939Nm */ nullptr, /* J1939Dcm */ nullptr,                    \
-    /* IpduM */ nullptr, /* UdpNm */ nullptr, /* Sd */ nullptr, /* kvo_Ots */ nullptr,       \
+    /* IpduM */ nullptr, /* UdpNm */ UdpNm_ConfigData_cs, /* Sd */ nullptr,                  \
+    /* kvo_Ots */ nullptr,                                                                   \
     /* WdgM */ nullptr, /* CanTSyn */ nullptr, /* FrTSyn */ nullptr, /* StbM */ nullptr,     \
     /* Spi */ nullptr, /* BswM */ nullptr                                                    \
   }
