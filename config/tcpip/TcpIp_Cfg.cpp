@@ -58,7 +58,11 @@ const kvo_EthIPv4_CtrlCfg_tst* const kIPv4CtrlTable[6] = {
 const kvo_EthIcmp_SubConfig_to kIcmpSub[TCPIP_NUM_LOCAL_ADDR] = {};
 
 const kvo_EthUdp_Config_to kUdp = {3u};  // time to live
-const kvo_EthTcp_Config_to kTcp = {};
+// TCP: SYN+ACK and retransmission timeouts 1 s, RTO 1 s to 50 s, keep-alive
+// after 2 h every 30 s, FIN_WAIT_2 3 s, MSL 120 s, window 1450, 5 probes,
+// 5 SYN and 3 data repetitions, 100 window probes, time to live 5.
+const kvo_EthTcp_Config_to kTcp = {100u, 100u, 100u, 5000u, 720000u, 3000u, 300u, 12000u,
+                                   1450u, 5u,   5u,   3u,    100u,    5u};
 }  // namespace
 
 extern "C" {
@@ -97,6 +101,11 @@ const TcpIp_LocalAddrConfig_to TcpIp_LocalAddrConfig[TCPIP_NUM_LOCAL_ADDR] = {
     TCPIP_LOCAL(6, TCPIP_MULTICAST, kStatic1, 5u), TCPIP_LOCAL(7, TCPIP_UNICAST, kStatic1, 4u),
     TCPIP_LOCAL(8, TCPIP_UNICAST, kStatic1, 5u),
 };
+
+// TCP's MSS per local address: the MTU of 1450 minus 40 on controllers 0 to
+// 2, 1460 on the others.
+const uint16 kvo_EthTcp_MSS_cau16[TCPIP_NUM_LOCAL_ADDR] = {1410u, 1410u, 1410u, 1410u, 1460u,
+                                                           1460u, 1460u, 1460u, 1460u};
 
 // The controller of each local address, for received broadcasts.
 const uint8 kvo_EthUdp_LocalAddressToCtrlMap_au8[TCPIP_NUM_LOCAL_ADDR] = {0u, 2u, 2u, 1u, 3u, 4u, 5u, 4u, 5u};

@@ -4,6 +4,7 @@
 
 #include "Std_Types.h"
 #include "TcpIp_GeneralTypes.h"
+#include "TcpIp_TcpTypes.h"
 
 typedef uint8 TcpIp_AddressType;
 #define TCPIP_NONE 0u
@@ -140,10 +141,7 @@ typedef uint8 TcpIp_LocalAddrId_EthIfCtrl_tun;
 // broadcasts (the configuration's table, one entry per local address).
 extern "C" const uint8 kvo_EthUdp_LocalAddressToCtrlMap_au8[];
 
-// Settings of TCP, still a stand-in: nothing yet.
-typedef struct {
-  uint8 Reserved_u8;
-} kvo_EthTcp_Config_to;
+// TCP's settings are in TcpIp_TcpTypes.h.
 
 // Link-local addressing: one record per local address that uses it.
 typedef uint8 kvo_EthAutoIp_AutoIpState_ten;

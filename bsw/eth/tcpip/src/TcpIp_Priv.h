@@ -115,7 +115,7 @@ void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* PseudoHdr_pcst,
                              uint16 RxDataLen_u16, boolean IsBroadcast_b);
 void kvo_EthUdp_TerminateSocUsingLocalAddr(TcpIp_LocalAddrIdType LocalAddrId);
 
-// TCP: a stand-in until it lands. It has no sockets.
+// TCP (TcpIp_Tcp.cpp; socket ids of the socket interface as they are).
 
 void kvo_EthTcp_Init(const kvo_EthTcp_Config_to* Config);
 void kvo_EthTcp_MainFunction(void);
