@@ -52,6 +52,9 @@ void SoAd_RxIndication(TcpIp_SocketIdType, const TcpIp_SockAddrType*, uint8*, ui
   rxLen = Length;
 }
 void SoAd_TcpIpEvent(TcpIp_SocketIdType, TcpIp_EventType) {}
+void SoAd_TxConfirmation(TcpIp_SocketIdType, uint16) {}
+void SoAd_TcpConnected(TcpIp_SocketIdType) {}
+Std_ReturnType SoAd_TcpAccepted(TcpIp_SocketIdType, TcpIp_SocketIdType, const TcpIp_SockAddrType*) { return E_NOT_OK; }
 }
 
 namespace {

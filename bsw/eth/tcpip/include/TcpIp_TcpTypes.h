@@ -145,4 +145,6 @@ extern "C" {
 // The MSS announced and sent for a socket bound to each local address id.
 extern const uint16 kvo_EthTcp_MSS_cau16[];
 extern kvo_EthTcp_DynSockTblType_tst kvo_EthTcp_DynSockTbl_ast[KVO_ETHTCP_NUM_SOCKETS];
+// Entries in use, whoever took them.
+extern uint16 kvo_EthTcp_SockConnCntr_u16;
 }

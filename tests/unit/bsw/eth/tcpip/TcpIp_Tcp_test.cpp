@@ -33,6 +33,7 @@ int confirmLimit = -1;  // bytes the owner confirms of each delivery; -1 all
 uint8_t copyFill = 0x5A;
 
 struct Sent {
+  uint32_t src;
   uint32_t dst;
   uint8_t ttl;
   Bytes seg;
@@ -76,7 +77,7 @@ struct Seg {
 Seg Parse(const Sent& s) {
   const Bytes& b = s.seg;
   EXPECT_GE(b.size(), 20u);
-  EXPECT_EQ(Sum(b.data(), b.size(), kEcu, s.dst), 0u) << "bad checksum";
+  EXPECT_EQ(Sum(b.data(), b.size(), s.src, s.dst), 0u) << "bad checksum";
   EXPECT_EQ(s.ttl, 5u);
   Seg g{G16(b, 0), G16(b, 2), G32(b, 4), G32(b, 8), b[13], G16(b, 14), -1, {}};
   const size_t hl = (b[12] >> 4) * 4u;
@@ -109,7 +110,9 @@ void SoAd_RxIndication(TcpIp_SocketIdType s, const TcpIp_SockAddrType* r, uint8*
   events.push_back(Ev("Rx", s, len));
   delivered.emplace_back(buf, buf + len);
   const uint16 n = confirmLimit < 0 || confirmLimit > len ? len : static_cast<uint16>(confirmLimit);
-  if (n > 0u) EXPECT_EQ(kvo_EthTcp_Received(s, n), E_OK);
+  if (n > 0u) {
+    EXPECT_EQ(kvo_EthTcp_Received(s, n), E_OK);
+  }
 }
 Std_ReturnType SoAd_TcpAccepted(TcpIp_SocketIdType l, TcpIp_SocketIdType c, const TcpIp_SockAddrType*) {
   events.push_back(Ev("Accepted", l, c));
@@ -171,9 +174,12 @@ BufReq_ReturnType kvo_EthIPv4_ProvideTxBuffer(uint8, uint32, uint8, uint8* idx, 
   nextBuf = static_cast<uint8_t>(nextBuf ^ 1u);
   return BUFREQ_OK;
 }
-TcpIp_ReturnType kvo_EthIPv4_Transmit(uint8, uint32 dst, uint8* buf, uint8, const TcpIp_IpHeader_tst* ip, uint16 n) {
+TcpIp_ReturnType kvo_EthIPv4_Transmit(uint8 local, uint32 dst, uint8* buf, uint8, const TcpIp_IpHeader_tst* ip,
+                                      uint16 n) {
   EXPECT_EQ(ip->ProtoType_en, TCPIP_IPPROTO_TCP);
-  if (n > 0u) wire.push_back(Sent{dst, ip->Ttl_u8, Bytes(buf, buf + n)});
+  uint32 src = 0u;
+  EXPECT_EQ(TcpIp_GetSrcIPv4AddrFrmLocalAddrId(local, &src), E_OK);
+  if (n > 0u) wire.push_back(Sent{src, dst, ip->Ttl_u8, Bytes(buf, buf + n)});
   return TCPIP_OK;
 }
 
@@ -211,7 +217,8 @@ class Tcp : public ::testing::Test {
   }
   // A peer segment to local address 0 (or local), checksum right unless told.
   static Bytes Build(uint16_t sport, uint16_t dport, uint32_t seq, uint32_t ack, uint8_t flags, uint16_t wnd,
-                     const Bytes& data = {}, const Bytes& opts = {}, uint32_t dst = kEcu) {
+                     const Bytes& data = {}, Bytes opts = {}, uint32_t dst = kEcu) {
+    while (opts.size() % 4 != 0) opts.push_back(0);  // end of the option list
     Bytes b(20 + opts.size(), 0);
     P16(b, 0, sport);
     P16(b, 2, dport);
@@ -304,7 +311,8 @@ TEST_F(Tcp, PassiveOpenAnswersWithOwnMssAndWindowAndHandsUpDataWhenAcknowledgedO
   confirmLimit = -1;
   Peer(40000, 6858, 5001, 0x11111112u, ACK | PSH, 29200, Pattern(30));
   ASSERT_EQ(delivered.size(), 2u);
-  EXPECT_EQ(delivered[1], Bytes(Pattern(30).begin() + 10, Pattern(30).end()));
+  const Bytes all = Pattern(30);
+  EXPECT_EQ(delivered[1], Bytes(all.begin() + 10, all.end()));
   Tick();
   EXPECT_EQ(Out().at(0).ack, 5031u);
 }
@@ -597,6 +605,7 @@ TEST_F(Tcp, RetransmissionLimitEndsTheConnectionWithRstAck) {
   const Bytes data = Pattern(10);
   ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 10, FALSE), E_OK);
   Tick();
+  ASSERT_EQ(Out().size(), 1u);
   std::vector<unsigned> at;
   for (unsigned t = 1; t <= 1600 && S(id).SockState_en != KVO_ETHTCP_SOCK_CLOSED_E; ++t) {
     Tick();
