@@ -1,0 +1,241 @@
+"""TCP of the TCP/IP stack in the running process, with Linux's TCP as the
+peer, on the veth pair of a test network (scripts/vecu_netns.py; run as
+root), clock directed.
+
+The peer end carries 160.48.199.100/16 with transmit checksum offload, TSO
+and GSO off, so what Linux sends leaves finished and one segment per frame.
+At start-up the ECU's local address 3 (160.48.199.30/16, untagged) comes up.
+Group 28 of the socket adaptor (port 39000, connection 46, a server that
+takes any client) is opened and closed by hand through gdb calls on the
+application thread; its upper layer takes every byte and answers nothing, so
+Linux sends it nothing. A PDU goes out on it with SoAd_IfTransmit(44, ...).
+A Python client in the peer namespace connects and reads; tshark decodes
+every frame on the peer end with TCP checksum validation and sequence
+analysis on.
+"""
+
+import os
+import queue
+import re
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
+                                "scripts"))
+
+import vecu_netns  # noqa: E402
+from gdbcall import Gdb  # noqa: E402
+from oracle_eth_veth import start_on_veth  # noqa: E402
+from oracle_tcpip import WireCapture, from_ecu  # noqa: E402
+from vecu import DirectedClock  # noqa: E402
+
+PEER_IP = "160.48.199.100"
+ADDR3 = "160.48.199.30"
+XCP_PORT = 39000
+XCP_SOCON = 46
+XCP_TX_PDU = 44
+BRING_UP_TICKS = 300
+STEP = 10
+CAPTURE_WAIT = 120.0
+PEER_WAIT = 120.0  # s of host time for a peer step (a loaded host)
+TCPIP_TCP_RESET, TCPIP_TCP_CLOSED = 1, 2
+
+# Runs in the peer namespace: connects to DST:PORT (with TCP_MAXSEG when
+# given, not 0), prints "connected LOCALPORT", reads N bytes and prints
+# "data HEX", then reads on and prints "eof" or "reset".
+PEER_CLIENT = r"""
+import socket, sys
+dst, port, n, mss = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+if mss:
+    s.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, mss)
+s.settimeout(300)
+s.connect((dst, port))
+print("connected", s.getsockname()[1], flush=True)
+got = b""
+while len(got) < n:
+    chunk = s.recv(n - len(got))
+    if not chunk:
+        break
+    got += chunk
+print("data", got.hex(), flush=True)
+try:
+    rest = s.recv(100)
+    print("eof" if not rest else "more " + rest.hex(), flush=True)
+except ConnectionResetError:
+    print("reset", flush=True)
+"""
+
+
+class TcpCapture(WireCapture):
+    OPTIONS = WireCapture.OPTIONS + ("-o", "tcp.check_checksum:TRUE", "-o", "tcp.analyze_sequence_numbers:TRUE")
+    FIELDS = WireCapture.FIELDS + ("tcp.srcport", "tcp.dstport", "tcp.seq_raw", "tcp.ack_raw", "tcp.len",
+                                   "tcp.flags", "tcp.window_size_value", "tcp.options.mss_val",
+                                   "tcp.checksum.status", "tcp.analysis.lost_segment",
+                                   "tcp.analysis.ack_lost_segment", "tcp.analysis.out_of_order",
+                                   "tcp.analysis.retransmission", "tcp.analysis.duplicate_ack")
+
+
+class Lines:
+    """The output lines of a process, read on a thread of their own."""
+
+    def __init__(self, proc):
+        self.queue = queue.Queue()
+        threading.Thread(target=self._read, args=(proc,), daemon=True).start()
+
+    def _read(self, proc):
+        for line in proc.stdout:
+            self.queue.put(line.strip())
+
+    def get(self):
+        try:
+            return self.queue.get_nowait()
+        except queue.Empty:
+            return None
+
+
+class TcpWithLinuxTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        vecu_netns.cleanup_stale()
+        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
+        cls.net.create()
+        cls.addClassCleanup(cls.net.close)
+        r = cls.net.peer_run(["ethtool", "-K", cls.net.peer_if, "tx", "off", "tso", "off", "gso", "off"], text=True)
+        assert r.returncode == 0, r.stderr
+        cls.net.enter()
+        cls.ecu = start_on_veth(cls)
+        cls.clock = DirectedClock(cls.ecu.link)
+        cls.clock.set_yield(False)
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        cls.gdb.dprintf("*SoAd_TcpIpEvent", "EVENT %u %u\n", "(unsigned)$rdi & 0xFFFF", "(unsigned)$rsi & 0xFF")
+        cls.gdb.dprintf("*SoAd_TcpAccepted", "ACCEPTED %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "(unsigned)$rsi & 0xFFFF")
+        cls.cap = TcpCapture(cls.net)
+        cls.addClassCleanup(cls.cap.close)
+        cls.clock.ticks(BRING_UP_TICKS)
+        cls.gdb.settle()
+
+    def client(self, n, mss=0):
+        p = self.net.peer(["/usr/bin/python3", "-c", PEER_CLIENT, ADDR3, str(XCP_PORT), str(n), str(mss)],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(p.kill)
+        return p, Lines(p)
+
+    def until(self, lines, prefix):
+        """Ticks the ECU on until the client prints a line starting with
+        prefix: that line."""
+        deadline = time.monotonic() + PEER_WAIT
+        while time.monotonic() < deadline:
+            line = lines.get()
+            while line is not None:
+                if line.startswith(prefix):
+                    return line
+                if line.split(" ")[0] not in ("connected", "data"):
+                    time.sleep(0.5)
+                    rest = []
+                    while (more := lines.get()) is not None:
+                        rest.append(more)
+                    self.fail("client: " + "\n".join([line] + rest))
+                line = lines.get()
+            self.clock.ticks(STEP)
+            time.sleep(0.002)
+        self.fail(f"client printed no {prefix!r}")
+
+    def code_bytes(self, n):
+        """(address, bytes) of n bytes of the ECU's own code: a PDU longer than
+        a gdb call's data, varied and readable."""
+        self.gdb.at_idle()
+        try:
+            addr = self.gdb._value("(long)&kvo_EthTcp_MainFunction")
+            answer = self.gdb.mi(f"-data-read-memory-bytes {addr:#x} {n}")
+        finally:
+            self.gdb.resume()
+        return addr, bytes.fromhex(re.search(r'contents="([0-9a-f]*)"', answer).group(1))
+
+    def transmit(self, addr, n):
+        """SoAd_IfTransmit(44, {addr, n}) until taken."""
+        pdu = addr.to_bytes(8, "little") + n.to_bytes(2, "little") + bytes(6)
+        result = 1
+        for _ in range(300):
+            result = self.gdb.call("SoAd_IfTransmit", XCP_TX_PDU, None, data=pdu) & 0xFF
+            if result == 0:
+                return
+            self.clock.ticks(STEP)
+        self.fail("SoAd_IfTransmit refused the PDU")
+
+    def ecu_segments(self, port, count):
+        """The ECU's data segments to the client's port, once count are seen."""
+        return self.cap.wait(lambda f: from_ecu(f) and f["tcp.dstport"] == str(port) and int(f["tcp.len"] or 0) > 0,
+                             count=count, timeout=CAPTURE_WAIT)
+
+    def conversation(self, port):
+        return [f for f in self.cap.collect() if port in (f["tcp.srcport"], f["tcp.dstport"])]
+
+    def check_clean(self, frames):
+        """Checksums right, nothing malformed, no segment lost, no ACK of
+        unseen data, nothing out of order (the ECU's designed resend of what
+        a partial acknowledgment left is allowed)."""
+        self.assertTrue(frames)
+        for f in frames:
+            self.assertEqual((f["tcp.checksum.status"], f["_ws.malformed"]), ("1", ""), f)
+            for flag in ("tcp.analysis.lost_segment", "tcp.analysis.ack_lost_segment", "tcp.analysis.out_of_order"):
+                self.assertEqual(f[flag], "", (flag, f))
+
+    def serve_once(self, n, mss, abort):
+        """One client on group 28: accepted, n bytes sent to it by the ECU,
+        the connection closed (abortively or not) by the ECU: the client's
+        port and its last line."""
+        self.assertEqual(self.gdb.call("SoAd_OpenSoCon", XCP_SOCON) & 0xFF, 0)
+        self.clock.ticks(5 * STEP)
+        accepted = len(self.gdb.calls("ACCEPTED"))
+        proc, lines = self.client(n, mss)
+        port = int(self.until(lines, "connected").split()[1])
+        for _ in range(300):
+            if len(self.gdb.calls("ACCEPTED")) > accepted:
+                break
+            self.clock.ticks(STEP)
+        addr, payload = self.code_bytes(n)
+        self.transmit(addr, n)
+        data = self.until(lines, "data").split()
+        self.assertEqual(bytes.fromhex(data[1] if len(data) > 1 else ""), payload)
+        events = len(self.gdb.calls("EVENT"))
+        self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1 if abort else 0) & 0xFF, 0)
+        last = self.until(lines, "eof" if not abort else "reset")
+        for _ in range(100):
+            self.clock.ticks(STEP)
+            if len(self.gdb.calls("EVENT")) > events:
+                break
+        return port, last
+
+    def test_2_group_28_sends_a_pdu_in_segments_of_1410_and_closes_with_end_of_file(self):
+        port, last = self.serve_once(1450, 0, abort=False)
+        self.assertEqual(last, "eof")
+        segs = self.ecu_segments(port, 2)
+        self.assertEqual([int(f["tcp.len"]) for f in segs], [1410, 40])
+        self.assertEqual([int(f["tcp.flags"], 16) & 0x08 for f in segs], [0, 0x08])
+        frames = self.conversation(str(port))
+        synack = [f for f in frames if from_ecu(f) and int(f["tcp.flags"], 16) & 0x12 == 0x12]
+        self.assertEqual(len(synack), 1, frames)
+        self.assertEqual((synack[0]["tcp.options.mss_val"], synack[0]["tcp.window_size_value"]), ("1410", "1450"))
+        self.assertTrue(any(from_ecu(f) and int(f["tcp.flags"], 16) & 0x01 for f in frames), "the ECU's FIN")
+        self.check_clean(frames)
+
+    def test_1_a_client_with_mss_536_gets_segments_of_536_and_a_reset_at_abort(self):
+        port, last = self.serve_once(1450, 536, abort=True)
+        self.assertEqual(last, "reset")
+        segs = self.ecu_segments(port, 3)
+        self.assertEqual([int(f["tcp.len"]) for f in segs], [536, 536, 378])
+        self.assertEqual([int(f["tcp.flags"], 16) & 0x08 for f in segs], [0, 0, 0x08])
+        frames = self.conversation(str(port))
+        self.assertTrue(any(from_ecu(f) and int(f["tcp.flags"], 16) & 0x04 for f in frames), "the ECU's reset")
+        self.check_clean(frames)
+
+
+if __name__ == "__main__":
+    unittest.main()
