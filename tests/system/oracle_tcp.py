@@ -45,9 +45,10 @@ TCPIP_TCP_RESET, TCPIP_TCP_CLOSED = 1, 2
 
 # Runs in the peer namespace: connects to DST:PORT (with TCP_MAXSEG when
 # given, not 0), prints "connected LOCALPORT", reads N bytes and prints
-# "data HEX", then reads on and prints "eof" or "reset".
+# "data HEX", then reads on and prints "eof" or "reset"; with a fifth
+# argument it resets the connection itself (SO_LINGER 0) and prints "lingered".
 PEER_CLIENT = r"""
-import socket, sys
+import socket, struct, sys
 dst, port, n, mss = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 if mss:
@@ -62,6 +63,11 @@ while len(got) < n:
         break
     got += chunk
 print("data", got.hex(), flush=True)
+if len(sys.argv) > 5:
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    s.close()
+    print("lingered", flush=True)
+    sys.exit(0)
 try:
     rest = s.recv(100)
     print("eof" if not rest else "more " + rest.hex(), flush=True)
@@ -121,11 +127,18 @@ class TcpWithLinuxTest(unittest.TestCase):
         cls.clock.ticks(BRING_UP_TICKS)
         cls.gdb.settle()
 
-    def client(self, n, mss=0):
-        p = self.net.peer(["/usr/bin/python3", "-c", PEER_CLIENT, ADDR3, str(XCP_PORT), str(n), str(mss)],
+    def client(self, n, mss=0, linger=False):
+        p = self.net.peer(["/usr/bin/python3", "-c", PEER_CLIENT, ADDR3, str(XCP_PORT), str(n), str(mss)]
+                          + (["linger"] if linger else []),
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.addCleanup(p.kill)
         return p, Lines(p)
+
+    def raw(self, prefix):
+        """Every dprintf line with prefix so far, as tuples of its fields
+        (unlike Gdb.calls, equal lines of separate calls all count)."""
+        self.gdb.settle()
+        return [tuple(line.split()[1:]) for line in self.gdb.lines(prefix + " ")]
 
     def until(self, lines, prefix):
         """Ticks the ECU on until the client prints a line starting with
@@ -136,7 +149,7 @@ class TcpWithLinuxTest(unittest.TestCase):
             while line is not None:
                 if line.startswith(prefix):
                     return line
-                if line.split(" ")[0] not in ("connected", "data"):
+                if line.split(" ")[0] not in ("connected", "data", "lingered"):
                     time.sleep(0.5)
                     rest = []
                     while (more := lines.get()) is not None:
@@ -187,34 +200,52 @@ class TcpWithLinuxTest(unittest.TestCase):
             for flag in ("tcp.analysis.lost_segment", "tcp.analysis.ack_lost_segment", "tcp.analysis.out_of_order"):
                 self.assertEqual(f[flag], "", (flag, f))
 
-    def serve_once(self, n, mss, abort):
+    def serve_once(self, n, mss, close):
         """One client on group 28: accepted, n bytes sent to it by the ECU,
-        the connection closed (abortively or not) by the ECU: the client's
-        port and its last line."""
+        the connection closed as close says ("graceful" or "abort" by the ECU,
+        "peer reset" by the client): the client's port, its last line and
+        the events raised meanwhile for the connection's socket."""
         self.assertEqual(self.gdb.call("SoAd_OpenSoCon", XCP_SOCON) & 0xFF, 0)
         self.clock.ticks(5 * STEP)
-        accepted = len(self.gdb.calls("ACCEPTED"))
-        proc, lines = self.client(n, mss)
+        accepted = len(self.raw("ACCEPTED"))
+        proc, lines = self.client(n, mss, linger=close == "peer reset")
         port = int(self.until(lines, "connected").split()[1])
         for _ in range(300):
-            if len(self.gdb.calls("ACCEPTED")) > accepted:
+            if len(self.raw("ACCEPTED")) > accepted:
                 break
             self.clock.ticks(STEP)
+        self.assertGreater(len(self.raw("ACCEPTED")), accepted)
+        child = self.raw("ACCEPTED")[-1][1]
         addr, payload = self.code_bytes(n)
+        events = len(self.raw("EVENT"))
         self.transmit(addr, n)
         data = self.until(lines, "data").split()
         self.assertEqual(bytes.fromhex(data[1] if len(data) > 1 else ""), payload)
-        events = len(self.gdb.calls("EVENT"))
-        self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1 if abort else 0) & 0xFF, 0)
-        last = self.until(lines, "eof" if not abort else "reset")
+        if close == "peer reset":
+            last = self.until(lines, "lingered")
+        else:
+            self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1 if close == "abort" else 0) & 0xFF, 0)
+            last = self.until(lines, "eof" if close == "graceful" else "reset")
         for _ in range(100):
             self.clock.ticks(STEP)
-            if len(self.gdb.calls("EVENT")) > events:
+            if len(self.raw("EVENT")) > events:
                 break
-        return port, last
+        mine = [int(e) for s, e in self.raw("EVENT")[events:] if s == child]
+        # gdb may print a call twice when a signal interrupts it: one event.
+        return port, last, [e for i, e in enumerate(mine) if i == 0 or mine[i - 1] != e]
+
+    def test_0_a_reset_from_linux_frees_the_socket_with_tcp_reset(self):
+        port, last, events = self.serve_once(100, 0, "peer reset")
+        self.assertEqual(events, [TCPIP_TCP_RESET])
+        rst = self.cap.wait(lambda f: not from_ecu(f) and f["tcp.srcport"] == str(port)
+                            and int(f["tcp.flags"], 16) & 0x04, timeout=CAPTURE_WAIT)
+        self.assertEqual(len(rst), 1)
+        self.clock.ticks(5 * STEP)
+        frames = self.conversation(str(port))
+        self.assertFalse(any(from_ecu(f) and int(f["tcp.flags"], 16) & 0x04 for f in frames), "no reply to a reset")
 
     def test_2_group_28_sends_a_pdu_in_segments_of_1410_and_closes_with_end_of_file(self):
-        port, last = self.serve_once(1450, 0, abort=False)
+        port, last, _ = self.serve_once(1450, 0, "graceful")
         self.assertEqual(last, "eof")
         segs = self.ecu_segments(port, 2)
         self.assertEqual([int(f["tcp.len"]) for f in segs], [1410, 40])
@@ -227,7 +258,8 @@ class TcpWithLinuxTest(unittest.TestCase):
         self.check_clean(frames)
 
     def test_1_a_client_with_mss_536_gets_segments_of_536_and_a_reset_at_abort(self):
-        port, last = self.serve_once(1450, 536, abort=True)
+        port, last, events = self.serve_once(1450, 536, "abort")
+        self.assertEqual(events, [TCPIP_TCP_RESET])
         self.assertEqual(last, "reset")
         segs = self.ecu_segments(port, 3)
         self.assertEqual([int(f["tcp.len"]) for f in segs], [536, 536, 378])
