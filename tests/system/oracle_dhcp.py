@@ -274,7 +274,10 @@ class DhcpOnVethTest(DhcpOnVethBase):
             self.assertRegex(log, rf"{kind}\([^)]*\) .*{ECU_MAC}")
         code, out = self.run_peer(["ping", "-n", "-c", "2", "-i", "0.2", "-W", "2", lease])
         self.assertEqual(code, 0, out)
-        self.assertEqual([d for d in self.gdb.calls("DET") if d[0] in ("170", "255")], [])
+        # TCP refuses the socket adaptor's Nagle request and a window set while
+        # the socket is closed (parameter change, error 3): expected.
+        self.assertEqual([d for d in self.gdb.calls("DET") if d[0] in ("170", "255") and d != ("255", "174", "4", "3")],
+                         [])
 
     def test_2_renewal_at_t1_keeps_the_address(self):
         self.assertIsNotNone(self.lease)

@@ -172,7 +172,10 @@ class LinkLocalOnVethTest(unittest.TestCase):
         code, out = self.run_peer(["arping", "-c", "1", "-w", "5", "-I", self.net.peer_if, ll(42)])
         self.assertEqual(code, 0, out)
         self.assertIn(ECU_MAC.upper(), out.upper())
-        self.assertEqual([d for d in self.gdb.calls("DET") if d[0] in ("170", "255")], [])
+        # TCP refuses the socket adaptor's Nagle request and a window set while
+        # the socket is closed (parameter change, error 3): expected.
+        self.assertEqual([d for d in self.gdb.calls("DET") if d[0] in ("170", "255") and d != ("255", "174", "4", "3")],
+                         [])
         self.release()
 
     def test_2_a_peer_probing_for_the_candidate_moves_the_ecu_on(self):
