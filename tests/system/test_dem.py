@@ -17,7 +17,7 @@ import unittest
 import test_flash as flash
 import test_rte as rte
 from gdbcall import CanOnlineCase, DEM_REPORT, start_ipdu_groups, watch_dem_reports
-from vecu import EventReceiver, can_receive_frame
+from vecu import EventReceiver, WorkerSends, can_receive_frame
 
 A_RECEIVE = 5  # controller device action "ReceiveCanFrame"
 NUM_IPDU_GROUPS = 71
@@ -41,6 +41,12 @@ class DemTest(CanOnlineCase):
 
     CONTROLLERS = ("CanController_0", "CanController_1")
     WRITABLE = True
+    # Msg50's transmission deadline reports event 76 (time-based, like 69):
+    # its frames must be confirmed in ECU time, not host time. Directed from
+    # the start and every request waits for the controllers' workers, so
+    # nothing of the host's load reaches the event memory.
+    DIRECTED_START = True
+    STEP = 10  # ticks per request at most: one pass of the driver's write task
 
     @classmethod
     def setUpClass(cls):
@@ -51,6 +57,29 @@ class DemTest(CanOnlineCase):
         cls.gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "\n")
         start_ipdu_groups(cls.gdb, cls.memory, range(NUM_IPDU_GROUPS), initialize=True)
         cls.aligned = False
+
+    @classmethod
+    def start_process(cls):
+        super().start_process()
+        cls.watch_sends()
+
+    @classmethod
+    def watch_sends(cls, owner=None):
+        """Counts the frames of every CAN controller until they are sent
+        (before the first tick); the watch ends with owner (default the class)."""
+        names = cls.link.devices()
+        cls.sends = WorkerSends(cls.link, [i for i, n in enumerate(names) if n.startswith("CanController")])
+        (owner.addCleanup if owner is not None else cls.addClassCleanup)(cls.sends.close)
+
+    @classmethod
+    def ticks(cls, n):
+        """Ticks n times, at most STEP per request; after each request every
+        frame written in it has been sent."""
+        while n > 0:
+            step = min(n, cls.STEP)
+            cls.clock.ticks(step)
+            cls.sends.wait()
+            n -= step
 
     # ---- reading the Dem ---------------------------------------------------
 

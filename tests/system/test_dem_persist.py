@@ -70,13 +70,15 @@ class DemPersistTest(test_dem.DemTest):
 
     def boot(self):
         cls = type(self)
-        cls.ecu = start_vecu(self, workdir=cls.workdir, args=["--vm-stop-grace-ms=10000"])
+        cls.ecu = start_vecu(self, workdir=cls.workdir, directed=cls.DIRECTED_START,
+                             args=["--vm-stop-grace-ms=10000"])
         cls.link = cls.ecu.link
         cls.clock = DirectedClock(cls.link)
         cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=True)
         self.addCleanup(cls.memory.close)
         names = cls.link.devices()
         cls.dev = [names.index(n) for n in cls.CONTROLLERS]
+        cls.watch_sends(self)
         cls.direct_time()
         cls.go_online()
         self.addCleanup(cls.gdb.close)  # before the process is stopped
@@ -84,6 +86,10 @@ class DemPersistTest(test_dem.DemTest):
         cls.gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "\n")
         start_ipdu_groups(cls.gdb, cls.memory, range(test_dem.NUM_IPDU_GROUPS), initialize=True)
         cls.aligned = False
+        # On a new image the start-up writes (the status block among them)
+        # take directed time: the tests begin once they are in the image.
+        self.assertIsNotNone(self.cycles_until(lambda: self.image()[PID_STATUS], lambda w: w is not None),
+                             "the start-up writes reach the image")
 
     def end(self, kill):
         self.gdb.close()

@@ -52,14 +52,20 @@ class XcpOnCan(unittest.TestCase):
         data = bytes((XCPOnCAN(identifier=REQ) / CTORequest() / layer).payload)[:8]  # the frame's data
         self.bus.send(can.Message(arbitration_id=REQ, data=data, is_extended_id=False))
 
+    def setUp(self):
+        self.events = []  # event and service packets (PID 0xFD, 0xFC) the slave sent during the test
+
     def take(self):
+        """The slave's answers and DTOs received so far. Event and service
+        packets may come at any time, also between a command and its answer:
+        they are kept apart in self.events, never taken for an answer."""
         out = []
         while True:
             msg = self.bus.recv(timeout=0)
             if msg is None:
                 return out
             if msg.arbitration_id == RES:
-                out.append(bytes(msg.data))
+                (self.events if msg.data[:1] in (b"\xFD", b"\xFC") else out).append(bytes(msg.data))
 
     def collect(self, count, ecu_ms=200):
         """The slave's next `count` packets (fewer if they do not come within ecu_ms)."""
@@ -176,6 +182,7 @@ class XcpOnCan(unittest.TestCase):
             got = got[1:] or self.collect(1)
         self.assertEqual(got[:1], [b"\xFF"])
         self.assertEqual(self.dtos(20), [])
+        self.assertEqual(self.events, [], "no event (FD 06: DAQ overload) on directed time")
 
     def test_6_daq_every_10ms(self):
         self.daq_list(channel=1, prescaler=1)

@@ -692,6 +692,60 @@ class DirectedClock:
             raise AssertionError(f"EventedDirectTick {n} answered {err}, {data!r}")
 
 
+class WorkerSends:
+    """The frames the CAN driver handed to the controllers' workers (their
+    "Write" events with result OK) and not yet reported sent ("Tx"). The
+    workers send on their own threads, in host time, so a directed request
+    can answer with a frame still unsent and the next request's ticks run
+    with the frame late by as many milliseconds as the host was late: a
+    transmission deadline expires. A test that calls wait() after each
+    request of at most 10 ticks (one pass of the driver's 10 ms write task)
+    has every frame of a request confirmed at the next write pass, as a bus
+    would have it, on any host. Subscribe before the first frame is written
+    (a process started directed): a report seen without its write would
+    leave the count wrong."""
+
+    EV_WRITE, EV_TX = 3, 4
+    WRITE_OK = 1
+    TIMEOUT = 60.0  # only ends a test whose worker hangs
+
+    def __init__(self, link, devs):
+        self.link = link
+        self.unsent = 0
+        self.events = EventReceiver()
+        for dev in devs:
+            for event in (self.EV_TX, self.EV_WRITE):  # reports first: no report of a seen write is missed
+                if link.subscribe(self.events.port, dev, event) != 0:
+                    self.events.close()
+                    raise LinkError("subscribing to the controllers' events failed")
+
+    def close(self):
+        self.events.close()
+
+    def _take(self, timeout):
+        """Reads one event; False when none came in time."""
+        try:
+            msg = self.events.read(timeout if self.events.stream else max(timeout, 5.0))
+        except LinkError:
+            return False
+        if msg.id == self.EV_WRITE and struct.unpack_from("<2I", msg.data)[1] == self.WRITE_OK:
+            self.unsent += 1
+        elif msg.id == self.EV_TX:
+            self.unsent -= 1
+        return True
+
+    def wait(self):
+        """Returns once every frame written so far has been reported sent."""
+        self.link.echo()  # the server pushes every event queued before it answers: all writes of the request
+        while self._take(0.002):
+            pass
+        deadline = time.monotonic() + self.TIMEOUT
+        while self.unsent > 0:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the controllers' workers did not send {self.unsent} frames")
+            self._take(0.05)
+
+
 @functools.lru_cache(maxsize=None)
 def can_receive_frame(msg_id, dlc, data=b""):
     """Payload of a CAN controller device's "ReceiveCanFrame" action: the

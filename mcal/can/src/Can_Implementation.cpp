@@ -533,13 +533,16 @@ void Can_Callback(uint32 index, Can_Hwp_Event event, Can_HwHandleType handle, Ca
       break;
     case CAN_HWP_EVENT_TX_COMPLETED:
       if (frame == nullptr || handle >= Can_hwobj_maxcount) break;
-      Can_RaiseTxEvent(index, handle, frame);
+      // Recorded before it is reported: whoever has seen the "Tx" event
+      // (a test stepping the directed clock) finds the frame confirmed in
+      // the driver's next write pass, however late this thread runs on.
       {
         VECUAutoLock lock;
         Can_HwobjState[handle].txFrame = *frame;
         Can_HwobjState[handle].inuse = true;
         Can_HwobjState[handle].txcancel = false;
       }
+      Can_RaiseTxEvent(index, handle, frame);
       break;
     case CAN_HWP_EVENT_RX:
       if (frame != nullptr) Can_Rxupcall(index, handle, frame);
