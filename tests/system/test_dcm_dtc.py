@@ -28,6 +28,7 @@ TSHARK = shutil.which("tshark")
 OBD_REQUEST, OBD_ANSWER = 0x743, 0x7E8
 FAILED, PASSED = 1, 0
 EVENT_1, DTC_1 = 1, "100001"
+UNMIRRORED_DTC = "ff0011"  # DTC id 66, event 10: primary memory only
 EXTENDED = "5003003201f4"
 
 
@@ -155,6 +156,8 @@ class DtcServicesTest(unittest.TestCase):
         self.assertEqual(ask(bytes.fromhex("1906" + DTC_1 + "00")), ["7f1931"])
         self.assertEqual(ask(bytes.fromhex("1906" + DTC_1 + "f5")), ["7f1931"])
         self.assertEqual(ask(bytes.fromhex("1904" + DTC_1)), ["7f1913"])
+        # DTC 0xFF0011's event (10) has no mirror destination: no mirror records.
+        self.assertEqual(ask(bytes.fromhex("1910" + UNMIRRORED_DTC + "ff")), ["7f1931"])
 
         # Every DTC with its status, gathered over several cycles into one
         # multi-frame response; the count of confirmed DTCs agrees with it.
