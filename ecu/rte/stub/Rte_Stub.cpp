@@ -7,6 +7,7 @@
 #include "Os.h"
 #include "Rte_BswM.h"
 #include "Rte_Cbk.h"
+#include "Rte_DoIP.h"
 #include "Rte_ComM.h"
 #include "Rte_Internal.h"
 #include "Rte_Main.h"
@@ -120,3 +121,26 @@ RTE_COMM_USER_PORTS(RTE_STUB_COMM_SWITCH)
 #define RTE_STUB_CLIENT_CBK(suffix) VECU_STUB_VOID(Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##suffix)
 RTE_COM_CLIENT_CALLBACKS(RTE_STUB_CLIENT_CBK)
 #undef RTE_STUB_CLIENT_CBK
+
+// The DoIP module's client calls: no user component answers.
+VECU_STUB_ANSWER(Std_ReturnType, Rte_Call_DoIP_CBGetGID_GetGID, E_NOT_OK, uint8*)
+VECU_STUB_ANSWER(Std_ReturnType, Rte_Call_DoIP_CBGetPowerMode_GetPowerMode, E_NOT_OK, DoIP_PowerStateType*)
+VECU_STUB_ANSWER(Std_ReturnType, Rte_Call_DoIP_CBTriggerGIDSynchronization_TriggerGIDSynchronization, E_NOT_OK)
+VECU_STUB_ANSWER(Std_ReturnType,
+                 Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationAuthentication,
+                 E_NOT_OK, boolean*, const uint8*, const uint8*)
+VECU_STUB_ANSWER(Std_ReturnType,
+                 Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationConfirmation,
+                 E_NOT_OK, boolean*, const uint8*, const uint8*)
+VECU_STUB_ANSWER(Std_ReturnType,
+                 Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationAuthentication,
+                 E_NOT_OK, boolean*, const uint8*, const uint8*)
+VECU_STUB_ANSWER(Std_ReturnType,
+                 Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationConfirmation,
+                 E_NOT_OK, boolean*, const uint8*, const uint8*)
+VECU_STUB_ANSWER(Std_ReturnType,
+                 Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationAuthentication,
+                 E_NOT_OK, boolean*, const uint8*, uint8*)
+VECU_STUB_ANSWER(Std_ReturnType,
+                 Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationConfirmation,
+                 E_NOT_OK, boolean*, const uint8*, uint8*)

@@ -17,6 +17,7 @@
 #include "Dem.h"
 #include "Dlt.h"
 #include "DoIP.h"
+#include "DoIP_User.h"
 #include "EcuM.h"
 #include "EthIf.h"
 #include "EthSM.h"

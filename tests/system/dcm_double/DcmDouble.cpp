@@ -171,4 +171,6 @@ void Dcm_TpTxConfirmation(PduIdType id, Std_ReturnType result) {
 void Dcm_ComM_NoComModeEntered(NetworkHandleType) {}
 void Dcm_ComM_SilentComModeEntered(NetworkHandleType) {}
 void Dcm_ComM_FullComModeEntered(NetworkHandleType) {}
+// DoIP asks for the VIN; the double has none.
+Std_ReturnType Dcm_GetVin(uint8*) { return E_NOT_OK; }
 }

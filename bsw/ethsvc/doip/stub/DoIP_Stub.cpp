@@ -5,7 +5,6 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(DoIP_MainFunction)
-VECU_STUB_VOID(SWC_DoIP_ActivationLine)
 
 extern "C" {
 
@@ -24,7 +23,9 @@ void DoIP_ActivationLineSwitchInactive(void) {
 
 VECU_STUB_IGNORE(DoIP_Init, const DoIP_ConfigType*)
 
-// What the CAN interface and the PDU router call: an absent module answers
+VECU_STUB_IGNORE(DoIP_GetVersionInfo, Std_VersionInfoType*)
+
+// What the PDU router calls: an absent module answers
 // as an uninitialised one.
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpTransmit, E_NOT_OK, PduIdType, const PduInfoType*)
 
