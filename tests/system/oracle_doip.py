@@ -1,0 +1,302 @@
+"""DoIP on UDP in the running process on the veth pair of a test network
+(scripts/vecu_netns.py; run as root), clock directed.
+
+The peer end carries 169.254.99.1/16 (the testers) and 160.48.199.200/16.
+Until the activation line is switched on (the RTE mode switch of port 62,
+called through gdb on the application thread as the DoIP test client would)
+local address 3 holds its static 160.48.199.30 and nothing listens on port
+13400. Switched on, DoIP requests link-local addressing for local address 3;
+with no DHCP server on the link the ECU claims its link-local address and
+its DoIP connections open on it. scapy's DoIP layer builds the testers'
+requests and reads the answers; tshark's doip dissector reads every
+datagram on the peer end; gdb prints the DoIP mode changes, the received
+datagrams and the socket adaptor's transmissions with the 1 ms counter, so
+that cycles are counted on the ECU's own clock.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
+                                "scripts"))
+
+from scapy.contrib.automotive.doip import DoIP  # noqa: E402
+
+import vecu_netns  # noqa: E402
+from gdbcall import Gdb  # noqa: E402
+from oracle_eth_veth import MARKER_TYPE, start_on_veth  # noqa: E402
+from oracle_tcpip import WireCapture, from_ecu  # noqa: E402
+from vecu import DirectedClock  # noqa: E402
+
+TESTER_IP = "169.254.99.1"
+OTHER_PEER = "160.48.199.200"
+STATIC3 = "160.48.199.30"
+ANNOUNCE_TO = "238.255.255.255"
+DOIP_PORT = 13400
+SWITCH = "Rte_Switch_kvo_SBTLwiRte_DoIP_Client_PP_DoIPModeSwitchSetActivationLineStatus_currentDoIPActivationLineStatus"
+SOCON_ANNOUNCE = "2"  # DoIP connection 1
+SOCON_ANY = "4"       # DoIP connection 2, any remote
+TX_ANNOUNCE = "4"
+TX_ANY = "3"
+ONLINE, OFFLINE = "2", "0"
+BRING_UP_TICKS = 300
+STEP = 10
+CYCLE_MS = 10
+EID = "00:00:00:00:00:01"
+GID = "01:02:03:04:05:06"
+
+# Runs in the peer namespace: sends each datagram (hex) from SRC:SPORT to
+# DST:13400 and prints, as JSON, the first WANT datagrams that come back
+# with their sender, read by scapy's DoIP layer.
+TESTER = r"""
+import json, socket, sys
+from scapy.contrib.automotive.doip import DoIP
+src, sport, dst, want = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind((src, sport))
+s.settimeout(120)
+for h in sys.argv[5:]:
+    s.sendto(bytes.fromhex(h), (dst, 13400))
+out = []
+while len(out) < want:
+    data, addr = s.recvfrom(4096)
+    p = DoIP(data)
+    out.append({"from": list(addr), "type": p.payload_type, "len": p.payload_length, "raw": data.hex(),
+                "nack": p.nack if p.payload_type == 0 else None})
+print(json.dumps(out))
+"""
+
+
+class DoipCapture(WireCapture):
+    FILTER = f"udp port 13400 or icmp or arp or ether proto {MARKER_TYPE:#06x}"
+    FIELDS = WireCapture.FIELDS + ("udp.srcport", "udp.dstport", "udp.checksum.status", "doip.version",
+                                   "doip.type", "doip.length", "doip.nack_code", "doip.vin", "doip.logical_address",
+                                   "doip.eid", "doip.gid", "doip.futher_action", "doip.sync_status",
+                                   "doip.node_type", "doip.max_sockets", "doip.sockets", "doip.max_data_size",
+                                   "doip.power_mode")
+
+
+def msg(**fields):
+    return DoIP(**fields).build()
+
+
+class DoipOnVethTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        vecu_netns.cleanup_stale()
+        cls.net = vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16")
+        cls.net.create()
+        cls.addClassCleanup(cls.net.close)
+        for argv in (["ip", "addr", "add", f"{OTHER_PEER}/16", "dev", cls.net.peer_if],
+                     ["ethtool", "-K", cls.net.peer_if, "tx", "off"]):
+            r = cls.net.peer_run(argv, text=True)
+            assert r.returncode == 0, r.stderr
+        cls.net.enter()
+        cls.ecu = start_on_veth(cls)
+        cls.clock = DirectedClock(cls.ecu.link)
+        cls.clock.set_yield(False)
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        b = "(unsigned)$%s & 0xFF"
+        ms = "Os_const_counters[1].dynamic->value"
+        cls.gdb.dprintf("*DoIP_SoConModeChg", "MODE %u %u %u\n", b % "rdi", b % "rsi", ms)
+        cls.gdb.dprintf("*DoIP_SoAdIfRxIndication", "RX %u %u\n", "(unsigned)$rdi & 0xFFFF", ms)
+        cls.gdb.dprintf("*SoAd_IfTransmit", "TX %u %u %u\n", "(unsigned)$rdi & 0xFFFF", ms,
+                        "DoIP_UDPConnection[1].timerVehicleAnnouncement")
+        cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rdx", b % "rcx")
+        cls.cap = DoipCapture(cls.net)
+        cls.addClassCleanup(cls.cap.close)
+        cls.clock.ticks(BRING_UP_TICKS)
+        cls.gdb.settle()
+        cls.port = 50000
+
+    # ---- helpers -------------------------------------------------------------
+
+    def address3(self):
+        data = bytes(32)
+        r, out = self.gdb.call_out("TcpIp_GetIpAddr", 3, lambda s: s, lambda s: s + 12, lambda s: s + 16, data=data)
+        self.assertEqual(r & 0xFF, 0)
+        return ".".join(str(x) for x in out[4:8][::-1])
+
+    def vin(self):
+        r, out = self.gdb.call_out("Dcm_GetVin", lambda s: s, data=bytes(17))
+        return bytes(out[:17]) if (r & 0xFF) == 0 else b"\xaa" * 17
+
+    def switch(self, on):
+        self.gdb.call(SWITCH, 1 if on else 0)
+
+    def tick_until(self, prefix, pred, steps=3000, since=0):
+        for _ in range(steps):
+            got = [c for c in self.gdb.calls(prefix)[since:] if pred(c)]
+            if got:
+                return got
+            self.clock.ticks(STEP)
+        self.fail(f"no {prefix} line within {steps * STEP} ticks")
+
+    def tester(self, datagrams, want, src=TESTER_IP, dst=None):
+        """A tester on a port of its own: sends, and returns the answers."""
+        type(self).port += 1
+        p = self.net.peer(["/usr/bin/python3", "-c", TESTER, src, str(self.port), dst or self.ecu_ip, str(want)]
+                          + [d.hex() for d in datagrams], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 180
+        while p.poll() is None and time.monotonic() < deadline:
+            self.clock.ticks(STEP)
+            time.sleep(0.002)
+        if p.poll() is None:
+            p.kill()
+        out, err = p.communicate(timeout=10)
+        self.assertEqual(p.returncode, 0, err)
+        answers = json.loads(out)
+        for a in answers:
+            self.assertEqual((a["from"][0], a["from"][1]), (self.ecu_ip, DOIP_PORT))
+        return answers
+
+    def lines(self, prefix, since=0):
+        return self.gdb.calls(prefix)[since:]
+
+    def frames_from_ecu(self, pred, count, timeout=60.0):
+        return self.cap.wait(lambda f: from_ecu(f) and pred(f), count, timeout=timeout)
+
+    # ---- tests ---------------------------------------------------------------
+
+    def test_1_nothing_on_port_13400_before_the_switch(self):
+        self.assertEqual(self.address3(), STATIC3)
+        type(self).ecu_ip = STATIC3
+        p = self.net.peer(["/usr/bin/python3", "-c", TESTER, OTHER_PEER, "40001", STATIC3, "0",
+                           msg(payload_type=1).hex()], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        unreachable = []
+        for _ in range(600):
+            self.clock.ticks(STEP)
+            unreachable = self.cap.wait(lambda f: from_ecu(f) and f["icmp.type"] == "3", 1, timeout=0.05)
+            if unreachable:
+                break
+        p.wait(30)
+        self.assertEqual([(f["ip.dst"], f["icmp.code"]) for f in unreachable], [(OTHER_PEER, "3")])
+        self.assertEqual(self.frames_from_ecu(lambda f: f["udp.srcport"] == str(DOIP_PORT), 1, timeout=1), [])
+        self.assertEqual(self.lines("MODE"), [])
+
+    def test_2_nine_announcements_after_the_switch(self):
+        self.switch(True)
+        online = self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == ONLINE)[0]
+        address = self.address3()
+        self.assertTrue(address.startswith("169.254."), address)
+        type(self).ecu_ip = address
+        t_online = int(online[2])
+        self.clock.ticks(9000 + 3000)
+        sent = [(int(ms), int(timer)) for pdu, ms, timer in self.lines("TX") if pdu == TX_ANNOUNCE]
+        self.assertEqual([ms - t_online for ms, _ in sent], [1000 * k for k in range(1, 10)])
+        self.assertEqual([timer for _, timer in sent], [900 - 100 * k for k in range(1, 10)])
+        frames = self.frames_from_ecu(lambda f: f["ip.dst"] == ANNOUNCE_TO, 9)
+        self.assertEqual(len(frames), 9)
+        vin = self.vin()
+        for f in frames:
+            self.assertEqual((f["ip.src"], f["udp.srcport"], f["udp.dstport"], f["udp.checksum.status"]),
+                             (address, "13400", "13400", "1"))
+            self.assertEqual((f["doip.version"], f["doip.type"], f["doip.length"]), ("0x02", "0x0004", "33"))
+            self.assertEqual((int(f["doip.logical_address"], 0), f["doip.eid"], f["doip.gid"]), (1, EID, GID))
+            self.assertEqual((int(f["doip.futher_action"], 0), int(f["doip.sync_status"], 0)), (0, 0))
+            if vin.isascii() and vin.decode().isprintable():
+                self.assertEqual(f["doip.vin"], vin.decode())
+            self.assertEqual(f["_ws.malformed"], "")
+
+    def test_3_identification_to_each_tester_once_without_nack(self):
+        identification = msg(payload_type=1)
+        vin = self.vin()
+        for _ in range(2):
+            rx = len(self.lines("RX"))
+            tx = len(self.lines("TX"))
+            answers = self.tester([identification], 1)
+            self.assertEqual([a["type"] for a in answers], [4])
+            self.assertEqual(bytes.fromhex(answers[0]["raw"])[8:25], vin)
+            # Taken up by the main function after the reception, answered at the
+            # tick 100 cycles later.
+            t_rx = int(self.lines("RX", rx)[0][1])
+            t_tx = [int(ms) for pdu, ms, _ in self.lines("TX", tx) if pdu == TX_ANY]
+            self.assertEqual(len(t_tx), 1)
+            self.assertLessEqual(t_tx[0] - t_rx, 101 * CYCLE_MS)
+            # The wildcard is given back: RECONNECT in the cycle of the answer.
+            self.tick_until("MODE", lambda c: c[0] == SOCON_ANY and int(c[2]) == t_tx[0] and c[1] == "1")
+        # No announcement on the testers' connection, ever.
+        tx = len(self.lines("TX"))
+        self.clock.ticks(3000)
+        self.assertEqual([pdu for pdu, _, _ in self.lines("TX", tx) if pdu == TX_ANY], [])
+        to_testers = self.frames_from_ecu(lambda f: f["ip.dst"] == TESTER_IP, 2)
+        self.assertEqual([f["doip.type"] for f in to_testers], ["0x0004", "0x0004"])
+        self.assertEqual(len(self.frames_from_ecu(lambda f: f["ip.dst"] == TESTER_IP, 3, timeout=1)), 2)
+
+    def test_4_by_eid_by_vin_entity_status_and_power_mode(self):
+        vin = self.vin()
+        for request, answer_type in ((msg(payload_type=2, eid=b"\0\0\0\0\0\x01"), 4),
+                                     (msg(payload_type=3, vin=vin), 4),
+                                     (msg(payload_type=0x4001), 0x4002),
+                                     (msg(payload_type=0x4003), 0x4004)):
+            rx = len(self.lines("RX"))
+            tx = len(self.lines("TX"))
+            answers = self.tester([request], 1)
+            self.assertEqual([a["type"] for a in answers], [answer_type])
+            t_rx = int(self.lines("RX", rx)[0][1])
+            t_tx = [int(ms) for pdu, ms, _ in self.lines("TX", tx) if pdu == TX_ANY]
+            self.assertEqual([t - t_rx for t in t_tx], [CYCLE_MS])  # the next main function
+        status = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4002", 1)[0]
+        self.assertEqual((status["doip.node_type"], status["doip.max_sockets"], status["doip.sockets"],
+                          status["doip.max_data_size"]), ("1", "2", "0", "4095"))
+        power = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4004", 1)[0]
+        self.assertEqual(int(power["doip.power_mode"], 0), 0)
+        # Another EID: never answered, and the next tester is heard.
+        rx = len(self.lines("RX"))
+        tx = len(self.lines("TX"))
+        self.tester([msg(payload_type=2, eid=b"\0\0\0\0\0\x02")], 0)
+        self.tick_until("RX", lambda c: True, since=rx)
+        self.clock.ticks(2000)
+        self.assertEqual([pdu for pdu, _, _ in self.lines("TX", tx) if pdu == TX_ANY], [])
+        self.assertEqual([a["type"] for a in self.tester([msg(payload_type=0x4001)], 1)], [0x4002])
+
+    def test_5_header_negative_acknowledges(self):
+        two = msg(payload_type=0x4001) + msg(payload_type=0x4003)
+        cases = (
+            ("default version, identification", msg(protocol_version=0xFF, inverse_version=0, payload_type=1),
+             [(4, None)]),
+            ("default version, entity status", msg(protocol_version=0xFF, inverse_version=0, payload_type=0x4001),
+             [(0, 0)]),
+            ("routing activation on UDP", msg(payload_type=5, source_address=0x0E00, activation_type=0), [(0, 1)]),
+            ("payload length 4096", bytes.fromhex("02fd400100001000"), [(0, 2)]),
+            ("identification of length 1", bytes.fromhex("02fd00010000000100"), [(0, 4)]),
+            ("7-byte datagram", bytes.fromhex("02fd0001000000"), [(0, 0)]),
+            ("two requests in one datagram", two, [(0, 3), (0x4002, None)]),
+            ("another entity's announcement",
+             msg(payload_type=4, vin=b"Z" * 17, logical_address=0x1234, eid=b"\x02" * 6, gid=b"\x03" * 6,
+                 further_action=0, vin_gid_status=0), [(0, 3)]),
+            ("shorter than its header says", bytes.fromhex("02fd0002000000060000"), [(0, 4)]),
+        )
+        for what, datagram, expected in cases:
+            with self.subTest(what):
+                answers = self.tester([datagram], len(expected))
+                self.assertEqual([(a["type"], a["nack"]) for a in answers], expected)
+        nacks = self.frames_from_ecu(lambda f: f["doip.type"] == "0x0000", 8)
+        self.assertEqual(sorted(int(f["doip.nack_code"], 0) for f in nacks), [0, 0, 1, 2, 3, 3, 4, 4])
+
+    def test_6_switching_off_and_on_again(self):
+        mode = len(self.lines("MODE"))
+        self.switch(False)
+        self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == OFFLINE)
+        self.clock.ticks(200)
+        self.assertEqual(self.address3(), STATIC3)
+        offline = {c[0] for c in self.lines("MODE", mode) if c[1] == OFFLINE}
+        self.assertTrue({"2", "3", "4"} <= offline, offline)
+        mode = len(self.lines("MODE"))
+        tx = len(self.lines("TX"))
+        self.switch(True)
+        self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == ONLINE, since=mode)
+        self.assertTrue(self.address3().startswith("169.254."))
+        self.clock.ticks(9000 + 3000)
+        self.assertEqual(len([pdu for pdu, _, _ in self.lines("TX", tx) if pdu == TX_ANNOUNCE]), 9)
+        self.assertEqual([d for d in self.lines("DET") if d[0] == "173" and d[2] != "48"], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
