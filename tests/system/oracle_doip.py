@@ -46,8 +46,8 @@ ONLINE, OFFLINE = "2", "0"
 BRING_UP_TICKS = 300
 STEP = 10
 CYCLE_MS = 10
-EID = "00:00:00:00:00:01"
-GID = "01:02:03:04:05:06"
+EID = "000000000001"
+GID = "010203040506"
 
 # Runs in the peer namespace: sends each datagram (hex) from SRC:SPORT to
 # DST:13400 and prints, as JSON, the first WANT datagrams that come back
@@ -108,6 +108,13 @@ class DoipOnVethTest(unittest.TestCase):
         cls.gdb.dprintf("*DoIP_SoAdIfRxIndication", "RX %u %u\n", "(unsigned)$rdi & 0xFFFF", ms)
         cls.gdb.dprintf("*SoAd_IfTransmit", "TX %u %u %u\n", "(unsigned)$rdi & 0xFFFF", ms,
                         "DoIP_UDPConnection[1].timerVehicleAnnouncement")
+        # Only the testers' and the announcement destination's PDUs.
+        cls.gdb.stop()
+        try:
+            cls.gdb.console_command("condition $bpnum ((unsigned)$rdi & 0xFFFF) == 3 || ((unsigned)$rdi & 0xFFFF) == 4")
+        finally:
+            cls.gdb.resume()
+        cls.gdb.dprintf("*DoIP_LocalIpAddrAssignmentChg", "ADDR %u %u %u\n", b % "rdi", b % "rsi", ms)
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rdx", b % "rcx")
         cls.cap = DoipCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
@@ -138,7 +145,7 @@ class DoipOnVethTest(unittest.TestCase):
             self.clock.ticks(STEP)
         self.fail(f"no {prefix} line within {steps * STEP} ticks")
 
-    def tester(self, datagrams, want, src=TESTER_IP, dst=None):
+    def ask(self, datagrams, want, src=TESTER_IP, dst=None):
         """A tester on a port of its own: sends, and returns the answers."""
         type(self).port += 1
         p = self.net.peer(["/usr/bin/python3", "-c", TESTER, src, str(self.port), dst or self.ecu_ip, str(want)]
@@ -180,23 +187,49 @@ class DoipOnVethTest(unittest.TestCase):
         self.assertEqual(self.frames_from_ecu(lambda f: f["udp.srcport"] == str(DOIP_PORT), 1, timeout=1), [])
         self.assertEqual(self.lines("MODE"), [])
 
-    def test_2_nine_announcements_after_the_switch(self):
+    def come_up_on_link_local(self):
+        """Switches the line on and returns the 1 ms counter value at which
+        connection 1 came up on the link-local address. The request renews
+        the static address of local address 3 at once, so the connections
+        open on it first; the link-local address replacing it takes them
+        down and up again."""
+        mode = len(self.lines("MODE"))
+        addr = len(self.lines("ADDR"))
         self.switch(True)
-        online = self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == ONLINE)[0]
+        for _ in range(600):
+            self.clock.ticks(5 * STEP)
+            if self.address3().startswith("169.254."):
+                break
         address = self.address3()
         self.assertTrue(address.startswith("169.254."), address)
         type(self).ecu_ip = address
-        t_online = int(online[2])
+        t_ll = int([c for c in self.lines("ADDR", addr) if c[0] == "3" and c[1] == "1"][-1][2])
+        online = self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == ONLINE and int(c[2]) >= t_ll,
+                                 since=mode)
+        return int(online[0][2])
+
+    def announcements(self, t_online):
         self.clock.ticks(9000 + 3000)
-        sent = [(int(ms), int(timer)) for pdu, ms, timer in self.lines("TX") if pdu == TX_ANNOUNCE]
+        # Each tick's transmission (a refused one is tried again in the next
+        # cycles, with the timer running on).
+        sent = [(int(ms), int(timer)) for pdu, ms, timer in self.lines("TX")
+                if pdu == TX_ANNOUNCE and int(ms) >= t_online and int(timer) % 100 == 0]
         self.assertEqual([ms - t_online for ms, _ in sent], [1000 * k for k in range(1, 10)])
         self.assertEqual([timer for _, timer in sent], [900 - 100 * k for k in range(1, 10)])
-        frames = self.frames_from_ecu(lambda f: f["ip.dst"] == ANNOUNCE_TO, 9)
+
+    def test_2_nine_announcements_after_the_switch(self):
+        before = len(self.cap.collect())
+        t_online = self.come_up_on_link_local()
+        self.announcements(t_online)
+        address = self.ecu_ip
+        frames = [f for f in self.cap.wait(lambda f: from_ecu(f) and f["ip.dst"] == ANNOUNCE_TO
+                                           and f["ip.src"] == address, 9)]
         self.assertEqual(len(frames), 9)
+        self.assertEqual(len([f for f in self.cap.collect()[before:] if from_ecu(f) and f["ip.dst"] == ANNOUNCE_TO
+                              and f["ip.src"] == address]), 9)
         vin = self.vin()
         for f in frames:
-            self.assertEqual((f["ip.src"], f["udp.srcport"], f["udp.dstport"], f["udp.checksum.status"]),
-                             (address, "13400", "13400", "1"))
+            self.assertEqual((f["udp.srcport"], f["udp.dstport"], f["udp.checksum.status"]), ("13400", "13400", "1"))
             self.assertEqual((f["doip.version"], f["doip.type"], f["doip.length"]), ("0x02", "0x0004", "33"))
             self.assertEqual((int(f["doip.logical_address"], 0), f["doip.eid"], f["doip.gid"]), (1, EID, GID))
             self.assertEqual((int(f["doip.futher_action"], 0), int(f["doip.sync_status"], 0)), (0, 0))
@@ -210,7 +243,7 @@ class DoipOnVethTest(unittest.TestCase):
         for _ in range(2):
             rx = len(self.lines("RX"))
             tx = len(self.lines("TX"))
-            answers = self.tester([identification], 1)
+            answers = self.ask([identification], 1)
             self.assertEqual([a["type"] for a in answers], [4])
             self.assertEqual(bytes.fromhex(answers[0]["raw"])[8:25], vin)
             # Taken up by the main function after the reception, answered at the
@@ -237,24 +270,24 @@ class DoipOnVethTest(unittest.TestCase):
                                      (msg(payload_type=0x4003), 0x4004)):
             rx = len(self.lines("RX"))
             tx = len(self.lines("TX"))
-            answers = self.tester([request], 1)
+            answers = self.ask([request], 1)
             self.assertEqual([a["type"] for a in answers], [answer_type])
             t_rx = int(self.lines("RX", rx)[0][1])
             t_tx = [int(ms) for pdu, ms, _ in self.lines("TX", tx) if pdu == TX_ANY]
             self.assertEqual([t - t_rx for t in t_tx], [CYCLE_MS])  # the next main function
         status = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4002", 1)[0]
-        self.assertEqual((status["doip.node_type"], status["doip.max_sockets"], status["doip.sockets"],
-                          status["doip.max_data_size"]), ("1", "2", "0", "4095"))
+        self.assertEqual([int(status[k], 0) for k in ("doip.node_type", "doip.max_sockets", "doip.sockets",
+                                                      "doip.max_data_size")], [1, 2, 0, 4095])
         power = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4004", 1)[0]
         self.assertEqual(int(power["doip.power_mode"], 0), 0)
         # Another EID: never answered, and the next tester is heard.
         rx = len(self.lines("RX"))
         tx = len(self.lines("TX"))
-        self.tester([msg(payload_type=2, eid=b"\0\0\0\0\0\x02")], 0)
+        self.ask([msg(payload_type=2, eid=b"\0\0\0\0\0\x02")], 0)
         self.tick_until("RX", lambda c: True, since=rx)
         self.clock.ticks(2000)
         self.assertEqual([pdu for pdu, _, _ in self.lines("TX", tx) if pdu == TX_ANY], [])
-        self.assertEqual([a["type"] for a in self.tester([msg(payload_type=0x4001)], 1)], [0x4002])
+        self.assertEqual([a["type"] for a in self.ask([msg(payload_type=0x4001)], 1)], [0x4002])
 
     def test_5_header_negative_acknowledges(self):
         two = msg(payload_type=0x4001) + msg(payload_type=0x4003)
@@ -275,7 +308,7 @@ class DoipOnVethTest(unittest.TestCase):
         )
         for what, datagram, expected in cases:
             with self.subTest(what):
-                answers = self.tester([datagram], len(expected))
+                answers = self.ask([datagram], len(expected))
                 self.assertEqual([(a["type"], a["nack"]) for a in answers], expected)
         nacks = self.frames_from_ecu(lambda f: f["doip.type"] == "0x0000", 8)
         self.assertEqual(sorted(int(f["doip.nack_code"], 0) for f in nacks), [0, 0, 1, 2, 3, 3, 4, 4])
@@ -283,18 +316,12 @@ class DoipOnVethTest(unittest.TestCase):
     def test_6_switching_off_and_on_again(self):
         mode = len(self.lines("MODE"))
         self.switch(False)
-        self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == OFFLINE)
+        self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == OFFLINE, since=mode)
         self.clock.ticks(200)
         self.assertEqual(self.address3(), STATIC3)
         offline = {c[0] for c in self.lines("MODE", mode) if c[1] == OFFLINE}
         self.assertTrue({"2", "3", "4"} <= offline, offline)
-        mode = len(self.lines("MODE"))
-        tx = len(self.lines("TX"))
-        self.switch(True)
-        self.tick_until("MODE", lambda c: c[0] == SOCON_ANNOUNCE and c[1] == ONLINE, since=mode)
-        self.assertTrue(self.address3().startswith("169.254."))
-        self.clock.ticks(9000 + 3000)
-        self.assertEqual(len([pdu for pdu, _, _ in self.lines("TX", tx) if pdu == TX_ANNOUNCE]), 9)
+        self.announcements(self.come_up_on_link_local())
         self.assertEqual([d for d in self.lines("DET") if d[0] == "173" and d[2] != "48"], [])
 
 
