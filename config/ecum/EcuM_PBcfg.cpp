@@ -22,7 +22,7 @@
     /* FiM */ nullptr, /* CanNm */ nullptr, /* FrNm */ nullptr, /* ComM */ nullptr,          \
     /* PduR */ nullptr, /* Com */ nullptr, /* LdCom */ nullptr, /* Xcp */ nullptr,           \
     /* J1939Rm */ nullptr, /* J1939Nm */ nullptr, /* J1939Dcm */ nullptr,                    \
-    /* IpduM */ nullptr, /* UdpNm */ UdpNm_ConfigData_cs, /* Sd */ nullptr,                  \
+    /* IpduM */ nullptr, /* UdpNm */ UdpNm_ConfigData_cs, /* Sd */ &Sd_ConfigSet,           \
     /* kvo_Ots */ nullptr,                                                                   \
     /* WdgM */ nullptr, /* CanTSyn */ nullptr, /* FrTSyn */ nullptr, /* StbM */ nullptr,     \
     /* Spi */ nullptr, /* BswM */ nullptr                                                    \

@@ -1,7 +1,11 @@
-// Stand-in for the service discovery until it lands:
+// Stand-in for the service discovery, for builds and tests without it:
 // its main function does nothing.
 #include "Sd.h"
+#include "Sd_ConfigTypes.h"
 #include "vecu_Stub.h"
+
+// An absent module's configuration set carries nothing.
+extern "C" const Sd_ConfigType Sd_ConfigSet = {nullptr, nullptr, nullptr, 0u};
 
 VECU_STUB_VOID(Sd_MainFunction)
 VECU_STUB_IGNORE(Sd_Init, const Sd_ConfigType*)

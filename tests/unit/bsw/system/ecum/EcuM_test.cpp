@@ -16,6 +16,7 @@
 #include "Os.h"
 #include "Rte_Main.h"
 #include "woboVM.h"
+#include "Sd_ConfigTypes.h"
 
 namespace {
 std::vector<std::string> calls;
@@ -39,6 +40,7 @@ struct ShutdownCalled {};
 
 extern "C" {
 const Can_ConfigType Can_ConfigData = {};
+const Sd_ConfigType Sd_ConfigSet = {};
 Std_ReturnType Det_ReportError(uint16 m, uint8, uint8 s, uint8 e) {
   Rec("Det(" + std::to_string(m) + "," + Hex(s) + "," + Hex(e) + ")");
   return E_OK;
