@@ -146,14 +146,16 @@ void handleFinds(uint16 s) {
           Sd_GetRandomValue(c.Sd_SrvrTmr_pcst->SrvrTmrFindRespMinDly_u32, c.Sd_SrvrTmr_pcst->SrvrTmrFindRespMaxDly_u32) /
           SD_STEP_WIDTH;
     if (acceptsRequests(a) == FALSE) continue;
+    // A unicast FIND is answered at once to its sender; a multicast one after
+    // the drawn delay, to the multicast endpoint late in the cyclic period.
     if (e.UniMulticast_en == SD_UNICAST) {
       e.nrCycDlydMultiCastResp_u32 = 0u;
     } else {
       e.nrCycDlydMultiCastResp_u32 = c.SrvrInitReqRespTmr_past->ReqRespTmr_u32;
       e.inUse_u8 = SD_REC_DELAYED;
+      if (a.ComPhase_en == SD_COM_MAIN_PHASE && Sd_HelpersOfferTimerState(&a.ComTmr_st) == TRUE)
+        e.TcpIpRemoteAddr_st = *Sd_CurrCfg_pcst->SdInstance_pcst[Sd_InstanceOfServer(s)].Sd_multicastRemoteAddr_pcst;
     }
-    if (a.ComPhase_en == SD_COM_MAIN_PHASE && Sd_HelpersOfferTimerState(&a.ComTmr_st) == TRUE)
-      e.TcpIpRemoteAddr_st = *Sd_CurrCfg_pcst->SdInstance_pcst[Sd_InstanceOfServer(s)].Sd_multicastRemoteAddr_pcst;
     e.SendEntryType_u8 = SD_CODE_OFFER;
   }
 }

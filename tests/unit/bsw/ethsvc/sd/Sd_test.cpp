@@ -348,16 +348,20 @@ TEST_F(SdTest, FindsAreAnsweredByUnicastWildcardsAndTheMulticastEndpointLateInTh
   ASSERT_EQ(o.options.size(), 1u);
   EXPECT_EQ(sdfake::Addr(o.options[0].addr, o.options[0].port), "10.3.0.16:40000");
 
+  // Late in the period a unicast FIND is still answered to its sender.
+  Step(60);
+  Transmitted().clear();
   m.session = 2;
   m.entries = {Find(0xFFFF, 0xFF)};
   Rx(m);
   sent = StepSent();
   ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].to.addr[0], kPeer);
   EXPECT_EQ(Parse(sent[0].pdu).entries.size(), 4u);
 
   // The cyclic period is 100 steps: a multicast FIND early in it is
   // answered to the sender, one late in it to the multicast endpoint.
-  Step(15);
+  Step(45);
   m.session = 3;
   m.entries = {Find(25650)};
   Rx(m, kPeer, false);
