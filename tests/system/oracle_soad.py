@@ -129,7 +129,8 @@ class SoAdOnVethTest(unittest.TestCase):
         self.assertEqual(self.gdb.call("SoAd_EnableRouting", FANOUT_ROUTING_GROUP) & 0xFF, 0)
         online = []
         for _ in range(3000):
-            online = sorted(c for c, m in self.gdb.calls("MODE") if int(m) == SOAD_SOCON_ONLINE)
+            # Service discovery's own connections report their modes too.
+            online = sorted({c for c, m in self.gdb.calls("MODE") if int(m) == SOAD_SOCON_ONLINE and c in ("6", "7", "8")})
             if len(online) >= 3:
                 break
             self.clock.ticks(STEP)
