@@ -2,9 +2,10 @@
 network (scripts/vecu_netns.py; run as root), clock directed, gdb watching
 the functions named below.
 
-The communication manager asks for channels 5 and 6 at start-up: the state
-manager brings networks 1 (untagged) and 2 (VLAN 73) of the one driver
-controller up, the TCP/IP stack assigns their static addresses in its next
+The communication manager asks for channels 5 and 6 at start-up (and service
+discovery's start-up requests for channels 0 to 2 bring networks 3 to 5 up as
+well): the state manager brings networks 1 (untagged) and 2 (VLAN 73) of the
+one driver controller up, the TCP/IP stack assigns their static addresses in its next
 main function and reports them ONLINE. Frames from the peer are made by Linux (an ARP request of a ping)
 and by scapy (tagged); frames the ECU sends are decoded by tshark.
 """
@@ -85,7 +86,8 @@ class EthNetworksTest(unittest.TestCase):
         states = [tuple(map(int, s)) for s in self.lines("ST")]
         for ch in (5, 6):
             self.assertEqual([s for c, s in states if c == ch], [WAIT_TRCVLINK, WAIT_ONLINE, ONLINE], states)
-        self.assertEqual(sorted({c for c, _ in states}), [5, 6])
+        # Channels 0 to 2 are the service discovery's start-up requests.
+        self.assertEqual(sorted({c for c, _ in states}), [0, 1, 2, 5, 6])
         # (other channels hear their own bus state managers)
         self.assertEqual(sorted(m for m in (tuple(map(int, m)) for m in self.lines("CM")) if m[0] in (5, 6)),
                          [(5, 2), (6, 2)])
@@ -100,7 +102,7 @@ class EthNetworksTest(unittest.TestCase):
                 if line.startswith(("TM ", "LK ", "RXMAIN"))]
         tm = text.index("TM 0 1")
         lk = [i for i, line in enumerate(text) if line.startswith("LK ")]
-        self.assertEqual([text[i] for i in lk], ["LK 1 1", "LK 2 1"])
+        self.assertEqual([text[i] for i in lk], ["LK 1 1", "LK 2 1", "LK 3 1", "LK 4 1", "LK 5 1"])
         self.assertLessEqual(text[tm:lk[0]].count("RXMAIN"), 10)
         self.assertEqual([d for d in self.lines("DET") if d[0] == str(ETHIF)], [])
 
