@@ -67,7 +67,8 @@ class WireCapture(Capture):
     """Every frame on the peer end, decoded with checksum validation."""
 
     FILTER = ""
-    OPTIONS = ("-o", "ip.check_checksum:TRUE", "-o", "udp.check_checksum:TRUE")
+    # Service discovery's messages on 30490 are SOME/IP (not left to a guess).
+    OPTIONS = ("-o", "ip.check_checksum:TRUE", "-o", "udp.check_checksum:TRUE", "-d", "udp.port==30490,someip")
     FIELDS = ("eth.src", "eth.dst", "eth.type", "vlan.id", "ip.src", "ip.dst", "ip.id", "ip.ttl", "ip.proto",
               "ip.checksum.status", "icmp.type", "icmp.code", "icmp.ident", "icmp.seq", "icmp.checksum.status",
               "arp.opcode", "arp.src.hw_mac", "arp.dst.proto_ipv4", "_ws.malformed")
