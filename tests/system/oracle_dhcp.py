@@ -60,7 +60,8 @@ class DhcpCapture(Capture):
     """ARP, ICMP and DHCP frames on the peer end, with the DHCP payload."""
 
     FILTER = f"arp or icmp or udp port 67 or udp port 68 or ether proto {MARKER_TYPE:#06x}"
-    FIELDS = ("eth.src", "eth.dst", "eth.type", "ip.src", "ip.dst", "ip.ttl", "udp.srcport", "udp.dstport",
+    FIELDS = ("eth.src", "eth.dst", "eth.type", "vlan.id", "ip.src", "ip.dst", "ip.ttl", "udp.srcport",
+              "udp.dstport",
               "udp.payload", "dhcp.option.dhcp", "arp.opcode", "arp.src.proto_ipv4", "arp.dst.proto_ipv4",
               "icmp.type", "_ws.malformed")
 
@@ -87,7 +88,10 @@ class DhcpCapture(Capture):
 
 
 def dhcp(kind, from_ecu=True):
-    return lambda f: f["dhcp.option.dhcp"] == kind and (f["eth.src"] == ECU_MAC) == from_ecu
+    # Untagged only: service discovery's start-up requests bring the VLAN
+    # networks up too, whose addresses have DHCP clients of their own.
+    return lambda f: (f["dhcp.option.dhcp"] == kind and (f["eth.src"] == ECU_MAC) == from_ecu
+                      and not f["vlan.id"])
 
 
 def payload(f):

@@ -81,7 +81,8 @@ class DhcpOnVlan1Test(unittest.TestCase):
         return ".".join(str(x) for x in out[4:8][::-1])
 
     def test_static_first_then_the_lease(self):
-        self.assertEqual(self.address4(), "0.0.0.0")
+        # Service discovery's start-up requests may have brought channel 0 up already.
+        self.assertIn(self.address4(), ("0.0.0.0", STATIC4))
         self.gdb.call("ComM_CommunicationAllowed", 0, 1)
         # Stored also where a limitation is reported (2).
         self.assertIn(self.gdb.call("ComM_RequestComMode", USER, COMM_FULL_COMMUNICATION) & 0xFF, (0, 2))

@@ -21,8 +21,8 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from oracle_eth_veth import BROADCAST, ECU_MAC, MARKER_TYPE, Capture, start_on_veth  # noqa: E402
-from scapy.contrib.automotive.someip import (SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint,  # noqa: E402
-                                            SOMEIP)
+from scapy.contrib.automotive.someip import (  # noqa: E402
+    SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint, SOMEIP)
 from vecu import DirectedClock  # noqa: E402
 
 ECU_IP = "10.3.0.16"
@@ -47,8 +47,9 @@ class SdCapture(Capture):
     FIELDS = ("eth.type", "vlan.id", "ip.src", "ip.dst", "udp.srcport", "udp.dstport", "udp.checksum.status",
               "someip.messageid", "someip.sessionid", "someip.protoversion", "someip.interfaceversion",
               "someip.messagetype", "someipsd.flags.reboot", "someipsd.flags.unicast", "someipsd.entry.type",
-              "someipsd.entry.serviceid", "someipsd.entry.ttl", "someipsd.entry.eventgroupid", "someipsd.entry.counter", "someipsd.entry.index1", "someipsd.entry.numopt1",
-              "someipsd.option.type", "someipsd.option.ipv4address", "someipsd.option.proto", "someipsd.option.port", "_ws.malformed")
+              "someipsd.entry.serviceid", "someipsd.entry.ttl", "someipsd.entry.eventgroupid",
+              "someipsd.entry.counter", "someipsd.entry.index1", "someipsd.entry.numopt1", "someipsd.option.type",
+              "someipsd.option.ipv4address", "someipsd.option.proto", "someipsd.option.port", "_ws.malformed")
 
     def __init__(self, net):  # pylint: disable=super-init-not-called
         self.net = net

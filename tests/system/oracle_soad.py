@@ -130,7 +130,8 @@ class SoAdOnVethTest(unittest.TestCase):
         online = []
         for _ in range(3000):
             # Service discovery's own connections report their modes too.
-            online = sorted({c for c, m in self.gdb.calls("MODE") if int(m) == SOAD_SOCON_ONLINE and c in ("6", "7", "8")})
+            online = sorted({c for c, m in self.gdb.calls("MODE")
+                             if int(m) == SOAD_SOCON_ONLINE and c in ("6", "7", "8")})
             if len(online) >= 3:
                 break
             self.clock.ticks(STEP)
