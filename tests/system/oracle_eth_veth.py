@@ -55,8 +55,12 @@ class Capture:
     FILTER = "ether src 02:00:00:00:2a:10"
     OPTIONS = ()
 
+    # How long wait() looks for frames that must come, by default.
+    WAIT_TIMEOUT = 120.0
+
     def __init__(self, net):
         self.net = net
+        self.all = []  # the frames collect() has taken so far, markers left out
         argv = ["tshark", "-n", "-l", "-i", net.peer_if] + (["-f", self.FILTER] if self.FILTER else [])
         argv += list(self.OPTIONS) + ["-T", "fields", "-E", "separator=|", "-E", "occurrence=f"]
         for f in self.FIELDS:
@@ -86,6 +90,26 @@ class Capture:
             raise AssertionError("tshark did not start capturing")
         finally:
             raw.close()
+
+    def collect(self):
+        """Every frame read so far that is not a marker, in order."""
+        while True:
+            try:
+                f = self.lines.get_nowait()
+            except queue.Empty:
+                return self.all
+            if f["eth.type"] != f"{MARKER_TYPE:#06x}":
+                self.all.append(f)
+
+    def wait(self, pred, count=1, timeout=None):
+        """The frames so far that satisfy pred, once there are count of them
+        (or the timeout passed)."""
+        deadline = time.monotonic() + (self.WAIT_TIMEOUT if timeout is None else timeout)
+        while True:
+            got = [f for f in self.collect() if pred(f)]
+            if len(got) >= count or time.monotonic() > deadline:
+                return got
+            time.sleep(0.02)
 
     def frames(self, count, timeout=120.0):
         """The next count frames that are not markers."""

@@ -13,7 +13,6 @@ peer end; gdb watches the socket adaptor's address callback.
 """
 
 import os
-import queue
 import subprocess
 import sys
 import time
@@ -48,26 +47,6 @@ class ArpCapture(Capture):
     FIELDS = ("eth.src", "eth.type", "arp.opcode", "arp.src.proto_ipv4", "arp.dst.proto_ipv4", "ip.src", "ip.dst",
               "ip.ttl", "icmp.type", "_ws.malformed")
 
-    def __init__(self, net):
-        self.all = []
-        super().__init__(net)
-
-    def collect(self):
-        while True:
-            try:
-                f = self.lines.get_nowait()
-            except queue.Empty:
-                return self.all
-            if f["eth.type"] != f"{MARKER_TYPE:#06x}":
-                self.all.append(f)
-
-    def wait(self, pred, count=1, timeout=120.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            got = [f for f in self.collect() if pred(f)]
-            if len(got) >= count or time.monotonic() > deadline:
-                return got
-            time.sleep(0.02)
 
 
 def ecu_probe(f):

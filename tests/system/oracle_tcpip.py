@@ -11,7 +11,6 @@ validation on. While a peer tool runs, the test advances the ECU's clock in
 """
 
 import os
-import queue
 import struct
 import subprocess
 import sys
@@ -23,7 +22,7 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import MARKER_TYPE, Capture, start_on_veth  # noqa: E402
+from oracle_eth_veth import Capture, start_on_veth  # noqa: E402
 from vecu import DirectedClock  # noqa: E402
 
 from scapy.all import ICMP, IP, Dot1Q, Ether, IPOption, Raw  # noqa: E402
@@ -73,28 +72,7 @@ class WireCapture(Capture):
               "ip.checksum.status", "icmp.type", "icmp.code", "icmp.ident", "icmp.seq", "icmp.checksum.status",
               "arp.opcode", "arp.src.hw_mac", "arp.dst.proto_ipv4", "_ws.malformed")
 
-    def __init__(self, net):
-        self.all = []
-        super().__init__(net)
-
-    def collect(self):
-        while True:
-            try:
-                f = self.lines.get_nowait()
-            except queue.Empty:
-                return self.all
-            if f["eth.type"] != f"{MARKER_TYPE:#06x}":
-                self.all.append(f)
-
-    def wait(self, pred, count=1, timeout=20.0):
-        """The frames so far that satisfy pred, once there are count of them
-        (or the timeout passed)."""
-        deadline = time.monotonic() + timeout
-        while True:
-            got = [f for f in self.collect() if pred(f)]
-            if len(got) >= count or time.monotonic() > deadline:
-                return got
-            time.sleep(0.05)
+    WAIT_TIMEOUT = 20.0
 
 
 def num(text):
