@@ -177,13 +177,22 @@ SoAd_SoConIdType firstUdpConn(const Sd_SockConn_tst* s) {
   return (s != nullptr && s->nrSockConn_u8 != 0u) ? s->SockConnList_puo[0] : SD_NO_SOCON;
 }
 
+// The fields every entry starts with: service, instance, major version, TTL.
+struct EntryHead {
+  uint16 srv;
+  uint16 ins;
+  uint8 major;
+  uint32 ttl;
+};
+
+EntryHead readHead(const uint8* e) {
+  return EntryHead{Sd_ReadU16(&e[4]), Sd_ReadU16(&e[6]), e[8], Sd_ReadU32(&e[8]) & 0xFFFFFFu};
+}
+
 // ---- FIND ----------------------------------------------------------------------
 Std_ReturnType rxFind(const RxCtx& cx) {
   const uint8* e = cx.entry;
-  const uint16 srv = Sd_ReadU16(&e[4]);
-  const uint16 ins = Sd_ReadU16(&e[6]);
-  const uint8 major = e[8];
-  const uint32 ttl = Sd_ReadU32(&e[8]) & 0xFFFFFFu;
+  const auto [srv, ins, major, ttl] = readHead(e);
   const uint32 minor = Sd_ReadU32(&e[12]);
   const Sd_Instance_tst& in = Sd_CurrCfg_pcst->SdInstance_pcst[cx.inst];
   Std_ReturnType res = E_NOT_OK;
@@ -228,10 +237,7 @@ void registerUnconfigured(const RxCtx& cx, uint16 srv, uint16 ins, uint16 eg, ui
 
 Std_ReturnType rxSubscribe(const RxCtx& cx) {
   const uint8* e = cx.entry;
-  const uint16 srv = Sd_ReadU16(&e[4]);
-  const uint16 ins = Sd_ReadU16(&e[6]);
-  const uint8 major = e[8];
-  const uint32 ttl = Sd_ReadU32(&e[8]) & 0xFFFFFFu;
+  const auto [srv, ins, major, ttl] = readHead(e);
   const uint16 counter = Sd_ReadU16(&e[12]);
   const uint16 eg = Sd_ReadU16(&e[14]);
   const Sd_Instance_tst& in = Sd_CurrCfg_pcst->SdInstance_pcst[cx.inst];
@@ -298,10 +304,7 @@ Std_ReturnType rxSubscribe(const RxCtx& cx) {
 // ---- OFFER and STOP OFFER (client records) -------------------------------------------
 Std_ReturnType rxOffer(const RxCtx& cx) {
   const uint8* e = cx.entry;
-  const uint16 srv = Sd_ReadU16(&e[4]);
-  const uint16 ins = Sd_ReadU16(&e[6]);
-  const uint8 major = e[8];
-  const uint32 ttl = Sd_ReadU32(&e[8]) & 0xFFFFFFu;
+  const auto [srv, ins, major, ttl] = readHead(e);
   const uint32 minor = Sd_ReadU32(&e[12]);
   const Sd_Instance_tst& in = Sd_CurrCfg_pcst->SdInstance_pcst[cx.inst];
   Std_ReturnType res = E_NOT_OK;
@@ -362,10 +365,7 @@ Std_ReturnType rxOffer(const RxCtx& cx) {
 // ---- SUBSCRIBE ACK and NACK (consumed-group records) -----------------------------------
 Std_ReturnType rxAck(const RxCtx& cx) {
   const uint8* e = cx.entry;
-  const uint16 srv = Sd_ReadU16(&e[4]);
-  const uint16 ins = Sd_ReadU16(&e[6]);
-  const uint8 major = e[8];
-  const uint32 ttl = Sd_ReadU32(&e[8]) & 0xFFFFFFu;
+  const auto [srv, ins, major, ttl] = readHead(e);
   const uint16 eg = Sd_ReadU16(&e[14]);
   const Sd_Instance_tst& in = Sd_CurrCfg_pcst->SdInstance_pcst[cx.inst];
   Std_ReturnType res = E_NOT_OK;
