@@ -685,11 +685,22 @@ class DirectedClock:
         if err != 0:
             raise AssertionError(f"DirectTickYield {int(on)} answered {err}")
 
+    # Ticks per request: a long run is asked for in pieces, so each answer
+    # comes within the link's time-out however slowly a loaded host lets the
+    # ECU run (a request that timed out would leave its late answer to be
+    # read as the next request's). The ticks and their work are the same.
+    MAX_TICKS_PER_REQUEST = 1000
+
     def ticks(self, n):
         """Ticks n times; returns once the ECU has done the work of the ticks."""
-        err, data = self.link.read_state(self.dev, self.EVENTED_DIRECT_TICK, struct.pack("<I", n))
-        if err != 0 or len(data) < 4 or struct.unpack_from("<I", data)[0] != n:
-            raise AssertionError(f"EventedDirectTick {n} answered {err}, {data!r}")
+        while True:
+            step = min(n, self.MAX_TICKS_PER_REQUEST)
+            err, data = self.link.read_state(self.dev, self.EVENTED_DIRECT_TICK, struct.pack("<I", step))
+            if err != 0 or len(data) < 4 or struct.unpack_from("<I", data)[0] != step:
+                raise AssertionError(f"EventedDirectTick {step} answered {err}, {data!r}")
+            n -= step
+            if n <= 0:
+                return
 
 
 class WorkerSends:
