@@ -209,6 +209,24 @@ TEST_F(UdpMaster, ASampleOfSeveralOdtsLeavesInOneDatagramWithConsecutiveCounters
                                           Pair(ctr + 2, Bytes{2, 0, 0, 0, 0x33})));
 }
 
+TEST_F(UdpMaster, WriteDaqMultipleKeepsTheEntriesBeforeOneOutsideStaticData) {
+  static uint8 values[2] = {0x41, 0x42};
+  ASSERT_EQ(Ask({0xFF, 0x00}).size(), 8u);
+  for (const Bytes& b : std::vector<Bytes>{{0xD6}, {0xD5, 0, 1, 0}, {0xD4, 0, 0, 0, 1}, {0xD3, 0, 0, 0, 0, 3},
+                                            {0xE2, 0, 0, 0, 0, 0}})
+    ASSERT_EQ(Ask(b), Bytes{0xFF});
+  // elements: bit offset, size, address, extension, one unused byte
+  auto element = [](uint8 size, uint32 address) { return Cat(Cat({0xFF, size}, Le32(address)), {0, 0}); };
+  const Bytes req = Cat(Cat(Cat({0xC7, 3}, element(1, Adr(&values[0]))), element(4, 0x1000u)),
+                        element(1, Adr(&values[1])));
+  EXPECT_EQ(Ask(req), (Bytes{0xFE, 0x24}));
+  EXPECT_NE(Xcp_NoInit[0].DaqConfig.DaqList_p[0].Flags_u8 & XCP_DAQLIST_FLAG_PROTECTED, 0u);
+  ASSERT_EQ(Ask({0xE2, 0, 0, 0, 0, 0}), Bytes{0xFF});
+  EXPECT_EQ(Ask({0xDB}), Cat({0xFF, 0xFF, 1, 0}, Le32(&values[0])));  // the element before stays
+  EXPECT_EQ(Ask({0xDB}), (Bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));     // nothing stored from the refused one on
+  EXPECT_EQ(Ask({0xDB}), (Bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(UdpMaster, DisconnectClosesTheConnectionOnceTheResponseIsPacked) {
   ASSERT_EQ(Ask({0xFF, 0x00}).size(), 8u);
   xcpfake::TakeCalls();
