@@ -73,15 +73,20 @@ class DidCase(unittest.TestCase):
     @classmethod
     def exchange(cls, request, timeout=60):
         """The final answer to a request, past its response-pending frames;
-        None when nothing came."""
+        None when nothing came. A TesterPresent answer to another request
+        is a late answer to one of connect()'s tries (a loaded host can take
+        longer than a try waits) and is passed over."""
         cls.sock.send(ISOTP(request))
         while True:
             got = cls.sock.sniff(count=1, timeout=timeout)
             if not got:
                 return None
             data = bytes(got[0].data)
-            if data != nr(request[0], 0x78):
-                return data
+            if data == nr(request[0], 0x78):
+                continue
+            if request[0] != 0x3E and data == bytes([0x7E, 0x00]):
+                continue
+            return data
 
     def ask(self, request):
         answer = self.exchange(request)
