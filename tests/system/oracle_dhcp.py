@@ -131,6 +131,11 @@ class DhcpOnVethBase(unittest.TestCase):
                 "--user=root", f"--interface={cls.net.peer_if}", "--bind-interfaces",
                 "--dhcp-range=160.48.199.150,160.48.199.160,255.255.0.0,2m",
                 "--dhcp-option=option:T1,60", "--dhcp-option=option:T2,105",
+                # dnsmasq counts the lease in host time, the ECU in simulated
+                # time: on a slow host the lease has run out in dnsmasq when
+                # the ECU renews it. Authoritative, dnsmasq grants a renewal
+                # of a lease it no longer holds instead of ignoring it.
+                "--dhcp-authoritative",
                 f"--dhcp-leasefile={os.path.join(cls.folder, 'leases')}", f"--log-facility={cls.log}",
                 f"--pid-file={os.path.join(cls.folder, 'pid')}"]
         cls.dnsmasq = cls.net.peer(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
