@@ -18,7 +18,6 @@ constexpr uint8 kSidGetDest = 5u;
 constexpr uint8 kSidRxInd = 7u;
 constexpr uint8 kSidSend = 8u;
 constexpr uint8 kSidGratuitous = 9u;
-constexpr uint8 kSidConflictEntry = 0x14u;
 constexpr uint8 kSidTableSize = 0x15u;
 constexpr uint16 kArpLen = 28u;
 constexpr uint16 kRecordLen = 23u;
@@ -150,7 +149,10 @@ Std_ReturnType Send(const kvo_EthArp_SubConfig_to& t, uint16 op, uint32 spa, con
 }
 
 // Records a conflict seen in an ARP packet for an address that link-local
-// addressing or DHCP is probing or being offered; true when recorded.
+// addressing or DHCP is probing or being offered; true when recorded. A
+// cache entry the address already has (its holder talked to us before, or
+// we were resolving it) becomes the conflict entry: the holder answering
+// the probe is exactly what the probe asks about.
 bool ConflictDetection(const kvo_EthArp_SubConfig_to& t, uint32 spa, uint32 tpa, const uint8* sha) {
   const uint32 verify = spa != 0u ? spa : tpa;
   uint32 addr = 0u;
@@ -165,16 +167,9 @@ bool ConflictDetection(const kvo_EthArp_SubConfig_to& t, uint32 spa, uint32 tpa,
   }
   if (r != E_OK || st != TCPIP_IPADDR_STATE_UNASSIGNED || addr != verify) return false;
   uint16 i = Find(t, verify);
-  if (i < cfg->TableSizeMax_u16) {
-    const uint8 s = t.ArpTable_past[i].procEntryState_en;
-    if (s != KVO_ETHARP_CONFLICT_DETECTED && s != KVO_ETHARP_TIME_OUT) {
-      Report(kSidConflictEntry, TCPIP_E_INV_ARG);
-      return false;
-    }
-  } else {
-    i = Usable(t);
-  }
+  if (i >= cfg->TableSizeMax_u16) i = Usable(t);
   Update(t, i, KVO_ETHARP_CONFLICT_DETECTED, verify, meth, sha);
+  t.ArpTable_past[i].procTxFrameCnt_u16 = 0u;
   return true;
 }
 

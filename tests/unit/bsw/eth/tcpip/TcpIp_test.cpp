@@ -614,4 +614,44 @@ TEST_F(TcpIpTest, AProbeForTheLinkLocalCandidateIsAConflict) {
   EXPECT_EQ(Take(), Calls{});
   TakeSent();
 }
+
+// A host the cache already knows under the offered address answers the
+// probe: that is a conflict all the same, whatever the entry was doing.
+TEST_F(TcpIpTest, AnAnswerToTheDhcpProbeIsAConflictWhenTheAddressIsCached) {
+  const uint32_t offered = Ip(160, 48, 199, 158);
+  struct Case {
+    const char* name;
+    void (*cache)(uint32_t);
+  };
+  const Case cases[] = {
+      {"the host asked for our address",
+       [](uint32_t a) { Receive(kNet1, kArp, Arp(1, kOtherMac, a, nullptr, kAddr3)); }},
+      {"a datagram from the host",
+       [](uint32_t a) { EXPECT_EQ(kvo_EthArp_UpdateArpTable(kNet1, kOtherMac, a), TCPIP_OK); }},
+      {"a resolution under way", [](uint32_t a) {
+         uint8_t mac[6];
+         EXPECT_EQ(kvo_EthArp_GetDestEthAddr(kNet1, a, mac), TCPIP_E_ARP_CACHE_MISS);
+         Tick();  // the request leaves: reply pending
+       }},
+  };
+  for (const Case& c : cases) {
+    Online(kNet1);
+    answers.dhcpAddr = 0u;
+    answers.dhcpState = TCPIP_IPADDR_STATE_INIT;
+    c.cache(offered);
+    Tick();
+    Take();
+    TakeSent();
+    answers.dhcpAddr = offered;
+    answers.dhcpState = TCPIP_IPADDR_STATE_UNASSIGNED;  // probed
+    Receive(kNet1, kArp, Arp(2, kOtherMac, offered, kEcuMac, offered));
+    uint8_t mac[6];
+    EXPECT_EQ(kvo_EthArp_GetDestEthAddr(kNet1, offered, mac), TCPIP_E_NOT_OK) << c.name;
+    Tick();
+    EXPECT_EQ(Take(), Calls{"DhcpConflict(1)"}) << c.name;
+    EXPECT_EQ(TakeDets(), Calls{}) << c.name;
+    kvo_EthArp_CleanArpTable(kNet1);
+    TakeSent();
+  }
+}
 }  // namespace
