@@ -292,7 +292,7 @@ class DhcpOnVethTest(DhcpOnVethBase):
         self.assertEqual(dotted(options(payload(release))[54]), PEER_IP)
         self.clock.ticks(100)
         self.assertEqual(self.address3(), STATIC3)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 60
         while "DHCPRELEASE" not in self.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPRELEASE\([^)]*\) {self.lease} {ECU_MAC}")
@@ -332,8 +332,6 @@ class DhcpOnVethTest(DhcpOnVethBase):
         self.assertEqual([f for f in self.cap.collect() if f["_ws.malformed"]], [])
 
 
-@unittest.skip("intermittent: the holder's answer is seen on the wire, yet sometimes no DHCPDECLINE follows; "
-               "open, see docs/ethernet.md")
 class DhcpDeclineTest(DhcpOnVethBase):
     """A fresh ECU whose first offered address another host claims."""
 
@@ -343,6 +341,10 @@ class DhcpDeclineTest(DhcpOnVethBase):
         self.addCleanup(holder.wait, 10)
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline().strip(), "ready")  # the sniffer runs
+        # tshark reports late: by the time it shows the probe, the ECU may
+        # have declined and started over already. The frames are counted from
+        # here, not from when the capture shows the probe.
+        declines = self.seen(dhcp(DECLINE))
         ack = self.obtain_lease()
         lease = dotted(payload(ack)[16:20])
         # The probe leaves about 1 s after the ACK and the announcement 1 s
@@ -354,15 +356,16 @@ class DhcpDeclineTest(DhcpOnVethBase):
                         and f["arp.dst.proto_ipv4"] == lease, 3000, wait=0.5)
         self.answered(lambda f: f["eth.src"] != ECU_MAC and f["arp.opcode"] == "2"
                       and f["arp.src.proto_ipv4"] == lease, 0)
-        discovers = self.seen(dhcp(DISCOVER))
-        decline = self.tick_until(dhcp(DECLINE), 2000)
+        decline = self.tick_until(dhcp(DECLINE), 2000, declines)
         m = payload(decline)
         self.assertEqual((decline["ip.dst"], m[10:12], dotted(m[12:16])), ("255.255.255.255", b"\x00\x00", "0.0.0.0"))
         self.assertEqual(dotted(options(m)[50]), lease)
         self.assertEqual(dotted(options(m)[54]), PEER_IP)
-        self.tick_until(dhcp(DISCOVER), 1000, discovers)  # started over
+        frames = self.cap.collect()
+        before = [f for f in frames[:next(i for i, f in enumerate(frames) if f is decline)] if dhcp(DISCOVER)(f)]
+        self.tick_until(dhcp(DISCOVER), 1000, len(before))  # started over
         self.assertNotEqual(self.address3(), lease)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 60
         while "DHCPDECLINE" not in self.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")
