@@ -93,7 +93,43 @@ def dotted(b):
     return ".".join(str(x) for x in b)
 
 
-class DhcpOnVethBase(unittest.TestCase):
+class CaptureSteps:
+    """Steps of the directed clock against the capture (self.cap,
+    self.clock of the test class)."""
+
+    def tick_until(self, pred, max_ticks, before=None, wait=0.05):
+        """Steps the clock until the capture holds a frame that satisfies pred
+        beyond the `before` seen so far (default: those seen now); that
+        frame. tshark reports late: a frame may be in before the first step."""
+        if before is None:
+            before = self.seen(pred)
+        done = 0
+        while True:
+            got = self.cap.wait(pred, before + 1, timeout=wait)
+            if len(got) > before:
+                return got[before]
+            if done >= max_ticks:
+                # tshark may report late on a loaded machine: the clock
+                # stands while the capture catches up.
+                got = self.cap.wait(pred, before + 1, timeout=120.0)
+                if len(got) > before:
+                    return got[before]
+                self.fail(f"nothing within {max_ticks} ticks")
+            self.clock.ticks(STEP)
+            done += STEP
+
+    def seen(self, pred):
+        return len(self.cap.wait(pred, 0, timeout=0))
+
+    def answered(self, pred, before):
+        """Waits (the clock stands) for a frame from a peer beyond the
+        `before` seen so far; that frame."""
+        got = self.cap.wait(pred, before + 1)
+        self.assertGreater(len(got), before, "no answer from the peer")
+        return got[before]
+
+
+class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
     """One ECU, network and dnsmasq per test class."""
 
     @classmethod
@@ -172,37 +208,6 @@ class DhcpOnVethBase(unittest.TestCase):
         r, out = self.gdb.call_out("TcpIp_GetIpAddr", 3, lambda s: s, lambda s: s + 12, lambda s: s + 16, data=data)
         self.assertEqual(r & 0xFF, 0)
         return dotted(out[4:8][::-1])
-
-    def tick_until(self, pred, max_ticks, before=None, wait=0.05):
-        """Steps the clock until the capture holds a frame that satisfies pred
-        beyond the `before` seen so far (default: those seen now); that
-        frame. tshark reports late: a frame may be in before the first step."""
-        if before is None:
-            before = self.seen(pred)
-        done = 0
-        while True:
-            got = self.cap.wait(pred, before + 1, timeout=wait)
-            if len(got) > before:
-                return got[before]
-            if done >= max_ticks:
-                # tshark may report late on a loaded machine: the clock
-                # stands while the capture catches up.
-                got = self.cap.wait(pred, before + 1, timeout=120.0)
-                if len(got) > before:
-                    return got[before]
-                self.fail(f"nothing within {max_ticks} ticks")
-            self.clock.ticks(STEP)
-            done += STEP
-
-    def seen(self, pred):
-        return len(self.cap.wait(pred, 0, timeout=0))
-
-    def answered(self, pred, before):
-        """Waits (the clock stands) for a frame from a peer beyond the
-        `before` seen so far; that frame."""
-        got = self.cap.wait(pred, before + 1)
-        self.assertGreater(len(got), before, "no answer from the peer")
-        return got[before]
 
     def run_peer(self, argv, timeout=60.0):
         p = self.net.peer(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)

@@ -5,7 +5,10 @@ network helper's relay; dnsmasq serves 10.1.0.50 to .60 on it. Network 3
 comes up through the communication manager (communication allowed on
 channel 0, full communication requested by user 8, through gdb); the client
 starts by itself, local address 4 first has its static 169.254.16.10, then
-the lease, which answers ping from the TAP.
+the lease, which answers ping from the TAP. tshark on the peer end sees the
+exchange tagged with VLAN 1. A host name written through
+`TcpIp_DhcpWriteOption` goes out in a DHCPINFORM, whose ACK makes it
+readable.
 """
 
 import os
@@ -20,6 +23,8 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
+import oracle_dhcp  # noqa: E402
+from oracle_dhcp import DISCOVER, OFFER, REQUEST, ACK, STEP, dotted, options, payload  # noqa: E402
 from oracle_eth_veth import start_on_veth  # noqa: E402
 from vecu import DirectedClock  # noqa: E402
 
@@ -29,10 +34,23 @@ STATIC4 = "169.254.16.10"
 ASSIGNED = "1"
 COMM_FULL_COMMUNICATION = 2
 USER = 8
-STEP = 10
+INFORM = "8"
+HOST_NAME = b"vecu-bench-7"
 
 
-class DhcpOnVlan1Test(unittest.TestCase):
+class Vlan1Capture(oracle_dhcp.DhcpCapture):
+    """Every frame: the tags stay in the frames on the veth, and a capture
+    filter with "vlan" matched none of them here."""
+
+    FILTER = ""
+
+
+def vlan1(kind, from_ecu=True):
+    return lambda f: (f["dhcp.option.dhcp"] == kind and (f["eth.src"] == ECU_MAC) == from_ecu
+                      and f["vlan.id"] == "1")
+
+
+class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
@@ -51,6 +69,8 @@ class DhcpOnVlan1Test(unittest.TestCase):
         cls.addClassCleanup(cls.gdb.close)
         cls.gdb.dprintf("*SoAd_LocalIpAddrAssignmentChg", "SOAD %u %u\n", "(unsigned)$rdi & 0xFF",
                         "(unsigned)$rsi & 0xFF")
+        cls.cap = Vlan1Capture(cls.net)
+        cls.addClassCleanup(cls.cap.close)
         folder = tempfile.mkdtemp(prefix="vecu-dhcp-vlan-")
         cls.log = os.path.join(folder, "dnsmasq.log")
         cls.dnsmasq = cls.net.peer(
@@ -80,28 +100,47 @@ class DhcpOnVlan1Test(unittest.TestCase):
         self.assertEqual(r & 0xFF, 0)
         return ".".join(str(x) for x in out[4:8][::-1])
 
-    def test_static_first_then_the_lease(self):
+    def test_static_first_then_the_lease_tagged_then_an_inform(self):
         # Service discovery's start-up requests may have brought channel 0 up already.
         self.assertIn(self.address4(), ("0.0.0.0", STATIC4))
         self.gdb.call("ComM_CommunicationAllowed", 0, 1)
         # Stored also where a limitation is reported (2).
         self.assertIn(self.gdb.call("ComM_RequestComMode", USER, COMM_FULL_COMMUNICATION) & 0xFF, (0, 2))
-        seen = []
-        for step in range(3000):  # 30 s of ECU time at most; dnsmasq answers in real time
+        # The static address comes with the network; a lease needs at least
+        # the exchange and two seconds of probe and announcement.
+        while self.address4() == "0.0.0.0":
             self.clock.ticks(STEP)
-            time.sleep(0.005)
-            if step % 10 == 0:
-                a = self.address4()
-                if not seen or seen[-1] != a:
-                    seen.append(a)
-                if a.startswith("10.1.0."):
-                    break
-        changes = seen
-        self.assertIn(STATIC4, changes)
-        lease = changes[-1]
-        self.assertTrue(lease.startswith("10.1.0."), changes)
-        self.assertLess(changes.index(STATIC4), len(changes) - 1)
+        self.assertEqual(self.address4(), STATIC4)
+
+        # The capture began before the first tick: the client's exchange is
+        # the first of each kind on VLAN 1 (it may have begun already).
+        discover = self.tick_until(vlan1(DISCOVER), 3000, 0)
+        m = payload(discover)
+        self.assertEqual((discover["ip.src"], discover["ip.dst"], discover["udp.srcport"], discover["udp.dstport"]),
+                         ("0.0.0.0", "255.255.255.255", "68", "67"))
+        self.assertEqual((len(m), m[10:12], m[28:34]), (300, b"\x80\x00", bytes.fromhex(ECU_MAC.replace(":", ""))))
+        self.assertEqual((options(m)[53], list(options(m)[55])), (b"\x01", [1, 3, 58, 59, 12]))
+        xid = m[4:8]
+        offer = self.answered(vlan1(OFFER, False), 0)
+        lease = dotted(payload(offer)[16:20])
+        request = self.tick_until(vlan1(REQUEST), 1000, 0)
+        r = payload(request)
+        self.assertEqual((r[4:8], dotted(options(r)[50]), dotted(options(r)[54])), (xid, lease, TAP_IP))
+        self.answered(vlan1(ACK, False), 0)
+        probe = self.tick_until(lambda f: f["vlan.id"] == "1" and f["eth.src"] == ECU_MAC and f["arp.opcode"] == "1"
+                                and f["arp.src.proto_ipv4"] == "0.0.0.0" and f["arp.dst.proto_ipv4"] == lease, 3000, 0)
+        self.assertEqual(probe["eth.dst"], "ff:ff:ff:ff:ff:ff")
+        self.tick_until(lambda f: f["vlan.id"] == "1" and f["eth.src"] == ECU_MAC
+                        and f["arp.src.proto_ipv4"] == lease and f["arp.dst.proto_ipv4"] == lease, 3000, 0)
+        self.clock.ticks(20)
+        self.assertEqual(self.address4(), lease)
         self.assertEqual([s for a, s in self.gdb.calls("SOAD") if a == "4"][-1], ASSIGNED)
+        # Nothing of client 1 left the ECU untagged.
+        self.assertEqual([f for f in self.cap.collect() if f["eth.src"] == ECU_MAC and f["dhcp.option.dhcp"]
+                          and f["vlan.id"] != "1"], [])
+        deadline = time.monotonic() + 60
+        while "DHCPACK" not in self.dnsmasq_log() and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPACK\([^)]*\) {lease} {ECU_MAC}")
         p = self.net.peer(["ping", "-n", "-c", "2", "-i", "0.2", "-W", "2", lease], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True)
@@ -109,6 +148,31 @@ class DhcpOnVlan1Test(unittest.TestCase):
             self.clock.ticks(STEP)
             time.sleep(0.002)
         self.assertEqual(p.returncode, 0, p.stdout.read())
+
+        # DHCPINFORM: sent at once, from the lease, with a fresh transaction id.
+        self.assertEqual(self.gdb.call("TcpIp_DhcpWriteOption", 4, 12, len(HOST_NAME), None, data=HOST_NAME) & 0xFF, 0)
+        inform = self.tick_until(vlan1(INFORM), 100, 0)
+        i = payload(inform)
+        self.assertEqual((inform["ip.src"], inform["ip.dst"]), (lease, "255.255.255.255"))
+        self.assertEqual((len(i), i[10:12], dotted(i[12:16])), (300, b"\x80\x00", lease))
+        self.assertNotEqual(i[4:8], xid)
+        self.assertEqual((options(i)[53], options(i)[55], options(i)[12]), (b"\x08", b"\x0c", HOST_NAME))
+        ack = self.answered(lambda f: vlan1(ACK, False)(f) and payload(f)[4:8] == i[4:8], 0)
+        self.assertEqual(dotted(payload(ack)[16:20]), "0.0.0.0")  # an answer to an INFORM assigns nothing
+        # The name becomes known when the ECU has taken the ACK.
+        for _ in range(100):
+            r, out = self.gdb.call_out("TcpIp_DhcpReadOption", 4, 12, lambda s: s, lambda s: s + 8,
+                                       data=bytes(8 + 128))
+            if r & 0xFF == 0:
+                break
+            self.clock.ticks(STEP)
+        self.assertEqual(r & 0xFF, 0)
+        self.assertEqual(out[8:8 + out[0]], HOST_NAME)
+        self.assertEqual(self.address4(), lease)
+        deadline = time.monotonic() + 60
+        while "DHCPINFORM" not in self.dnsmasq_log() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertRegex(self.dnsmasq_log(), rf"DHCPINFORM\([^)]*\) {lease} {ECU_MAC}")
 
 
 if __name__ == "__main__":
