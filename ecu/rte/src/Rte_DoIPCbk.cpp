@@ -1,8 +1,8 @@
 // Client calls of the DoIP module: the user callbacks forward to the DoIP
-// user component. The test layer's routing-activation runnables (activation
-// type 0xFF) are not in this build: their calls refuse the activation.
+// user component, those of the test activation type 0xFF to the test layer.
 #include "DoIP_User.h"
 #include "Rte_DoIP.h"
+#include "TestLayer_DoIP.h"
 
 extern "C" {
 
@@ -37,13 +37,13 @@ Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_Ro
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationAuthentication(
-    boolean*, const uint8*, uint8*) {
-  return E_NOT_OK;
+    boolean* flag, const uint8* req, uint8* res) {
+  return RE_SBTLwiRte_DoIP_RoutingActivationAuthentication(flag, req, res);
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationConfirmation(
-    boolean*, const uint8*, uint8*) {
-  return E_NOT_OK;
+    boolean* flag, const uint8* req, uint8* res) {
+  return RE_SBTLwiRte_DoIP_RoutingActivationConfirmation(flag, req, res);
 }
 
 }  // extern "C"
