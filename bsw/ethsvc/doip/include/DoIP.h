@@ -22,6 +22,8 @@ typedef uint8 DoIP_PowerStateType;
 // Service ids of the development errors.
 #define DOIP_GETVERSIONINFO_SID 0x00u
 #define DOIP_TPTRANSMIT_SID 0x03u
+#define DOIP_TPCANCELTRANSMIT_SID 0x04u
+#define DOIP_TPCANCELRECEIVE_SID 0x05u
 #define DOIP_SOCONMODECHG_SID 0x0Bu
 #define DOIP_LOCALIPADDRASSIGNMENTCHG_SID 0x0Cu
 #define DOIP_ACTIVATIONLINE_SWITCH_INACTIVE_SID 0x0Eu
@@ -33,10 +35,13 @@ typedef uint8 DoIP_PowerStateType;
 #define DOIP_SOADTPRXINDICATION_SID 0x45u
 #define DOIP_SOADTPSTARTOFRECEPTION_SID 0x46u
 #define DOIP_SOADTPTXCONFIRMATION_SID 0x48u
+#define DOIP_IFTRANSMIT_SID 0x49u
+#define DOIP_IFCANCELTRANSMIT_SID 0x4Au
 #define DOIP_BYTEORDER_SID 0x81u
 #define DOIP_CONNECTION_SID 0x82u
 #define DOIP_TCPCONNECTION_SID 0x83u
 #define DOIP_UDPCONNECTION_SID 0x84u
+#define DOIP_ROUTINGACTIVATION_SID 0x85u
 
 // Development error codes.
 #define DOIP_E_UNINIT 0x01u
@@ -61,6 +66,10 @@ void DoIP_Init(const DoIP_ConfigType* ConfigPtr);
 void DoIP_GetVersionInfo(Std_VersionInfoType* versioninfo);
 // Called by the PDU router.
 Std_ReturnType DoIP_TpTransmit(PduIdType DoIPPduRTxId, const PduInfoType* DoIPPduRTxInfoPtr);
+Std_ReturnType DoIP_TpCancelTransmit(PduIdType DoIPPduRTxId);
+Std_ReturnType DoIP_TpCancelReceive(PduIdType DoIPPduRRxId);
+Std_ReturnType DoIP_IfTransmit(PduIdType id, const PduInfoType* info);
+Std_ReturnType DoIP_IfCancelTransmit(PduIdType id);
 // Called by the socket adaptor.
 void DoIP_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
 void DoIP_SoAdIfTxConfirmation(PduIdType TxPduId);

@@ -247,6 +247,7 @@ void DoIP_MainFunction(void) {
     DoIP_GIDSyncState = DOIP_GID_SYNCHRONISED;
   }
   UdpMainStep();
+  TcpMainStep();
 }
 
 void DoIP_ActivationLineSwitchActive(void) {

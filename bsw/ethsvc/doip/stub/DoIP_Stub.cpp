@@ -28,6 +28,10 @@ VECU_STUB_IGNORE(DoIP_GetVersionInfo, Std_VersionInfoType*)
 // What the PDU router calls: an absent module answers
 // as an uninitialised one.
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpTransmit, E_NOT_OK, PduIdType, const PduInfoType*)
+VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpCancelTransmit, E_NOT_OK, PduIdType)
+VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpCancelReceive, E_NOT_OK, PduIdType)
+VECU_STUB_ANSWER(Std_ReturnType, DoIP_IfTransmit, E_NOT_OK, PduIdType, const PduInfoType*)
+VECU_STUB_ANSWER(Std_ReturnType, DoIP_IfCancelTransmit, E_NOT_OK, PduIdType)
 
 // What the socket adaptor calls: an absent module takes no data and has
 // none to give, and ignores confirmations and mode changes.

@@ -1,9 +1,12 @@
 // DoIP with this ECU's configuration against a fake socket adaptor that
 // reports mode changes as the real one does (a wildcard remote given back
-// turns an ONLINE connection to RECONNECT at once).
+// turns an ONLINE connection to RECONNECT at once) and streams TCP as it
+// does (a size query, then pieces of at most the offered size; what is not
+// taken stays with the tester), and a fake router's DoIP side.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -12,6 +15,7 @@
 #include "Dcm.h"
 #include "DoIP_Prv.h"
 #include "Os.h"
+#include "PduR.h"
 #include "Rte_DoIP.h"
 #include "SoAd.h"
 
@@ -26,6 +30,26 @@ struct Sent {
   Bytes data;
 };
 
+// A routing-activation callback: counts calls, answers pending a number
+// of times, then with its result and flag.
+struct RaFake {
+  int calls = 0;
+  int pending = 0;
+  Std_ReturnType ret = E_OK;
+  boolean flag = TRUE;
+};
+
+// The router's DoIP side.
+struct Router {
+  BufReq_ReturnType sorResult = BUFREQ_OK;
+  PduLengthType size = 4095;  // offered at the start and after each copy
+  std::vector<std::string> events;  // "sor(0,2)", "rxind(0,0)", "txconf(0,0)"
+  Bytes first;                      // the data shown at the start of reception
+  Bytes rx;                         // the request's data as delivered
+  Bytes tx;                         // the response to be pulled
+  size_t txPos = 0;
+};
+
 struct Fake {
   std::vector<Sent> sent;
   std::vector<std::string> calls;  // "open(3)", "close(3)", "request(3,2)", "release(3)", "remote(4)"
@@ -35,6 +59,16 @@ struct Fake {
   bool vinOk = true;
   bool gidOk = true;
   Bytes vin = Bytes{'W', 'V', 'E', 'C', 'U', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '4', '6'};
+  // TCP: transmissions asked of the adaptor, the messages pulled per DoIP
+  // connection, the bytes a tester sent that were not taken yet.
+  std::vector<PduIdType> tpTx;
+  bool refuseTpTransmit = false;
+  size_t txChunk = 100000;
+  std::map<PduIdType, std::vector<Bytes>> wire;
+  std::map<PduIdType, Bytes> unacked;
+  // Tarvo authentication and confirmation, Kestrum's, the test layer's.
+  RaFake ra[6];
+  Router router;
 };
 Fake g;
 
@@ -118,18 +152,57 @@ Std_ReturnType Rte_Call_DoIP_CBGetPowerMode_GetPowerMode(DoIP_PowerStateType* st
   return E_OK;
 }
 Std_ReturnType Rte_Call_DoIP_CBTriggerGIDSynchronization_TriggerGIDSynchronization(void) { return E_OK; }
-#define RA_FAKE(name, resType)                                            \
-  Std_ReturnType name(boolean* flag, const uint8*, resType) {            \
-    *flag = TRUE;                                                         \
-    return E_OK;                                                          \
+#define RA_FAKE(name, idx, resType)                 \
+  Std_ReturnType name(boolean* flag, const uint8*, resType) { \
+    RaFake& f = g.ra[idx];                         \
+    ++f.calls;                                     \
+    if (f.pending > 0) {                           \
+      --f.pending;                                 \
+      return 0x10;                                 \
+    }                                              \
+    *flag = f.flag;                                \
+    return f.ret;                                  \
   }
-RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationAuthentication, const uint8*)
-RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationConfirmation, const uint8*)
-RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationAuthentication, const uint8*)
-RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationConfirmation, const uint8*)
-RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationAuthentication, uint8*)
-RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationConfirmation, uint8*)
+RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationAuthentication, 0, const uint8*)
+RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationConfirmation, 1, const uint8*)
+RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationAuthentication, 2, const uint8*)
+RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationConfirmation, 3, const uint8*)
+RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationAuthentication, 4, uint8*)
+RA_FAKE(Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationConfirmation, 5, uint8*)
 #undef RA_FAKE
+
+Std_ReturnType SoAd_TpTransmit(PduIdType id, const PduInfoType*) {
+  if (g.refuseTpTransmit) return E_NOT_OK;
+  g.tpTx.push_back(id);
+  return E_OK;
+}
+
+BufReq_ReturnType PduR_DoIPStartOfReception(PduIdType id, PduInfoType* info, PduLengthType length,
+                                            PduLengthType* size) {
+  g.router.events.push_back("sor(" + std::to_string(id) + "," + std::to_string(length) + ")");
+  g.router.first.assign(info->SduDataPtr, info->SduDataPtr + info->SduLength);
+  *size = g.router.size;
+  return g.router.sorResult;
+}
+BufReq_ReturnType PduR_DoIPCopyRxData(PduIdType, PduInfoType* info, PduLengthType* size) {
+  g.router.rx.insert(g.router.rx.end(), info->SduDataPtr, info->SduDataPtr + info->SduLength);
+  *size = g.router.size;
+  return BUFREQ_OK;
+}
+void PduR_DoIPRxIndication(PduIdType id, Std_ReturnType r) {
+  g.router.events.push_back("rxind(" + std::to_string(id) + "," + std::to_string(r) + ")");
+}
+BufReq_ReturnType PduR_DoIPCopyTxData(PduIdType, PduInfoType* info, RetryInfoType*, PduLengthType* available) {
+  Router& r = g.router;
+  const size_t n = std::min<size_t>(info->SduLength, r.tx.size() - r.txPos);
+  if (n != 0) std::memcpy(info->SduDataPtr, r.tx.data() + r.txPos, n);
+  r.txPos += n;
+  *available = static_cast<PduLengthType>(r.tx.size() - r.txPos);
+  return BUFREQ_OK;
+}
+void PduR_DoIPTxConfirmation(PduIdType id, Std_ReturnType r) {
+  g.router.events.push_back("txconf(" + std::to_string(id) + "," + std::to_string(r) + ")");
+}
 }
 
 namespace {
@@ -453,16 +526,8 @@ TEST_F(DoIPTest, DatagramsIgnoredUntilLineAddressAndConnection) {
   EXPECT_EQ(g.det.back(), std::make_pair(uint8{DOIP_SOADIFRXINDICATION_SID}, uint8{DOIP_E_INVALID_PDU_SDU_ID}));
 }
 
-TEST_F(DoIPTest, TcpCallbacksRefuseAndCountConnections) {
+TEST_F(DoIPTest, EntityStatusCountsOpenTcpConnections) {
   Activate();
-  PduLengthType size = 0;
-  PduInfoType info{};
-  uint8 byte = 0;
-  info.SduDataPtr = &byte;
-  EXPECT_EQ(DoIP_SoAdTpStartOfReception(3, &info, 0, &size), BUFREQ_E_NOT_OK);
-  EXPECT_EQ(DoIP_SoAdTpCopyRxData(3, &info, &size), BUFREQ_E_NOT_OK);
-  EXPECT_EQ(DoIP_SoAdTpCopyTxData(4, &info, nullptr, &size), BUFREQ_E_NOT_OK);
-  EXPECT_EQ(DoIP_TpTransmit(0, &info), E_NOT_OK);
   Mode(0, SOAD_SOCON_ONLINE);
   FromTester(Header(0x4001, 0));
   Cycles(1);
@@ -470,6 +535,424 @@ TEST_F(DoIPTest, TcpCallbacksRefuseAndCountConnections) {
   EXPECT_EQ(g.sent[0].data[10], 1u);  // one TCP connection open
   Mode(0, SOAD_SOCON_RECONNECT);
   EXPECT_EQ(DoIP_NumOfActiveTCPConnections, 0u);
+}
+
+// The TCP side: connection 3 on socket connection 0, connection 4 on 1.
+class DoIPTcpTest : public DoIPTest {
+ protected:
+  static constexpr PduIdType kConnA = 3, kConnB = 4;
+  static SoAd_SoConIdType SoConOf(PduIdType conn) { return conn == kConnA ? 0 : 1; }
+
+  void SetUp() override {
+    DoIPTest::SetUp();
+    g.ra[4].ret = E_NOT_OK;  // the test layer's type refuses, as in the ECU
+    g.ra[5].ret = E_NOT_OK;
+    Activate();
+  }
+
+  // The adaptor brings a connection online and opens its stream.
+  void Connect(PduIdType conn) {
+    Mode(SoConOf(conn), SOAD_SOCON_ONLINE);
+    PduLengthType size = 0;
+    ASSERT_EQ(DoIP_SoAdTpStartOfReception(conn, nullptr, 0, &size), BUFREQ_OK);
+    EXPECT_EQ(size, 4103u);
+  }
+
+  // The tester sends bytes as one segment; the adaptor hands over what
+  // DoIP offers room for, the rest waits with the tester. False when DoIP
+  // refused a piece (the adaptor would tear the connection down).
+  bool Send(PduIdType conn, const Bytes& bytes) {
+    Bytes& pending = g.unacked[conn];
+    pending.insert(pending.end(), bytes.begin(), bytes.end());
+    return Resend(conn);
+  }
+  bool Resend(PduIdType conn) {
+    Bytes& pending = g.unacked[conn];
+    PduInfoType query{nullptr, 0};
+    PduLengthType room = 0;
+    if (DoIP_SoAdTpCopyRxData(conn, &query, &room) != BUFREQ_OK) return false;
+    size_t taken = 0;
+    while (taken < pending.size()) {
+      const size_t chunk = std::min<size_t>(room, pending.size() - taken);
+      if (chunk == 0) break;
+      Bytes piece(pending.begin() + static_cast<long>(taken), pending.begin() + static_cast<long>(taken + chunk));
+      PduInfoType info{piece.data(), static_cast<PduLengthType>(chunk)};
+      if (DoIP_SoAdTpCopyRxData(conn, &info, &room) != BUFREQ_OK) return false;
+      taken += chunk;
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<long>(taken));
+    return true;
+  }
+  // One piece exactly as given (no size query first).
+  static BufReq_ReturnType Piece(PduIdType conn, Bytes bytes, PduLengthType* room) {
+    PduInfoType info{bytes.data(), static_cast<PduLengthType>(bytes.size())};
+    return DoIP_SoAdTpCopyRxData(conn, &info, room);
+  }
+
+  // The adaptor's main function: pulls what DoIP handed over and confirms
+  // it at once, as this ECU's DoIP group does.
+  void Flush() {
+    while (!g.tpTx.empty()) {
+      const PduIdType tx = g.tpTx.front();
+      g.tpTx.erase(g.tpTx.begin());
+      const PduIdType conn = tx == 0 ? kConnA : kConnB;
+      PduInfoType query{nullptr, 0};
+      PduLengthType available = 0;
+      ASSERT_EQ(DoIP_SoAdTpCopyTxData(conn, &query, nullptr, &available), BUFREQ_OK);
+      const size_t total = available;
+      Bytes msg;
+      while (msg.size() < total) {
+        Bytes chunk(std::min(g.txChunk, total - msg.size()));
+        PduInfoType info{chunk.data(), static_cast<PduLengthType>(chunk.size())};
+        ASSERT_EQ(DoIP_SoAdTpCopyTxData(conn, &info, nullptr, &available), BUFREQ_OK);
+        msg.insert(msg.end(), chunk.begin(), chunk.end());
+      }
+      g.wire[conn].push_back(msg);
+      DoIP_SoAdTpTxConfirmation(conn, E_OK);
+    }
+  }
+  // Task cycles: DoIP's main function, then the adaptor's.
+  void Run(int n) {
+    for (int i = 0; i < n; ++i) {
+      DoIP_MainFunction();
+      Flush();
+    }
+  }
+
+  static std::vector<Bytes> Take(PduIdType conn) {
+    std::vector<Bytes> out;
+    out.swap(g.wire[conn]);
+    return out;
+  }
+  static bool Closed(PduIdType conn) {
+    const std::string c = "close(" + std::to_string(SoConOf(conn)) + ",abort)";
+    return std::find(g.calls.begin(), g.calls.end(), c) != g.calls.end();
+  }
+
+  static Bytes RaRequest(uint16 sa, uint8 type, bool oem = false) {
+    Bytes p = {static_cast<uint8>(sa >> 8), static_cast<uint8>(sa), type, 0, 0, 0, 0};
+    if (oem) p.insert(p.end(), {0xA1, 0xA2, 0xA3, 0xA4});
+    return Message(0x0005, p);
+  }
+  static Bytes RaResponse(uint16 sa, uint8 code) {
+    return Message(0x0006, {static_cast<uint8>(sa >> 8), static_cast<uint8>(sa), 0x00, 0x01, code, 0, 0, 0, 0, 0, 0,
+                            0, 0});
+  }
+  static Bytes Diag(uint16 sa, uint16 ta, const Bytes& data) {
+    Bytes p = {static_cast<uint8>(sa >> 8), static_cast<uint8>(sa), static_cast<uint8>(ta >> 8),
+               static_cast<uint8>(ta)};
+    p.insert(p.end(), data.begin(), data.end());
+    return Message(0x8001, p);
+  }
+  static Bytes DiagAck(uint16 type, uint16 ta, uint16 sa, uint8 code, const Bytes& echo) {
+    Bytes p = {static_cast<uint8>(ta >> 8), static_cast<uint8>(ta), static_cast<uint8>(sa >> 8),
+               static_cast<uint8>(sa), code};
+    p.insert(p.end(), echo.begin(), echo.end());
+    return Message(type, p);
+  }
+
+  // Connected and routing activated for the tester.
+  void Activated(PduIdType conn, uint16 sa, uint8 type) {
+    Connect(conn);
+    ASSERT_TRUE(Send(conn, RaRequest(sa, type)));
+    Run(1);
+    ASSERT_THAT(Take(conn), ElementsAre(RaResponse(sa, 0x10)));
+  }
+};
+
+TEST_F(DoIPTcpTest, RoutingActivationResponses) {
+  struct Case {
+    uint16 sa;
+    uint8 type;
+    uint8 code;
+    bool closes;
+  } cases[] = {
+      {0x0001, 0x01, 0x10, false},  // both project callbacks grant
+      {0x0002, 0x02, 0x10, false},
+      {0x0001, 0x02, 0x06, true},   // type of another tester
+      {0x0E80, 0x01, 0x00, true},   // unknown source address
+      {0x0E00, 0xFF, 0x04, false},  // the test layer's authentication refuses
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sa);
+    SetUp();
+    Connect(kConnA);
+    ASSERT_TRUE(Send(kConnA, RaRequest(c.sa, c.type)));
+    Run(1);
+    EXPECT_THAT(Take(kConnA), ElementsAre(RaResponse(c.sa, c.code)));
+    EXPECT_EQ(Closed(kConnA), c.closes);
+  }
+}
+
+TEST_F(DoIPTcpTest, RepeatedActivationRunsNoCallbackAndOemBytesTravel) {
+  Connect(kConnA);
+  ASSERT_TRUE(Send(kConnA, RaRequest(0x0001, 0x01, true)));
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(RaResponse(0x0001, 0x10)));
+  EXPECT_EQ(g.ra[0].calls, 1);
+  EXPECT_EQ(g.ra[1].calls, 1);
+  ASSERT_TRUE(Send(kConnA, RaRequest(0x0001, 0x01)));
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(RaResponse(0x0001, 0x10)));
+  EXPECT_EQ(g.ra[0].calls, 1);
+  EXPECT_EQ(g.ra[1].calls, 1);
+  // Another tester on the activated connection.
+  ASSERT_TRUE(Send(kConnA, RaRequest(0x0002, 0x02)));
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(RaResponse(0x0002, 0x02)));
+  EXPECT_TRUE(Closed(kConnA));
+}
+
+TEST_F(DoIPTcpTest, PendingAuthenticationIsPolledUntilGranted) {
+  g.ra[0].pending = 3;
+  Connect(kConnA);
+  ASSERT_TRUE(Send(kConnA, RaRequest(0x0001, 0x01)));
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(RaResponse(0x0001, 0x11)));
+  Run(1);
+  EXPECT_TRUE(Take(kConnA).empty());
+  Run(2);
+  EXPECT_THAT(Take(kConnA), ElementsAre(RaResponse(0x0001, 0x10)));
+  EXPECT_EQ(g.ra[0].calls, 4);
+  EXPECT_FALSE(Closed(kConnA));
+}
+
+TEST_F(DoIPTcpTest, SameTesterOnSecondConnectionAnsweredThroughAliveCheck) {
+  Activated(kConnA, 0x0001, 0x01);
+  Connect(kConnB);
+  ASSERT_TRUE(Send(kConnB, RaRequest(0x0001, 0x01)));
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(Header(0x0007, 0)));
+  EXPECT_TRUE(Take(kConnB).empty());
+  // The first tester is alive: the second connection gets 0x03 and closes.
+  ASSERT_TRUE(Send(kConnA, Message(0x0008, {0x00, 0x01})));
+  Run(2);  // the response is handled after the routing activation step
+  EXPECT_THAT(Take(kConnB), ElementsAre(RaResponse(0x0001, 0x03)));
+  EXPECT_TRUE(Closed(kConnB));
+  EXPECT_FALSE(Closed(kConnA));
+}
+
+TEST_F(DoIPTcpTest, SilentFirstConnectionClosedAfterHundredCyclesSecondActivated) {
+  Activated(kConnA, 0x0001, 0x01);
+  Connect(kConnB);
+  ASSERT_TRUE(Send(kConnB, RaRequest(0x0001, 0x01)));
+  Run(1);  // alive check sent and confirmed: its 100 cycles start
+  EXPECT_THAT(Take(kConnA), ElementsAre(Header(0x0007, 0)));
+  Run(99);
+  EXPECT_FALSE(Closed(kConnA));
+  Run(1);
+  EXPECT_TRUE(Closed(kConnA));
+  Mode(SoConOf(kConnA), SOAD_SOCON_OFFLINE);
+  Run(1);
+  EXPECT_THAT(Take(kConnB), ElementsAre(RaResponse(0x0001, 0x10)));
+}
+
+TEST_F(DoIPTcpTest, InactivityClosesAfter12000CyclesFromOpeningOrLastTransmission) {
+  Connect(kConnA);
+  Run(11999);
+  EXPECT_FALSE(Closed(kConnA));
+  Run(1);
+  EXPECT_TRUE(Closed(kConnA));
+
+  SetUp();
+  Activated(kConnA, 0x0001, 0x01);  // the response's confirmation restarts it
+  Run(5000);
+  ASSERT_TRUE(Send(kConnA, Diag(0x0001, 0xFFF1, {0x3E, 0x00})));
+  Run(1);  // the acknowledge goes out: 12000 from here
+  EXPECT_EQ(Take(kConnA).size(), 1u);
+  Run(11999);
+  EXPECT_FALSE(Closed(kConnA));
+  Run(1);
+  EXPECT_TRUE(Closed(kConnA));
+}
+
+TEST_F(DoIPTcpTest, DiagnosticRequestAcknowledgedThenIndicated) {
+  Activated(kConnA, 0x0001, 0x01);
+  ASSERT_TRUE(Send(kConnA, {0x02, 0xFD, 0x80, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0xFF, 0xF1, 0x22, 0xF1}));
+  EXPECT_THAT(g.router.events, ElementsAre("sor(0,2)"));
+  EXPECT_THAT(g.router.first, ElementsAre(0x22, 0xF1));
+  EXPECT_THAT(g.router.rx, ElementsAre(0x22, 0xF1));
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(Bytes{0x02, 0xFD, 0x80, 0x02, 0x00, 0x00, 0x00, 0x06, 0xFF, 0xF1, 0x00,
+                                              0x01, 0x00, 0x22}));
+  // Indicated once the acknowledge has gone.
+  EXPECT_THAT(g.router.events, ElementsAre("sor(0,2)", "rxind(0,0)"));
+  // The response: 12 header bytes from DoIP, the data from the router,
+  // pulled in pieces and confirmed once.
+  g.router.tx = Bytes(3000, 0x5A);
+  g.router.tx[0] = 0x62;
+  g.txChunk = 700;
+  PduInfoType info{nullptr, 3000};
+  ASSERT_EQ(DoIP_TpTransmit(0, &info), E_OK);
+  EXPECT_EQ(DoIP_TpTransmit(0, &info), E_NOT_OK);  // still being sent
+  Flush();
+  const auto wire = Take(kConnA);
+  ASSERT_EQ(wire.size(), 1u);
+  Bytes expected = {0x02, 0xFD, 0x80, 0x01, 0x00, 0x00, 0x0B, 0xBC, 0xFF, 0xF1, 0x00, 0x01};  // 3004
+  expected.insert(expected.end(), g.router.tx.begin(), g.router.tx.end());
+  EXPECT_EQ(wire[0], expected);
+  EXPECT_THAT(g.router.events, ElementsAre("sor(0,2)", "rxind(0,0)", "txconf(0,0)"));
+  EXPECT_EQ(DoIP_TpTransmit(0, &info), E_OK);  // free again
+}
+
+TEST_F(DoIPTcpTest, DiagnosticAcknowledgeCodes) {
+  struct Case {
+    uint16 sa, ta;
+    Bytes data;
+    BufReq_ReturnType router;
+    Bytes ack;
+    bool closes;
+    const char* routerEvents;
+  } cases[] = {
+      // Tester 0x0002 echoes two bytes.
+      {0x0002, 0xFFF2, {0x3E, 0x00, 0x11}, BUFREQ_OK, DiagAck(0x8002, 0xFFF2, 0x0002, 0x00, {0x3E, 0x00}), false,
+       "sor(1,3) rxind(1,0)"},
+      // A target not configured for the tester: the connection stays.
+      {0x0001, 0x0F00, {0x3E, 0x00}, BUFREQ_OK, DiagAck(0x8003, 0x0F00, 0x0001, 0x03, {0x3E}), false, ""},
+      // A source that did not activate routing here: closed once sent.
+      {0x0E00, 0x0F00, {0x3E, 0x00}, BUFREQ_OK, DiagAck(0x8003, 0x0F00, 0x0E00, 0x02, {0x3E}), true, ""},
+      // The router refuses.
+      {0x0001, 0xFFF1, {0x3E, 0x00}, BUFREQ_E_NOT_OK, DiagAck(0x8003, 0xFFF1, 0x0001, 0x08, {0x3E}), false,
+       "sor(0,2) rxind(0,1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routerEvents);
+    SetUp();
+    g.router.sorResult = c.router;
+    Activated(kConnA, c.sa == 0x0002 ? 0x0002 : 0x0001, c.sa == 0x0002 ? 0x02 : 0x01);
+    ASSERT_TRUE(Send(kConnA, Diag(c.sa, c.ta, c.data)));
+    Run(1);
+    EXPECT_THAT(Take(kConnA), ElementsAre(c.ack));
+    std::string events;
+    for (const auto& e : g.router.events) events += (events.empty() ? "" : " ") + e;
+    EXPECT_EQ(events, c.routerEvents);
+    EXPECT_EQ(Closed(kConnA), c.closes);
+    if (!c.closes) {
+      // The next message on the stream is served.
+      ASSERT_TRUE(Send(kConnA, RaRequest(c.sa == 0x0002 ? 0x0002 : 0x0001, c.sa == 0x0002 ? 0x02 : 0x01)));
+      Run(1);
+      EXPECT_EQ(Take(kConnA).size(), 1u);
+    }
+  }
+}
+
+// The stream is read as a stream: message boundaries need not follow the
+// tester's segments.
+TEST_F(DoIPTcpTest, MessagesCoalescedOrSplitAcrossSegments) {
+  Activated(kConnA, 0x0001, 0x01);
+  // Two alive check responses in one segment.
+  PduLengthType room = 0;
+  Bytes two = Message(0x0008, {0x00, 0x01});
+  const Bytes second = two;
+  two.insert(two.end(), second.begin(), second.end());
+  EXPECT_EQ(Piece(kConnA, two, &room), BUFREQ_OK);
+  EXPECT_EQ(room, 8u);  // ready for the next header
+  Run(1);
+  EXPECT_FALSE(Closed(kConnA));
+
+  // A routing activation request split after 5 bytes.
+  SetUp();
+  Connect(kConnA);
+  const Bytes ra = RaRequest(0x0001, 0x01);
+  EXPECT_EQ(Piece(kConnA, Bytes(ra.begin(), ra.begin() + 5), &room), BUFREQ_OK);
+  EXPECT_EQ(room, 3u);
+  EXPECT_EQ(Piece(kConnA, Bytes(ra.begin() + 5, ra.end()), &room), BUFREQ_OK);
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(RaResponse(0x0001, 0x10)));
+
+  // A diagnostic message whose header and data come in separate segments,
+  // longer than a segment: the router gets it whole.
+  Bytes data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8>(i);
+  data[0] = 0x2E;
+  const Bytes msg = Diag(0x0001, 0xFFF1, data);
+  EXPECT_EQ(Piece(kConnA, Bytes(msg.begin(), msg.begin() + 8), &room), BUFREQ_OK);
+  EXPECT_EQ(room, 12u);  // addresses and the first data bytes
+  ASSERT_TRUE(Send(kConnA, Bytes(msg.begin() + 8, msg.begin() + 1408)));
+  ASSERT_TRUE(Send(kConnA, Bytes(msg.begin() + 1408, msg.end())));
+  EXPECT_EQ(g.router.rx, data);
+  EXPECT_THAT(g.router.events, ElementsAre("sor(0,3000)"));
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(DiagAck(0x8002, 0xFFF1, 0x0001, 0x00, {0x2E})));
+}
+
+TEST_F(DoIPTcpTest, StreamWaitsWhileAnAnswerIsPending) {
+  Activated(kConnA, 0x0001, 0x01);
+  // A request and the next one in one segment: the second waits unacknowledged
+  // until the first one's acknowledge has gone, then is served.
+  Bytes both = Diag(0x0001, 0xFFF1, {0x3E, 0x00});
+  const Bytes next = Diag(0x0001, 0xFFF1, {0x22, 0xF1, 0x90});
+  both.insert(both.end(), next.begin(), next.end());
+  ASSERT_TRUE(Send(kConnA, both));
+  EXPECT_EQ(g.unacked[kConnA], next);
+  ASSERT_TRUE(Resend(kConnA));  // the tester's retransmission: still waiting
+  EXPECT_EQ(g.unacked[kConnA], next);
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(DiagAck(0x8002, 0xFFF1, 0x0001, 0x00, {0x3E})));
+  ASSERT_TRUE(Resend(kConnA));
+  EXPECT_TRUE(g.unacked[kConnA].empty());
+  Run(1);
+  EXPECT_THAT(Take(kConnA), ElementsAre(DiagAck(0x8002, 0xFFF1, 0x0001, 0x00, {0x22})));
+  // More than was offered cannot be taken while an answer waits.
+  ASSERT_TRUE(Send(kConnA, Diag(0x0001, 0xFFF1, {0x3E, 0x00})));
+  PduLengthType room = 0;
+  EXPECT_EQ(Piece(kConnA, Header(0x0008, 2), &room), BUFREQ_E_NOT_OK);
+}
+
+TEST_F(DoIPTcpTest, HeaderNegativeAcknowledgesAreSent) {
+  struct Case {
+    Bytes message;
+    uint8 code;
+    bool closes;
+  } cases[] = {
+      {Header(0x0005, 7, 0x03, 0xFC), 0x00, true},
+      {Header(0x4001, 0), 0x01, false},
+      {Message(0x0005, Bytes(4096 - 0, 0x77)), 0x02, false},  // its payload skipped
+      {Message(0x8001, {0x00, 0x01, 0xFF, 0xF1}), 0x04, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    SetUp();
+    Activated(kConnA, 0x0001, 0x01);
+    Bytes stream = c.message;
+    const Bytes alive = Message(0x0008, {0x00, 0x01});
+    stream.insert(stream.end(), alive.begin(), alive.end());
+    ASSERT_TRUE(Send(kConnA, stream));
+    Run(1);
+    EXPECT_THAT(Take(kConnA), ElementsAre(Nack(c.code)));
+    EXPECT_EQ(Closed(kConnA), c.closes);
+    if (!c.closes) {
+      // The message behind it is served: it waited for the NACK.
+      EXPECT_EQ(g.unacked[kConnA], alive);
+      ASSERT_TRUE(Resend(kConnA));
+      EXPECT_TRUE(g.unacked[kConnA].empty());
+    }
+  }
+}
+
+TEST_F(DoIPTcpTest, ClosingMidRequestEndsItForTheRouterAndFreesResponses) {
+  Activated(kConnA, 0x0001, 0x01);
+  const Bytes msg = Diag(0x0001, 0xFFF1, Bytes(100, 0x31));
+  ASSERT_TRUE(Send(kConnA, Bytes(msg.begin(), msg.begin() + 50)));
+  Mode(SoConOf(kConnA), SOAD_SOCON_RECONNECT);
+  EXPECT_THAT(g.router.events, ElementsAre("sor(0,100)", "rxind(0,1)"));
+}
+
+TEST_F(DoIPTcpTest, ServiceChecks) {
+  uint8 bytes[4] = {};
+  PduInfoType info{bytes, 4};
+  PduLengthType size = 0;
+  g.det.clear();
+  EXPECT_EQ(DoIP_SoAdTpStartOfReception(3, nullptr, 5, &size), BUFREQ_E_NOT_OK);
+  EXPECT_EQ(DoIP_SoAdTpStartOfReception(1, nullptr, 0, &size), BUFREQ_E_NOT_OK);  // a UDP connection
+  EXPECT_EQ(DoIP_TpTransmit(7, &info), E_NOT_OK);
+  EXPECT_EQ(DoIP_TpTransmit(0, &info), E_NOT_OK);  // no routing on any connection
+  EXPECT_EQ(DoIP_TpCancelTransmit(0), E_NOT_OK);
+  EXPECT_EQ(DoIP_TpCancelReceive(0), E_NOT_OK);
+  EXPECT_EQ(DoIP_SoAdTpCopyTxData(3, &info, reinterpret_cast<RetryInfoType*>(&size), &size), BUFREQ_E_NOT_OK);
+  using D = std::pair<uint8, uint8>;
+  EXPECT_THAT(g.det, ElementsAre(D{0x46, 0x04}, D{0x46, 0x03}, D{0x03, 0x03}, D{0x04, 0xFD}, D{0x05, 0xFD},
+                                 D{0x43, 0x04}));
 }
 
 TEST(DoIPVersion, VersionInfo) {
