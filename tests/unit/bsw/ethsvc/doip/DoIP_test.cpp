@@ -684,7 +684,7 @@ TEST_F(DoIPTcpTest, RoutingActivationResponses) {
   }
 }
 
-TEST_F(DoIPTcpTest, RepeatedActivationRunsNoCallbackAndOemBytesTravel) {
+TEST_F(DoIPTcpTest, RepeatedActivationRunsNoCallbackAnotherTesterIsRefused) {
   Connect(kConnA);
   ASSERT_TRUE(Send(kConnA, RaRequest(0x0001, 0x01, true)));
   Run(1);
@@ -930,12 +930,23 @@ TEST_F(DoIPTcpTest, HeaderNegativeAcknowledgesAreSent) {
   }
 }
 
-TEST_F(DoIPTcpTest, ClosingMidRequestEndsItForTheRouterAndFreesResponses) {
+TEST_F(DoIPTcpTest, ClosingEndsTheRequestAndTheResponseForTheRouter) {
   Activated(kConnA, 0x0001, 0x01);
   const Bytes msg = Diag(0x0001, 0xFFF1, Bytes(100, 0x31));
   ASSERT_TRUE(Send(kConnA, Bytes(msg.begin(), msg.begin() + 50)));
   Mode(SoConOf(kConnA), SOAD_SOCON_RECONNECT);
   EXPECT_THAT(g.router.events, ElementsAre("sor(0,100)", "rxind(0,1)"));
+  // A response handed to the adaptor and not yet pulled.
+  g.router.events.clear();
+  Mode(SoConOf(kConnA), SOAD_SOCON_ONLINE);
+  ASSERT_TRUE(Send(kConnA, RaRequest(0x0001, 0x01)));
+  Run(1);
+  g.router.tx = {0x7E, 0x00};
+  PduInfoType info{nullptr, 2};
+  ASSERT_EQ(DoIP_TpTransmit(0, &info), E_OK);
+  Mode(SoConOf(kConnA), SOAD_SOCON_RECONNECT);
+  EXPECT_THAT(g.router.events, ElementsAre("txconf(0,1)"));
+  EXPECT_EQ(DoIP_TpTransmit(0, &info), E_NOT_OK);  // no routing any more
 }
 
 TEST_F(DoIPTcpTest, ServiceChecks) {
