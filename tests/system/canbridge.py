@@ -351,7 +351,10 @@ class CanBridge:
                 self.ecu_ms is not None and (target is None or self.ecu_ms >= target) and self._idle > idle),
                 timeout=30)
             if ok:
-                self.lock.wait_for(lambda: self.error is not None or self._unsent == 0, timeout=5)
+                # Only a hung worker ends this wait: on two busy cores a
+                # starved worker took more than 5 s, and the next step then
+                # saw its frames late in ECU time.
+                self.lock.wait_for(lambda: self.error is not None or self._unsent == 0, timeout=60)
                 self._end_of_step()
         self._raise_error()
         if not ok:
