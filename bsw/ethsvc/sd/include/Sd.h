@@ -37,7 +37,8 @@ void Sd_MainFunction(void);
 // Initialisation and the services other modules call.
 void Sd_Init(const Sd_ConfigType* ConfigPtr);
 void Sd_GetVersionInfo(Std_VersionInfoType* VersionInfoPtr);
-Std_ReturnType Sd_ServerServiceSetState(uint16 SdServerServiceHandleId, Sd_ServerServiceSetStateType ServerServiceState);
+Std_ReturnType Sd_ServerServiceSetState(uint16 SdServerServiceHandleId,
+                                        Sd_ServerServiceSetStateType ServerServiceState);
 Std_ReturnType Sd_ClientServiceSetState(uint16 ClientServiceHandleId, Sd_ClientServiceSetStateType ClientServiceState);
 Std_ReturnType Sd_ConsumedEventGroupSetState(uint16 ConsumedEventGroupHandleId,
                                              Sd_ConsumedEventGroupSetStateType ConsumedEventGroupState);

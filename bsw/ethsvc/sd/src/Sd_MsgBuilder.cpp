@@ -80,11 +80,12 @@ Std_ReturnType registerServerOptions(Side side, uint16 handle, uint8 code, Sd_Op
   boolean found = FALSE;
   if (side == Side::Server && type == SD_OPT_ENDPOINT) {
     const Sd_SrvrSrvInstCfgTyp_tst& c = srvCfg(handle);
-    if (c.SrvrSrvL4Ptcol_u8 == SD_L4_UDP && c.SdSockConn_UDP_pcst != nullptr && c.SdSockConn_UDP_pcst->nrSockConn_u8 != 0u) {
+    if (c.SrvrSrvL4Ptcol_u8 == SD_L4_UDP && c.SdSockConn_UDP_pcst != nullptr &&
+        c.SdSockConn_UDP_pcst->nrSockConn_u8 != 0u) {
       uint8 prefix = 0u;
       TcpIp_SockAddrInetType router = {TCPIP_AF_INET, {0u}, 0u};
-      if (SoAd_GetLocalAddr(c.SdSockConn_UDP_pcst->SockConnList_puo[0], reinterpret_cast<TcpIp_SockAddrType*>(&a), &prefix,
-                            reinterpret_cast<TcpIp_SockAddrType*>(&router)) == E_OK) {
+      if (SoAd_GetLocalAddr(c.SdSockConn_UDP_pcst->SockConnList_puo[0], reinterpret_cast<TcpIp_SockAddrType*>(&a),
+                            &prefix, reinterpret_cast<TcpIp_SockAddrType*>(&router)) == E_OK) {
         a.port = c.SrvrSrvPortNr_u16;
         l4 = c.SrvrSrvL4Ptcol_u8;
         found = TRUE;
@@ -93,7 +94,8 @@ Std_ReturnType registerServerOptions(Side side, uint16 handle, uint8 code, Sd_Op
   } else if (side == Side::Handler && type == SD_OPT_MULTICAST) {
     const Sd_EvehdlrCfgTyp_tst& h = ehCfg(handle);
     if (h.EveHdlrL4Ptcol_u8 == SD_L4_UDP && h.RoutingSockIdMulticast_st.SockConnId_uo != SD_NO_SOCON &&
-        SoAd_GetRemoteAddr(h.RoutingSockIdMulticast_st.SockConnId_uo, reinterpret_cast<TcpIp_SockAddrType*>(&a)) == E_OK) {
+        SoAd_GetRemoteAddr(h.RoutingSockIdMulticast_st.SockConnId_uo, reinterpret_cast<TcpIp_SockAddrType*>(&a)) ==
+            E_OK) {
       l4 = SD_L4_UDP;
       found = TRUE;
     }
@@ -323,7 +325,8 @@ boolean selectDestination(uint32 inst, TcpIp_SockAddrInetType& dest) {
     if (found == TRUE || fromServer == TRUE) continue;
     const Sd_SrvrSrvInstCfgTyp_tst& sc = srvCfg(s);
     for (uint16 k = 0u; k < sc.nrEvehdlr_u16 && found == FALSE; ++k) {
-      for (const Sd_EntryTypAdr_tst& r : Sd_EveHdlrAdminTable_ast[sc.Sd_EvehdlrCfgTyp_pcst[k].EveHdlrHandleId_u16].Sd_Entry_st) {
+      for (const Sd_EntryTypAdr_tst& r :
+           Sd_EveHdlrAdminTable_ast[sc.Sd_EvehdlrCfgTyp_pcst[k].EveHdlrHandleId_u16].Sd_Entry_st) {
         if (r.inUse_u8 == SD_REC_READY && r.SendEntryType_u8 != SD_NO_CODE) {
           dest = r.TcpIpRemoteAddr_st;
           found = TRUE;
@@ -369,7 +372,8 @@ void forEachRecord(uint32 inst, F f) {
     for (Sd_EntryTypAdr_tst& r : Sd_SrvrSrvAdminTable_ast[s].Sd_Entry_st) f(Side::Server, r);
     const Sd_SrvrSrvInstCfgTyp_tst& sc = srvCfg(s);
     for (uint16 k = 0u; k < sc.nrEvehdlr_u16; ++k)
-      for (Sd_EntryTypAdr_tst& r : Sd_EveHdlrAdminTable_ast[sc.Sd_EvehdlrCfgTyp_pcst[k].EveHdlrHandleId_u16].Sd_Entry_st)
+      for (Sd_EntryTypAdr_tst& r :
+           Sd_EveHdlrAdminTable_ast[sc.Sd_EvehdlrCfgTyp_pcst[k].EveHdlrHandleId_u16].Sd_Entry_st)
         f(Side::Handler, r);
   }
   const uint16 fc = firstClient(inst);
@@ -431,7 +435,8 @@ void buildInstance(uint32 inst) {
     Sd_WriteU32(&Sd_MsgBuf_au8[12], entriesLen);
     Sd_MemCopy(Sd_EntriesAry_au8, &Sd_MsgBuf_au8[16], static_cast<PduLengthType>(entriesLen));
     Sd_WriteU32(&Sd_MsgBuf_au8[16 + entriesLen], optionsLen);
-    Sd_MemCopy(Sd_CreatedOptns_st.OptnsAry_au8, &Sd_MsgBuf_au8[20 + entriesLen], static_cast<PduLengthType>(optionsLen));
+    Sd_MemCopy(Sd_CreatedOptns_st.OptnsAry_au8, &Sd_MsgBuf_au8[20 + entriesLen],
+               static_cast<PduLengthType>(optionsLen));
     if (transmit(in, inst, dest) != E_OK) break;
     forEachRecord(inst, [](Side, Sd_EntryTypAdr_tst& r) {
       if (r.inUse_u8 == SD_REC_IN_MSG) Sd_EntryIdle(&r);

@@ -142,9 +142,9 @@ void handleFinds(uint16 s) {
     if (e.inUse_u8 != SD_REC_READY || e.SendEntryType_u8 != SD_NO_CODE || e.ReceivedEntryType_u8 != SD_CODE_FIND)
       continue;
     if (c.SrvrInitReqRespTmr_past->ReqRespTmr_u32 == 0u)
-      c.SrvrInitReqRespTmr_past->ReqRespTmr_u32 =
-          Sd_GetRandomValue(c.Sd_SrvrTmr_pcst->SrvrTmrFindRespMinDly_u32, c.Sd_SrvrTmr_pcst->SrvrTmrFindRespMaxDly_u32) /
-          SD_STEP_WIDTH;
+      c.SrvrInitReqRespTmr_past->ReqRespTmr_u32 = Sd_GetRandomValue(c.Sd_SrvrTmr_pcst->SrvrTmrFindRespMinDly_u32,
+                                                                    c.Sd_SrvrTmr_pcst->SrvrTmrFindRespMaxDly_u32) /
+                                                  SD_STEP_WIDTH;
     if (acceptsRequests(a) == FALSE) continue;
     // A unicast FIND is answered at once to its sender; a multicast one after
     // the drawn delay, to the multicast endpoint late in the cyclic period.
@@ -205,15 +205,17 @@ boolean enableSubscriber(uint16 h, Sd_EntryTypAdr_tst& rec) {
   if (pos >= sc.SdSockConn_UDP_pcst->nrSockConn_u8 || hc.EveHdlrRoutingGrIdUdp_uo == SD_NO_ROUTINGGRP) return FALSE;
   sl->SockConnId_uo = assigned;
   for (uint32 i = 0u; i < Sd_SockInfo_pcst->nrMaxSockNr_u32; ++i) {
-    if (Sd_SockInfo_pcst->Sd_SockPar_past[i].SockConnId_uo == assigned) ++Sd_SockInfo_pcst->Sd_SockPar_past[i].nrSockSetIp_u32;
+    if (Sd_SockInfo_pcst->Sd_SockPar_past[i].SockConnId_uo == assigned)
+      ++Sd_SockInfo_pcst->Sd_SockPar_past[i].nrSockSetIp_u32;
   }
   sl->TcpIpRemoteAddr_st = rec.TcpIpRemoteAddr_st;
   (void)SoAd_EnableSpecificRouting(hc.EveHdlrRoutingGrIdUdp_uo, assigned);
   sl->SubscribeActv_b = TRUE;
   ++a.Sd_cntsUdpSubscriptions_u32;
   sl->IdxEveTrigFlg_u32 = pos;
-  sl->Sd_EveHdlrRoutingGrpSt_en =
-      (hc.EveTrigUDP_pst != nullptr && hc.EveTrigUDP_pst->EveTrigFlg == TRUE) ? SD_TRIGGER_ACTIVE : SD_ROUTINGGRP_ENABLED;
+  sl->Sd_EveHdlrRoutingGrpSt_en = (hc.EveTrigUDP_pst != nullptr && hc.EveTrigUDP_pst->EveTrigFlg == TRUE)
+                                      ? SD_TRIGGER_ACTIVE
+                                      : SD_ROUTINGGRP_ENABLED;
   rec.SendEntryType_u8 = SD_CODE_ACK;
   if (hc.RoutingSockIdMulticast_st.RoutingGrId_uo != SD_NO_ROUTINGGRP && hc.EveHdlrMulticastThd_u16 != 0u &&
       a.Sd_cntsUdpSubscriptions_u32 >= hc.EveHdlrMulticastThd_u16) {
@@ -230,7 +232,8 @@ void routingSteps(uint16 h) {
   Sd_EveHdlrAdmTyp_tst& a = Sd_EveHdlrAdminTable_ast[h];
   if (a.EveHndlrSt_en != SD_EVENT_HANDLER_REQUESTED) return;
   for (Sd_SubscribeHdlType_tst& sl : a.Sd_SubscribeHnd_st) {
-    if ((sl.Sd_EveHdlrRoutingGrpSt_en == SD_TRIGGER_TRANSMITTED || sl.Sd_EveHdlrRoutingGrpSt_en == SD_ROUTINGGRP_ENABLED) &&
+    if ((sl.Sd_EveHdlrRoutingGrpSt_en == SD_TRIGGER_TRANSMITTED ||
+         sl.Sd_EveHdlrRoutingGrpSt_en == SD_ROUTINGGRP_ENABLED) &&
         a.Sd_MulticastEvents_b == TRUE) {
       (void)SoAd_DisableSpecificRouting(hc.EveHdlrRoutingGrIdUdp_uo, sl.SockConnId_uo);
       sl.Sd_EveHdlrRoutingGrpSt_en = SD_ROUTINGGRP_DISABLED;
@@ -274,7 +277,8 @@ void subscriberTtls(uint16 h) {
   Sd_EveHdlrAdmTyp_tst& a = Sd_EveHdlrAdminTable_ast[h];
   for (uint8 k = 0u; k < SD_NUM_RECORDS; ++k) {
     Sd_SubscribeHdlType_tst& sl = a.Sd_SubscribeHnd_st[k];
-    if (sl.SubscribeActv_b == FALSE || sl.TTLPhase_en != SD_TTL_RUNNING || sl.TTLCounter_u32 == SD_TTL_INFINITE) continue;
+    if (sl.SubscribeActv_b == FALSE || sl.TTLPhase_en != SD_TTL_RUNNING || sl.TTLCounter_u32 == SD_TTL_INFINITE)
+      continue;
     if (sl.TTLCounter_u32 != 0u) {
       if (sl.cntrTTLMainFutCyc_u16 > 0u) --sl.cntrTTLMainFutCyc_u16;
       if (sl.cntrTTLMainFutCyc_u16 == 0u) {
@@ -313,7 +317,8 @@ uint32 Sd_InstanceOfServer(uint16 IdxSrvr_u16) {
 
 extern "C" {
 
-Std_ReturnType Sd_ServerServiceSetState(uint16 SdServerServiceHandleId, Sd_ServerServiceSetStateType ServerServiceState) {
+Std_ReturnType Sd_ServerServiceSetState(uint16 SdServerServiceHandleId,
+                                        Sd_ServerServiceSetStateType ServerServiceState) {
   if (Sd_InitStatus_en != SD_STATE_INIT) {
     Sd_ReportDet(SD_SID_SERVERSETSTATE, SD_E_NOT_INITIALIZED);
     return E_NOT_OK;
@@ -323,7 +328,8 @@ Std_ReturnType Sd_ServerServiceSetState(uint16 SdServerServiceHandleId, Sd_Serve
     return E_NOT_OK;
   }
   uint32 total = 0u;
-  for (uint32 i = 0u; i < Sd_CurrCfg_pcst->nrInstance_u32; ++i) total += Sd_CurrCfg_pcst->SdInstance_pcst[i].nrSrvrSrvCfg_u16;
+  for (uint32 i = 0u; i < Sd_CurrCfg_pcst->nrInstance_u32; ++i)
+    total += Sd_CurrCfg_pcst->SdInstance_pcst[i].nrSrvrSrvCfg_u16;
   if (SdServerServiceHandleId >= total) {
     Sd_ReportDet(SD_SID_SERVERSETSTATE, SD_E_INV_ID);
     return E_NOT_OK;
@@ -396,7 +402,8 @@ void Sd_SrvrDataFanOutCtrlDisable(uint16 IdxSrvrEveHdlr_u16, uint8 IdxEveHdlEntr
     sl.TTLPhase_en = SD_TTL_INACTIVE;
   }
   const boolean udp = isUdp(hc.EveHdlrL4Ptcol_u8);
-  if ((sl.Sd_EveHdlrRoutingGrpSt_en == SD_TRIGGER_TRANSMITTED || sl.Sd_EveHdlrRoutingGrpSt_en == SD_ROUTINGGRP_ENABLED) &&
+  if ((sl.Sd_EveHdlrRoutingGrpSt_en == SD_TRIGGER_TRANSMITTED ||
+       sl.Sd_EveHdlrRoutingGrpSt_en == SD_ROUTINGGRP_ENABLED) &&
       udp == TRUE && hc.EveHdlrRoutingGrIdUdp_uo != SD_NO_ROUTINGGRP)
     (void)SoAd_DisableSpecificRouting(hc.EveHdlrRoutingGrIdUdp_uo, sl.SockConnId_uo);
   sl.Sd_EveHdlrRoutingGrpSt_en = SD_ROUTINGGRP_INIT;
@@ -434,7 +441,8 @@ void Sd_ServerMainFunction(void) {
       const Sd_SrvrSrvInstCfgTyp_tst& c = srvCfg(s);
       Sd_SrvrSrvInstAdmTyp_tst& a = Sd_SrvrSrvAdminTable_ast[s];
       handleFinds(s);
-      if (a.ComTmr_st.TmrState_en == SD_TIMER_STARTED_E && phaseStep(s) == TRUE) registerMulticastEntry(s, SD_CODE_OFFER);
+      if (a.ComTmr_st.TmrState_en == SD_TIMER_STARTED_E && phaseStep(s) == TRUE)
+        registerMulticastEntry(s, SD_CODE_OFFER);
       if (a.SrvrReqSt_en != a.SrvrProcdSt_en) {
         if (Sd_TxCtrlPathTcpIpAddrState_en[i] == TCPIP_IPADDR_STATE_ASSIGNED) {
           if (a.SrvrReqSt_en == SD_SERVER_SERVICE_AVAILABLE) {
@@ -466,7 +474,8 @@ void Sd_ServerMainFunction(void) {
 
 void Sd_SrvrAddrChg(uint32 IdxInstance_u32, TcpIp_IpAddrStateType State_en) {
   uint16 first = 0u;
-  for (uint32 i = 0u; i < IdxInstance_u32; ++i) first = static_cast<uint16>(first + Sd_CurrCfg_pcst->SdInstance_pcst[i].nrSrvrSrvCfg_u16);
+  for (uint32 i = 0u; i < IdxInstance_u32; ++i)
+    first = static_cast<uint16>(first + Sd_CurrCfg_pcst->SdInstance_pcst[i].nrSrvrSrvCfg_u16);
   const uint16 end = static_cast<uint16>(first + Sd_CurrCfg_pcst->SdInstance_pcst[IdxInstance_u32].nrSrvrSrvCfg_u16);
   if (State_en == TCPIP_IPADDR_STATE_ASSIGNED) {
     boolean drawn = FALSE;
