@@ -175,8 +175,7 @@ void Sd_LocalIpAddrAssignmentChg(SoAd_SoConIdType SoConId, TcpIp_IpAddrStateType
     if (Sd_CurrCfg_pcst->SdInstance_pcst[i].TxSoconId_uo != SoConId) continue;
     Sd_TxCtrlPathTcpIpAddrState_en[i] = State;
     Sd_SrvrAddrChg(i, State);
-    // The client services react once their steps are built; their phases
-    // do not run yet.
+    Sd_ClntAddrChg(i, State);
     return;
   }
   Sd_ReportDet(SD_SID_LOCALIPADDRCHG, SD_E_INV_ID);

@@ -248,6 +248,7 @@ void Sd_SrvrAddrChg(uint32 IdxInstance_u32, TcpIp_IpAddrStateType State_en);
 void Sd_ClientInit(uint32 IdxInstance_u32);
 void Sd_ClientMainFunction(void);
 void Sd_ClntServStRst(uint32 IdxSockInfo_u32);
+void Sd_ClntAddrChg(uint32 IdxInstance_u32, TcpIp_IpAddrStateType State_en);
 
 // Message builder and receive path.
 void Sd_MsgBuilderInitFunction(void);

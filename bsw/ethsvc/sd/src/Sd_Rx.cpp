@@ -321,26 +321,25 @@ Std_ReturnType rxOffer(const RxCtx& cx) {
     const uint8 groupCode = (ttl != 0u) ? SD_CODE_RX_OFFER_CEG : SD_CODE_RX_STOPOFFER_CEG;
     boolean toGroups = TRUE;
     if (ttl == 0u && a.ComPhase_en == SD_COM_DOWN_PHASE) continue;
+    // The endpoint decides the address set on the client's and its groups'
+    // connections: it is checked whether or not the client's record is free.
+    const Sd_Ipv4EndpointOptionType_tst ep = copyOption(opt);
+    boolean ok = (c.ClntSrvL4Ptcol_u8 == SD_L4_UDP && conn != SD_NO_SOCON &&
+                  checkEndpoint(ep, SD_OPT_ENDPOINT, c.ClntSrvL4Ptcol_u8, conn) == TRUE)
+                     ? TRUE
+                     : FALSE;
+    if (ttl == 0u && ok == TRUE) {
+      const Sd_Ipv4EndpointOptionType_tst& acc = a.Sd_ClntSrv_HdlTyp_st.SubscribersEndpoints_ast;
+      ok = (Sd_SameEndpoint(&acc, &ep) == TRUE && acc.OptionHead_st.Length_u16 == ep.OptionHead_st.Length_u16 &&
+            acc.OptionHead_st.Type_u8 == ep.OptionHead_st.Type_u8)
+               ? TRUE
+               : FALSE;
+    }
+    if (ok == FALSE) continue;
     if (a.Sd_Entry_st.inUse_u8 == SD_REC_IDLE) {
       Sd_EntryTypAdr_tst& r = a.Sd_Entry_st;
       receiveInto(r, cx, (ttl != 0u) ? SD_CODE_OFFER : SD_CODE_STOPOFFER);
-      r.SubscribersEndpoints_ast = copyOption(opt);
-      boolean ok = (c.ClntSrvL4Ptcol_u8 == SD_L4_UDP && conn != SD_NO_SOCON &&
-                    checkEndpoint(r.SubscribersEndpoints_ast, SD_OPT_ENDPOINT, c.ClntSrvL4Ptcol_u8, conn) == TRUE)
-                       ? TRUE
-                       : FALSE;
-      if (ttl == 0u && ok == TRUE) {
-        const Sd_Ipv4EndpointOptionType_tst& acc = a.Sd_ClntSrv_HdlTyp_st.SubscribersEndpoints_ast;
-        ok = (Sd_SameEndpoint(&acc, &r.SubscribersEndpoints_ast) == TRUE &&
-              acc.OptionHead_st.Length_u16 == r.SubscribersEndpoints_ast.OptionHead_st.Length_u16 &&
-              acc.OptionHead_st.Type_u8 == r.SubscribersEndpoints_ast.OptionHead_st.Type_u8)
-                 ? TRUE
-                 : FALSE;
-      }
-      if (ok == FALSE) {
-        Sd_EntryIdle(&r);
-        continue;
-      }
+      r.SubscribersEndpoints_ast = ep;
       r.TTLCounter_u32 = ttl;
       if (ttl != 0u) {
         a.TTLCounter_u32 = ttl;
@@ -356,7 +355,7 @@ Std_ReturnType rxOffer(const RxCtx& cx) {
       Sd_EntryTypAdr_tst& r1 = Sd_CnseEveGrAdminTable_ast[c.Sd_CnseEveGrCfg_pcst[g].CnseEveGrHndlId_u16].Sd_Entry_st[1];
       if (r1.inUse_u8 != SD_REC_IDLE) continue;
       receiveInto(r1, cx, groupCode);
-      r1.SubscribersEndpoints_ast = copyOption(opt);
+      r1.SubscribersEndpoints_ast = ep;
     }
   }
   return res;

@@ -160,8 +160,11 @@ TEST_F(SdRx, OfferIsRecordedForItsClientAndFillsItsTtl) {
   EXPECT_EQ(c.Sd_Entry_st.ReceivedEntryType_u8, 0x01);
   EXPECT_EQ(c.Sd_Entry_st.SubscribersEndpoints_ast.Ipv4Address_u32, Ip(10, 3, 0, 60));
   EXPECT_EQ(c.TTLCounter_u32, 3u);
-  EXPECT_EQ(c.TTLPhase_en, SD_TTL_RUNNING);
   EXPECT_EQ(Sd_SesIdRebootDet_ast[1].inUse_b, TRUE);
+  // The searching client takes it in its next step.
+  Step();
+  EXPECT_EQ(c.TTLPhase_en, SD_TTL_RUNNING);
+  EXPECT_EQ(c.ClntCurrentSt_en, SD_CLIENT_SERVICE_AVAILABLE);
 }
 
 TEST_F(SdRx, ErrorsOfTheIndication) {

@@ -130,7 +130,14 @@ TEST_F(SdTest, FirstStepAfterAddressOffersAllFourServicesToTheMulticastEndpoint)
   EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.begin() + 12),
             (std::vector<uint8_t>{0, 0, 0, 1, 1, 1, 2, 0, 0xC0, 0, 0, 0}));
   const Msg m = Parse(p);
-  ASSERT_EQ(m.entries.size(), 4u);
+  // The servers' OFFERs, then the clients' FINDs (no option; TTL of the client's timer set).
+  ASSERT_EQ(m.entries.size(), 8u);
+  const uint16_t clients[] = {33333, 25665, 25648, 25624};
+  for (int i = 0; i < 4; ++i) {
+    const Entry& f = m.entries[4 + i];
+    EXPECT_EQ(std::vector<uint32_t>({f.type, f.srv, f.inst, f.major, f.minor, f.ttl, uint32_t(f.n1 + f.n2)}),
+              std::vector<uint32_t>({0x00, clients[i], 0, 1, 0, i == 0 ? 1000u : 3u, 0}));
+  }
   const uint16_t ids[] = {12345, 25666, 25650, 25628};
   const uint32_t ttls[] = {1000, 3, 3, 3};
   for (int i = 0; i < 4; ++i) {
@@ -186,7 +193,7 @@ TEST_F(SdTest, NothingIsSentAndNoSessionUsedWhileTheAddressIsUnassigned) {
   const auto sent = StepSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Parse(sent[0].pdu).session, before);
-  EXPECT_EQ(Parse(sent[0].pdu).entries.size(), 4u);
+  EXPECT_EQ(Parse(sent[0].pdu).entries.size(), 8u);  // four OFFERs, four FINDs
 }
 
 TEST_F(SdTest, AddressLossOrOnHoldStopsServersWithoutStopOffer) {
@@ -209,8 +216,9 @@ TEST_F(SdTest, SharedConnectionsOpenOnceAndCloseWithTheirLastUser) {
   EXPECT_EQ(CallsOf("Open(31)").size(), 1u);
   EXPECT_EQ(CallsOf("Open(41)").size(), 1u);
   EXPECT_EQ(CallsOf("Open(6)").size(), 1u);
-  EXPECT_EQ(Sd_SockPar_ast[3].nrSockOpen_u32, 3u);   // connection 31: three services
-  EXPECT_EQ(Sd_SockPar_ast[13].nrSockOpen_u32, 5u);  // connection 41: three services and two handlers
+  // Connection 31: three servers and three clients; 41 also two handlers.
+  EXPECT_EQ(Sd_SockPar_ast[3].nrSockOpen_u32, 6u);
+  EXPECT_EQ(Sd_SockPar_ast[13].nrSockOpen_u32, 8u);
   EXPECT_EQ(CallsOf("EnableRouting"), std::vector<std::string>{"EnableRouting(19)"});
   Step(30);
   sdfake::ClearCalls();
@@ -226,6 +234,9 @@ TEST_F(SdTest, SharedConnectionsOpenOnceAndCloseWithTheirLastUser) {
   EXPECT_EQ(m.entries[0].n1, 1);
   EXPECT_EQ(CallsOf("DisableRouting"), std::vector<std::string>{"DisableRouting(19)"});
   Sd_ServerServiceSetState(3, SD_SERVER_SERVICE_DOWN);
+  Step();
+  EXPECT_TRUE(CallsOf("Close(31").empty());  // the clients still use it
+  for (uint16_t h : {1, 2, 3}) Sd_ClientServiceSetState(h, SD_CLIENT_SERVICE_RELEASED);
   Step();
   EXPECT_EQ(CallsOf("Close(31,0)").size(), 1u);
   EXPECT_EQ(CallsOf("Close(41,0)").size(), 1u);
