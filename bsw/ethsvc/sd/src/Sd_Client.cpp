@@ -212,8 +212,8 @@ void multicastUp(uint16 g, const Sd_EntryTypAdr_tst& ack) {
   if (joined == FALSE) {
     TcpIp_SockAddrInetType local = {TCPIP_AF_INET, {group}, port};
     TcpIp_SockAddrInetType router = {TCPIP_AF_INET, {0u}, 0u};
-    joined = (SoAd_RequestIpAddrAssignment(mc->SockConnList_puo[0], TCPIP_IPADDR_ASSIGNMENT_STATIC, sockAddr(&local), 0u,
-                                           sockAddr(&router)) == E_OK)
+    joined = (SoAd_RequestIpAddrAssignment(mc->SockConnList_puo[0], TCPIP_IPADDR_ASSIGNMENT_STATIC, sockAddr(&local),
+                                           0u, sockAddr(&router)) == E_OK)
                  ? TRUE
                  : FALSE;
   }

@@ -148,10 +148,13 @@ Std_ReturnType SoAd_IfSpecificRoutingGroupTransmit(SoAd_RoutingGroupIdType g, So
   Rec("GroupTransmit(" + std::to_string(g) + "," + std::to_string(c) + ")");
   return E_OK;
 }
-Std_ReturnType SoAd_RequestIpAddrAssignment(SoAd_SoConIdType c, TcpIp_IpAddrAssignmentType, const TcpIp_SockAddrType*,
-                                            uint8, const TcpIp_SockAddrType*) {
-  Rec("RequestIpAddr(" + std::to_string(c) + ")");
-  return E_OK;
+Std_ReturnType SoAd_RequestIpAddrAssignment(SoAd_SoConIdType c, TcpIp_IpAddrAssignmentType t,
+                                            const TcpIp_SockAddrType* local, uint8 prefix,
+                                            const TcpIp_SockAddrType* router) {
+  const std::string r = router == nullptr ? "none" : Addr(In(router)->addr[0], In(router)->port);
+  Rec("RequestIpAddr(" + std::to_string(c) + "," + std::to_string(t) + "," + Addr(In(local)->addr[0], In(local)->port) +
+      "," + std::to_string(prefix) + "," + r + ")");
+  return Refused("RequestIpAddr") ? E_NOT_OK : E_OK;
 }
 void SoAd_EnableRoutingConsumerNotifications(void) { Rec("EnableRoutingConsumerNotifications()"); }
 
@@ -179,7 +182,8 @@ uint32 TcpIp_RandNumXor64(void) {
   return v;
 }
 Std_ReturnType Det_ReportError(uint16 m, uint8 i, uint8 api, uint8 err) {
-  Rec("Det(" + std::to_string(m) + "," + std::to_string(i) + "," + std::to_string(api) + "," + std::to_string(err) + ")");
+  Rec("Det(" + std::to_string(m) + "," + std::to_string(i) + "," + std::to_string(api) + "," + std::to_string(err) +
+      ")");
   return E_OK;
 }
 

@@ -75,7 +75,9 @@ inline std::vector<uint8_t> Build(const Msg& m, uint8_t proto = 1, uint8_t iface
 
 inline Msg Parse(const std::vector<uint8_t>& p) {
   auto u16 = [&](size_t i) { return uint16_t((p[i] << 8) | p[i + 1]); };
-  auto u32 = [&](size_t i) { return (uint32_t(p[i]) << 24) | (uint32_t(p[i + 1]) << 16) | (uint32_t(p[i + 2]) << 8) | p[i + 3]; };
+  auto u32 = [&](size_t i) {
+    return (uint32_t(p[i]) << 24) | (uint32_t(p[i + 1]) << 16) | (uint32_t(p[i + 2]) << 8) | p[i + 3];
+  };
   Msg m;
   EXPECT_GE(p.size(), 20u);
   m.session = u16(2);

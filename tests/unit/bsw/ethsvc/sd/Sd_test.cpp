@@ -59,7 +59,8 @@ TEST(SdInit, RefusesNullAndForeignSetsAndStaysUninitialised) {
   Sd_Init(&copy);
   Sd_MainFunction();
   Sd_MainFunction();
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Det(171,0,1,2)", "Det(171,0,1,5)", "Det(171,0,6,1)", "Det(171,0,6,1)"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"Det(171,0,1,2)", "Det(171,0,1,5)", "Det(171,0,6,1)", "Det(171,0,6,1)"}));
 }
 
 TEST_F(SdTest, SocketTableHasOneSlotPerDistinctConnection) {
@@ -87,9 +88,12 @@ TEST_F(SdTest, InitOpensControlConnectionsAndRetriesAFailedOpeningEachCycle) {
 TEST_F(SdTest, ServerAndClientStatesAreReportedAtInitAndServicesAreRequested) {
   sdfake::Reset();
   Sd_Init(&Sd_ConfigSet);
-  for (int h = 0; h < 6; ++h) EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "BswM_Handler(" + std::to_string(h) + ",0)"), 1);
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "BswM_Client(" + std::to_string(c) + ",0)"), 1);
-  for (int g = 0; g < 5; ++g) EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "BswM_Group(" + std::to_string(g) + ",0)"), 1);
+  for (int h = 0; h < 6; ++h)
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "BswM_Handler(" + std::to_string(h) + ",0)"), 1);
+  for (int c = 0; c < 4; ++c)
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "BswM_Client(" + std::to_string(c) + ",0)"), 1);
+  for (int g = 0; g < 5; ++g)
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "BswM_Group(" + std::to_string(g) + ",0)"), 1);
   for (const auto& a : Sd_SrvrSrvAdminTable_ast) EXPECT_EQ(a.SrvrReqSt_en, SD_SERVER_SERVICE_AVAILABLE);
   for (const auto& a : Sd_CnseEveGrAdminTable_ast) EXPECT_EQ(a.CnseEveGrReqSt_en, SD_CONSUMED_EVENTGROUP_REQUESTED);
 }
