@@ -342,10 +342,11 @@ Std_ReturnType rxOffer(const RxCtx& cx) {
       r.SubscribersEndpoints_ast = ep;
       r.TTLCounter_u32 = ttl;
       if (ttl != 0u) {
+        // The TTL counts from this OFFER: a full second is left before the first is taken off.
         a.TTLCounter_u32 = ttl;
+        a.cntrTTLMainFutCyc_u16 = SD_TTL_CYCLES;
         if (a.ComPhase_en == SD_COM_DOWN_PHASE) {
           a.TTLPhase_en = SD_TTL_RUNNING;
-          a.cntrTTLMainFutCyc_u16 = SD_TTL_CYCLES;
           toGroups = FALSE;
         }
       }

@@ -162,6 +162,18 @@ TEST_F(SdClient, WithoutRenewedOfferTheClientGoesDownAfterItsTtlAndTheGroupStops
   EXPECT_TRUE(FindSteps(kSrv1, 300).empty());
 }
 
+TEST_F(SdClient, ARenewingOfferRestartsTheTtl) {
+  Subscribed();
+  Step(148);  // 150 steps after the first OFFER
+  Offer(kSrv1);
+  int down = -1;
+  for (int i = 0; i < 400 && down < 0; ++i) {
+    Step();
+    if (!CallsOf("BswM_Client(1,0)").empty()) down = i;
+  }
+  EXPECT_EQ(down, 300);
+}
+
 TEST_F(SdClient, StopOfferWithTheAcceptedEndpointEndsItAtOnceAndNoSearchFollows) {
   Subscribed();
   Offer(kSrv1, 0, kPeer, 0x11, 40001);  // another endpoint: ignored
