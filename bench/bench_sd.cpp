@@ -1,8 +1,10 @@
 // Service discovery: one Sd_MainFunction with every server in its main phase
-// and every event handler holding three subscribers, and one Sd_RxIndication
-// of a 1446-byte message of FINDs and SUBSCRIBEs (the records stay busy from
-// the first message on, as under a flood); both beside a plain copy of the
-// 1446 bytes. The module's neighbours are do-nothing functions.
+// and every event handler holding three subscribers, the same with besides
+// every client available and every consumed group subscribed (the full
+// per-10 ms cost of the module), and one Sd_RxIndication of a 1446-byte
+// message of FINDs and SUBSCRIBEs (the records stay busy from the first
+// message on, as under a flood); all beside a plain copy of the 1446 bytes.
+// The module's neighbours are do-nothing functions.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -17,6 +19,9 @@
 namespace {
 TcpIp_SockAddrInetType remote[64];
 uint32 sentBytes = 0u;
+// The states last reported to the mode manager.
+uint8 clientUp[4];
+uint8 groupUp[5];
 TcpIp_SockAddrInetType* In(TcpIp_SockAddrType* a) { return reinterpret_cast<TcpIp_SockAddrInetType*>(a); }
 }  // namespace
 
@@ -68,8 +73,12 @@ Std_ReturnType SoAd_RequestIpAddrAssignment(SoAd_SoConIdType, TcpIp_IpAddrAssign
   return E_OK;
 }
 void SoAd_EnableRoutingConsumerNotifications(void) {}
-void BswM_Sd_ClientServiceCurrentState(uint16, Sd_ClientServiceCurrentStateType) {}
-void BswM_Sd_ConsumedEventGroupCurrentState(uint16, Sd_ConsumedEventGroupCurrentStateType) {}
+void BswM_Sd_ClientServiceCurrentState(uint16 h, Sd_ClientServiceCurrentStateType s) {
+  if (h < 4u) clientUp[h] = s;
+}
+void BswM_Sd_ConsumedEventGroupCurrentState(uint16 h, Sd_ConsumedEventGroupCurrentStateType s) {
+  if (h < 5u) groupUp[h] = s;
+}
 void BswM_Sd_EventHandlerCurrentState(uint16, Sd_EventHandlerCurrentStateType) {}
 Std_ReturnType ComM_RequestComMode(ComM_UserHandleType, ComM_ModeType) { return E_OK; }
 void ComM_CommunicationAllowed(NetworkHandleType, boolean) {}
@@ -139,6 +148,59 @@ void FillHandlers() {
   }
 }
 
+// One service or event-group entry (OFFER 0x01, ACK 0x07) with an optional endpoint option.
+std::vector<uint8_t> Single(uint16_t session, uint8_t type, uint16_t srv, uint16_t eg, uint32_t endpoint,
+                            uint16_t port) {
+  std::vector<uint8_t> p = {0, 0, uint8_t(session >> 8), uint8_t(session), 1, 1, 2, 0, 0xC0, 0, 0, 0};
+  put32(p, 16);
+  p.insert(p.end(), {type, 0, 0, uint8_t(endpoint != 0u ? 0x10 : 0x00)});
+  put16(p, srv);
+  put16(p, 0);
+  put32(p, 0x01FFFFFFu);  // major 1, infinite TTL
+  if (type == 0x01) {
+    put32(p, 0);
+  } else {
+    put16(p, 0);
+    put16(p, eg);
+  }
+  put32(p, endpoint != 0u ? 12 : 0);
+  if (endpoint != 0u) {
+    p.insert(p.end(), {0, 9, 4, 0});
+    put32(p, endpoint);
+    p.insert(p.end(), {0, 17, uint8_t(port >> 8), uint8_t(port)});
+  }
+  return p;
+}
+
+// Every client OFFERed by a server of its subnet, every consumed group's
+// SUBSCRIBE acknowledged; all with infinite TTLs.
+bool BringClientsUp() {
+  struct Client {
+    uint16_t srv;
+    uint32_t server;
+    std::vector<uint16_t> groups;
+  };
+  const Client clients[] = {{33333, 0xA030C732u, {31, 32, 33}},
+                            {25665, 0x0A030033u, {1}},
+                            {25648, 0x0A030034u, {}},
+                            {25624, 0x0A030035u, {1}}};
+  for (SoAd_SoConIdType c : {9, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43})
+    Sd_SoConModeChg(c, SOAD_SOCON_ONLINE);
+  uint16_t session = 100;
+  for (const Client& c : clients) Receive(Single(session++, 0x01, c.srv, 0, c.server, 30000), c.server);
+  // Available; the groups' SUBSCRIBEs leave after their response delay (one step for client 0's).
+  Sd_MainFunction();
+  Sd_MainFunction();
+  for (const Client& c : clients)
+    for (uint16_t eg : c.groups) Receive(Single(session++, 0x07, c.srv, eg, 0u, 0), c.server);
+  Sd_MainFunction();
+  for (uint8 s : clientUp)
+    if (s != SD_CLIENT_SERVICE_AVAILABLE) return false;
+  for (uint8 s : groupUp)
+    if (s != SD_CONSUMED_EVENTGROUP_AVAILABLE) return false;
+  return true;
+}
+
 void BM_PlainCopy1446(benchmark::State& st) {
   std::vector<uint8_t> src(1446, 0x5A), dst(1446);
   for (auto _ : st) {
@@ -156,6 +218,15 @@ void BM_SdMainFunctionAllServersMainHandlersFull(benchmark::State& st) {
   benchmark::DoNotOptimize(sentBytes);
 }
 BENCHMARK(BM_SdMainFunctionAllServersMainHandlersFull);
+
+void BM_SdMainFunctionServersFullClientsAvailableGroupsSubscribed(benchmark::State& st) {
+  Start();
+  FillHandlers();
+  if (!BringClientsUp()) st.SkipWithError("clients or groups not up");
+  for (auto _ : st) Sd_MainFunction();
+  benchmark::DoNotOptimize(sentBytes);
+}
+BENCHMARK(BM_SdMainFunctionServersFullClientsAvailableGroupsSubscribed);
 
 void BM_SdRxIndication1446FindsAndSubscribes(benchmark::State& st) {
   Start();
