@@ -292,7 +292,9 @@ class SdOnVethTest(unittest.TestCase):
             self.cap.sync()
             for f in self.cap.sd():
                 if to_mcast(f) and f["someip.sessionid"] not in seen:
-                    seen[f["someip.sessionid"]] = (step, [int(x, 16) for x in f["someipsd.entry.serviceid"].split(";")])
+                    # The clients' FINDs ride in the same messages: the OFFERs only.
+                    seen[f["someip.sessionid"]] = (step, [int(x, 16) for x, t in zip(
+                        f["someipsd.entry.serviceid"].split(";"), f["someipsd.entry.type"].split(";")) if t == "0x01"])
             if len(seen) >= 9:
                 break
         by_session = [seen[k] for k in sorted(seen, key=lambda k: int(k, 16))]
@@ -320,11 +322,12 @@ class SdOnVethTest(unittest.TestCase):
         self.assertEqual((first["someip.protoversion"], first["someip.interfaceversion"],
                           int(first["someip.messagetype"], 16)), ("0x01", "0x01", 2))
         self.assertEqual((first["someipsd.flags.reboot"], first["someipsd.flags.unicast"]), ("1", "1"))
-        self.assertEqual(first["someipsd.entry.type"].split(";"), ["0x01"] * 4)
-        self.assertEqual([int(x, 16) for x in first["someipsd.entry.serviceid"].split(";")],
+        # The four OFFERs, then the clients' four FINDs (oracle_sd_client).
+        self.assertEqual(first["someipsd.entry.type"].split(";")[:4], ["0x01"] * 4)
+        self.assertEqual([int(x, 16) for x in first["someipsd.entry.serviceid"].split(";")[:4]],
                          [12345, 25666, 25650, 25628])
-        self.assertEqual(first["someipsd.entry.ttl"].split(";"), ["1000", "3", "3", "3"])
-        self.assertEqual([int(x, 16) for x in first["someipsd.entry.index1"].split(";")], [0, 1, 1, 1])
+        self.assertEqual(first["someipsd.entry.ttl"].split(";")[:4], ["1000", "3", "3", "3"])
+        self.assertEqual([int(x, 16) for x in first["someipsd.entry.index1"].split(";")[:4]], [0, 1, 1, 1])
         self.assertEqual(first["someipsd.option.ipv4address"].split(";"), ["160.48.199.30", ECU_IP])
         self.assertEqual(first["someipsd.option.port"].split(";"), ["10000", "40000"])
         self.assertEqual([int(x, 0) for x in first["someipsd.option.proto"].split(";")], [17, 17])
