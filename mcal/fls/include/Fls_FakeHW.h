@@ -42,7 +42,9 @@ class NonVolatileStore {
   void memcpy(uint8* dst, unsigned int start, unsigned int length) const;
   uint8 peek(unsigned int offset) const;
   void poke(unsigned int offset, uint8 value);
-  // Writes the range back to the file now.
+  // Hands the range to the kernel's write-back of the file, without waiting
+  // for the disk. The stored bytes are in the file before this already (a
+  // killed process keeps them); the flush adds nothing a reader could see.
   void Flush(unsigned int offset, unsigned int length);
   // The file still holds every mapped byte.
   bool Intact() const;

@@ -191,9 +191,14 @@ void NonVolatileStore::poke(unsigned int offset, uint8 value) { Store(offset, nu
 
 void NonVolatileStore::Flush(unsigned int offset, unsigned int length) {
   if (!Exists() || length == 0) return;
+  // The mapping is shared with the file: what was stored is in the file
+  // already, for every reader and past any end of this process. The flush
+  // hands the range to the kernel's write-back and does not wait for the
+  // disk: waiting (MS_SYNC) cost a disk write and write faults on the
+  // cleaned pages per job, and guarded only against a crash of the host.
   // msync wants a page-aligned start.
   const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t first = reinterpret_cast<uintptr_t>(m_MappedFile + offset) & ~(page - 1);
   const uintptr_t end = reinterpret_cast<uintptr_t>(m_MappedFile + offset) + length;
-  (void)::msync(reinterpret_cast<void*>(first), end - first, MS_SYNC);
+  (void)::msync(reinterpret_cast<void*>(first), end - first, MS_ASYNC);
 }
