@@ -14,7 +14,7 @@
 #include <atomic>
 
 #include "Can_Hw.h"
-#include "Mcal_Event.h"
+#include "Mcal_WakeWord.h"
 
 struct Can_Virtual_TxObject {
   Can_HwHandleType m_Handle;
@@ -108,7 +108,7 @@ class Can_Virtual_Driver {
   void Initialise();
   static void Worker();
   static void Teardown();
-  void Signal() { m_ThreadEvent.Signal(); }
+  void Signal() { m_WorkerWake.Signal(); }
   Can_Virtual_Controller* Configured(uint32 hwId);
   void Pass(bool transmit);
   void Process(Can_Virtual_Controller& c, bool transmit);
@@ -126,7 +126,7 @@ class Can_Virtual_Driver {
   unsigned m_NumControllers = 0;
   Can_Virtual_Controller m_Controllers[kMaxControllers];
   volatile bool m_ThreadRunning = false;
-  Mcal_Event m_ThreadEvent;
+  Mcal_WakeWord m_WorkerWake;
 };
 
 // The process-wide driver object.

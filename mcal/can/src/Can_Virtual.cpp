@@ -36,20 +36,16 @@ void Can_Virtual_Driver::Initialise() {
   m_InitFailed = true;
   m_NumControllers = kMaxControllers;
   for (auto& c : m_Controllers) c = Can_Virtual_Controller{};
-  if (!m_ThreadEvent.Create()) {
-    mcal_error("VirtualCan", "%s: CreateEvent() failed", "VirtualCan");
+  m_ThreadRunning = true;
+  // Without its worker no controller could ever change state or confirm a
+  // frame: a failed start leaves no controller.
+  if (woboSpawnThread(&Can_Virtual_Driver::Worker) == 0) {
+    (void)std::atexit(&Can_Virtual_Driver::Teardown);
+    m_InitFailed = false;
+    m_Initialised = true;
   } else {
-    m_ThreadRunning = true;
-    // Without its worker no controller could ever change state or confirm a
-    // frame: a failed start, like a failed event, leaves no controller.
-    if (woboSpawnThread(&Can_Virtual_Driver::Worker) == 0) {
-      (void)std::atexit(&Can_Virtual_Driver::Teardown);
-      m_InitFailed = false;
-      m_Initialised = true;
-    } else {
-      m_ThreadRunning = false;
-      mcal_error("VirtualCan", "%s: worker thread not started", "VirtualCan");
-    }
+    m_ThreadRunning = false;
+    mcal_error("VirtualCan", "%s: worker thread not started", "VirtualCan");
   }
   woboLeaveUninterruptibleSection();
 }
@@ -62,7 +58,7 @@ void Can_Virtual_Driver::Worker() {
     d.m_WorkerPassesBegun.fetch_add(1);
     d.Pass(!d.m_Inline.load());
     d.m_WorkerPassesEnded.fetch_add(1);
-    d.m_ThreadEvent.Wait();
+    d.m_WorkerWake.Wait();
   }
   d.m_ThreadRunning = false;
 }

@@ -1,5 +1,5 @@
 // The simulated-driver frame: provider lookup with fallback, the error
-// bridge, the "_Parent" event and the worker's event.
+// bridge, the "_Parent" event and the workers' event and wake word.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "MCAL_HwProvider.h"
 #include "Mcal_Device.h"
 #include "Mcal_Event.h"
+#include "Mcal_WakeWord.h"
 
 namespace {
 
@@ -174,6 +175,61 @@ TEST(McalEvent, SignalsWhileSignalledWriteOnce) {
   e.Wait();  // the worker takes the batch
   e.Signal();
   EXPECT_EQ(written(), 1u) << "a signal after the wait wakes again";
+}
+
+// Signals given while the worker is awake are taken by its next Wait without
+// a system call; only a signal that finds it asleep wakes it by one.
+TEST(McalWakeWord, WakesOnlyASleepingWorker) {
+  Mcal_WakeWord w;
+  w.Signal();
+  w.Signal();
+  w.Wait();  // taken at once
+  EXPECT_EQ(w.SystemWakes(), 0u);
+
+  std::atomic<int> passes{0};
+  std::thread worker([&] {
+    w.Wait();
+    passes = 1;
+    w.Wait();
+    passes = 2;
+  });
+  while (!w.WaiterAsleep()) std::this_thread::yield();
+  EXPECT_EQ(passes.load(), 0);
+  w.Signal();
+  w.Signal();  // finds the word signalled: no second wake
+  while (passes.load() == 0) std::this_thread::yield();
+  // The worker's second Wait may already have begun: either it takes the
+  // second signal or it sleeps and a third wakes it.
+  while (passes.load() == 1) {
+    if (w.WaiterAsleep()) w.Signal();
+    std::this_thread::yield();
+  }
+  worker.join();
+  EXPECT_LE(w.SystemWakes(), 2u);
+  EXPECT_GE(w.SystemWakes(), 1u);
+}
+
+// No request is lost between a worker's last look and its sleep: a producer
+// stores requests and signals, the worker takes them after each Wait, and it
+// must see the last one without any further signal.
+TEST(McalWakeWord, NoRequestIsLostToTheSleep) {
+  constexpr uint32_t kRequests = 200000;
+  Mcal_WakeWord w;
+  std::atomic<uint32_t> requested{0};
+  uint32_t seen = 0;
+  std::thread worker([&] {
+    while (seen != kRequests) {
+      w.Wait();
+      seen = requested.load(std::memory_order_relaxed);  // ordered by the Wait
+    }
+  });
+  for (uint32_t i = 1; i <= kRequests; ++i) {
+    requested.store(i, std::memory_order_relaxed);  // ordered by the Signal
+    w.Signal();
+  }
+  worker.join();  // hangs (and the test times out) if a wake was lost
+  EXPECT_EQ(seen, kRequests);
+  EXPECT_LT(w.SystemWakes(), kRequests);
 }
 
 }  // namespace
