@@ -5,7 +5,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <linux/futex.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -246,12 +248,11 @@ struct Machine::State {
   std::atomic<unsigned> coreCount{0};
   std::atomic<volatile woboBoolean*> deferVar{nullptr};
 
-  // Global section: a recursive lock kept by hand, so that an unbalanced
-  // leave by a thread that does not hold it is ignored.
-  std::mutex globalMutex;
-  std::condition_variable globalCv;
-  bool globalOwned = false;
-  pthread_t globalOwner{};
+  // Global section: a recursive lock kept by hand on a futex word (0 free,
+  // 1 held, 2 held with a thread waiting), so that taking it free costs one
+  // locked instruction and an unbalanced leave by a thread that does not
+  // hold it is ignored.
+  std::atomic<uint32_t> globalWord{0};
   std::atomic<uint32_t> globalDepth{0};
   // The holder of the global section, readable without globalMutex (valid
   // while globalDepth is non-zero).
@@ -291,6 +292,11 @@ struct Machine::State {
 };
 
 namespace {
+// The core whose application thread the calling thread is; null on every
+// other thread. Set and cleared by the application thread itself, read in
+// its delivery signal's handler too (initial-exec: no allocation on access).
+__attribute__((tls_model("initial-exec"))) thread_local void* t_appCore = nullptr;
+
 // The application thread's own bookkeeping (Core::inLib, Core::deferred):
 // plain loads and stores, no locked instruction.
 void enterLib(std::atomic<int>& inLib) {
@@ -442,16 +448,8 @@ woboInt Machine::addCore(woboAppEntry entry, const woboVectorTable* table) {
 // Threads and cores
 
 Machine::Core* Machine::currentCore() const {
-  const pthread_t self = pthread_self();
-  const unsigned n = s_->coreCount.load(std::memory_order_acquire);
-  for (unsigned i = 0; i < n; ++i) {
-    const Core& c = s_->cores[i];
-    if (c.live.load(std::memory_order_acquire) &&
-        pthread_equal(c.thread.load(std::memory_order_relaxed), self)) {
-      return const_cast<Core*>(&c);
-    }
-  }
-  return nullptr;
+  Core* c = static_cast<Core*>(t_appCore);
+  return c != nullptr && c->owner == this ? c : nullptr;
 }
 
 Machine::Core& Machine::callingCore() const {
@@ -477,6 +475,7 @@ void* Machine::appThreadMain(void* arg) {
   }
   c.thread.store(pthread_self(), std::memory_order_relaxed);
   c.live.store(true, std::memory_order_release);
+  t_appCore = &c;
 
   try {
     c.entry();
@@ -484,6 +483,7 @@ void* Machine::appThreadMain(void* arg) {
     // The application's exceptions end its thread, nothing more.
   }
 
+  t_appCore = nullptr;
   c.live.store(false);
   if (c.index == 0) m.endRun();
   return nullptr;
@@ -898,31 +898,47 @@ void Machine::leaveSection() {
   if (count == 1) kick(c);  // left the outermost level of this thread's kind
 }
 
+namespace {
+uint32_t* futexAddress(std::atomic<uint32_t>& word) {
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+  return reinterpret_cast<uint32_t*>(&word);
+}
+}  // namespace
+
+// Only the holder finds its own id in globalHolder while the depth is not 0:
+// it stores both before, and clears the depth before it lets go of the word.
+bool Machine::holdsGlobalSection(pthread_t self) const {
+  return s_->globalDepth.load() != 0 && pthread_equal(s_->globalHolder.load(), self);
+}
+
 void Machine::enterGlobalSection() {
   Scope scope(*this);
   const pthread_t self = pthread_self();
-  std::unique_lock lock(s_->globalMutex);
-  if (s_->globalOwned && pthread_equal(s_->globalOwner, self)) {
+  if (holdsGlobalSection(self)) {
     s_->globalDepth.fetch_add(1);
     return;
   }
-  s_->globalCv.wait(lock, [&] { return !s_->globalOwned; });
-  s_->globalOwned = true;
-  s_->globalOwner = self;
+  std::atomic<uint32_t>& word = s_->globalWord;
+  uint32_t state = 0;
+  if (!word.compare_exchange_strong(state, 1, std::memory_order_acquire)) {
+    // Held: mark a waiter and sleep until the holder lets go.
+    if (state != 2) state = word.exchange(2, std::memory_order_acquire);
+    while (state != 0) {
+      (void)syscall(SYS_futex, futexAddress(word), FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+      state = word.exchange(2, std::memory_order_acquire);
+    }
+  }
   s_->globalHolder.store(self);
   s_->globalDepth.store(1);
 }
 
 void Machine::leaveGlobalSection() {
   Scope scope(*this);
-  const pthread_t self = pthread_self();
-  {
-    std::lock_guard lock(s_->globalMutex);
-    if (!s_->globalOwned || !pthread_equal(s_->globalOwner, self)) return;  // not the holder
-    if (s_->globalDepth.fetch_sub(1) != 1) return;
-    s_->globalOwned = false;
+  if (!holdsGlobalSection(pthread_self())) return;  // not the holder
+  if (s_->globalDepth.fetch_sub(1) != 1) return;
+  if (s_->globalWord.exchange(0, std::memory_order_release) == 2) {
+    (void)syscall(SYS_futex, futexAddress(s_->globalWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
   }
-  s_->globalCv.notify_one();
   for (unsigned i = 0; i < s_->coreCount.load(); ++i) kick(s_->cores[i]);
 }
 

@@ -6,6 +6,8 @@
 // the library's entry points act on one global instance (Entry.cpp).
 #pragma once
 
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -118,6 +120,7 @@ class Machine final : public ServerHost {
   bool aboveIpl(const Core& c) const;
   bool deliverable(const Core& c) const;
   bool heldByOthers(const Core& c) const;
+  bool holdsGlobalSection(pthread_t self) const;
   void waitForOtherSections(const Core& c) const;
   int deliverOn(Core& c);
   void kick(Core& c);
