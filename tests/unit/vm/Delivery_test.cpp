@@ -270,4 +270,43 @@ TEST(Delivery, AnotherThreadsLeaveDoesNotOpenTheApplicationThreadsSection) {
   }
 }
 
+// The global section is one recursive lock across threads: nested entries by
+// the holder, exclusion of all others (a plain counter stays exact), and a
+// leave by a thread that does not hold it changes nothing.
+TEST(GlobalSection, ExcludesOtherThreadsNestsAndIgnoresAForeignLeave) {
+  wobovm::Machine m;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  long counter = 0;  // guarded by the section only
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        m.enterGlobalSection();
+        m.enterGlobalSection();
+        const long seen = counter;
+        m.leaveGlobalSection();  // still held: the outer level
+        counter = seen + 1;
+        m.leaveGlobalSection();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, long{kThreads} * kRounds);
+
+  m.enterGlobalSection();
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    m.leaveGlobalSection();  // not the holder: ignored
+    m.enterGlobalSection();
+    entered = true;
+    m.leaveGlobalSection();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+  EXPECT_FALSE(entered.load()) << "another thread got in while the section was held";
+  m.leaveGlobalSection();
+  other.join();
+  EXPECT_TRUE(entered.load());
+}
+
 }  // namespace
