@@ -1,6 +1,6 @@
 // Flash jobs through the driver, from the service call to the end of the main
-// function: writes and erases include their flush to the image file (msync);
-// reads flush nothing and show what the flush costs. The image lives in a
+// function: writes and erases include their flush to the image file (msync
+// handing the pages to the write-back); reads flush nothing. The image lives in a
 // fresh temporary directory ($TMPDIR or /tmp), entered before it is opened.
 #include <benchmark/benchmark.h>
 
