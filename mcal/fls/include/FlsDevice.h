@@ -11,6 +11,8 @@
 // poll reads is written under the same lock.
 #pragma once
 
+#include <atomic>
+
 #include "Dem_Types.h"
 #include "Fls.h"
 #include "VirtualDevice.h"
@@ -117,6 +119,9 @@ class FlsDevice : public VirtualDevice {
 
   // The tool's pending request (tool thread, under the lock).
   woboUInt m_FlsAction = kNoRequest;
+  // Set with a request, cleared when the idle handler takes it: the idle
+  // pass looks here first and takes no section while nothing is asked.
+  std::atomic<bool> m_RequestStored{false};
   woboUInt m_RequestAddress = 0;
   woboUInt m_RequestLength = 0;
   uint8 m_RequestBuffer[kBufferSize] = {};

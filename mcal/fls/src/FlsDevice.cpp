@@ -274,6 +274,8 @@ void FlsDevice::DemError(Dem_EventIdType EventId, Dem_EventStatusType EventStatu
 // ---- Injected jobs (application thread) ---------------------------------------
 
 void FlsDevice::FlashIdleHandler() {
+  // Most passes: no job of a tool's and none asked for.
+  if (m_JobPending == 0 && !m_RequestStored.load(std::memory_order_acquire)) return;
   // An OS task that preempted the job could start a job of its own on the
   // driver while this one is half done.
   CoreSection section;
@@ -285,6 +287,7 @@ void FlsDevice::FlashIdleHandler() {
   {
     VECUAutoLock lock;
     action = m_FlsAction;
+    m_RequestStored.store(false, std::memory_order_relaxed);
     if (action == kNoRequest) return;
     m_FlsAction = kNoRequest;
     m_FlsAddress = m_RequestAddress;
@@ -362,6 +365,7 @@ woboErrType FlsDevice::StoreRequest(Request kind, woboUInt address, woboUInt len
   m_RequestAddress = address;
   m_RequestLength = length;
   if (dataLength != 0) std::memcpy(m_RequestBuffer, data, dataLength);
+  m_RequestStored.store(true, std::memory_order_release);
   return WOBO_OK;
 }
 
