@@ -256,7 +256,10 @@ def relay(veth, tap, vid):
         if fd in ready:
             frame = os.read(fd, 65536)
             if len(frame) >= 14:
-                raw.send(frame[:12] + tag + frame[12:])
+                try:
+                    raw.send(frame[:12] + tag + frame[12:])
+                except OSError:
+                    pass  # refused by the veth end (a test's egress rule): lost as on a wire
         if raw in ready:
             frame, ancdata, _, addr = raw.recvmsg(65536, socket.CMSG_SPACE(_AUX.size))
             if addr[2] == socket.PACKET_OUTGOING:

@@ -17,6 +17,8 @@ analysis on.
 import os
 import queue
 import re
+import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -28,8 +30,8 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
-from oracle_tcpip import WireCapture, from_ecu  # noqa: E402
+from oracle_eth_veth import BROADCAST, MARKER_TYPE, start_on_veth  # noqa: E402
+from oracle_tcpip import ECU_MAC, WireCapture, from_ecu  # noqa: E402
 from vecu import DirectedClock  # noqa: E402
 
 PEER_IP = "160.48.199.100"
@@ -83,6 +85,58 @@ class TcpCapture(WireCapture):
                                    "tcp.checksum.status", "tcp.analysis.lost_segment",
                                    "tcp.analysis.ack_lost_segment", "tcp.analysis.out_of_order",
                                    "tcp.analysis.retransmission", "tcp.analysis.duplicate_ack")
+
+    syncs = 0
+
+    def sync(self, timeout=CAPTURE_WAIT):
+        """Every frame so far, once a marker frame sent now from the ECU's
+        end (to an address of its own) has come through the capture: what
+        the ECU sent before it is in."""
+        marker = f"{MARKER_TYPE:#06x}"
+        self.syncs += 1
+        dst = bytes([2, 0xFF, 0, 0, self.syncs >> 8 & 0xFF, self.syncs & 0xFF])
+        raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+        try:
+            raw.bind((self.net.ecu_if, 0))
+            raw.send(dst + bytes.fromhex(ECU_MAC.replace(":", "")) + struct.pack("!H", MARKER_TYPE) + bytes(46))
+        finally:
+            raw.close()
+        deadline = time.monotonic() + timeout
+        while True:
+            f = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
+            if f["eth.type"] != marker:
+                self.all.append(f)
+            elif f["eth.dst"] == dst.hex(":"):
+                return self.all
+
+
+def flags(f):
+    return int(f["tcp.flags"], 16)
+
+
+class NftDrop:
+    """An nftables table in the peer namespace whose one rule drops exactly
+    the first packet that matches (the rule's own counter starts at 0; later
+    matches pass). chain is the chain's type line, as "type filter hook
+    input priority 0"; family "ip", or "netdev" for a device's hook."""
+
+    def __init__(self, net, family, chain, match):
+        self.net = net
+        self.family = family
+        self.table = "vecu_drop"
+        rule = f"{match} numgen inc mod 1000000 0 counter drop"
+        script = (f"table {family} {self.table} {{\n chain c {{\n  {chain}; policy accept;\n"
+                  f"  {rule}\n }}\n}}\n")
+        r = net.peer_run(["nft", "-f", "-"], input=script, text=True)
+        assert r.returncode == 0, r.stderr
+
+    def dropped(self):
+        r = self.net.peer_run(["nft", "list", "table", self.family, self.table], text=True)
+        assert r.returncode == 0, r.stderr
+        return int(re.search(r"counter packets (\d+)", r.stdout).group(1))
+
+    def close(self):
+        self.net.peer_run(["nft", "delete", "table", self.family, self.table], text=True)
 
 
 class Lines:
