@@ -44,6 +44,7 @@ STEP = 10
 CAPTURE_WAIT = 120.0
 PEER_WAIT = 120.0  # s of host time for a peer step (a loaded host)
 TCPIP_TCP_RESET, TCPIP_TCP_CLOSED = 1, 2
+TCP_LISTEN = 1
 
 # Runs in the peer namespace: connects to DST:PORT (with TCP_MAXSEG when
 # given, not 0), prints "connected LOCALPORT", reads N bytes and prints
@@ -112,6 +113,20 @@ class TcpCapture(WireCapture):
 
 def flags(f):
     return int(f["tcp.flags"], 16)
+
+
+def listening(gdb, port, local_addr):
+    """Whether an ECU socket listens on port of the local address."""
+    gdb.at_idle()
+    try:
+        for i in range(100):
+            t = f"kvo_EthTcp_DynSockTbl_ast[{i}]"
+            if (gdb._value(f"(long){t}.LocalPort_u16") == port and gdb._value(f"(long){t}.State_en") == TCP_LISTEN
+                    and gdb._value(f"(long){t}.LocalAddrId_u8") == local_addr):
+                return True
+        return False
+    finally:
+        gdb.resume()
 
 
 class NftDrop:
@@ -254,13 +269,18 @@ class TcpWithLinuxTest(unittest.TestCase):
             for flag in ("tcp.analysis.lost_segment", "tcp.analysis.ack_lost_segment", "tcp.analysis.out_of_order"):
                 self.assertEqual(f[flag], "", (flag, f))
 
-    def serve_once(self, n, mss, close):
-        """One client on group 28: accepted, n bytes sent to it by the ECU,
-        the connection closed as close says ("graceful" or "abort" by the ECU,
-        "peer reset" by the client): the client's port, its last line and
-        the events raised meanwhile for the connection's socket."""
+    def serve_once(self, n, mss, close, sent=None):
+        """One client on group 28: accepted, n bytes sent to it by the ECU
+        (sent(port) called right after the PDU was taken), the connection
+        closed as close says ("graceful" or "abort" by the ECU, "peer reset"
+        by the client): the client's port, its last line and the events
+        raised meanwhile for the connection's socket."""
         self.assertEqual(self.gdb.call("SoAd_OpenSoCon", XCP_SOCON) & 0xFF, 0)
-        self.clock.ticks(5 * STEP)
+        for _ in range(300):
+            if listening(self.gdb, XCP_PORT, 3):
+                break
+            self.clock.ticks(STEP)
+        self.assertTrue(listening(self.gdb, XCP_PORT, 3), "group 28 does not listen")
         accepted = len(self.raw("ACCEPTED"))
         proc, lines = self.client(n, mss, linger=close == "peer reset")
         port = int(self.until(lines, "connected").split()[1])
@@ -273,6 +293,8 @@ class TcpWithLinuxTest(unittest.TestCase):
         addr, payload = self.code_bytes(n)
         events = len(self.raw("EVENT"))
         self.transmit(addr, n)
+        if sent:
+            sent(port)
         data = self.until(lines, "data").split()
         self.assertEqual(bytes.fromhex(data[1] if len(data) > 1 else ""), payload)
         if close == "peer reset":
@@ -321,6 +343,41 @@ class TcpWithLinuxTest(unittest.TestCase):
         frames = self.conversation(str(port))
         self.assertTrue(any(from_ecu(f) and int(f["tcp.flags"], 16) & 0x04 for f in frames), "the ECU's reset")
         self.check_clean(frames)
+
+    # Before test 2: a connection the ECU closed first keeps group 28's one
+    # channel in TIME_WAIT (240 s), so a new client is refused meanwhile.
+    def test_1_b_a_lost_ecu_segment_is_resent_after_the_rto_and_delivered_once(self):
+        drop = NftDrop(self.net, "ip", "type filter hook input priority 0",
+                       f"ip saddr {ADDR3} tcp sport {XCP_PORT} ip length > 100")
+        self.addCleanup(drop.close)
+        resent_after = []
+
+        def count_ticks(port):
+            # One TCP tick per step: the ECU's first data segment, then its copy.
+            def copies():
+                return [f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] == str(port)
+                        and int(f["tcp.len"] or 0) == 1410]
+            early = 90
+            self.clock.ticks(early * STEP)
+            for step in range(early, 1000):
+                if len(copies()) >= 2:
+                    resent_after.append(step)
+                    return
+                self.clock.ticks(STEP)
+
+        port, last, _ = self.serve_once(1450, 0, "abort", count_ticks)
+        self.assertEqual(last, "reset")  # the data came whole (checked) and once: nothing more before the reset
+        self.assertEqual(drop.dropped(), 1)
+        self.assertEqual(len(resent_after), 1, "the segment was not resent")
+        # The RTO: its lower bound of 100 ticks (the handshake's round trip is
+        # below one tick), counted from the transmit request.
+        self.assertIn(resent_after[0], range(100, 103))
+        frames = self.conversation(str(port))
+        data = [(int(f["tcp.seq_raw"]), int(f["tcp.len"])) for f in frames if from_ecu(f) and int(f["tcp.len"] or 0)]
+        # Sent, then resent once from the first unacknowledged byte on.
+        self.assertEqual(data, [(data[0][0], 1410), (data[0][0] + 1410, 40)] * 2)
+        for f in frames:
+            self.assertEqual((f["tcp.checksum.status"], f["_ws.malformed"]), ("1", ""), f)
 
 
 if __name__ == "__main__":

@@ -40,7 +40,6 @@ GROUP5_PORT, GROUP6_PORT = 6857, 6858
 GROUP6_ROUTER_ID = 30
 CHANNEL, USER = 10, 16  # the communication manager's channel and user of network 0
 COMM_FULL = 2
-TCP_LISTEN = 1
 TCPIP_TCP_FIN_RECEIVED = 3
 WINDOW = 1450
 BRING_UP_TICKS = 300
@@ -170,18 +169,7 @@ class TcpOnVlan82Test(unittest.TestCase):
         return [tuple(line.split()[1:]) for line in self.gdb.lines(prefix + " ")]
 
     def listening(self, port):
-        """Whether an ECU socket listens on port (local address 0)."""
-        self.gdb.at_idle()
-        try:
-            for i in range(100):
-                t = f"kvo_EthTcp_DynSockTbl_ast[{i}]"
-                if (self.gdb._value(f"(long){t}.LocalPort_u16") == port
-                        and self.gdb._value(f"(long){t}.State_en") == TCP_LISTEN
-                        and self.gdb._value(f"(long){t}.LocalAddrId_u8") == 0):
-                    return True
-            return False
-        finally:
-            self.gdb.resume()
+        return listening(self.gdb, port, 0)
 
     def tick_until(self, cond, what, steps=300):
         for _ in range(steps):
