@@ -33,6 +33,7 @@ from gdbcall import Gdb  # noqa: E402
 from oracle_eth_veth import BROADCAST, MARKER_TYPE, start_on_veth  # noqa: E402
 from oracle_tcpip import ECU_MAC, WireCapture, from_ecu  # noqa: E402
 from vecu import DirectedClock  # noqa: E402
+from scapy.all import IP, TCP, Ether, Raw  # noqa: E402
 
 PEER_IP = "160.48.199.100"
 ADDR3 = "160.48.199.30"
@@ -170,6 +171,46 @@ class Lines:
             return self.queue.get_nowait()
         except queue.Empty:
             return None
+
+
+class RawPeer:
+    """Scapy as a TCP peer on the peer end: frames through a packet socket
+    opened in the peer namespace. The peer kernel must be kept out of these
+    connections (an nftables rule dropping what the ECU sends to their
+    ports), or it would reset them."""
+
+    def __init__(self, net):
+        home = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+        try:
+            vecu_netns._setns(f"/run/netns/{net.peer_ns}")
+            self.sock = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(0x0003))
+            self.sock.bind((net.peer_if, 0))
+        finally:
+            vecu_netns._setns(f"/proc/self/fd/{home}")
+            os.close(home)
+        self.sock.setblocking(False)
+        self.mac = net.peer_mac()
+        self.got = []
+
+    def close(self):
+        self.sock.close()
+
+    def send(self, segment):
+        """segment: an IP()/TCP() of scapy's, sent to the ECU's MAC."""
+        self.sock.send(bytes(Ether(src=self.mac, dst=ECU_MAC) / segment))
+
+    def received(self):
+        """Every TCP segment from the ECU so far (scapy TCP layers)."""
+        while True:
+            try:
+                frame, addr = self.sock.recvfrom(65536)
+            except BlockingIOError:
+                return self.got
+            if addr[2] == socket.PACKET_OUTGOING:
+                continue
+            e = Ether(frame)
+            if e.src == ECU_MAC and TCP in e:
+                self.got.append(e[TCP])
 
 
 class TcpWithLinuxTest(unittest.TestCase):
@@ -343,6 +384,113 @@ class TcpWithLinuxTest(unittest.TestCase):
         frames = self.conversation(str(port))
         self.assertTrue(any(from_ecu(f) and int(f["tcp.flags"], 16) & 0x04 for f in frames), "the ECU's reset")
         self.check_clean(frames)
+
+    def open_group_28(self):
+        self.assertEqual(self.gdb.call("SoAd_OpenSoCon", XCP_SOCON) & 0xFF, 0)
+        for _ in range(300):
+            if listening(self.gdb, XCP_PORT, 3):
+                return
+            self.clock.ticks(STEP)
+        self.fail("group 28 does not listen")
+
+    def scapy(self):
+        """Scapy's peer; the peer kernel drops what the ECU sends to ports
+        41000 to 41999."""
+        if not hasattr(type(self), "peer"):
+            r = self.net.peer_run(["nft", "-f", "-"], text=True, input=(
+                "table ip vecu_scapy {\n chain c {\n  type filter hook input priority 0; policy accept;\n"
+                f"  ip saddr {ADDR3} tcp dport 41000-41999 drop\n }}\n}}\n"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            type(self).peer = RawPeer(self.net)
+            self.addClassCleanup(type(self).peer.close)
+        return self.peer
+
+    def replies(self, pred, count=1, steps=300):
+        """Ticks until the ECU has sent count segments that satisfy pred: them."""
+        for _ in range(steps):
+            got = [t for t in self.peer.received() if pred(t)]
+            if len(got) >= count:
+                return got
+            self.clock.ticks(STEP)
+        self.fail(f"{count} segments did not come")
+
+    def to(self, port):
+        return lambda t: t.dport == port
+
+    def test_1_c_malformed_segments_are_dropped_silently_a_closed_port_resets(self):
+        self.open_group_28()
+        peer = self.scapy()
+        ip = IP(src=PEER_IP, dst=ADDR3)
+        bad = {
+            41001: TCP(sport=41001, dport=XCP_PORT, flags="S", seq=1000, dataofs=4),  # below the header
+            41002: TCP(sport=41002, dport=XCP_PORT, flags="S", seq=1000, dataofs=15),  # beyond the segment
+            41003: TCP(sport=41003, dport=XCP_PORT, flags="S", seq=1000, chksum=0x1234),
+        }
+        for seg in bad.values():
+            peer.send(ip / seg)
+        # Then a SYN to a port without listener and a good SYN: once both are
+        # answered, the malformed ones (taken before them) were dropped.
+        peer.send(ip / TCP(sport=41005, dport=XCP_PORT + 1, flags="S", seq=0xFFFFFFFF))
+        peer.send(ip / TCP(sport=41004, dport=XCP_PORT, flags="S", seq=5000, window=8192))
+        synack = self.replies(self.to(41004))[0]
+        rst = self.replies(self.to(41005))[0]
+        self.assertEqual((str(synack.flags), synack.ack), ("SA", 5001))
+        self.assertEqual((str(rst.flags), rst.seq, rst.ack), ("RA", 0, 0))  # SEG.SEQ+1 across the wrap
+        self.assertEqual([t for t in peer.received() if t.dport in bad], [])
+        # A reset in SYN_RCVD: the child goes silently and gives its channel back.
+        accepted = len(self.raw("ACCEPTED"))
+        peer.send(ip / TCP(sport=41004, dport=XCP_PORT, flags="R", seq=5001))
+        for _ in range(20):
+            self.clock.ticks(STEP)
+        self.assertEqual(len(self.raw("ACCEPTED")), accepted)
+        self.assertEqual(len([t for t in peer.received() if t.dport == 41004]), 1, "no reply to a reset")
+        self.assertTrue(listening(self.gdb, XCP_PORT, 3))
+        frames = [f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] in ("41004", "41005")]
+        self.assertEqual(len(frames), 2)
+        for f in frames:
+            self.assertEqual((f["tcp.checksum.status"], f["_ws.malformed"]), ("1", ""), f)
+
+    def test_1_d_an_mss_option_of_length_3_leaves_536_and_bad_numbers_get_an_ack(self):
+        self.open_group_28()
+        peer = self.scapy()
+        ip = IP(src=PEER_IP, dst=ADDR3)
+        port, isn = 41010, 70000
+        accepted = len(self.raw("ACCEPTED"))
+        # MSS option of length 3, then end of options: no MSS taken.
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="S", seq=isn, window=8192, dataofs=6)
+                  / Raw(b"\x02\x03\x05\x00"))
+        synack = self.replies(self.to(port))[0]
+        self.assertEqual((str(synack.flags), synack.ack, dict(synack.options).get("MSS")), ("SA", isn + 1, 1410))
+        una = synack.seq + 1
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="A", seq=isn + 1, ack=una, window=8192))
+        for _ in range(100):
+            if len(self.raw("ACCEPTED")) > accepted:
+                break
+            self.clock.ticks(STEP)
+        self.assertGreater(len(self.raw("ACCEPTED")), accepted)
+        # Outside the window, and acknowledging what was never sent: an ACK
+        # of where the ECU stands, the segment dropped.
+        for seg in (TCP(seq=isn + 1 + 100000, ack=una), TCP(seq=isn + 1, ack=una + 5000)):
+            before = len([t for t in peer.received() if t.dport == port])
+            seg.sport, seg.dport, seg.flags, seg.window = port, XCP_PORT, "A", 8192
+            peer.send(ip / seg)
+            ack = self.replies(self.to(port), count=before + 1)[-1]
+            self.assertEqual((str(ack.flags), ack.seq, ack.ack, len(ack.payload)), ("A", una, isn + 1, 0))
+        addr, payload = self.code_bytes(1450)
+        self.transmit(addr, 1450)
+        data = [t for t in self.replies(lambda t: t.dport == port and len(t.payload), count=3)]
+        self.assertEqual([len(t.payload) for t in data], [536, 536, 378])
+        self.assertEqual([t.seq for t in data], [una, una + 536, una + 1072])
+        self.assertEqual(b"".join(bytes(t.payload) for t in data), payload)
+        self.assertEqual(["P" in str(t.flags) for t in data], [False, False, True])
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="A", seq=isn + 1, ack=una + 1450, window=8192))
+        self.clock.ticks(2 * STEP)
+        self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1) & 0xFF, 0)
+        rst = self.replies(lambda t: t.dport == port and "R" in str(t.flags))[0]
+        self.assertEqual(rst.seq, una + 1450)
+        frames = [f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] == str(port)]
+        for f in frames:
+            self.assertEqual((f["tcp.checksum.status"], f["_ws.malformed"]), ("1", ""), f)
 
     # Before test 2: a connection the ECU closed first keeps group 28's one
     # channel in TIME_WAIT (240 s), so a new client is refused meanwhile.
