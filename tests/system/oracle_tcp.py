@@ -492,6 +492,69 @@ class TcpWithLinuxTest(unittest.TestCase):
         for f in frames:
             self.assertEqual((f["tcp.checksum.status"], f["_ws.malformed"]), ("1", ""), f)
 
+    def scapy_connect(self, port, isn):
+        """A connection from scapy's port to group 28, accepted: the ECU's
+        next sequence number."""
+        ip = IP(src=PEER_IP, dst=ADDR3)
+        accepted = len(self.raw("ACCEPTED"))
+        self.peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="S", seq=isn, window=8192))
+        una = self.replies(self.to(port))[0].seq + 1
+        self.peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="A", seq=isn + 1, ack=una, window=8192))
+        for _ in range(100):
+            if len(self.raw("ACCEPTED")) > accepted:
+                return una
+            self.clock.ticks(STEP)
+        self.fail("not accepted")
+
+    def entry_state(self, port):
+        """The connection state of the ECU's entry for scapy's port (CLOSED
+        when there is none)."""
+        self.gdb.at_idle()
+        try:
+            for i in range(100):
+                t = f"kvo_EthTcp_DynSockTbl_ast[{i}]"
+                if self.gdb._value(f"(long){t}.RemotePort_u16") == port:
+                    return self.gdb._value(f"(long){t}.State_en")
+            return 0
+        finally:
+            self.gdb.resume()
+
+    def test_1_e_fin_wait_2_ends_with_a_reset_after_300_ticks_time_wait_silently_after_24000(self):
+        self.open_group_28()
+        peer = self.scapy()
+        ip = IP(src=PEER_IP, dst=ADDR3)
+        for port, peer_closes in ((41020, False), (41021, True)):
+            una = self.scapy_connect(port, 9000)
+            self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 0) & 0xFF, 0)
+            fin = self.replies(lambda t, p=port: t.dport == p and "F" in str(t.flags))[0]
+            self.assertEqual(fin.seq, una)
+            # The FIN acknowledged (with scapy's own FIN for TIME_WAIT); the
+            # ECU takes it in its next main function: tick 0.
+            peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="FA" if peer_closes else "A", seq=9001,
+                               ack=una + 1, window=8192))
+            seen = len([t for t in peer.received() if t.dport == port])
+            if not peer_closes:
+                for tick in range(400):
+                    self.clock.ticks(STEP)
+                    if len([t for t in peer.received() if t.dport == port]) > seen:
+                        break
+                rst = [t for t in peer.received() if t.dport == port][-1]
+                self.assertEqual((str(rst.flags), rst.seq, rst.ack), ("RA", una + 1, 9001))
+                self.assertIn(tick, range(299, 302))  # counted from the step after the ACK
+                self.assertEqual(self.entry_state(port), 0)
+            else:
+                last = self.replies(lambda t, p=port: t.dport == p, count=seen + 1)[-1]
+                self.assertEqual((str(last.flags), last.ack), ("A", 9002))
+                self.assertEqual(self.entry_state(port), 10)  # TIME_WAIT
+                for _ in range(23990 // 1000):  # (the clock takes at most 65535 ms a call)
+                    self.clock.ticks(1000 * STEP)
+                self.clock.ticks(990 * STEP)
+                self.assertEqual(self.entry_state(port), 10)
+                self.clock.ticks(20 * STEP)
+                self.assertEqual(self.entry_state(port), 0)
+                self.assertEqual(len([t for t in peer.received() if t.dport == port]), seen + 1, "silently")
+            self.open_group_28()
+
     # Before test 2: a connection the ECU closed first keeps group 28's one
     # channel in TIME_WAIT (240 s), so a new client is refused meanwhile.
     def test_1_b_a_lost_ecu_segment_is_resent_after_the_rto_and_delivered_once(self):
