@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
 from oracle_eth_veth import start_on_veth  # noqa: E402
-from oracle_tcp import PEER_WAIT, STEP, Lines, TcpCapture, NftDrop, flags  # noqa: E402
+from oracle_tcp import PEER_WAIT, STEP, Lines, NftDrop, TcpCapture, flags, listening  # noqa: E402
 from oracle_tcpip import from_ecu  # noqa: E402
 from vecu import DirectedClock  # noqa: E402
 
@@ -318,6 +318,68 @@ class TcpOnVlan82Test(unittest.TestCase):
         self.assertTrue(dup, "an acknowledgment of nothing for the segment after the lost one\n" + self.brief(frames))
         self.assertTrue(any(f["tcp.analysis.retransmission"] for f in frames if not from_ecu(f)), "Linux resent")
         self.check_window_bound(frames, port, ends)
+
+
+class SynScheduleOnVlan82Test(unittest.TestCase):
+    """Group 5's SYN to a peer that never answers (the peer kernel drops it),
+    on the directed clock: the ECU's segments with the 1 ms counter's value
+    (gdb), the same segments on the wire (tshark)."""
+
+    @classmethod
+    def setUpClass(cls):
+        vecu_netns.cleanup_stale()
+        cls.net = vecu_netns.TestNetwork()
+        cls.net.create()
+        cls.addClassCleanup(cls.net.close)
+        cls.tap = cls.net.add_vlan(VLAN, ip=f"{PEER}/25")
+        r = cls.net.peer_run(["nft", "-f", "-"], text=True, input=(
+            "table ip vecu_silent {\n chain c {\n  type filter hook input priority 0; policy accept;\n"
+            f"  ip saddr {ADDR0} tcp dport {GROUP5_PORT} drop\n }}\n}}\n"))
+        assert r.returncode == 0, r.stderr
+        cls.net.enter()
+        cls.ecu = start_on_veth(cls)
+        cls.clock = DirectedClock(cls.ecu.link)
+        cls.clock.set_yield(False)
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        # Segments handed to IPv4 (protocol, length, TCP flags, the 1 ms
+        # counter); one not sent for want of the peer's MAC address gets no length.
+        cls.gdb.dprintf("*kvo_EthIPv4_Transmit", "IPTX %u %u %u %u\n", "*(unsigned char*)$r8",
+                        "(unsigned)$r9 & 0xFFFF", "((unsigned char*)$rdx)[13]", "Os_const_counters[1].dynamic->value")
+        cls.gdb.dprintf("*SoAd_TcpIpEvent", "EVENT %u %u\n", "(unsigned)$rdi & 0xFFFF", "(unsigned)$rsi & 0xFF")
+        cls.cap = TcpCapture(cls.net)
+        cls.addClassCleanup(cls.cap.close)
+        cls.clock.ticks(BRING_UP_TICKS)
+
+    def test_unanswered_syn_at_0_100_300_700_1500_3100_then_reset_at_6300(self):
+        self.gdb.call("ComM_CommunicationAllowed", CHANNEL, 1)
+        self.assertEqual(self.gdb.call("ComM_RequestComMode", USER, COMM_FULL) & 0xFF, 0)
+
+        def sent():
+            return [(int(f), int(t)) for p, n, f, t in self.gdb.calls("IPTX") if p == "6" and n != "0"]
+
+        for _ in range(300):
+            if sent():
+                break
+            self.clock.ticks(STEP)
+        self.assertTrue(sent(), "no SYN")
+        for _ in range(65):
+            self.clock.ticks(100 * STEP)
+        t0 = sent()[0][1]
+        # One TCP tick per 10 ms main function.
+        schedule = [(f, (t - t0) // STEP) for f, t in sent() if t - t0 <= 6300 * STEP]
+        syn, rst = 0x02, 0x04
+        self.assertEqual(schedule, [(syn, 0), (syn, 100), (syn, 300), (syn, 700), (syn, 1500), (syn, 3100),
+                                    (rst, 6300)])
+        self.assertIn("1", [e for _, e in self.gdb.calls("EVENT")])  # TCPIP_TCP_RESET
+        # On the wire: the six SYNs alike (sequence number, MSS, window), then the reset.
+        frames = [f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] == str(GROUP5_PORT)][:7]
+        self.assertEqual([flags(f) & 0x17 for f in frames], [0x02] * 6 + [0x04], frames)
+        self.assertEqual({(f["tcp.seq_raw"], f["tcp.options.mss_val"], f["tcp.window_size_value"])
+                          for f in frames[:6]}, {(frames[0]["tcp.seq_raw"], "1410", str(WINDOW))})
+        self.assertEqual(int(frames[6]["tcp.seq_raw"]), (int(frames[0]["tcp.seq_raw"]) + 1) % 2**32)
+        for f in frames:
+            self.assertEqual((f["vlan.id"], f["tcp.checksum.status"], f["_ws.malformed"]), (str(VLAN), "1", ""), f)
 
 
 if __name__ == "__main__":
