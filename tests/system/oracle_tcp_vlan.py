@@ -29,9 +29,10 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
 from oracle_eth_veth import start_on_veth  # noqa: E402
-from oracle_tcp import PEER_WAIT, STEP, Lines, NftDrop, TcpCapture, flags, listening  # noqa: E402
+from oracle_tcp import PEER_WAIT, STEP, Lines, NftDrop, RawPeer, TcpCapture, flags, listening  # noqa: E402
 from oracle_tcpip import from_ecu  # noqa: E402
 from vecu import DirectedClock  # noqa: E402
+from scapy.all import IP, TCP, Dot1Q, Raw  # noqa: E402
 
 VLAN = 82
 PEER = "160.48.199.16"
@@ -318,6 +319,53 @@ class TcpOnVlan82Test(unittest.TestCase):
         self.assertTrue(dup, "an acknowledgment of nothing for the segment after the lost one\n" + self.brief(frames))
         self.assertTrue(any(f["tcp.analysis.retransmission"] for f in frames if not from_ecu(f)), "Linux resent")
         self.check_window_bound(frames, port, ends)
+
+    def test_4_scapy_data_across_the_sequence_wrap_reaches_the_router_in_order(self):
+        """Scapy as group 6's client (the peer kernel kept out of it by an
+        nftables rule): 1000 bytes from sequence number 0xFFFFFF01 on, across
+        2^32, then 400 more, then FIN."""
+        self.tick_until(lambda: self.listening(GROUP6_PORT), "group 6 does not listen")
+        r = self.net.peer_run(["nft", "-f", "-"], text=True, input=(
+            "table ip vecu_scapy {\n chain c {\n  type filter hook input priority 0; policy accept;\n"
+            f"  ip saddr {ADDR0} tcp dport {GROUP6_PORT} drop\n }}\n}}\n"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.addCleanup(self.net.peer_run, ["nft", "delete", "table", "ip", "vecu_scapy"], text=True)
+        peer = RawPeer(self.net)
+        self.addCleanup(peer.close)
+        routed = len(self.raw("ROUTER"))
+        events = len(self.raw("EVENT"))
+        ip = Dot1Q(vlan=VLAN) / IP(src=PEER, dst=ADDR0)
+        isn = 0xFFFFFF00
+        data = random.Random(4).randbytes(1400)
+
+        def seg(**kw):
+            return ip / TCP(sport=GROUP6_PORT, dport=GROUP6_PORT, window=8192, **kw)
+
+        def from_ecu_to_peer(count):
+            for _ in range(300):
+                got = [t for t in peer.received() if t.dport == GROUP6_PORT]
+                if len(got) >= count:
+                    return got
+                self.clock.ticks(STEP)
+            self.fail(f"{count} segments did not come")
+
+        peer.send(seg(flags="S", seq=isn))
+        synack = from_ecu_to_peer(1)[0]
+        self.assertEqual((str(synack.flags), synack.ack), ("SA", isn + 1))
+        una = synack.seq + 1
+        peer.send(seg(flags="A", seq=isn + 1, ack=una))
+        wrap = 2**32
+        peer.send(seg(flags="PA", seq=isn + 1, ack=una) / Raw(data[:1000]))
+        self.assertEqual(from_ecu_to_peer(2)[1].ack, (isn + 1 + 1000) % wrap)
+        peer.send(seg(flags="PA", seq=(isn + 1001) % wrap, ack=una) / Raw(data[1000:]))
+        self.assertEqual(from_ecu_to_peer(3)[2].ack, (isn + 1 + 1400) % wrap)
+        peer.send(seg(flags="FA", seq=(isn + 1401) % wrap, ack=una))
+        fin = [t for t in from_ecu_to_peer(5) if "F" in str(t.flags)]
+        self.assertEqual((len(fin), fin[0].seq, fin[0].ack), (1, una, (isn + 1402) % wrap))
+        peer.send(seg(flags="A", seq=(isn + 1402) % wrap, ack=una + 1))
+        self.check_delivery(self.delivered(routed), data)
+        self.assertIn(str(TCPIP_TCP_FIN_RECEIVED), [e for _, e in self.raw("EVENT")[events:]])
+        self.tick_until(lambda: self.listening(GROUP6_PORT), "group 6 does not listen again")
 
 
 class SynScheduleOnVlan82Test(unittest.TestCase):
