@@ -186,10 +186,12 @@ class TcpOnVlan82Test(unittest.TestCase):
 
     @staticmethod
     def brief(frames):
-        return "\n".join(f"{'E' if from_ecu(f) else 'L'} {f['tcp.srcport']}>{f['tcp.dstport']} {f['tcp.flags']} "
-                         f"seq={f['tcp.seq_raw']} ack={f['tcp.ack_raw']} len={f['tcp.len']} win={f['tcp.window_size_value']}"
-                         f"{' RTX' if f['tcp.analysis.retransmission'] else ''}{' DUP' if f['tcp.analysis.duplicate_ack'] else ''}"
-                         for f in frames if f["tcp.srcport"])
+        """One line per segment, for failure messages."""
+        return "\n".join(
+            f"{'E' if from_ecu(f) else 'L'} {f['tcp.srcport']}>{f['tcp.dstport']} {f['tcp.flags']} "
+            f"seq={f['tcp.seq_raw']} ack={f['tcp.ack_raw']} len={f['tcp.len']} win={f['tcp.window_size_value']}"
+            f"{' RTX' if f['tcp.analysis.retransmission'] else ''}{' DUP' if f['tcp.analysis.duplicate_ack'] else ''}"
+            for f in frames if f["tcp.srcport"])
 
     def check_clean(self, frames, lossless=True):
         self.assertTrue(frames)
