@@ -117,13 +117,16 @@ def flags(f):
 
 
 def listening(gdb, port, local_addr):
-    """Whether an ECU socket listens on port of the local address."""
+    """Whether an ECU socket listens on port of the local address with a
+    channel free."""
     gdb.at_idle()
     try:
         for i in range(100):
             t = f"kvo_EthTcp_DynSockTbl_ast[{i}]"
             if (gdb._value(f"(long){t}.LocalPort_u16") == port and gdb._value(f"(long){t}.State_en") == TCP_LISTEN
-                    and gdb._value(f"(long){t}.LocalAddrId_u8") == local_addr):
+                    and gdb._value(f"(long){t}.LocalAddrId_u8") == local_addr
+                    and gdb._value(f"(long){t}.RemotePort_u16") == 0
+                    and gdb._value(f"(long){t}.RemainChannels_u16") > 0):
                 return True
         return False
     finally:
@@ -173,13 +176,63 @@ class Lines:
             return None
 
 
+def watch_intake(gdb):
+    """A printf point where the ECU's Ethernet driver stores a received
+    frame: its length and the 16-bit words at offsets 34 to 40 (the TCP ports
+    of an untagged or a tagged frame)."""
+    words = [f"(((unsigned char*)$rdx)[{o}] << 8 | ((unsigned char*)$rdx)[{o + 1}])" for o in (34, 36, 38, 40)]
+    gdb.dprintf("*'Eth_Bus_Driver::StoreRx'", "STORE %u %u %u %u %u\n", "(unsigned)$rcx & 0xFFFF", *words)
+
+
+def intake(gdb, sport, dport):
+    """How many frames from sport to dport the ECU's driver has stored."""
+    gdb.sync()
+    n = 0
+    for line in gdb.lines("STORE "):
+        w = [int(x) for x in line.split()[2:6]]
+        n += (w[0], w[1]) == (sport, dport) or (w[2], w[3]) == (sport, dport)
+    return n
+
+
+def watch_tries(gdb):
+    """A printf point where the TCP main function tries to send a segment:
+    socket, flags and the 1 ms counter."""
+    gdb.dprintf("*'(anonymous namespace)::SendSegment'", "SEG %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                "(unsigned)$rsi & 0xFF", "Os_const_counters[1].dynamic->value")
+
+
+def runs_of_tries(gdb, sock, since=0):
+    """The ECU's tries to send on socket sock from the 1 ms counter value
+    since on, as runs: a segment that finds no transmit buffer (no ARP entry
+    yet, or the driver's buffers still busy on a loaded host) is tried again
+    at each tick until it leaves. [(first, last counter value)] per run."""
+    times = sorted({int(t) for s, _, t in gdb.calls("SEG") if s == str(sock) and int(t) >= since})
+    runs = []
+    for t in times:
+        if runs and t - runs[-1][1] <= 10:
+            runs[-1][1] = t
+        else:
+            runs.append([t, t])
+    return [tuple(r) for r in runs]
+
+
+def now(gdb):
+    """The ECU's 1 ms counter."""
+    gdb.at_idle()
+    try:
+        return gdb._value("(long)Os_const_counters[1].dynamic->value")
+    finally:
+        gdb.resume()
+
+
 class RawPeer:
     """Scapy as a TCP peer on the peer end: frames through a packet socket
     opened in the peer namespace. The peer kernel must be kept out of these
     connections (an nftables rule dropping what the ECU sends to their
     ports), or it would reset them."""
 
-    def __init__(self, net):
+    def __init__(self, net, gdb):
+        self.gdb = gdb
         home = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
         try:
             vecu_netns._setns(f"/run/netns/{net.peer_ns}")
@@ -196,8 +249,18 @@ class RawPeer:
         self.sock.close()
 
     def send(self, segment):
-        """segment: an IP()/TCP() of scapy's, sent to the ECU's MAC."""
+        """segment: an IP()/TCP() of scapy's, sent to the ECU's MAC; returns
+        once the ECU's driver has stored it (watch_intake), so that the
+        directed clock goes on only with the frame inside: its receive main
+        function takes it at the next tick."""
+        t = segment[TCP]
+        before = intake(self.gdb, t.sport, t.dport)
         self.sock.send(bytes(Ether(src=self.mac, dst=ECU_MAC) / segment))
+        deadline = time.monotonic() + PEER_WAIT
+        while intake(self.gdb, t.sport, t.dport) == before:
+            if time.monotonic() > deadline:
+                raise AssertionError("the ECU did not take the frame in")
+            time.sleep(0.005)
 
     def received(self):
         """Every TCP segment from the ECU so far (scapy TCP layers)."""
@@ -232,6 +295,7 @@ class TcpWithLinuxTest(unittest.TestCase):
         cls.gdb.dprintf("*SoAd_TcpIpEvent", "EVENT %u %u\n", "(unsigned)$rdi & 0xFFFF", "(unsigned)$rsi & 0xFF")
         cls.gdb.dprintf("*SoAd_TcpAccepted", "ACCEPTED %u %u\n", "(unsigned)$rdi & 0xFFFF",
                         "(unsigned)$rsi & 0xFFFF")
+        watch_tries(cls.gdb)
         cls.cap = TcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
         cls.clock.ticks(BRING_UP_TICKS)
@@ -298,7 +362,7 @@ class TcpWithLinuxTest(unittest.TestCase):
                              count=count, timeout=CAPTURE_WAIT)
 
     def conversation(self, port):
-        return [f for f in self.cap.collect() if port in (f["tcp.srcport"], f["tcp.dstport"])]
+        return [f for f in self.cap.sync() if port in (f["tcp.srcport"], f["tcp.dstport"])]
 
     def check_clean(self, frames):
         """Checksums right, nothing malformed, no segment lost, no ACK of
@@ -401,7 +465,8 @@ class TcpWithLinuxTest(unittest.TestCase):
                 "table ip vecu_scapy {\n chain c {\n  type filter hook input priority 0; policy accept;\n"
                 f"  ip saddr {ADDR3} tcp dport 41000-41999 drop\n }}\n}}\n"))
             self.assertEqual(r.returncode, 0, r.stderr)
-            type(self).peer = RawPeer(self.net)
+            watch_intake(self.gdb)
+            type(self).peer = RawPeer(self.net, self.gdb)
             self.addClassCleanup(type(self).peer.close)
         return self.peer
 
@@ -534,13 +599,13 @@ class TcpWithLinuxTest(unittest.TestCase):
                                ack=una + 1, window=8192))
             seen = len([t for t in peer.received() if t.dport == port])
             if not peer_closes:
-                for tick in range(400):
-                    self.clock.ticks(STEP)
-                    if len([t for t in peer.received() if t.dport == port]) > seen:
-                        break
-                rst = [t for t in peer.received() if t.dport == port][-1]
+                taken = now(self.gdb)  # the ACK waits for the next main function
+                rst = self.replies(lambda t, p=port: t.dport == p, count=seen + 1, steps=400)[-1]
                 self.assertEqual((str(rst.flags), rst.seq, rst.ack), ("RA", una + 1, 9001))
-                self.assertIn(tick, range(299, 302))  # counted from the step after the ACK
+                child = self.raw("ACCEPTED")[-1][1]
+                first = runs_of_tries(self.gdb, child, taken)[0][0]
+                # 300 timer ticks, the one of the main function that took the ACK counted.
+                self.assertIn(first - taken, range(299 * STEP + 1, 300 * STEP + 1))
                 self.assertEqual(self.entry_state(port), 0)
             else:
                 last = self.replies(lambda t, p=port: t.dport == p, count=seen + 1)[-1]
@@ -555,34 +620,68 @@ class TcpWithLinuxTest(unittest.TestCase):
                 self.assertEqual(len([t for t in peer.received() if t.dport == port]), seen + 1, "silently")
             self.open_group_28()
 
+    def test_1_f_a_zero_window_holds_data_back_and_is_probed_with_one_byte(self):
+        self.open_group_28()
+        peer = self.scapy()
+        ip = IP(src=PEER_IP, dst=ADDR3)
+        port, isn = 41030, 123456
+        accepted = len(self.raw("ACCEPTED"))
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="S", seq=isn, window=8192))
+        una = self.replies(self.to(port))[0].seq + 1
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="A", seq=isn + 1, ack=una, window=0))
+        for _ in range(100):
+            if len(self.raw("ACCEPTED")) > accepted:
+                break
+            self.clock.ticks(STEP)
+        self.assertGreater(len(self.raw("ACCEPTED")), accepted)
+        addr, payload = self.code_bytes(50)
+        self.transmit(addr, 50)
+        queued = now(self.gdb)
+
+        def data():
+            return [t for t in peer.received() if t.dport == port and len(t.payload)]
+
+        self.clock.ticks(95 * STEP)
+        self.assertEqual(data(), [], "nothing into a zero window")
+        self.replies(lambda t: t.dport == port and len(t.payload))
+        # One byte, the first, in the 100th main function after the request.
+        child = self.raw("ACCEPTED")[-1][1]
+        first = runs_of_tries(self.gdb, child, queued)[0][0]
+        self.assertIn(first - queued, range(99 * STEP + 1, 100 * STEP + 1))
+        probe = data()
+        self.assertEqual([(t.seq, bytes(t.payload)) for t in probe], [(una, payload[:1])])
+        # The window opens with the probe's acknowledgment: the rest follows.
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="A", seq=isn + 1, ack=una + 1, window=8192))
+        rest = self.replies(lambda t: t.dport == port and len(t.payload), count=2)[1]
+        self.assertEqual((rest.seq, bytes(rest.payload)), (una + 1, payload[1:]))
+        self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1) & 0xFF, 0)
+        self.replies(lambda t: t.dport == port and "R" in str(t.flags))
+
     # Before test 2: a connection the ECU closed first keeps group 28's one
     # channel in TIME_WAIT (240 s), so a new client is refused meanwhile.
     def test_1_b_a_lost_ecu_segment_is_resent_after_the_rto_and_delivered_once(self):
         drop = NftDrop(self.net, "ip", "type filter hook input priority 0",
                        f"ip saddr {ADDR3} tcp sport {XCP_PORT} ip length > 100")
         self.addCleanup(drop.close)
-        resent_after = []
+        since = []
 
-        def count_ticks(port):
-            # One TCP tick per step: the ECU's first data segment, then its copy.
-            def copies():
-                return [f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] == str(port)
-                        and int(f["tcp.len"] or 0) == 1410]
-            early = 90
-            self.clock.ticks(early * STEP)
-            for step in range(early, 1000):
-                if len(copies()) >= 2:
-                    resent_after.append(step)
+        def sent(port):
+            since.append(now(self.gdb))
+            for _ in range(100):
+                if len([f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] == str(port)
+                        and int(f["tcp.len"] or 0)]) >= 4:
                     return
-                self.clock.ticks(STEP)
+                self.clock.ticks(10 * STEP)
+            self.fail("the data was not resent")
 
-        port, last, _ = self.serve_once(1450, 0, "abort", count_ticks)
+        port, last, _ = self.serve_once(1450, 0, "abort", sent)
         self.assertEqual(last, "reset")  # the data came whole (checked) and once: nothing more before the reset
         self.assertEqual(drop.dropped(), 1)
-        self.assertEqual(len(resent_after), 1, "the segment was not resent")
         # The RTO: its lower bound of 100 ticks (the handshake's round trip is
-        # below one tick), counted from the transmit request.
-        self.assertIn(resent_after[0], range(100, 103))
+        # below one tick), from the data's send to the first try of its resend.
+        child = self.raw("ACCEPTED")[-1][1]
+        runs = runs_of_tries(self.gdb, child, since[0])
+        self.assertEqual(runs[1][0] - runs[0][1], 100 * STEP, runs)
         frames = self.conversation(str(port))
         data = [(int(f["tcp.seq_raw"]), int(f["tcp.len"])) for f in frames if from_ecu(f) and int(f["tcp.len"] or 0)]
         # Sent, then resent once from the first unacknowledged byte on.

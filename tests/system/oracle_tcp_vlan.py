@@ -29,7 +29,8 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
 from oracle_eth_veth import start_on_veth  # noqa: E402
-from oracle_tcp import PEER_WAIT, STEP, Lines, NftDrop, RawPeer, TcpCapture, flags, listening  # noqa: E402
+from oracle_tcp import (PEER_WAIT, STEP, Lines, NftDrop, RawPeer, TcpCapture, flags, listening,  # noqa: E402
+                        watch_intake)
 from oracle_tcpip import from_ecu  # noqa: E402
 from vecu import DirectedClock  # noqa: E402
 from scapy.all import IP, TCP, Dot1Q, Raw  # noqa: E402
@@ -332,7 +333,8 @@ class TcpOnVlan82Test(unittest.TestCase):
             f"  ip saddr {ADDR0} tcp dport {GROUP6_PORT} drop\n }}\n}}\n"))
         self.assertEqual(r.returncode, 0, r.stderr)
         self.addCleanup(self.net.peer_run, ["nft", "delete", "table", "ip", "vecu_scapy"], text=True)
-        peer = RawPeer(self.net)
+        watch_intake(self.gdb)
+        peer = RawPeer(self.net, self.gdb)
         self.addCleanup(peer.close)
         routed = len(self.raw("ROUTER"))
         events = len(self.raw("EVENT"))
@@ -392,8 +394,11 @@ class SynScheduleOnVlan82Test(unittest.TestCase):
         cls.clock.set_yield(False)
         cls.gdb = Gdb(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.gdb.close)
-        # Segments handed to IPv4 (protocol, length, TCP flags, the 1 ms
-        # counter); one not sent for want of the peer's MAC address gets no length.
+        # Segments the TCP main function tries to send (socket, flags, the
+        # 1 ms counter), and those handed to IPv4 (protocol, length, TCP
+        # flags, the counter; one not sent gets no length).
+        cls.gdb.dprintf("*'(anonymous namespace)::SendSegment'", "SEG %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "(unsigned)$rsi & 0xFF", "Os_const_counters[1].dynamic->value")
         cls.gdb.dprintf("*kvo_EthIPv4_Transmit", "IPTX %u %u %u %u\n", "*(unsigned char*)$r8",
                         "(unsigned)$r9 & 0xFFFF", "((unsigned char*)$rdx)[13]", "Os_const_counters[1].dynamic->value")
         cls.gdb.dprintf("*SoAd_TcpIpEvent", "EVENT %u %u\n", "(unsigned)$rdi & 0xFFFF", "(unsigned)$rsi & 0xFF")
@@ -416,11 +421,18 @@ class SynScheduleOnVlan82Test(unittest.TestCase):
         for _ in range(65):
             self.clock.ticks(100 * STEP)
         t0 = sent()[0][1]
-        # One TCP tick per 10 ms main function.
-        schedule = [(f, (t - t0) // STEP) for f, t in sent() if t - t0 <= 6300 * STEP]
+        # One TCP tick per 10 ms main function. The timer runs from the
+        # first SYN that left; a segment that finds no buffer (no ARP entry
+        # yet, or the driver's transmit buffers still busy on a loaded host)
+        # is tried again each tick until it leaves: the schedule is the first
+        # try of each run of tries.
+        tries = [(int(f), (int(t) - t0) // STEP) for _, f, t in self.gdb.calls("SEG") if int(t) >= t0]
+        schedule = [(f, k) for i, (f, k) in enumerate(tries) if i == 0 or tries[i - 1] != (f, k - 1)]
+        schedule = [(f, k) for f, k in schedule if k <= 6300]
         syn, rst = 0x02, 0x04
         self.assertEqual(schedule, [(syn, 0), (syn, 100), (syn, 300), (syn, 700), (syn, 1500), (syn, 3100),
                                     (rst, 6300)])
+        self.assertEqual([f for f, _ in sent()][:7], [syn] * 6 + [rst])
         self.assertIn("1", [e for _, e in self.gdb.calls("EVENT")])  # TCPIP_TCP_RESET
         # On the wire: the six SYNs alike (sequence number, MSS, window), then the reset.
         frames = [f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] == str(GROUP5_PORT)][:7]
