@@ -433,7 +433,7 @@ class TcpWithLinuxTest(unittest.TestCase):
         self.assertEqual([int(f["tcp.flags"], 16) & 0x08 for f in segs], [0, 0x08])
         frames = self.conversation(str(port))
         synack = [f for f in frames if from_ecu(f) and int(f["tcp.flags"], 16) & 0x12 == 0x12]
-        self.assertEqual(len(synack), 1, frames)
+        self.assertEqual(len({f["tcp.seq_raw"] for f in synack}), 1, frames)
         self.assertEqual((synack[0]["tcp.options.mss_val"], synack[0]["tcp.window_size_value"]), ("1410", "1450"))
         self.assertTrue(any(from_ecu(f) and int(f["tcp.flags"], 16) & 0x01 for f in frames), "the ECU's FIN")
         self.check_clean(frames)

@@ -209,7 +209,8 @@ class TcpOnVlan82Test(unittest.TestCase):
         self.tick_until(lambda: len(self.raw("CONNECTED")) == 1, "group 5 not connected")
         frames = self.conversation(GROUP5_PORT, GROUP5_PORT)
         syn = [f for f in frames if from_ecu(f) and flags(f) & 0x12 == 0x02]
-        self.assertEqual(len(syn), 1, frames)
+        # One SYN (resent alike if Linux's answer came late in ECU time).
+        self.assertEqual(len({f["tcp.seq_raw"] for f in syn}), 1, frames)
         self.assertEqual((syn[0]["ip.src"], syn[0]["tcp.srcport"], syn[0]["ip.dst"], syn[0]["tcp.dstport"]),
                          (ADDR0, str(GROUP5_PORT), PEER, str(GROUP5_PORT)))
         self.assertEqual((syn[0]["tcp.options.mss_val"], syn[0]["tcp.window_size_value"]), ("1410", str(WINDOW)))
@@ -240,7 +241,7 @@ class TcpOnVlan82Test(unittest.TestCase):
         every acknowledgment of the ECU at a boundary of what the router took
         (or just past the FIN)."""
         syn = [f for f in frames if not from_ecu(f) and flags(f) & 0x12 == 0x02 and f["tcp.srcport"] == str(port)]
-        self.assertEqual(len(syn), 1)
+        self.assertEqual(len({f["tcp.seq_raw"] for f in syn}), 1)
         isn = int(syn[0]["tcp.seq_raw"])
         acked = 0
         for f in frames:
@@ -282,18 +283,19 @@ class TcpOnVlan82Test(unittest.TestCase):
         port, data, got, frames = self.send_to_group_6(6000, 1, second_client)
         ends = self.check_delivery(got, data)
         synack = [f for f in frames if from_ecu(f) and flags(f) & 0x12 == 0x12]
-        self.assertEqual(len(synack), 1, frames)
+        self.assertEqual(len({f["tcp.seq_raw"] for f in synack}), 1, frames)
         self.assertEqual((synack[0]["tcp.options.mss_val"], synack[0]["tcp.window_size_value"]), ("1410", str(WINDOW)))
         self.check_window_bound(frames, port, ends)
-        fins = [f for f in frames if flags(f) & 0x01]
-        self.assertEqual([from_ecu(f) for f in fins], [False, True], "Linux's FIN, then the ECU's")
+        fins = [from_ecu(f) for f in frames if flags(f) & 0x01]
+        fins = [e for i, e in enumerate(fins) if i == 0 or fins[i - 1] != e]  # (a FIN resent alike)
+        self.assertEqual(fins, [False, True], "Linux's FIN, then the ECU's")
         self.assertFalse(any(flags(f) & 0x04 for f in frames), "no reset\n" + self.brief(frames))
         self.check_clean(frames)
         # The second client: RST+ACK acknowledging its SYN.
         other = self.conversation(GROUP6_PORT + 100, GROUP6_PORT)
         syn = [f for f in other if not from_ecu(f) and flags(f) & 0x02]
         rst = [f for f in other if from_ecu(f)]
-        self.assertEqual(len(syn), 1, other)
+        self.assertEqual(len({f["tcp.seq_raw"] for f in syn}), 1, other)
         self.assertEqual([(flags(f) & 0x17, int(f["tcp.ack_raw"])) for f in rst],
                          [(0x14, (int(syn[0]["tcp.seq_raw"]) + 1) % 2**32)])
 
