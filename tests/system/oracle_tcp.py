@@ -11,7 +11,10 @@ application thread; its upper layer takes every byte and answers nothing, so
 Linux sends it nothing. A PDU goes out on it with SoAd_IfTransmit(44, ...).
 A Python client in the peer namespace connects and reads; tshark decodes
 every frame on the peer end with TCP checksum validation and sequence
-analysis on.
+analysis on. Loss is made by nftables rules in the peer namespace that drop
+the first matching packet. Scapy is the peer where the segments must be
+made by hand (RawPeer: a packet socket in the peer namespace, the peer
+kernel kept out of its ports by nftables).
 """
 
 import os
