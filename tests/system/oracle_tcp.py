@@ -93,6 +93,18 @@ class TcpCapture(WireCapture):
 
     syncs = 0
 
+    def close(self):
+        # tshark may take its time to end on a loaded host (its analysis of
+        # every segment so far): it is killed after a while.
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(30)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(10)
+        self.proc.stdout.close()
+
     def sync(self, timeout=CAPTURE_WAIT):
         """Every frame so far, once a marker frame sent now from the ECU's
         end (to an address of its own) has come through the capture: what
