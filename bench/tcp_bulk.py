@@ -39,20 +39,28 @@ PEER, ECU = "160.48.199.16", "160.48.199.30"
 PORT = 6858
 LL_PEER, LL_ECU = "10.99.0.1", "10.99.0.2"
 
-# In the peer namespace: connects (bound to SRC:SPORT unless SPORT is 0),
-# sends N bytes, half-closes, waits for end of file; prints the seconds
-# from connect to end of file.
+# In the peer namespace: connects (bound to SRC:SPORT unless SPORT is 0;
+# again while refused, as group 6 listens only some main functions after
+# its address came or its last connection closed), sends N bytes,
+# half-closes, waits for end of file; prints the seconds from the
+# successful connect to end of file.
 CLIENT = r"""
 import socket, sys, time
 src, sport, dst, dport, n = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
-s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.settimeout(600)
-if sport:
-    s.bind((src, sport))
 data = bytes(range(256)) * (n // 256) + bytes(n % 256)
-t0 = time.perf_counter()
-s.connect((dst, dport))
+for attempt in range(100):  # refused until the server listens (again)
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.settimeout(600)
+    if sport:
+        s.bind((src, sport))
+    t0 = time.perf_counter()
+    try:
+        s.connect((dst, dport))
+        break
+    except ConnectionRefusedError:
+        s.close()
+        time.sleep(0.1)
 s.sendall(data)
 s.shutdown(socket.SHUT_WR)
 while s.recv(65536):
@@ -113,7 +121,6 @@ def ecu_online(ecu):
             raise RuntimeError("local address 0 not assigned")
     finally:
         gdb.close()
-    time.sleep(1.0)  # the socket adaptor opens group 6 in its next main functions
 
 
 def main():
@@ -142,7 +149,6 @@ def main():
                 ecu_times = []
                 for _ in range(args.runs):
                     ecu_times.append(run_client(net, PEER, PORT, ECU, PORT, n))
-                    time.sleep(0.5)  # group 6 listens again after its close
         finally:
             os.environ["VECU_BIN"] = saved
             shutil.rmtree(folder, ignore_errors=True)
