@@ -696,7 +696,8 @@ class TcpWithLinuxTest(unittest.TestCase):
         # below one tick), from the data's send to the first try of its resend.
         child = self.raw("ACCEPTED")[-1][1]
         runs = runs_of_tries(self.gdb, child, since[0])
-        self.assertEqual(runs[1][0] - runs[0][1], 100 * STEP, runs)
+        # (the timer runs from the data's first send, within the first run)
+        self.assertIn(runs[1][0] - 100 * STEP, range(runs[0][0], runs[0][1] + 1), runs)
         frames = self.conversation(str(port))
         data = [(int(f["tcp.seq_raw"]), int(f["tcp.len"])) for f in frames if from_ecu(f) and int(f["tcp.len"] or 0)]
         # Sent, then resent once from the first unacknowledged byte on.
