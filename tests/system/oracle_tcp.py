@@ -672,6 +672,31 @@ class TcpWithLinuxTest(unittest.TestCase):
         self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1) & 0xFF, 0)
         self.replies(lambda t: t.dport == port and "R" in str(t.flags))
 
+    def test_1_g_after_a_partial_acknowledgment_the_rest_is_sent_again_at_once(self):
+        self.open_group_28()
+        peer = self.scapy()
+        ip = IP(src=PEER_IP, dst=ADDR3)
+        port = 41040
+        una = self.scapy_connect(port, 777)
+        addr, payload = self.code_bytes(1450)
+        self.transmit(addr, 1450)
+        # (no MSS option from scapy: segments of 536)
+        first = self.replies(lambda t: t.dport == port and len(t.payload), count=3)
+        self.assertEqual([(t.seq - una, len(t.payload)) for t in first], [(0, 536), (536, 536), (1072, 378)])
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="A", seq=778, ack=una + 536, window=8192))
+        taken = now(self.gdb)
+        again = self.replies(lambda t: t.dport == port and len(t.payload), count=5)[3:]
+        self.assertEqual([(t.seq - una, bytes(t.payload)) for t in again],
+                         [(536, payload[536:1072]), (1072, payload[1072:])])
+        # In the main function that took the acknowledgment or the next, far
+        # before any timeout.
+        child = self.raw("ACCEPTED")[-1][1]
+        resend = runs_of_tries(self.gdb, child, taken + 1)[0][0]
+        self.assertLessEqual(resend - taken, 2 * STEP)
+        peer.send(ip / TCP(sport=port, dport=XCP_PORT, flags="A", seq=778, ack=una + 1450, window=8192))
+        self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1) & 0xFF, 0)
+        self.replies(lambda t: t.dport == port and "R" in str(t.flags))
+
     # Before test 2: a connection the ECU closed first keeps group 28's one
     # channel in TIME_WAIT (240 s), so a new client is refused meanwhile.
     def test_1_b_a_lost_ecu_segment_is_resent_after_the_rto_and_delivered_once(self):
