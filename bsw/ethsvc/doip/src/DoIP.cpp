@@ -115,7 +115,8 @@ uint8 CheckHeader(const uint8* header, Transport transport) {
       transport == Transport::kTcp
           ? (type == DOIP_PT_ROUTING_ACTIVATION_REQ || type == DOIP_PT_ALIVE_CHECK_RES ||
              type == DOIP_PT_DIAGNOSTIC_MESSAGE)
-          : (type <= DOIP_PT_VEHICLE_ANNOUNCEMENT || (type >= DOIP_PT_ENTITY_STATUS_REQ && type <= DOIP_PT_POWER_MODE_RES));
+          : (type <= DOIP_PT_VEHICLE_ANNOUNCEMENT ||
+             (type >= DOIP_PT_ENTITY_STATUS_REQ && type <= DOIP_PT_POWER_MODE_RES));
   if (!accepted) return DOIP_NACK_UNKNOWN_PAYLOAD_TYPE;
   if (length >= DOIP_MAX_PAYLOAD_LENGTH) return DOIP_NACK_MESSAGE_TOO_LARGE;
   bool lengthOk = true;

@@ -47,7 +47,8 @@ std::vector<std::pair<uint16, Bytes>> SentPackets(int ch) {
     size_t r = 0;
     while (r + 4 <= pdu.size()) {
       const size_t len = pdu[r] | (pdu[r + 1] << 8);
-      out.emplace_back(static_cast<uint16>(pdu[r + 2] | (pdu[r + 3] << 8)), Bytes(pdu.begin() + r + 4, pdu.begin() + r + 4 + len));
+      out.emplace_back(static_cast<uint16>(pdu[r + 2] | (pdu[r + 3] << 8)),
+                       Bytes(pdu.begin() + r + 4, pdu.begin() + r + 4 + len));
       r += 4 + len;
     }
     EXPECT_EQ(r, pdu.size());
