@@ -38,6 +38,8 @@ Use from a test:
     net.peer(["tshark", ...])           # argv run in the peer namespace (Popen)
     net.peer_run(["ip", "link"])        # ... and waited for (CompletedProcess)
     tap = net.add_vlan(5, ip="192.0.2.1/24")   # TAP of VLAN 5 in the peer namespace
+    net.add_peer_ip("192.0.2.2/24")     # one more address on the peer's end
+    net.offloads_off("tx")              # Linux's frames leave with their checksums
     net.close()                         # leave, stop relays, delete everything
 
 `TestNetwork` is also a context manager (create and enter, then close).
@@ -187,6 +189,24 @@ class TestNetwork:
         kwargs.setdefault("stdout", subprocess.PIPE)
         kwargs.setdefault("stderr", subprocess.PIPE)
         return subprocess.run(["ip", "netns", "exec", self.peer_ns] + list(argv), timeout=timeout, **kwargs)
+
+    def add_peer_ip(self, ip, dev=None):
+        """One more IPv4 address ("a.b.c.d/n") on the peer's end (or on dev,
+        a TAP of add_vlan)."""
+        _ip("addr", "add", ip, "dev", dev or self.peer_if, ns=self.peer_ns)
+
+    def offloads_off(self, *features, dev=None):
+        """Switches the peer end's (or dev's) offloads off (ethtool -K names:
+        "tx" for the checksums, "tso", "gso" for TCP segmentation). Linux
+        leaves those to the device, and on a veth nobody does them: with "tx"
+        off Linux's frames leave with their checksums filled in (the ECU drops
+        the others), with "tso" and "gso" off one segment per frame."""
+        argv = ["ethtool", "-K", dev or self.peer_if]
+        for f in features:
+            argv += [f, "off"]
+        r = self.peer_run(argv, text=True)
+        if r.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)}: {r.stderr.strip()}")
 
     def peer_mac(self):
         out = _ip("-o", "link", "show", self.peer_if, ns=self.peer_ns).stdout

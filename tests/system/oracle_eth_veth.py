@@ -10,8 +10,12 @@ binds hardware id 0 to the veth end's address. The clock is directed and
 never ticked, so the Ethernet interface's main function never polls the
 driver: the test calls the driver's receive service on the application
 thread (through gdb) and watches what it hands up.
+
+The other network tests and the benches take their set-up from here
+(set_up_on_veth, veth_network, start_ecu_on_veth, veth_bin).
 """
 
+import contextlib
 import os
 import queue
 import shutil
@@ -28,7 +32,7 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from vecu import EventReceiver, RTVECU_EVENT, bin_dir, start_vecu  # noqa: E402
+from vecu import DirectedClock, EventReceiver, RTVECU_EVENT, bin_dir, start_vecu  # noqa: E402
 
 CTRL = "EthCtrlConfig_0"
 EV_TX, EV_RX, EV_PHYS_ADDR = 3, 4, 5
@@ -131,34 +135,103 @@ class Capture:
         self.proc.stdout.close()
 
 
-def start_on_veth(owner):
-    """The ECU, clock directed, from a copy of the executable and its library
-    with the mapping file beside them that binds hardware id 0 to the ECU's
-    veth end; removed when owner (a TestCase class) ends."""
-    folder = tempfile.mkdtemp(prefix="vecu-eth-")
-    owner.addClassCleanup(shutil.rmtree, folder, True)
-    for name in ("vecu", "libwoboVM.so"):
-        shutil.copy2(os.path.join(bin_dir(), name), folder)
-    with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
-        f.write("# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10\n")
-    saved = os.environ["VECU_BIN"]
+MAPPING = "# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10\n"
+
+
+def veth_bin_folder(prefix="vecu-eth-"):
+    """A new temporary folder with copies of the executable and its library
+    (from VECU_BIN) and the mapping file beside them that binds hardware id 0
+    to the ECU's veth end. The caller removes it."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    try:
+        for name in ("vecu", "libwoboVM.so"):
+            shutil.copy2(os.path.join(bin_dir(), name), folder)
+        with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
+            f.write(MAPPING)
+    except BaseException:
+        shutil.rmtree(folder, True)
+        raise
+    return folder
+
+
+@contextlib.contextmanager
+def vecu_bin(folder):
+    """VECU_BIN set to folder for the time of the block."""
+    saved = os.environ.get("VECU_BIN")
     os.environ["VECU_BIN"] = folder
     try:
-        return start_vecu(owner, directed=True)
+        yield folder
     finally:
-        os.environ["VECU_BIN"] = saved
+        if saved is None:
+            del os.environ["VECU_BIN"]
+        else:
+            os.environ["VECU_BIN"] = saved
+
+
+@contextlib.contextmanager
+def veth_bin(prefix="vecu-eth-"):
+    """VECU_BIN set to a veth_bin_folder for the time of the block, which
+    removes the folder at its end (for processes started and ended within)."""
+    folder = veth_bin_folder(prefix)
+    try:
+        with vecu_bin(folder):
+            yield folder
+    finally:
+        shutil.rmtree(folder, True)
+
+
+def start_on_veth(owner):
+    """The ECU, clock directed, from a veth_bin_folder; removed when owner (a
+    TestCase class) ends."""
+    folder = veth_bin_folder()
+    owner.addClassCleanup(shutil.rmtree, folder, True)
+    with vecu_bin(folder):
+        return start_vecu(owner, directed=True)
+
+
+def veth_network(owner, peer_ip=None, more_peer_ips=(), offloads_off=()):
+    """owner.net, a new TestNetwork for a test class (owner), closed when the
+    class ends: the namespaces of ended runs deleted first, the peer's end at
+    peer_ip ("a.b.c.d/n") and more_peer_ips, its offloads_off switched off
+    (TestNetwork.offloads_off), this process in the ECU's namespace."""
+    vecu_netns.cleanup_stale()
+    owner.net = vecu_netns.TestNetwork(peer_ip=peer_ip)
+    owner.net.create()
+    owner.addClassCleanup(owner.net.close)
+    for ip in more_peer_ips:
+        owner.net.add_peer_ip(ip)
+    if offloads_off:
+        owner.net.offloads_off(*offloads_off)
+    owner.net.enter()
+    return owner.net
+
+
+def start_ecu_on_veth(owner, clock=True, gdb=True):
+    """owner.ecu, the ECU started on the veth pair (start_on_veth); with
+    clock, owner.clock, its clock directed, without yield; with gdb,
+    owner.gdb attached to it. All closed when owner (a TestCase class) ends."""
+    owner.ecu = start_on_veth(owner)
+    if clock:
+        owner.clock = DirectedClock(owner.ecu.link)
+        owner.clock.set_yield(False)
+    if gdb:
+        owner.gdb = Gdb(owner.ecu.proc.pid)
+        owner.addClassCleanup(owner.gdb.close)
+    return owner.ecu
+
+
+def set_up_on_veth(owner, peer_ip=None, more_peer_ips=(), offloads_off=(), clock=True, gdb=True):
+    """The usual set-up of a test class whose ECU runs on a veth pair:
+    veth_network, then start_ecu_on_veth."""
+    veth_network(owner, peer_ip, more_peer_ips, offloads_off)
+    return start_ecu_on_veth(owner, clock, gdb)
 
 
 class EthVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork()
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
+        set_up_on_veth(cls, clock=False, gdb=False)
         cls.link = cls.ecu.link
         cls.dev = cls.link.device_id(CTRL)
         cls.events = EventReceiver()

@@ -19,15 +19,11 @@ import os
 import queue
 import struct
 import subprocess
-import sys
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-from scapy.config import conf  # noqa: E402
+from scapy.config import conf
 
 conf.contribs["XCP"] = dict(conf.contribs.get("XCP", {}), byte_order=0, Address_Granularity_Byte=1,
                             allow_ag_change=False, allow_byte_order_change=False)
@@ -37,10 +33,9 @@ from scapy.contrib.automotive.xcp.cto_commands_master import (  # noqa: E402
     SetMta, ShortDownload, ShortUpload, StartStopDaqList, StartStopSynch, Upload, WriteDaq)
 from scapy.contrib.automotive.xcp.xcp import CTORequest  # noqa: E402
 
-import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
-from vecu import DirectedClock, ProcessMemory, bin_dir, symbols  # noqa: E402
+from oracle_eth_veth import set_up_on_veth  # noqa: E402
+from vecu import ProcessMemory, bin_dir, symbols  # noqa: E402
 
 ADDR3 = "160.48.199.30"
 MASTER_A = "160.48.199.100"
@@ -186,19 +181,9 @@ class XcpOnEthernet(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{MASTER_A}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
         # Linux's frames leave finished (no checksum offload), one segment per frame.
-        for argv in (["ip", "addr", "add", f"{MASTER_B}/16", "dev", cls.net.peer_if],
-                     ["ethtool", "-K", cls.net.peer_if, "tx", "off", "tso", "off", "gso", "off"]):
-            r = cls.net.peer_run(argv, text=True)
-            assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
+        set_up_on_veth(cls, peer_ip=f"{MASTER_A}/16", more_peer_ips=[f"{MASTER_B}/16"],
+                       offloads_off=("tx", "tso", "gso"), gdb=False)
         cls.addr = symbols()
         cls.memory = ProcessMemory(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.memory.close)
