@@ -15,22 +15,14 @@ that cycles are counted on the ECU's own clock.
 """
 
 import json
-import os
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
+from scapy.contrib.automotive.doip import DoIP
 
-from scapy.contrib.automotive.doip import DoIP  # noqa: E402
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import MARKER_TYPE, start_on_veth  # noqa: E402
-from oracle_tcpip import WireCapture, from_ecu  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
+from oracle_eth_veth import MARKER_TYPE, set_up_on_veth
+from oracle_tcpip import WireCapture, from_ecu
 
 TESTER_IP = "169.254.99.1"
 OTHER_PEER = "160.48.199.200"
@@ -88,20 +80,7 @@ class DoipOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        for argv in (["ip", "addr", "add", f"{OTHER_PEER}/16", "dev", cls.net.peer_if],
-                     ["ethtool", "-K", cls.net.peer_if, "tx", "off"]):
-            r = cls.net.peer_run(argv, text=True)
-            assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        set_up_on_veth(cls, peer_ip=f"{TESTER_IP}/16", more_peer_ips=[f"{OTHER_PEER}/16"], offloads_off=("tx",))
         b = "(unsigned)$%s & 0xFF"
         ms = "Os_const_counters[1].dynamic->value"
         cls.gdb.dprintf("*DoIP_SoConModeChg", "MODE %u %u %u\n", b % "rdi", b % "rsi", ms)

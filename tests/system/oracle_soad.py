@@ -11,21 +11,13 @@ Python sockets are the peers; tshark's SOME/IP dissector reads what the ECU
 sends.
 """
 
-import os
 import struct
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
-from oracle_tcpip import WireCapture, from_ecu, ip_number  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
+from oracle_eth_veth import set_up_on_veth
+from oracle_tcpip import WireCapture, from_ecu, ip_number
 
 REMOTE = "160.48.199.200"     # group 7's configured remote, port 34952
 REMOTE_PORT = 34952
@@ -61,20 +53,7 @@ class SoAdOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{REMOTE}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        for argv in (["ip", "addr", "add", f"{FANOUT_PEER}/16", "dev", cls.net.peer_if],
-                     ["ethtool", "-K", cls.net.peer_if, "tx", "off"]):
-            r = cls.net.peer_run(argv, text=True)
-            assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        set_up_on_veth(cls, peer_ip=f"{REMOTE}/16", more_peer_ips=[f"{FANOUT_PEER}/16"], offloads_off=("tx",))
         b = "(unsigned)$%s & 0xFF"
         w = "(unsigned)$%s & 0xFFFF"
         cls.gdb.dprintf("*PduR_SoAdIfRxIndication", "ROUTER %u %u " + "%02x" * ROUTER_BYTES + "\n",

@@ -11,23 +11,15 @@ on the peer end with checksum validation on. The peer end's transmit
 checksum offload is off, so its datagrams leave with finished checksums.
 """
 
-import os
 import struct
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
+from oracle_eth_veth import set_up_on_veth
+from oracle_tcpip import WireCapture, from_ecu, ip_number
 
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
-from oracle_tcpip import WireCapture, from_ecu, ip_number  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
-
-from scapy.all import IP, UDP, Dot1Q, Ether, Raw  # noqa: E402
+from scapy.all import IP, UDP, Dot1Q, Ether, Raw
 
 ECU_MAC = "02:00:00:00:2a:10"
 PEER_IP = "160.48.199.100"
@@ -100,18 +92,7 @@ class UdpOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        r = cls.net.peer_run(["ethtool", "-K", cls.net.peer_if, "tx", "off"], text=True)
-        assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        set_up_on_veth(cls, peer_ip=f"{PEER_IP}/16", offloads_off=("tx",))
         b = "(unsigned)$%s & 0xFF"
         w = "(unsigned)$%s & 0xFFFF"
         cls.gdb.dprintf("*SoAd_RxIndication", "SOAD %u %u %u %u %u " + "%02x" * SOAD_BYTES + "\n",
