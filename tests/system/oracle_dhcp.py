@@ -13,18 +13,11 @@ otherwise outrun the peers' real time.
 
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import MARKER_TYPE, Capture, start_on_veth  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
+from oracle_eth_veth import MARKER_TYPE, Capture, set_up_on_veth
 
 ECU_MAC = "02:00:00:00:2a:10"
 PEER_IP = "160.48.199.100"
@@ -134,20 +127,9 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
         # Linux leaves UDP checksums of its own datagrams to the device; on a
         # veth nobody fills them in, and the ECU would drop every answer.
-        r = cls.net.peer_run(["ethtool", "-K", cls.net.peer_if, "tx", "off"], text=True)
-        assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        set_up_on_veth(cls, peer_ip=f"{PEER_IP}/16", offloads_off=("tx",))
         b = "(unsigned)$%s & 0xFF"
         cls.gdb.dprintf("*SoAd_LocalIpAddrAssignmentChg", "SOAD %u %u\n", b % "rdi", b % "rsi")
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rsi", b % "rdx",

@@ -13,20 +13,13 @@ readable.
 
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-import oracle_dhcp  # noqa: E402
-from oracle_dhcp import DISCOVER, OFFER, REQUEST, ACK, STEP, dotted, options, payload  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
+import oracle_dhcp
+from oracle_dhcp import DISCOVER, OFFER, REQUEST, ACK, STEP, dotted, options, payload
+from oracle_eth_veth import start_ecu_on_veth, veth_network
 
 ECU_MAC = "02:00:00:00:2a:10"
 TAP_IP = "10.1.0.1"
@@ -54,19 +47,10 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork()
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
+        veth_network(cls, offloads_off=("tx",))
         cls.tap = cls.net.add_vlan(1, ip=f"{TAP_IP}/16")
-        for dev in (cls.net.peer_if, cls.tap):
-            cls.net.peer_run(["ethtool", "-K", dev, "tx", "off"], text=True)
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        cls.net.offloads_off("tx", dev=cls.tap)
+        start_ecu_on_veth(cls)
         cls.gdb.dprintf("*SoAd_LocalIpAddrAssignmentChg", "SOAD %u %u\n", "(unsigned)$rdi & 0xFF",
                         "(unsigned)$rsi & 0xFF")
         cls.cap = Vlan1Capture(cls.net)

@@ -12,19 +12,11 @@ ECU's next probe ask for the next address. tshark decodes every frame on the
 peer end; gdb watches the socket adaptor's address callback.
 """
 
-import os
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import MARKER_TYPE, Capture, start_on_veth  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
+from oracle_eth_veth import MARKER_TYPE, Capture, set_up_on_veth
 
 ECU_MAC = "02:00:00:00:2a:10"
 PEER_IP = "169.254.99.1"
@@ -62,16 +54,7 @@ class LinkLocalOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        set_up_on_veth(cls, peer_ip=f"{PEER_IP}/16")
         b = "(unsigned)$%s & 0xFF"
         cls.gdb.dprintf("*SoAd_LocalIpAddrAssignmentChg", "SOAD %u %u\n", b % "rdi", b % "rsi")
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rsi", b % "rdx",
