@@ -10,19 +10,12 @@ main function and reports them ONLINE. Frames from the peer are made by Linux (a
 and by scapy (tagged); frames the ECU sends are decoded by tshark.
 """
 
-import os
 import struct
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import Capture, start_on_veth  # noqa: E402
-from vecu import DirectedClock, EventReceiver, RTVECU_EVENT  # noqa: E402
+from oracle_eth_veth import Capture, set_up_on_veth
+from vecu import EventReceiver, RTVECU_EVENT
 
 CTRL = "EthCtrlConfig_0"
 EV_MODE = 8
@@ -45,21 +38,12 @@ class EthNetworksTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip="192.0.2.1/24")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
+        set_up_on_veth(cls, peer_ip="192.0.2.1/24")
         cls.link = cls.ecu.link
         cls.dev = cls.link.device_id(CTRL)
         cls.events = EventReceiver()
         cls.addClassCleanup(cls.events.close)
         assert cls.link.subscribe(cls.events.port, cls.dev) == 0
-        cls.clock = DirectedClock(cls.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
         b = "(unsigned)$%s & 0xFF"
         cls.gdb.dprintf("*BswM_EthSM_CurrentState", "ST %u %u\n", b % "rdi", b % "rsi")
         cls.gdb.dprintf("*ComM_BusSM_ModeIndication", "CM %u %u\n", b % "rdi", "*(unsigned char*)$rsi")

@@ -10,23 +10,15 @@ validation on. While a peer tool runs, the test advances the ECU's clock in
 10 ms steps; gdb watches the socket adaptor's stand-in and the ARP sender.
 """
 
-import os
 import struct
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
+from oracle_eth_veth import Capture, set_up_on_veth
 
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import Capture, start_on_veth  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
-
-from scapy.all import ICMP, IP, Dot1Q, Ether, IPOption, Raw  # noqa: E402
-from scapy.contrib.igmp import IGMP  # noqa: E402
+from scapy.all import ICMP, IP, Dot1Q, Ether, IPOption, Raw
+from scapy.contrib.igmp import IGMP
 
 ECU_MAC = "02:00:00:00:2a:10"
 PEER_IP = "160.48.199.100"
@@ -87,16 +79,7 @@ class TcpIpOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        set_up_on_veth(cls, peer_ip=f"{PEER_IP}/16")
         b = "(unsigned)$%s & 0xFF"
         cls.gdb.dprintf("*SoAd_LocalIpAddrAssignmentChg", "SOAD %u %u\n", b % "rdi", b % "rsi")
         cls.gdb.dprintf("*BswM_EthSM_CurrentState", "ST %u %u\n", b % "rdi", b % "rsi")

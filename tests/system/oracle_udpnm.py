@@ -16,21 +16,15 @@ Release, user data and state queries are gdb calls on the application
 thread.
 """
 
-import os
 import re
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
-from oracle_tcpip import WireCapture, from_ecu  # noqa: E402
-from vecu import DirectedClock, ProcessMemory  # noqa: E402
+from gdbcall import Gdb
+from oracle_eth_veth import set_up_on_veth
+from oracle_tcpip import WireCapture, from_ecu
+from vecu import ProcessMemory
 
 PEER_IP = "160.48.199.85"
 ADDR3 = "160.48.199.30"
@@ -67,16 +61,7 @@ class UdpNmOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        r = cls.net.peer_run(["ethtool", "-K", cls.net.peer_if, "tx", "off"], text=True)
-        assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
+        set_up_on_veth(cls, peer_ip=f"{PEER_IP}/16", offloads_off=("tx",), gdb=False)
         cls.memory = ProcessMemory(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.memory.close)
         cls.gdb = Gdb(cls.ecu.proc.pid)
