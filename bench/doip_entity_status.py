@@ -31,12 +31,10 @@ Usage: VECU_BIN=build/default/bin bench/doip_entity_status.py [--requests N]
 import argparse
 import json
 import os
-import shutil
 import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,6 +43,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
+from oracle_eth_veth import veth_bin  # noqa: E402
 from vecu import ProcessMemory, Vecu  # noqa: E402
 
 PERIOD_MS = 10.0
@@ -68,42 +67,36 @@ def checksum(b):
     s = (s >> 16) + (s & 0xFFFF)
     return ~(s + (s >> 16)) & 0xFFFF
 
-def status(timeout):
-    udp.settimeout(timeout)
+def round_trip(sock, msg, to, answers, timeout):
+    # From the send of msg to the first datagram that answers(data, addr), or None after timeout.
+    sock.settimeout(timeout)
     t0 = time.perf_counter()
-    udp.sendto(STATUS, (dst, 13400))
+    sock.sendto(msg, to)
     end = t0 + timeout
     while True:
         try:
-            data, addr = udp.recvfrom(4096)
+            data, addr = sock.recvfrom(4096)
         except socket.timeout:
             return None
         t1 = time.perf_counter()
-        if addr == (dst, 13400) and data[2:4] == b"\x40\x02":
+        if answers(data, addr):
             return t1 - t0
         if t1 >= end:
             return None
-        udp.settimeout(end - t1)
+        sock.settimeout(end - t1)
+
+def status(timeout):
+    return round_trip(udp, STATUS, (dst, 13400),
+                      lambda data, addr: addr == (dst, 13400) and data[2:4] == b"\x40\x02", timeout)
 
 def echo(seq, timeout):
     body = struct.pack("!HH", 0x4431, seq) + bytes(32)
     msg = struct.pack("!BBH", 8, 0, checksum(b"\x08\x00\x00\x00" + body)) + body
-    icmp.settimeout(timeout)
-    t0 = time.perf_counter()
-    icmp.sendto(msg, (dst, 0))
-    end = t0 + timeout
-    while True:
-        try:
-            data, addr = icmp.recvfrom(4096)
-        except socket.timeout:
-            return None
-        t1 = time.perf_counter()
+
+    def answers(data, addr):
         ihl = (data[0] & 0x0F) * 4
-        if addr[0] == dst and data[ihl] == 0 and data[ihl + 4:ihl + 8] == body[:4]:
-            return t1 - t0
-        if t1 >= end:
-            return None
-        icmp.settimeout(end - t1)
+        return addr[0] == dst and data[ihl] == 0 and data[ihl + 4:ihl + 8] == body[:4]
+    return round_trip(icmp, msg, (dst, 0), answers, timeout)
 
 for _ in range(120):  # the connections open a few cycles after the address
     if status(0.5) is not None:
@@ -179,32 +172,21 @@ def main():
     signal.alarm(args.limit or 180 + args.requests // 10)
     vecu_netns.cleanup_stale()
     with vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16") as net:
-        r = net.peer_run(["ethtool", "-K", net.peer_if, "tx", "off"], text=True)
-        if r.returncode != 0:
-            raise SystemExit(f"ethtool: {r.stderr}")
-        folder = tempfile.mkdtemp(prefix="vecu-doip-bench-")
-        try:
-            for name in ("vecu", "libwoboVM.so"):
-                shutil.copy2(os.path.join(os.environ["VECU_BIN"], name), folder)
-            with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
-                f.write("EthCtrl0 = 02:00:00:00:2a:10\n")
-            os.environ["VECU_BIN"] = folder
-            with Vecu(start_timeout=60.0) as ecu, ProcessMemory(ecu.proc.pid) as mem:
-                addr = switch_on_and_wait_for_link_local(ecu, 60)
-                tester = net.peer([sys.executable, "-c", TESTER, TESTER_IP, addr, str(args.requests)],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-                try:
-                    if tester.stdout.readline().strip() != "ready":
-                        raise SystemExit("the ECU answered no entity status request")
-                    runs0, t0 = mem.unpack(TASK_RUNS, "<I")[0], time.monotonic()
-                    out, _ = tester.communicate("go\n")
-                    runs1, t1 = mem.unpack(TASK_RUNS, "<I")[0], time.monotonic()
-                finally:
-                    if tester.poll() is None:
-                        tester.kill()
-                        tester.wait()
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+        net.offloads_off("tx")
+        with veth_bin("vecu-doip-bench-"), Vecu(start_timeout=60.0) as ecu, ProcessMemory(ecu.proc.pid) as mem:
+            addr = switch_on_and_wait_for_link_local(ecu, 60)
+            tester = net.peer([sys.executable, "-c", TESTER, TESTER_IP, addr, str(args.requests)],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            try:
+                if tester.stdout.readline().strip() != "ready":
+                    raise SystemExit("the ECU answered no entity status request")
+                runs0, t0 = mem.unpack(TASK_RUNS, "<I")[0], time.monotonic()
+                out, _ = tester.communicate("go\n")
+                runs1, t1 = mem.unpack(TASK_RUNS, "<I")[0], time.monotonic()
+            finally:
+                if tester.poll() is None:
+                    tester.kill()
+                    tester.wait()
     signal.alarm(0)
     result = json.loads(out)
     if "aborted" in result:

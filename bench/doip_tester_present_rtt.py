@@ -15,12 +15,10 @@ Usage: VECU_BIN=build/default/bin bench/doip_tester_present_rtt.py [--rounds N]
 import argparse
 import json
 import os
-import shutil
 import socket
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -30,6 +28,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
+from oracle_eth_veth import veth_bin  # noqa: E402
 from vecu import Vecu  # noqa: E402
 
 TESTER_IP = "169.254.4.16"
@@ -112,35 +111,22 @@ def link_local(gdb):
 
 
 def doip_round_trips(net, rounds):
-    folder = tempfile.mkdtemp(prefix="vecu-doip-bench-")
-    try:
-        for name in ("vecu", "libwoboVM.so"):
-            shutil.copy2(os.path.join(os.environ["VECU_BIN"], name), folder)
-        with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w") as f:
-            f.write("EthCtrl0 = 02-00-00-00-2a-10\n")
-        saved = os.environ["VECU_BIN"]
-        os.environ["VECU_BIN"] = folder
+    with veth_bin("vecu-doip-bench-"), Vecu() as ecu:
+        gdb = Gdb(ecu.proc.pid)
         try:
-            with Vecu() as ecu:
-                gdb = Gdb(ecu.proc.pid)
-                try:
-                    gdb.call(SWITCH, 1)
-                    address = None
-                    for _ in range(300):
-                        time.sleep(0.1)
-                        address = link_local(gdb)
-                        if address:
-                            break
-                    if not address:
-                        raise SystemExit("no link-local address")
-                finally:
-                    gdb.close()
-                time.sleep(1.0)  # the connections reopen on the new address
-                return tester(net, "doip", address, rounds)
+            gdb.call(SWITCH, 1)
+            address = None
+            for _ in range(300):
+                time.sleep(0.1)
+                address = link_local(gdb)
+                if address:
+                    break
+            if not address:
+                raise SystemExit("no link-local address")
         finally:
-            os.environ["VECU_BIN"] = saved
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+            gdb.close()
+        time.sleep(1.0)  # the connections reopen on the new address
+        return tester(net, "doip", address, rounds)
 
 
 def echo_round_trips(net, rounds):
@@ -174,9 +160,7 @@ def main():
     args = ap.parse_args()
     with vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16") as net:
         # The ECU checks every checksum: the peer computes them itself.
-        r = net.peer_run(["ethtool", "-K", net.peer_if, "tx", "off"], text=True)
-        if r.returncode != 0:
-            raise SystemExit(r.stderr)
+        net.offloads_off("tx")
         doip = doip_round_trips(net, args.rounds)
         echo = echo_round_trips(net, args.rounds)
     d, e = statistics.median(doip), statistics.median(echo)

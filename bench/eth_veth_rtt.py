@@ -12,13 +12,11 @@ Usage: VECU_BIN=build/default/bin bench/eth_veth_rtt.py [--rounds N]
 
 import argparse
 import os
-import shutil
 import socket
 import statistics
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
 
 import vecu_netns  # noqa: E402
+from oracle_eth_veth import veth_bin  # noqa: E402
 from vecu import EventReceiver, LinkError, RTVECU_EVENT, Vecu  # noqa: E402
 
 CTRL = "EthCtrlConfig_0"
@@ -57,18 +56,9 @@ def main():
     with vecu_netns.TestNetwork() as net:
         echo = net.peer([sys.executable, "-c", ECHO, net.peer_if], stdout=subprocess.PIPE)
         assert echo.stdout.readline().strip() == b"ready"
-        folder = tempfile.mkdtemp(prefix="vecu-eth-bench-")
-        try:
-            for name in ("vecu", "libwoboVM.so"):
-                shutil.copy2(os.path.join(os.environ["VECU_BIN"], name), folder)
-            with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w") as f:
-                f.write("EthCtrl0 = 02:00:00:00:2a:10\n")
-            os.environ["VECU_BIN"] = folder
-            with Vecu() as ecu, EventReceiver() as events:
-                ecu_times = ecu_round_trips(ecu, events, args.rounds, args.length)
-            raw_times = raw_round_trips(net.ecu_if, args.rounds, args.length)
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+        with veth_bin("vecu-eth-bench-"), Vecu() as ecu, EventReceiver() as events:
+            ecu_times = ecu_round_trips(ecu, events, args.rounds, args.length)
+        raw_times = raw_round_trips(net.ecu_if, args.rounds, args.length)
     e, r = statistics.median(ecu_times), statistics.median(raw_times)
     print(f"frame of {args.length + 14} bytes, {args.rounds} rounds each")
     print(f"ECU -> echo -> ECU (Tx action to dropped Rx event): median {e * 1e6:.0f} us")
