@@ -74,9 +74,7 @@ def start(net):
 
 def lease(net, ecu, clock, mem, folder):
     """Client 0 BOUND with a lease from dnsmasq, which is stopped again."""
-    r = net.peer_run(["ethtool", "-K", net.peer_if, "tx", "off"], text=True)
-    if r.returncode != 0:
-        raise RuntimeError(r.stderr)
+    net.offloads_off("tx")
     log = os.path.join(folder, "dnsmasq.log")
     dnsmasq = net.peer(["dnsmasq", "--no-daemon", "--no-ping", "--conf-file=/dev/null", "--port=0", "--user=root",
                         f"--interface={net.peer_if}", "--bind-interfaces",
