@@ -1,9 +1,8 @@
 #!/usr/bin/python3
 """Round trip over a veth pair (run as root): the ECU's Ethernet controller,
 bound to the ECU's end through the mapping file, sends a frame (the tool's
-"Tx" action); a raw-socket echo in the peer namespace returns it; the ECU
-captures it and, its receive ring kept full, reports it at once as a
-dropped "Rx" event to the tool. Beside it, in the same run, the same echo
+"Tx" action); a raw-socket echo in the peer namespace returns it; the ECU's
+controller stores it and reports it at once as an "Rx" event to the tool. Beside it, in the same run, the same echo
 between two raw sockets (one on the ECU's end, one in the echo). Prints the
 medians and their ratio.
 
@@ -30,7 +29,7 @@ from vecu import EventReceiver, LinkError, RTVECU_EVENT, Vecu  # noqa: E402
 CTRL = "EthCtrlConfig_0"
 EV_RX = 4
 A_INJECT_FRAME, A_TX, A_INJECT_MODE = 3, 4, 7
-DROPPED = 3
+RX_OK, RX_DROPPED = 1, 3
 ECU_MAC = bytes.fromhex("020000002a10")
 PROBE_MAC = bytes.fromhex("020000002a11")  # the raw socket's frames: not for the ECU
 TYPE = 0x88B5
@@ -61,7 +60,7 @@ def main():
         raw_times = raw_round_trips(net.ecu_if, args.rounds, args.length)
     e, r = statistics.median(ecu_times), statistics.median(raw_times)
     print(f"frame of {args.length + 14} bytes, {args.rounds} rounds each")
-    print(f"ECU -> echo -> ECU (Tx action to dropped Rx event): median {e * 1e6:.0f} us")
+    print(f"ECU -> echo -> ECU (Tx action to Rx event)        : median {e * 1e6:.0f} us")
     print(f"raw socket -> echo -> raw socket:                   median {r * 1e6:.0f} us")
     print(f"ratio ECU / raw sockets: {e / r:.1f}")
 
@@ -83,26 +82,26 @@ def ecu_round_trips(ecu, events, rounds, length):
         assert link.send_action(dev, A_TX, struct.pack("<III6s2x", buf, TYPE, length, b"\xff" * 6)) == 0
         return t0
 
-    def dropped(timeout=10.0):
+    def echoed(timeout=10.0):
+        """The time of the "Rx" event of the echo: stored in the ring, or
+        dropped if the ring is full."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             try:
                 m = events.read(timeout=max(deadline - time.monotonic(), 0.01))
             except LinkError:
                 break
-            if m.type == RTVECU_EVENT and m.id == EV_RX and struct.unpack_from("<III", m.data)[2] == DROPPED:
+            if (m.type == RTVECU_EVENT and m.id == EV_RX and struct.unpack_from("<III", m.data)[2] in (RX_OK, RX_DROPPED)
+                    and m.data[12:18] == ECU_MAC and m.data[24:26] == struct.pack("!H", TYPE)):
                 return time.perf_counter()
-        raise RuntimeError("no dropped Rx event")
+        raise RuntimeError("no Rx event of the echo")
 
-    # Six echoes fill the unpolled receive ring; from the seventh on every
-    # echo is reported at once.
-    for _ in range(7):
-        send()
-    dropped()
+    send()
+    echoed()
     times = []
     for _ in range(rounds):
         t0 = send()
-        times.append(dropped() - t0)
+        times.append(echoed() - t0)
     return times
 
 
