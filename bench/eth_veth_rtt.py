@@ -60,8 +60,8 @@ def main():
         raw_times = raw_round_trips(net.ecu_if, args.rounds, args.length)
     e, r = statistics.median(ecu_times), statistics.median(raw_times)
     print(f"frame of {args.length + 14} bytes, {args.rounds} rounds each")
-    print(f"ECU -> echo -> ECU (Tx action to Rx event)        : median {e * 1e6:.0f} us")
-    print(f"raw socket -> echo -> raw socket:                   median {r * 1e6:.0f} us")
+    print(f"ECU -> echo -> ECU (Tx action to Rx event): median {e * 1e6:.0f} us")
+    print(f"raw socket -> echo -> raw socket:            median {r * 1e6:.0f} us")
     print(f"ratio ECU / raw sockets: {e / r:.1f}")
 
 
