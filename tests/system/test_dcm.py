@@ -45,9 +45,14 @@ class Tester:
         return [(f.ecu_ms, bytes(f.data[1:1 + (f.data[0] & 0x0F)])) for f in self.bridge.sent(ANSWER)[since:]]
 
     def ask(self, pdu, can_id=PHYS, ecu_ms=300):
-        """The answers to one request: those within `ecu_ms`, plus 50 ms to see that nothing follows."""
+        """The answers to one request: those within `ecu_ms` of the request
+        reaching the ECU, plus 50 ms to see that nothing follows. (On a
+        paced bridge ECU time runs on while a loaded host hands the request
+        from the bus to the bridge: that time does not count.)"""
         since = len(self.bridge.sent(ANSWER))
+        requests = len(self.bridge.sent(can_id, direction="rx"))
         self.send(pdu, can_id)
+        self.bridge.wait_for(lambda: len(self.bridge.sent(can_id, direction="rx")) > requests, 60000)
         self.bridge.wait_for(lambda: len(self.bridge.sent(ANSWER)) > since, ecu_ms)
         self.bridge.advance(50)
         return [d for _, d in self.answers(since)]

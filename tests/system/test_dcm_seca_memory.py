@@ -80,12 +80,17 @@ class Tester:
         return len(self.got)
 
     def ask(self, pdu, ecu_ms=3000):
-        """The answers to one request: those within `ecu_ms`, plus 50 ms to
-        see that nothing follows and that the response is confirmed."""
+        """The answers to one request: those within `ecu_ms` of its first
+        frame reaching the ECU, plus 50 ms to see that nothing follows and
+        that the response is confirmed. (The bridge runs paced: ECU time
+        runs on while a loaded host hands the frame from scapy's socket to
+        the bridge, and that time does not count.)"""
         since = self._take()
+        requests = len(self.bridge.sent(PHYS, direction="rx"))
         self.bridge.run()
         try:
             self.sock.send(ISOTP(bytes(pdu)))
+            self.bridge.wait_for(lambda: len(self.bridge.sent(PHYS, direction="rx")) > requests, 60000)
             self.bridge.wait_for(lambda: self._take() > since, ecu_ms)
             self.bridge.advance(50)
             self._take()
