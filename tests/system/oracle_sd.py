@@ -28,10 +28,10 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import BROADCAST, ECU_MAC, MARKER_TYPE, Capture, start_on_veth  # noqa: E402
+from oracle_eth_veth import BROADCAST, ECU_MAC, MARKER_TYPE, Capture, start_ecu_on_veth, veth_network  # noqa: E402
 from scapy.contrib.automotive.someip import (  # noqa: E402
     SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint, SOMEIP)
-from vecu import DirectedClock, ProcessMemory  # noqa: E402
+from vecu import ProcessMemory  # noqa: E402
 
 ECU_IP = "10.3.0.16"
 PEER_IP = "10.3.0.50"
@@ -118,19 +118,13 @@ class SdOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork()
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
+        veth_network(cls)
         cls.tap = cls.net.add_vlan(3, ip=f"{PEER_IP}/16")
         # The peer's datagrams leave at once, without waiting on ARP.
         r = cls.net.peer_run(["ip", "neigh", "replace", ECU_IP, "lladdr", ECU_MAC.hex(":"), "dev", cls.tap,
                               "nud", "permanent"], text=True)
         assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
+        start_ecu_on_veth(cls, gdb=False)
         cls.cap = SdCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
         cls.gdb = Gdb(cls.ecu.proc.pid)

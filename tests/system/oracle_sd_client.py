@@ -29,11 +29,11 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
+from oracle_eth_veth import start_ecu_on_veth, veth_network  # noqa: E402
 from oracle_sd import ECU_IP, MCAST, PEER_IP, SD_PORT, SdCapture  # noqa: E402
 from scapy.contrib.automotive.someip import (  # noqa: E402
     SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint, SDOption_IP4_Multicast, SOMEIP)
-from vecu import DirectedClock, ProcessMemory  # noqa: E402
+from vecu import ProcessMemory  # noqa: E402
 
 ECU_MAC = "02:00:00:00:2a:10"
 ETH_P_ALL = 0x0003
@@ -73,20 +73,14 @@ class SdClientOnVethTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork()
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
+        veth_network(cls)
         tap = cls.net.add_vlan(3, ip=f"{PEER_IP}/16")
         # The peer knows the ECU's address without asking, so that it sends
         # with the clock standing.
         r = cls.net.peer_run(["ip", "neigh", "replace", ECU_IP, "lladdr", ECU_MAC, "dev", tap, "nud", "permanent"],
                              text=True)
         assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
+        start_ecu_on_veth(cls, gdb=False)
         cls.memory = ProcessMemory(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.memory.close)
         # What reaches the ECU's end of the pair.

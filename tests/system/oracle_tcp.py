@@ -33,9 +33,8 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import BROADCAST, MARKER_TYPE, start_on_veth  # noqa: E402
+from oracle_eth_veth import BROADCAST, MARKER_TYPE, start_ecu_on_veth, veth_network  # noqa: E402
 from oracle_tcpip import ECU_MAC, WireCapture, from_ecu  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
 from scapy.all import IP, TCP, Ether, Raw  # noqa: E402
 
 PEER_IP = "160.48.199.100"
@@ -295,18 +294,8 @@ class TcpWithLinuxTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork(peer_ip=f"{PEER_IP}/16")
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
-        r = cls.net.peer_run(["ethtool", "-K", cls.net.peer_if, "tx", "off", "tso", "off", "gso", "off"], text=True)
-        assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        veth_network(cls, peer_ip=f"{PEER_IP}/16", offloads_off=("tx", "tso", "gso"))
+        start_ecu_on_veth(cls)
         cls.gdb.dprintf("*SoAd_TcpIpEvent", "EVENT %u %u\n", "(unsigned)$rdi & 0xFFFF", "(unsigned)$rsi & 0xFF")
         cls.gdb.dprintf("*SoAd_TcpAccepted", "ACCEPTED %u %u\n", "(unsigned)$rdi & 0xFFFF",
                         "(unsigned)$rsi & 0xFFFF")

@@ -27,12 +27,10 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
                                 "scripts"))
 
 import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_on_veth  # noqa: E402
+from oracle_eth_veth import start_ecu_on_veth, veth_network  # noqa: E402
 from oracle_tcp import (PEER_WAIT, STEP, Lines, NftDrop, RawPeer, TcpCapture, flags, listening,  # noqa: E402
                         watch_intake)
 from oracle_tcpip import from_ecu  # noqa: E402
-from vecu import DirectedClock  # noqa: E402
 from scapy.all import IP, TCP, Dot1Q, Raw  # noqa: E402
 
 VLAN = 82
@@ -88,10 +86,7 @@ class TcpOnVlan82Test(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork()
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
+        veth_network(cls)
         cls.tap = cls.net.add_vlan(VLAN, ip=f"{PEER}/25")
         for dev in (cls.net.peer_if, cls.tap):
             r = cls.net.peer_run(["ethtool", "-K", dev, "tx", "off", "tso", "off", "gso", "off"], text=True)
@@ -99,12 +94,7 @@ class TcpOnVlan82Test(unittest.TestCase):
         # Linux keeps no TIME_WAIT here: each client of group 6 binds the
         # same address and port (the connection's remote filter).
         vecu_netns._sysctl(cls.net.peer_ns, "net.ipv4.tcp_max_tw_buckets", "0")
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        start_ecu_on_veth(cls)
         w = "(unsigned)$%s & 0xFFFF"
         first = " | ".join(f"((unsigned)(*(unsigned char**)$rsi)[{i}] << {24 - 8 * i})" for i in range(4))
         cls.gdb.dprintf("*PduR_SoAdIfRxIndication", "ROUTER %u %u %u %u\n", w % "rdi",
@@ -381,21 +371,13 @@ class SynScheduleOnVlan82Test(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        vecu_netns.cleanup_stale()
-        cls.net = vecu_netns.TestNetwork()
-        cls.net.create()
-        cls.addClassCleanup(cls.net.close)
+        veth_network(cls)
         cls.tap = cls.net.add_vlan(VLAN, ip=f"{PEER}/25")
         r = cls.net.peer_run(["nft", "-f", "-"], text=True, input=(
             "table ip vecu_silent {\n chain c {\n  type filter hook input priority 0; policy accept;\n"
             f"  ip saddr {ADDR0} tcp dport {GROUP5_PORT} drop\n }}\n}}\n"))
         assert r.returncode == 0, r.stderr
-        cls.net.enter()
-        cls.ecu = start_on_veth(cls)
-        cls.clock = DirectedClock(cls.ecu.link)
-        cls.clock.set_yield(False)
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
+        start_ecu_on_veth(cls)
         # Segments the TCP main function tries to send (socket, flags, the
         # 1 ms counter), and those handed to IPv4 (protocol, length, TCP
         # flags, the counter; one not sent gets no length).
