@@ -17,6 +17,7 @@ import signal
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 
 import fee_image
@@ -108,9 +109,12 @@ class FlashTestCase(unittest.TestCase):
         self.tmp = tempfile.mkdtemp(prefix="vecu-flash-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
-    def start(self, workdir, quiet=True, env=None):
+    def start(self, workdir, quiet=True, env=None, ready=True):
         """A process in workdir with its flash device and an event receiver;
-        quiet: on an image that the Fee leaves alone, unless one is there."""
+        quiet: on an image that the Fee leaves alone, unless one is there;
+        ready: returns once the driver has been initialised (the process
+        starts its start-up when the tool link is up already, and a loaded
+        host may let a first job come before it)."""
         path = os.path.join(workdir, IMAGE)
         if quiet and not os.path.exists(path):
             b = fee_image.Builder(fill=ERASED)
@@ -123,7 +127,12 @@ class FlashTestCase(unittest.TestCase):
         self.addCleanup(ecu.stop)
         rx = EventReceiver()
         self.addCleanup(rx.close)
-        return ecu, Flash(ecu, rx)
+        fls = Flash(ecu, rx)
+        deadline = time.monotonic() + 60  # only ends a test whose process hangs
+        while ready and word(fls.poll(E_STATUS)[1]) == UNINITIALIZED:
+            self.assertLess(time.monotonic(), deadline, "the flash driver was not initialised")
+            time.sleep(0.01)
+        return ecu, fls
 
     def assertImage(self, path, offset, expected, base=AREA):
         """The file's bytes at base + offset equal expected, as cmp sees them."""
@@ -188,7 +197,7 @@ class ImageTest(FlashTestCase):
 
     def test_a_second_process_on_the_image_stays_uninitialised(self):
         _, first = self.start(self.tmp)
-        ecu2, second = self.start(self.tmp)
+        ecu2, second = self.start(self.tmp, ready=False)
         events = second.erase(0, 64)
         self.assertEqual(outcome(events), (JOB_UNSUCCESSFUL, UNINITIALIZED))
         self.assertEqual(last(events, E_DET), words(0, API_ERASE, E_UNINIT))
@@ -215,7 +224,7 @@ class ImageTest(FlashTestCase):
             with self.subTest(make.__name__):
                 workdir = tempfile.mkdtemp(dir=self.tmp)
                 make(os.path.join(workdir, IMAGE))
-                ecu, flash = self.start(workdir, quiet=False)
+                ecu, flash = self.start(workdir, quiet=False, ready=False)
                 self.assertEqual(outcome(flash.erase(0, 64)), (JOB_UNSUCCESSFUL, UNINITIALIZED))
                 self.assertIn(f"flash image {IMAGE} not used: {reason}", ecu.stderr())
                 self.assertIn("Fls", ecu.link.devices())
