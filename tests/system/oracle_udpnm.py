@@ -79,7 +79,10 @@ class UdpNmOnVethTest(unittest.TestCase):
         # over before that may be lost to an ARP miss or a socket still
         # opening; every later one must reach the wire.
         cls.clock.ticks(BRING_UP_TICKS)
-        code, out = cls.run_peer(["ping", "-n", "-c", "1", "-W", "30", ADDR3])
+        # One tick per step: a loaded host may take seconds to deliver the
+        # echo and its answer, and the first test needs the network still in
+        # its repeat message phase afterwards.
+        code, out = cls.run_peer(["ping", "-n", "-c", "1", "-W", "30", ADDR3], ticks_per_step=1)
         assert code == 0, out
         cls.known_run = cls.memory.read(RUN, "<I")
         cls.request_run = cls.records("REQ", 0)[0][-1]
@@ -102,16 +105,16 @@ class UdpNmOnVethTest(unittest.TestCase):
         return max(int(n) for n in re.findall(r"^(\d+)\s+dprintf", text, re.M))
 
     @classmethod
-    def run_peer(cls, argv, timeout=120.0):
+    def run_peer(cls, argv, timeout=120.0, ticks_per_step=10):
         """argv in the peer namespace to its end while the clock advances
-        in 10 ms steps: (exit code, output)."""
+        in steps of ticks_per_step ms: (exit code, output)."""
         p = cls.net.peer(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         deadline = time.monotonic() + timeout
         while p.poll() is None:
             if time.monotonic() > deadline:
                 p.kill()
                 raise AssertionError(f"{argv[0]} did not end")
-            cls.clock.ticks(10)
+            cls.clock.ticks(ticks_per_step)
             time.sleep(0.002)
         return p.returncode, p.stdout.read()
 
