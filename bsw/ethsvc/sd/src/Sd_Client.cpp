@@ -548,13 +548,8 @@ void offerTtl(uint16 h) {
 void phaseStart(uint16 h, boolean* drawn) {
   const Sd_ClntSrvInstCfgTyp_tst& c = clCfg(h);
   Sd_ClntSrvInstAdmTyp_tst& a = clAdm(h);
-  Sd_InitReqRespTmr_tst* cell = c.ClntInitReqRespTmr_past;
-  if (cell->InitTmr_u32 == 0u) {
-    cell->InitTmr_u32 =
-        Sd_GetRandomValue(c.Sd_ClntTmr_pcst->ClntTmrInitFindDlyMin_u32, c.Sd_ClntTmr_pcst->ClntTmrInitFindDlyMax_u32);
-    *drawn = TRUE;
-  }
-  Sd_HelpersTimerStart(&a.ComTmr_st, cell->InitTmr_u32);
+  Sd_HelpersInitialDelayStart(&a.ComTmr_st, c.ClntInitReqRespTmr_past, c.Sd_ClntTmr_pcst->ClntTmrInitFindDlyMin_u32,
+                              c.Sd_ClntTmr_pcst->ClntTmrInitFindDlyMax_u32, drawn);
   a.RepnPhaseCntr_u8 = 0u;
   a.ComPhase_en = SD_COM_INITIAL_WAIT_PHASE;
   clientConnections(h, TRUE);

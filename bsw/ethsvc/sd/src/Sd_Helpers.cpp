@@ -19,6 +19,15 @@ void Sd_HelpersTimerStart(Sd_TmrType_tst* Tmr_pst, uint32 TmrCompareValue_u32) {
   Tmr_pst->TmrState_en = SD_TIMER_STARTED_E;
 }
 
+void Sd_HelpersInitialDelayStart(Sd_TmrType_tst* Tmr_pst, Sd_InitReqRespTmr_tst* Cell_pst, uint32 Min_u32,
+                                 uint32 Max_u32, boolean* Drawn_pb) {
+  if (Cell_pst->InitTmr_u32 == 0u) {
+    Cell_pst->InitTmr_u32 = Sd_GetRandomValue(Min_u32, Max_u32);
+    *Drawn_pb = TRUE;
+  }
+  Sd_HelpersTimerStart(Tmr_pst, Cell_pst->InitTmr_u32);
+}
+
 void Sd_HelpersTimerStop(Sd_TmrType_tst* Tmr_pst) { Tmr_pst->TmrState_en = SD_TIMER_STOPPED_E; }
 
 void Sd_HelpersTimerTick(Sd_TmrType_tst* Tmr_pst) {

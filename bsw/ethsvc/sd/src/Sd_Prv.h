@@ -18,6 +18,11 @@ typedef struct {
 extern "C" {
 void Sd_HelpersTimerInit(Sd_TmrType_tst* Tmr_pst, uint32 TmrStepWidth_u32);
 void Sd_HelpersTimerStart(Sd_TmrType_tst* Tmr_pst, uint32 TmrCompareValue_u32);
+// Starts Tmr_pst with the initial delay of a timer cell shared by the
+// instances of one timer configuration: drawn from [Min, Max] by the first
+// instance that starts (Drawn_pb set TRUE), reused by the others.
+void Sd_HelpersInitialDelayStart(Sd_TmrType_tst* Tmr_pst, Sd_InitReqRespTmr_tst* Cell_pst, uint32 Min_u32,
+                                 uint32 Max_u32, boolean* Drawn_pb);
 void Sd_HelpersTimerStop(Sd_TmrType_tst* Tmr_pst);
 void Sd_HelpersTimerTick(Sd_TmrType_tst* Tmr_pst);
 boolean Sd_HelpersOfferTimerState(const Sd_TmrType_tst* Tmr_pcst);

@@ -364,13 +364,8 @@ void Sd_ServerInit(uint32 IdxInstance_u32) {
 void Sd_SrvrSrvComPhaseStart(uint16 IdxSrvr_u16, boolean* SrvrTmrflag_b) {
   const Sd_SrvrSrvInstCfgTyp_tst& c = srvCfg(IdxSrvr_u16);
   Sd_SrvrSrvInstAdmTyp_tst& a = Sd_SrvrSrvAdminTable_ast[IdxSrvr_u16];
-  Sd_InitReqRespTmr_tst* cell = c.SrvrInitReqRespTmr_past;
-  if (cell->InitTmr_u32 == 0u) {
-    cell->InitTmr_u32 =
-        Sd_GetRandomValue(c.Sd_SrvrTmr_pcst->SrvrTmrInitOfferDlyMin_u32, c.Sd_SrvrTmr_pcst->SrvrTmrInitOfferDlyMax_u32);
-    *SrvrTmrflag_b = TRUE;
-  }
-  Sd_HelpersTimerStart(&a.ComTmr_st, cell->InitTmr_u32);
+  Sd_HelpersInitialDelayStart(&a.ComTmr_st, c.SrvrInitReqRespTmr_past, c.Sd_SrvrTmr_pcst->SrvrTmrInitOfferDlyMin_u32,
+                              c.Sd_SrvrTmr_pcst->SrvrTmrInitOfferDlyMax_u32, SrvrTmrflag_b);
   a.RepnPhaseCntr_u8 = 0u;
   a.ComPhase_en = SD_COM_INITIAL_WAIT_PHASE;
   serviceConnections(IdxSrvr_u16, TRUE);
