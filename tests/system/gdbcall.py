@@ -348,23 +348,25 @@ class Gdb:
         (gdb answers a command after what it printed before it)."""
         self.mi("-list-features")
 
-    def lines(self, prefix):
-        """The console lines that start with prefix, in order."""
+    def lines(self, prefix, repeats=True):
+        """The console lines that start with prefix, in order. A signal that
+        reaches the thread while gdb steps it over a dynamic printf point
+        makes gdb report that point again when the handler returns: with
+        repeats False, a line the same as the one before it counts once (for
+        lines that carry a time or sequence of the process, where a true
+        repeat would be a fault seen elsewhere)."""
         text = "".join(self.console)
-        return [line for line in text.splitlines() if line.startswith(prefix)]
+        out = [line for line in text.splitlines() if line.startswith(prefix)]
+        if not repeats:
+            out = [line for i, line in enumerate(out) if i == 0 or line != out[i - 1]]
+        return out
 
     def calls(self, prefix):
         """After settling, the fields after `prefix` of each dprintf line that
-        starts with it, one tuple per call. A signal that interrupts the step
-        over a one-instruction function makes gdb report its entry again: a
-        line repeated at once is one call."""
+        starts with it, one tuple per call; a line repeated at once is one
+        call (see `lines`)."""
         self.settle()
-        out = []
-        for line in self.lines(prefix + " "):
-            entry = tuple(line.split()[1:])
-            if not out or out[-1] != entry:
-                out.append(entry)
-        return out
+        return [tuple(line.split()[1:]) for line in self.lines(prefix + " ", repeats=False)]
 
     def wait_lines(self, prefix, count, timeout=60.0):
         """The console lines with prefix, once there are at least count of them
