@@ -115,6 +115,27 @@ class Capture:
                 return got
             time.sleep(0.02)
 
+    def sync(self, timeout=120.0):
+        """Every frame so far, once a marker frame sent now from the ECU's
+        end (to an address of its own) has come through the capture: what
+        the ECU sent before it is in."""
+        import socket
+        self.syncs = getattr(self, "syncs", 0) + 1
+        dst = bytes([2, 0xFF, 0, 0, self.syncs >> 8 & 0xFF, self.syncs & 0xFF])
+        raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
+        try:
+            raw.bind((self.net.ecu_if, 0))
+            raw.send(dst + ECU_MAC + struct.pack("!H", MARKER_TYPE) + bytes(46))
+        finally:
+            raw.close()
+        deadline = time.monotonic() + timeout
+        while True:
+            f = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
+            if f["eth.type"] != f"{MARKER_TYPE:#06x}":
+                self.all.append(f)
+            elif f["eth.dst"] == dst.hex(":"):
+                return self.all
+
     def frames(self, count, timeout=120.0):
         """The next count frames that are not markers."""
         out = []

@@ -21,7 +21,6 @@ import os
 import queue
 import re
 import socket
-import struct
 import subprocess
 import sys
 import threading
@@ -33,7 +32,7 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import BROADCAST, MARKER_TYPE, start_ecu_on_veth, veth_network  # noqa: E402
+from oracle_eth_veth import start_ecu_on_veth, veth_network  # noqa: E402
 from oracle_tcpip import ECU_MAC, WireCapture, from_ecu  # noqa: E402
 from scapy.all import IP, TCP, Ether, Raw  # noqa: E402
 
@@ -89,41 +88,6 @@ class TcpCapture(WireCapture):
                                    "tcp.checksum.status", "tcp.analysis.lost_segment",
                                    "tcp.analysis.ack_lost_segment", "tcp.analysis.out_of_order",
                                    "tcp.analysis.retransmission", "tcp.analysis.duplicate_ack")
-
-    syncs = 0
-
-    def close(self):
-        # tshark may take its time to end on a loaded host (its analysis of
-        # every segment so far): it is killed after a while.
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(30)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
-        self.proc.stdout.close()
-
-    def sync(self, timeout=CAPTURE_WAIT):
-        """Every frame so far, once a marker frame sent now from the ECU's
-        end (to an address of its own) has come through the capture: what
-        the ECU sent before it is in."""
-        marker = f"{MARKER_TYPE:#06x}"
-        self.syncs += 1
-        dst = bytes([2, 0xFF, 0, 0, self.syncs >> 8 & 0xFF, self.syncs & 0xFF])
-        raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
-        try:
-            raw.bind((self.net.ecu_if, 0))
-            raw.send(dst + bytes.fromhex(ECU_MAC.replace(":", "")) + struct.pack("!H", MARKER_TYPE) + bytes(46))
-        finally:
-            raw.close()
-        deadline = time.monotonic() + timeout
-        while True:
-            f = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
-            if f["eth.type"] != marker:
-                self.all.append(f)
-            elif f["eth.dst"] == dst.hex(":"):
-                return self.all
 
 
 def flags(f):

@@ -124,7 +124,7 @@ class UdpNmOnVethTest(unittest.TestCase):
         and names (run last)."""
         cls.gdb.settle()
         out = []
-        for line in cls.gdb.lines(prefix + " "):
+        for line in cls.gdb.lines(prefix + " ", repeats=False):
             values = tuple(int(v) if v.isdigit() else v for v in line.split()[1:])
             if values[-1] > since:
                 out.append(values)
@@ -159,9 +159,8 @@ class UdpNmOnVethTest(unittest.TestCase):
         """The NM datagrams on the wire: all PDUs handed over after the peer
         made itself known, at most those handed over before."""
         after = [r for r in tx if r > self.known_run]
-        frames = self.cap.wait(nm_frame, count=len(tx), timeout=CAPTURE_WAIT if len(after) > 0 else 5.0)
-        if len(frames) < len(tx):
-            frames = self.cap.wait(nm_frame, count=len(tx), timeout=5.0)
+        self.cap.wait(nm_frame, count=len(after), timeout=CAPTURE_WAIT)
+        frames = [f for f in self.cap.sync() if nm_frame(f)]
         self.assertGreaterEqual(len(frames), len(after))
         self.assertLessEqual(len(frames), len(tx))
         return frames
