@@ -16,7 +16,6 @@ slots it disables; the verdicts are taken from those.
 
 import os
 import queue
-import struct
 import subprocess
 import sys
 import threading
@@ -28,7 +27,7 @@ sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.pa
 
 import vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import BROADCAST, ECU_MAC, MARKER_TYPE, Capture, start_ecu_on_veth, veth_network  # noqa: E402
+from oracle_eth_veth import ECU_MAC, MARKER_TYPE, Capture, start_ecu_on_veth, veth_network  # noqa: E402
 from scapy.contrib.automotive.someip import (  # noqa: E402
     SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint, SOMEIP)
 from vecu import ProcessMemory  # noqa: E402
@@ -67,7 +66,7 @@ class SdCapture(Capture):
     """Every SD message the ECU sends, all occurrences of each field."""
 
     FILTER = "ether src 02:00:00:00:2a:10"
-    FIELDS = ("eth.type", "vlan.id", "ip.src", "ip.dst", "udp.srcport", "udp.dstport", "udp.checksum.status",
+    FIELDS = ("eth.type", "eth.dst", "vlan.id", "ip.src", "ip.dst", "udp.srcport", "udp.dstport", "udp.checksum.status",
               "someip.messageid", "someip.sessionid", "someip.protoversion", "someip.interfaceversion",
               "someip.messagetype", "someipsd.flags.reboot", "someipsd.flags.unicast", "someipsd.entry.type",
               "someipsd.entry.serviceid", "someipsd.entry.instanceid", "someipsd.entry.majorver",
@@ -87,22 +86,6 @@ class SdCapture(Capture):
         self.all = []
         threading.Thread(target=self._read, daemon=True).start()
         self._wait_running()
-
-    def sync(self, timeout=120.0):
-        """Every frame sent before now is read: a marker frame is sent behind them."""
-        import socket
-        raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
-        raw.bind((self.net.ecu_if, 0))
-        try:
-            raw.send(BROADCAST + ECU_MAC + struct.pack("!H", MARKER_TYPE) + bytes(46))
-        finally:
-            raw.close()
-        deadline = time.monotonic() + timeout
-        while True:
-            f = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
-            if f["eth.type"] == f"{MARKER_TYPE:#06x}":
-                return
-            self.all.append(f)
 
     def sd(self):
         while True:
