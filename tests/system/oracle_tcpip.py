@@ -30,22 +30,28 @@ ASSIGNED = 1
 ETHSM_ONLINE = 3
 BRING_UP_TICKS = 300
 STEP = 10  # ticks (ms) per step while a peer tool runs
+PEER_WAIT = 120.0  # s for the ECU's answers to scapy's frames (a guard only)
 # Datagrams the test breaks on purpose (by their identification).
 BROKEN_IDS = {0x2006, 0x2007}
 
 # Runs in the peer namespace: sends the frames given as hex and prints, as
-# hex, every frame from the ECU seen until `wait` seconds later.
+# hex, every frame from the ECU seen until those seen so far (`got`) satisfy
+# the condition `until` (a Python expression), or at most `timeout` seconds.
+# The ECU takes the frames in order, so the answer to the last one ends it.
 SCAPY_PEER = r"""
 import sys, time
-from scapy.all import AsyncSniffer, Ether, sendp
-iface, ecu, wait = sys.argv[1], sys.argv[2], float(sys.argv[3])
-sniffer = AsyncSniffer(iface=iface, lfilter=lambda p: p.src == ecu, store=True)
+from scapy.all import ICMP, AsyncSniffer, Ether, sendp
+iface, ecu, until, timeout = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+got = []
+sniffer = AsyncSniffer(iface=iface, lfilter=lambda p: p.src == ecu, prn=got.append, store=False)
 sniffer.start()
 time.sleep(0.5)
-sendp([Ether(bytes.fromhex(h)) for h in sys.argv[4:]], iface=iface, inter=0.1, verbose=0)
-time.sleep(wait)
+sendp([Ether(bytes.fromhex(h)) for h in sys.argv[5:]], iface=iface, inter=0.1, verbose=0)
+deadline = time.monotonic() + timeout
+while time.monotonic() < deadline and not eval(until, {"ICMP": ICMP, "got": list(got)}):
+    time.sleep(0.05)
 sniffer.stop()
-for p in sniffer.results:
+for p in got:
     print(bytes(p).hex())
 """
 
@@ -109,10 +115,12 @@ class TcpIpOnVethTest(unittest.TestCase):
         out = p.stdout.read()
         return p.returncode, out
 
-    def exchange(self, frames, wait=2.0):
-        """The frames sent by scapy; the ECU's frames that scapy saw (decoded)."""
-        code, out = self.run_peer(["/usr/bin/python3", "-c", SCAPY_PEER, self.net.peer_if, ECU_MAC, str(wait)]
-                                  + [bytes(f).hex() for f in frames])
+    def exchange(self, frames, until):
+        """The frames sent by scapy; the ECU's frames that scapy saw (decoded)
+        until those satisfied `until` (an expression over `got`, as in
+        SCAPY_PEER)."""
+        code, out = self.run_peer(["/usr/bin/python3", "-c", SCAPY_PEER, self.net.peer_if, ECU_MAC, until,
+                                   str(PEER_WAIT)] + [bytes(f).hex() for f in frames], timeout=PEER_WAIT + 60)
         self.assertEqual(code, 0, out)
         return [Ether(bytes.fromhex(h)) for h in out.split()]
 
@@ -175,7 +183,8 @@ class TcpIpOnVethTest(unittest.TestCase):
     def test_6_tagged_echo_request_to_network_2(self):
         request = (self.peer_frame(vlan=73) / IP(src=PEER_IP, dst=ADDR1, id=0x2100)
                    / ICMP(type=8, id=0x4242, seq=5) / Raw(b"tagged-echo-data"))
-        got = [p for p in self.exchange([request]) if ICMP in p and p[ICMP].type == 0]
+        got = [p for p in self.exchange([request], "any(ICMP in p and p[ICMP].type == 0 for p in got)")
+               if ICMP in p and p[ICMP].type == 0]
         self.assertEqual(len(got), 1, got)
         reply = got[0]
         if Dot1Q in reply:
@@ -202,7 +211,11 @@ class TcpIpOnVethTest(unittest.TestCase):
             self.peer_frame() / IP(id=0x2008, options=[IPOption(b"\x01\x01\x01\x01")], **ip)
             / ICMP(id=0x2008, seq=1) / data,                                          # 24-byte header: answered
         ]
-        got = [p for p in self.exchange(frames) if ICMP in p]
+        # The ECU takes the frames in order: once the last is answered (and the
+        # unreachable sent), what it answers to the others is in.
+        answered = ("any(ICMP in p and p[ICMP].type == 0 and p[ICMP].id == 0x2008 for p in got)"
+                    " and any(ICMP in p and p[ICMP].type == 3 for p in got)")
+        got = [p for p in self.exchange(frames, answered) if ICMP in p]
         unreachable = [p for p in got if (p[ICMP].type, p[ICMP].code) == (3, 2)]
         self.assertEqual(len(unreachable), 1, [p.summary() for p in got])
         quoted = bytes(unreachable[0][ICMP].payload)
@@ -212,8 +225,9 @@ class TcpIpOnVethTest(unittest.TestCase):
         self.assertEqual(echoes, [0x2008])
 
     def test_8_own_echo_requests_resolve_their_target_first(self):
-        self.gdb.dprintf("*TcpIp_MainFunction", "MAIN\n")
-        self.gdb.dprintf("*kvo_EthArp_SendArpFrame", "ARPTX %u %u\n", "(unsigned)$rdx", "(unsigned)$r8 & 0xFF")
+        ms = "(unsigned)Os_const_counters[1].dynamic->value"  # the 1 ms counter
+        self.gdb.dprintf("*TcpIp_MainFunction", "MAIN %u\n", ms)
+        self.gdb.dprintf("*kvo_EthArp_SendArpFrame", "ARPTX %u %u %u\n", "(unsigned)$rdx", "(unsigned)$r8 & 0xFF", ms)
         payload = b"ping"
 
         def send(dst):
@@ -225,13 +239,13 @@ class TcpIpOnVethTest(unittest.TestCase):
         for _ in range(1100):
             self.clock.ticks(STEP)
         self.gdb.settle()
-        console = [line for line in "".join(self.gdb.console).splitlines() if line.startswith(("MAIN", "ARPTX"))]
-        marks = [i for i, line in enumerate(console) if line == f"ARPTX {ip_number(ABSENT)} 0"]
+        # A line repeated at once is one call (gdbcall.Gdb.lines).
+        console = self.gdb.lines(("MAIN ", "ARPTX "), repeats=False)
+        marks = [i for i, line in enumerate(console) if line.startswith(f"ARPTX {ip_number(ABSENT)} 0 ")]
         self.assertEqual(len(marks), 5, console[-20:])
-        # 2 s and the main function that sends: 201 calls (gdb may report an
-        # entry twice when a signal interrupts the step over it).
-        gaps = [console[a:b].count("MAIN") for a, b in zip(marks, marks[1:])]
-        self.assertTrue(all(201 <= g <= 202 for g in gaps), gaps)
+        # 2 s and the main function that sends: 201 calls.
+        gaps = [sum(line.startswith("MAIN ") for line in console[a:b]) for a, b in zip(marks, marks[1:])]
+        self.assertEqual(gaps, [201] * 4)
         requests = self.cap.wait(lambda f: from_ecu(f) and f["arp.dst.proto_ipv4"] == ABSENT, 5)
         self.assertEqual(len(requests), 5)
         self.assertEqual({(f["eth.dst"], f["arp.opcode"]) for f in requests}, {("ff:ff:ff:ff:ff:ff", "1")})
