@@ -23,6 +23,12 @@ import tempfile
 import time
 import unittest
 
+# Shortly before ctest's time-out ends a hanging test (without a word), the
+# stacks of its threads go to standard error.
+if os.environ.get("VECU_TEST_TIMEOUT"):
+    import faulthandler
+    faulthandler.dump_traceback_later(max(float(os.environ["VECU_TEST_TIMEOUT"]) - 15, 1))
+
 ECU_MAGIC = 0x694A
 SERVER_MAGIC = 0x6949
 MAX_DATA = 60000
