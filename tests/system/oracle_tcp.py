@@ -156,10 +156,15 @@ class Lines:
 
 def watch_intake(gdb):
     """A printf point where the ECU's Ethernet driver stores a received
-    frame: its length and the 16-bit words at offsets 34 to 40 (the TCP ports
-    of an untagged or a tagged frame)."""
+    frame: its length, the 16-bit words at offsets 34 to 40 (the TCP ports
+    of an untagged or a tagged frame) and the 32-bit words at 42 and 46 (the
+    acknowledgment number of an untagged or a tagged frame, IPv4 header
+    without options)."""
     words = [f"(((unsigned char*)$rdx)[{o}] << 8 | ((unsigned char*)$rdx)[{o + 1}])" for o in (34, 36, 38, 40)]
-    gdb.dprintf("*'Eth_Bus_Driver::StoreRx'", "STORE %u %u %u %u %u\n", "(unsigned)$rcx & 0xFFFF", *words)
+    longs = [" | ".join(f"((unsigned)((unsigned char*)$rdx)[{o + k}] << {24 - 8 * k})" for k in range(4))
+             for o in (42, 46)]
+    gdb.dprintf("*'Eth_Bus_Driver::StoreRx'", "STORE %u %u %u %u %u %u %u\n", "(unsigned)$rcx & 0xFFFF",
+                *words, *longs)
 
 
 def intake(gdb, sport, dport):
@@ -170,6 +175,17 @@ def intake(gdb, sport, dport):
         w = [int(x) for x in line.split()[2:6]]
         n += (w[0], w[1]) == (sport, dport) or (w[2], w[3]) == (sport, dport)
     return n
+
+
+def acked(gdb, sport, dport, ack):
+    """Whether the ECU's driver has stored a segment from sport to dport
+    that acknowledges ack."""
+    gdb.sync()
+    for line in gdb.lines("STORE "):
+        w = [int(x) for x in line.split()[2:8]]
+        if ((w[0], w[1]) == (sport, dport) and w[4] == ack) or ((w[2], w[3]) == (sport, dport) and w[5] == ack):
+            return True
+    return False
 
 
 def watch_tries(gdb):
@@ -264,6 +280,10 @@ class TcpWithLinuxTest(unittest.TestCase):
         cls.gdb.dprintf("*SoAd_TcpAccepted", "ACCEPTED %u %u\n", "(unsigned)$rdi & 0xFFFF",
                         "(unsigned)$rsi & 0xFFFF")
         watch_tries(cls.gdb)
+        watch_intake(cls.gdb)
+        # Linux's own clients must not take scapy's ports (41000 to 41999,
+        # where the peer kernel drops what the ECU sends).
+        vecu_netns._sysctl(cls.net.peer_ns, "net.ipv4.ip_local_reserved_ports", "41000-41999")
         cls.cap = TcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
         cls.clock.ticks(BRING_UP_TICKS)
@@ -301,6 +321,34 @@ class TcpWithLinuxTest(unittest.TestCase):
             self.clock.ticks(STEP)
             time.sleep(0.002)
         self.fail(f"client printed no {prefix!r}")
+
+    def until_acknowledged(self, sock, port, n):
+        """Ticks one TCP tick at a time until the ECU has sent the n bytes of
+        socket sock to the client's port, then waits until its driver has
+        stored Linux's acknowledgment of them before the clock goes on: Linux
+        acknowledges in host time (a delayed ACK after 40 ms), and ticking on
+        meanwhile would let the ECU's timer resend what Linux already has."""
+        def field(name):
+            return self.gdb._value(f"(long)kvo_EthTcp_DynSockTbl_ast[{sock}].{name}") & 0xFFFFFFFF
+
+        self.gdb.at_idle()
+        try:
+            end = (field("IniSndSeqNum_u32") + 1 + n) & 0xFFFFFFFF
+        finally:
+            self.gdb.resume()
+        deadline = time.monotonic() + PEER_WAIT
+        while not acked(self.gdb, port, XCP_PORT, end):
+            self.gdb.at_idle()
+            try:
+                sent = (field("SndSeqNum_u32") - end) & 0xFFFFFFFF == 0
+            finally:
+                self.gdb.resume()
+            if not sent:
+                self.clock.ticks(STEP)
+            elif time.monotonic() > deadline:
+                self.fail("Linux did not acknowledge the data")
+            else:
+                time.sleep(0.005)
 
     def code_bytes(self, n):
         """(address, bytes) of n bytes of the ECU's own code: a PDU longer than
@@ -368,6 +416,7 @@ class TcpWithLinuxTest(unittest.TestCase):
         self.transmit(addr, n)
         if sent:
             sent(port)
+        self.until_acknowledged(child, port, n)
         data = self.until(lines, "data").split()
         self.assertEqual(bytes.fromhex(data[1] if len(data) > 1 else ""), payload)
         if close == "peer reset":
@@ -433,18 +482,26 @@ class TcpWithLinuxTest(unittest.TestCase):
                 "table ip vecu_scapy {\n chain c {\n  type filter hook input priority 0; policy accept;\n"
                 f"  ip saddr {ADDR3} tcp dport 41000-41999 drop\n }}\n}}\n"))
             self.assertEqual(r.returncode, 0, r.stderr)
-            watch_intake(self.gdb)
             type(self).peer = RawPeer(self.net, self.gdb)
             self.addClassCleanup(type(self).peer.close)
         return self.peer
 
     def replies(self, pred, count=1, steps=300):
-        """Ticks until the ECU has sent count segments that satisfy pred: them."""
+        """Ticks until the ECU has sent count segments that satisfy pred: them.
+        After steps TCP ticks the clock stands and the frames are waited for
+        (host time, a guard): on a loaded host they may still be on their
+        way from the ECU's driver."""
         for _ in range(steps):
             got = [t for t in self.peer.received() if pred(t)]
             if len(got) >= count:
                 return got
             self.clock.ticks(STEP)
+        deadline = time.monotonic() + PEER_WAIT
+        while time.monotonic() < deadline:
+            got = [t for t in self.peer.received() if pred(t)]
+            if len(got) >= count:
+                return got
+            time.sleep(0.01)
         self.fail(f"{count} segments did not come")
 
     def to(self, port):
@@ -659,12 +716,14 @@ class TcpWithLinuxTest(unittest.TestCase):
         since = []
 
         def sent(port):
+            # One TCP tick at a time until the ECU's own tries show the resend
+            # (the capture lags in host time; the RTO doubles after it).
             since.append(now(self.gdb))
-            for _ in range(100):
-                if len([f for f in self.cap.sync() if from_ecu(f) and f["tcp.dstport"] == str(port)
-                        and int(f["tcp.len"] or 0)]) >= 4:
+            child = self.raw("ACCEPTED")[-1][1]
+            for _ in range(1000):
+                if len(runs_of_tries(self.gdb, child, since[0])) >= 2:
                     return
-                self.clock.ticks(10 * STEP)
+                self.clock.ticks(STEP)
             self.fail("the data was not resent")
 
         port, last, _ = self.serve_once(1450, 0, "abort", sent)
