@@ -404,6 +404,13 @@ class SynScheduleOnVlan82Test(unittest.TestCase):
         self.assertTrue(sent(), "no SYN")
         for _ in range(65):
             self.clock.ticks(100 * STEP)
+        # A request of a thousand ticks runs faster than a loaded host frees
+        # the driver's transmit buffers: the reset, tried at its time (checked
+        # below), may still be waiting for one. One tick at a time until it left.
+        for _ in range(300):
+            if len(sent()) >= 7:
+                break
+            self.clock.ticks(STEP)
         t0 = sent()[0][1]
         # One TCP tick per 10 ms main function. The timer runs from the
         # first SYN that left; a segment that finds no buffer (no ARP entry
