@@ -609,6 +609,22 @@ class TcpWithLinuxTest(unittest.TestCase):
         finally:
             self.gdb.resume()
 
+    def entries(self, port):
+        """For failure messages: (index, socket state, connection state,
+        previous state) of every ECU entry that holds scapy's port, and the
+        last events raised."""
+        self.gdb.at_idle()
+        try:
+            rows = []
+            for i in range(100):
+                t = f"kvo_EthTcp_DynSockTbl_ast[{i}]"
+                if self.gdb._value(f"(long){t}.RemotePort_u16") == port:
+                    rows.append((i, *(self.gdb._value(f"(long){t}.{k}")
+                                      for k in ("SockState_en", "State_en", "PrevState_en"))))
+        finally:
+            self.gdb.resume()
+        return rows, self.raw("EVENT")[-4:]
+
     def test_1_e_fin_wait_2_ends_with_a_reset_after_300_ticks_time_wait_silently_after_24000(self):
         self.open_group_28()
         peer = self.scapy()
@@ -635,7 +651,7 @@ class TcpWithLinuxTest(unittest.TestCase):
             else:
                 last = self.replies(lambda t, p=port: t.dport == p, count=seen + 1)[-1]
                 self.assertEqual((str(last.flags), last.ack), ("A", 9002))
-                self.assertEqual(self.entry_state(port), 10)  # TIME_WAIT
+                self.assertEqual(self.entry_state(port), 10, self.entries(port))  # TIME_WAIT
                 for _ in range(23990 // 1000):  # (the clock takes at most 65535 ms a call)
                     self.clock.ticks(1000 * STEP)
                 self.clock.ticks(990 * STEP)
