@@ -117,6 +117,7 @@ class _Stream:
         self.sock = sock
         self.closed = False
         self.ended = False  # the peer closed its end
+        self._buf = bytearray()  # received, not yet read
 
     def close(self):
         if not self.closed:
@@ -132,37 +133,53 @@ class _Stream:
         except OSError as e:
             raise LinkError(f"send failed: {e}") from e
 
-    def recv_exact(self, n, timeout):
-        """n bytes, or LinkError on timeout or end of stream."""
-        deadline = time.monotonic() + timeout
-        chunks = []
-        got = 0
-        while got < n:
+    def _fill(self, n, deadline):
+        """Reads until n bytes are buffered; LinkError on timeout or end of
+        stream. What came before a time-out stays buffered for the next
+        read: a message cut by a short read time-out is not lost half-read."""
+        while len(self._buf) < n:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise LinkError(f"timed out after {got} of {n} bytes")
+                raise LinkError(f"timed out after {len(self._buf)} of {n} bytes")
             self.sock.settimeout(left)
             try:
-                chunk = self.sock.recv(n - got)
+                chunk = self.sock.recv(max(n - len(self._buf), 65536))
             except socket.timeout as e:
-                raise LinkError(f"timed out after {got} of {n} bytes") from e
+                raise LinkError(f"timed out after {len(self._buf)} of {n} bytes") from e
             except OSError as e:
                 raise LinkError(f"receive failed: {e}") from e
             if not chunk:
                 self.ended = True
                 raise LinkError("connection closed")
-            chunks.append(chunk)
-            got += len(chunk)
-        return b"".join(chunks)
+            self._buf += chunk
 
-    def read_ecu(self, timeout):
-        header = self.recv_exact(ECU_HEADER.size, timeout)
-        type_, magic, dev, id_, err, length, time_ = ECU_HEADER.unpack(header)
-        if magic != ECU_MAGIC:
-            raise LinkError(f"wrong magic 0x{magic:04x}")
+    def _take(self, n):
+        out = bytes(self._buf[:n])
+        del self._buf[:n]
+        return out
+
+    def recv_exact(self, n, timeout):
+        """n bytes, or LinkError on timeout or end of stream."""
+        self._fill(n, time.monotonic() + timeout)
+        return self._take(n)
+
+    def _read_message(self, header, magic, timeout):
+        """The header's fields (length last but for the ECU's time) and the
+        data of the next whole message; taken only once all of it came."""
+        deadline = time.monotonic() + timeout
+        self._fill(header.size, deadline)
+        fields = header.unpack_from(self._buf)
+        length = fields[5] if header is ECU_HEADER else fields[3]
+        if fields[1] != magic:
+            raise LinkError(f"wrong magic 0x{fields[1]:04x}")
         if length > MAX_DATA:
             raise LinkError(f"length {length} above {MAX_DATA}")
-        data = self.recv_exact(length, timeout) if length else b""
+        self._fill(header.size + length, deadline)
+        self._take(header.size)
+        return fields, self._take(length)
+
+    def read_ecu(self, timeout):
+        (type_, magic, dev, id_, err, _length, time_), data = self._read_message(ECU_HEADER, ECU_MAGIC, timeout)
         return Message(type_, magic, dev, id_, err, time_, data)
 
     def is_closed(self, timeout=3.0):
@@ -237,11 +254,7 @@ class EcuLink(_Stream):
     def server_request(self, type_, data=b""):
         """A server message: (MsgType, MsgErr, data) of the reply."""
         self.send_raw(server_message(type_, data))
-        header = self.recv_exact(SERVER_HEADER.size, self.timeout)
-        type_, magic, err, length = SERVER_HEADER.unpack(header)
-        if magic != SERVER_MAGIC:
-            raise LinkError(f"wrong server magic 0x{magic:04x}")
-        data = self.recv_exact(length, self.timeout) if length else b""
+        (type_, _magic, err, _length), data = self._read_message(SERVER_HEADER, SERVER_MAGIC, self.timeout)
         return type_, err, data
 
     def echo(self, data=b"Connection Test\0"):

@@ -1,0 +1,51 @@
+"""The harness's message reads on the tool link and the event connection:
+a read that times out in the middle of a message keeps what came, so the
+next read returns the whole message and the stream stays in step (the
+server sends a message in parts when the test has let its socket fill)."""
+
+import socket
+import unittest
+
+from vecu import ECU_HEADER, ECU_MAGIC, RTVECU_EVENT, LinkError, _Stream
+
+
+def ecu_message(dev, id_, data, time_=7):
+    return ECU_HEADER.pack(RTVECU_EVENT, ECU_MAGIC, dev, id_, 0, len(data), time_) + data
+
+
+class StreamTest(unittest.TestCase):
+    def setUp(self):
+        self.ours, self.peer = socket.socketpair()
+        self.addCleanup(self.peer.close)
+        self.stream = _Stream(self.ours)
+        self.addCleanup(self.stream.close)
+
+    def test_a_message_cut_by_a_time_out_is_read_whole_afterwards(self):
+        first, second = ecu_message(3, 4, b"frame-one"), ecu_message(3, 5, b"two")
+        for cut in (5, ECU_HEADER.size, ECU_HEADER.size + 4):  # in the header, at its end, in the data
+            with self.subTest(cut=cut):
+                self.peer.sendall(first[:cut])
+                with self.assertRaises(LinkError):
+                    self.stream.read_ecu(0.01)
+                self.peer.sendall(first[cut:] + second)
+                got = [self.stream.read_ecu(1.0) for _ in range(2)]
+                self.assertEqual([(m.dev, m.id, m.time, m.data) for m in got],
+                                 [(3, 4, 7, b"frame-one"), (3, 5, 7, b"two")])
+
+    def test_a_wrong_magic_or_an_end_of_stream_is_an_error(self):
+        self.peer.sendall(ECU_HEADER.pack(RTVECU_EVENT, 0x1234, 0, 0, 0, 0, 0))
+        with self.assertRaisesRegex(LinkError, "magic"):
+            self.stream.read_ecu(1.0)
+        self.peer.close()
+        ours, peer = socket.socketpair()
+        ended = _Stream(ours)
+        self.addCleanup(ended.close)
+        peer.sendall(ecu_message(1, 2, b"x")[:6])
+        peer.close()
+        with self.assertRaisesRegex(LinkError, "closed"):
+            ended.read_ecu(1.0)
+        self.assertTrue(ended.ended)
+
+
+if __name__ == "__main__":
+    unittest.main()
