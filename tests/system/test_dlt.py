@@ -32,6 +32,7 @@ HEADER = 26
 E_OK, TOO_LARGE, NO_ROOM = 0, 2, 5
 BUFFER_SIZE = 1001
 CYCLE_MS = 100
+CANTP_TASK_MS = 2  # the transport's main function, which sends a first frame
 BUFFER_STATE = 24  # the buffer's row: its configuration pointer and four positions
 
 
@@ -114,7 +115,11 @@ class DltTest(DidCase):
         data = self.receive(sock)
         self.assertEqual(data, expected_message(1, session, 1, payload))
         first = [f for f in self.bridge.sent(DLT_TX) if f.ecu_ms >= start][0]
-        self.assertLessEqual(first.ecu_ms - start, CYCLE_MS, "first frame of the message")
+        # The channel hands the message over at its next transmit cycle; the
+        # transport's next main function writes the first frame. (Where the
+        # cycle falls against `start` depends on how many steps the running
+        # bridge took before, so both ends of the bound occur.)
+        self.assertLessEqual(first.ecu_ms - start, CYCLE_MS + CANTP_TASK_MS, "first frame of the message")
 
         d = self.dissect(data)
         # Header type 0x3D: version 1, extended header, ECU id, session id, time stamp.
