@@ -189,10 +189,15 @@ class DoipOnVethTest(unittest.TestCase):
 
     def announcements(self, t_online):
         self.clock.ticks(9000 + 3000)
-        # Each tick's transmission (a refused one is tried again in the next
-        # cycles, with the timer running on).
-        sent = [(int(ms), int(timer)) for pdu, ms, timer in self.lines("TX")
-                if pdu == TX_ANNOUNCE and int(ms) >= t_online and int(timer) % 100 == 0]
+        # The first try of each announcement: a refused one (the driver's
+        # transmit buffers still busy: its worker sends in host time) is
+        # tried again in the next cycles, with the timer running on or, for
+        # the last, standing at 0.
+        sent = []
+        for pdu, ms, timer in self.lines("TX"):
+            if (pdu == TX_ANNOUNCE and int(ms) >= t_online and int(timer) % 100 == 0
+                    and int(timer) not in [t for _, t in sent]):
+                sent.append((int(ms), int(timer)))
         self.assertEqual([ms - t_online for ms, _ in sent], [1000 * k for k in range(1, 10)])
         self.assertEqual([timer for _, timer in sent], [900 - 100 * k for k in range(1, 10)])
 
