@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from oracle_eth_veth import MARKER_TYPE, Capture, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, set_up_on_veth
 
 ECU_MAC = "02:00:00:00:2a:10"
 PEER_IP = "160.48.199.100"
@@ -247,7 +247,7 @@ class DhcpOnVethTest(DhcpOnVethBase):
         log = self.dnsmasq_log()
         for kind in ("DHCPDISCOVER", "DHCPOFFER", "DHCPREQUEST", "DHCPACK"):
             self.assertRegex(log, rf"{kind}\([^)]*\) .*{ECU_MAC}")
-        code, out = self.run_peer(["ping", "-n", "-c", "2", "-i", "0.2", "-W", "2", lease])
+        code, out = self.run_peer(["ping", "-n", "-c", "2", "-i", "0.2", "-w", PING_DEADLINE, lease])
         self.assertEqual(code, 0, out)
         # TCP refuses the socket adaptor's Nagle request and a window set while
         # the socket is closed (parameter change, error 3): expected.
@@ -314,7 +314,7 @@ class DhcpOnVethTest(DhcpOnVethBase):
         self.assertEqual(resumed[-1]["ip.src"], "0.0.0.0")
         code, out = self.run_peer(["ping", "-n", "-c", "1", "-W", "1", lease])
         self.assertNotEqual(code, 0, out)
-        code, out = self.run_peer(["ping", "-n", "-c", "1", "-W", "2", STATIC3])
+        code, out = self.run_peer(["ping", "-n", "-c", "1", "-w", PING_DEADLINE, STATIC3])
         self.assertEqual(code, 0, out)
         self.assertEqual([f for f in self.cap.collect() if f["_ws.malformed"]], [])
 

@@ -19,7 +19,7 @@ import unittest
 
 import oracle_dhcp
 from oracle_dhcp import DISCOVER, OFFER, REQUEST, ACK, STEP, dotted, options, payload
-from oracle_eth_veth import start_ecu_on_veth, veth_network
+from oracle_eth_veth import PING_DEADLINE, start_ecu_on_veth, veth_network
 
 ECU_MAC = "02:00:00:00:2a:10"
 TAP_IP = "10.1.0.1"
@@ -126,7 +126,7 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
         while "DHCPACK" not in self.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPACK\([^)]*\) {lease} {ECU_MAC}")
-        p = self.net.peer(["ping", "-n", "-c", "2", "-i", "0.2", "-W", "2", lease], stdout=subprocess.PIPE,
+        p = self.net.peer(["ping", "-n", "-c", "2", "-i", "0.2", "-w", PING_DEADLINE, lease], stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True)
         while p.poll() is None:
             self.clock.ticks(STEP)

@@ -42,6 +42,11 @@ OK, DROPPED = 1, 3
 ECU_MAC = bytes.fromhex("020000002a10")
 BROADCAST = b"\xff" * 6
 MARKER_TYPE = 0x88B6  # frames that only show the capture has begun
+# ping's and arping's deadline (-w) where the ECU must answer: they end as
+# soon as every probe is answered. (With -W alone ping waits for further
+# replies only two round trips after its last probe, host time the ECU,
+# ticked by the test, may not get on a loaded host.)
+PING_DEADLINE = "45"  # below the tests' 60 s guard on a peer tool
 
 # An ARP request from 192.0.2.16 for 192.0.2.1, padded to the 46-byte minimum.
 ARP = (struct.pack("!HHBBH", 1, 0x0800, 6, 4, 1) + ECU_MAC + bytes([192, 0, 2, 16]) + bytes(6)

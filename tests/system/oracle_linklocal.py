@@ -16,7 +16,7 @@ import subprocess
 import time
 import unittest
 
-from oracle_eth_veth import MARKER_TYPE, Capture, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, set_up_on_veth
 
 ECU_MAC = "02:00:00:00:2a:10"
 PEER_IP = "169.254.99.1"
@@ -128,10 +128,10 @@ class LinkLocalOnVethTest(unittest.TestCase):
         self.assertEqual([f["arp.dst.proto_ipv4"] for f in probes], [ll(42)])
         self.assertEqual([f["arp.src.proto_ipv4"] for f in announces], [ll(42)])
 
-        code, out = self.run_peer(["ping", "-n", "-c", "2", "-i", "0.2", "-W", "2", ll(42)])
+        code, out = self.run_peer(["ping", "-n", "-c", "2", "-i", "0.2", "-w", PING_DEADLINE, ll(42)])
         self.assertEqual(code, 0, out)
         self.assertEqual(out.count("ttl=1 "), 2, out)
-        code, out = self.run_peer(["arping", "-c", "1", "-w", "5", "-I", self.net.peer_if, ll(42)])
+        code, out = self.run_peer(["arping", "-c", "1", "-w", PING_DEADLINE, "-I", self.net.peer_if, ll(42)])
         self.assertEqual(code, 0, out)
         self.assertIn(ECU_MAC.upper(), out.upper())
         # TCP refuses the socket adaptor's Nagle request and a window set while

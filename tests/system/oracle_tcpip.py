@@ -15,7 +15,7 @@ import subprocess
 import time
 import unittest
 
-from oracle_eth_veth import Capture, set_up_on_veth
+from oracle_eth_veth import PING_DEADLINE, Capture, set_up_on_veth
 
 from scapy.all import ICMP, IP, Dot1Q, Ether, IPOption, Raw
 from scapy.contrib.igmp import IGMP
@@ -142,7 +142,7 @@ class TcpIpOnVethTest(unittest.TestCase):
         self.assertEqual([d for d in self.lines("DET") if d[0] in ("170", "255") and d != tcp_param], [])
 
     def test_2_ping_is_answered_with_ttl_1(self):
-        code, out = self.run_peer(["ping", "-n", "-c", "3", "-i", "0.2", "-W", "2", ADDR3])
+        code, out = self.run_peer(["ping", "-n", "-c", "3", "-i", "0.2", "-w", PING_DEADLINE, ADDR3])
         self.assertEqual(code, 0, out)
         self.assertIn("3 received", out)
         self.assertEqual(out.count("ttl=1 "), 3, out)
@@ -155,7 +155,7 @@ class TcpIpOnVethTest(unittest.TestCase):
                          {(ADDR3, "1", self.net.peer_mac())})
 
     def test_3_the_mtu_limits_the_echo_reply(self):
-        code, out = self.run_peer(["ping", "-n", "-c", "1", "-s", "1422", "-W", "3", ADDR3])
+        code, out = self.run_peer(["ping", "-n", "-c", "1", "-s", "1422", "-w", PING_DEADLINE, ADDR3])
         self.assertEqual(code, 0, out)
         self.assertIn("1430 bytes from", out)
         code, out = self.run_peer(["ping", "-n", "-c", "1", "-s", "1423", "-W", "3", ADDR3])
@@ -171,11 +171,11 @@ class TcpIpOnVethTest(unittest.TestCase):
         self.assertEqual(len(self.cap.wait(lambda f: from_ecu(f) and f["icmp.type"] == "0", 0)), before)
 
     def test_5_arping_gets_one_reply_and_duplicate_detection_sees_the_address(self):
-        code, out = self.run_peer(["arping", "-c", "1", "-w", "5", "-I", self.net.peer_if, ADDR3])
+        code, out = self.run_peer(["arping", "-c", "1", "-w", PING_DEADLINE, "-I", self.net.peer_if, ADDR3])
         self.assertEqual(code, 0, out)
         self.assertIn("Received 1 response", out)
         self.assertIn(ECU_MAC.upper(), out.upper())
-        code, out = self.run_peer(["arping", "-D", "-c", "1", "-w", "5", "-I", self.net.peer_if, ADDR3])
+        code, out = self.run_peer(["arping", "-D", "-c", "1", "-w", PING_DEADLINE, "-I", self.net.peer_if, ADDR3])
         self.assertEqual(code, 1, out)  # the address is in use
         replies = self.cap.wait(lambda f: from_ecu(f) and f["arp.opcode"] == "2", 2)
         self.assertEqual({f["arp.src.hw_mac"] for f in replies}, {ECU_MAC})
