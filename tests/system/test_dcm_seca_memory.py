@@ -16,6 +16,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 
 from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_NR, UDS_SA, UDS_SAPR, UDS_TP
@@ -87,15 +88,21 @@ class Tester:
         the bridge, and that time does not count.)"""
         since = self._take()
         requests = len(self.bridge.sent(PHYS, direction="rx"))
+        frames = len(self.bridge.sent(ANSWER))
         self.bridge.run()
         try:
             self.sock.send(ISOTP(bytes(pdu)))
             self.bridge.wait_for(lambda: len(self.bridge.sent(PHYS, direction="rx")) > requests, 60000)
             self.bridge.wait_for(lambda: self._take() > since, ecu_ms)
             self.bridge.advance(50)
-            self._take()
         finally:
             self.bridge.halt()
+        # scapy's socket reads the bus in host time: every single frame the
+        # ECU sent meanwhile is waited for (a guard only ends a hung socket).
+        singles = sum(1 for f in self.bridge.sent(ANSWER)[frames:] if f.data and f.data[0] >> 4 == 0)
+        deadline = time.monotonic() + 60
+        while self._take() - since < singles and time.monotonic() < deadline:
+            time.sleep(0.005)
         return self.got[since:]
 
     def idle(self, ecu_ms):

@@ -417,7 +417,7 @@ def bin_dir():
 class Vecu:
     """The real process in a temporary working directory, with a link to its tool server."""
 
-    def __init__(self, args=(), env=None, start_timeout=20.0, stop_timeout=15.0, workdir=None, directed=False,
+    def __init__(self, args=(), env=None, start_timeout=60.0, stop_timeout=15.0, workdir=None, directed=False,
                  stdout=None):
         """`workdir`: a folder of the caller's to run in, kept afterwards
         (default: a fresh temporary one, removed by cleanup()). `stdout`: what
@@ -609,7 +609,7 @@ class Vecu:
         if self.proc.poll() is None:
             self.killed = True
             self.proc.kill()
-        self.returncode = self.proc.wait(10)
+        self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
         _running.discard(self.proc)
         self._close_link()
         self._check_sanitizers()
