@@ -158,11 +158,6 @@ class _Stream:
         del self._buf[:n]
         return out
 
-    def recv_exact(self, n, timeout):
-        """n bytes, or LinkError on timeout or end of stream."""
-        self._fill(n, time.monotonic() + timeout)
-        return self._take(n)
-
     def _read_message(self, header, magic, timeout):
         """The header's fields (length last but for the ECU's time) and the
         data of the next whole message; taken only once all of it came."""
