@@ -36,8 +36,16 @@ class PeriodicCase(unittest.TestCase):
         self.assertEqual(self.ask(UDS() / UDS_DSC(diagnosticSessionType=3))[:1], ["5003003201f4"])
 
     def ask(self, pdu):
-        """The answers to a request, periodic messages left out."""
-        return [a.hex() for a in self.tester.ask(pdu) if not is_periodic(a)]
+        """The answers to a request, periodic messages left out. The channel
+        is half-duplex: a request whose frame the ECU reads while a periodic
+        message awaits its confirmation is ignored, and the tester, as any
+        would, sends it again when no answer came."""
+        for _ in range(3):
+            frames = len(self.bridge.sent(ANSWER))
+            answers = [a.hex() for a in self.tester.ask(pdu) if not is_periodic(a)]
+            if answers or not any(is_periodic(f.data[1:]) for f in self.bridge.sent(ANSWER)[frames:]):
+                break
+        return answers
 
     def stream(self, since_ms, identifier):
         """(ECU ms, data) of each periodic message of `identifier` sent after

@@ -68,6 +68,9 @@ class Tester:
         # ones are made long enough never to.
         self.sock.impl.fc_timeout = self.sock.impl.cf_timeout = 60
         self.got = []
+        # Answer frames, and messages taken, up to the last catch-up.
+        self._frames_seen = len(bridge.sent(ANSWER))
+        self._got_seen = 0
 
     def close(self):
         self.sock.close()
@@ -80,15 +83,31 @@ class Tester:
             self.got.append(bytes(pkt.data))
         return len(self.got)
 
+    def _catch_up(self):
+        """scapy's socket reads the bus in host time: waits until it has taken
+        a message for every single frame the ECU sent since the last catch-up
+        (messages of more than 7 bytes came in several frames and do not
+        count; a guard only ends a hung socket)."""
+        sent = self.bridge.sent(ANSWER)
+        singles = sum(1 for f in sent[self._frames_seen:] if f.data and f.data[0] >> 4 == 0)
+        deadline = time.monotonic() + 60
+        while True:
+            self._take()
+            if sum(1 for m in self.got[self._got_seen:] if len(m) <= 7) >= singles or time.monotonic() > deadline:
+                break
+            time.sleep(0.005)
+        self._frames_seen, self._got_seen = len(sent), len(self.got)
+
     def ask(self, pdu, ecu_ms=3000):
         """The answers to one request: those within `ecu_ms` of its first
         frame reaching the ECU, plus 50 ms to see that nothing follows and
         that the response is confirmed. (The bridge runs paced: ECU time
         runs on while a loaded host hands the frame from scapy's socket to
-        the bridge, and that time does not count.)"""
-        since = self._take()
+        the bridge, and that time does not count.) Messages the ECU sent
+        before, while it was stepped otherwise, are not among them."""
+        self._catch_up()
+        since = len(self.got)
         requests = len(self.bridge.sent(PHYS, direction="rx"))
-        frames = len(self.bridge.sent(ANSWER))
         self.bridge.run()
         try:
             self.sock.send(ISOTP(bytes(pdu)))
@@ -97,12 +116,7 @@ class Tester:
             self.bridge.advance(50)
         finally:
             self.bridge.halt()
-        # scapy's socket reads the bus in host time: every single frame the
-        # ECU sent meanwhile is waited for (a guard only ends a hung socket).
-        singles = sum(1 for f in self.bridge.sent(ANSWER)[frames:] if f.data and f.data[0] >> 4 == 0)
-        deadline = time.monotonic() + 60
-        while self._take() - since < singles and time.monotonic() < deadline:
-            time.sleep(0.005)
+        self._catch_up()
         return self.got[since:]
 
     def idle(self, ecu_ms):
