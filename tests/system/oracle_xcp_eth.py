@@ -116,7 +116,8 @@ class Masters:
         self.proc = net.peer(["/usr/bin/python3", "-c", MASTERS, ADDR3, str(UDP_PORT), str(TCP_PORT)],
                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
         self.packets = {}
         self.streams = {}
         self.datagrams = 0
@@ -165,6 +166,17 @@ class Masters:
             if r != len(data):
                 raise AssertionError(f"datagram to {name} not whole packets: {data.hex()}")
             self.datagrams += 1
+
+    def rest(self, first):
+        """What the masters printed from status line `first` on, once their
+        process has ended (a traceback comes in several lines)."""
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            pass
+        self._reader.join(10)
+        self.pump()
+        return "\n".join(" ".join(words) for words in self.status[first:])
 
     def close(self):
         if self.proc.poll() is None:
@@ -216,9 +228,9 @@ class XcpOnEthernet(unittest.TestCase):
         deadline = time.monotonic() + PEER_WAIT
         while time.monotonic() < deadline:
             self.masters.pump()
-            for words in self.masters.status:
+            for i, words in enumerate(self.masters.status):
                 if words[0] not in ("ready", "sent"):
-                    self.fail(f"masters: {words}")
+                    self.fail(f"masters: {self.masters.rest(i)}")
             if pred():
                 return
             if tick:
@@ -370,8 +382,14 @@ class XcpOnEthernet(unittest.TestCase):
     def test_4_after_disconnect_on_udp_another_master_connects(self):
         modes = len(self.gdb.calls("XMODE"))
         self.ask("a", Disconnect(), b"\xFF")
-        # The slave closes its UDP connection and opens it again for any master.
-        self.wait_for(lambda: ("45", "0") in self.gdb.calls("XMODE")[modes:])
+        # The slave closes its UDP connection (offline) and opens it again for
+        # any master (bound, waiting for one: reconnect). Until it is bound
+        # again, a datagram is answered with port unreachable.
+        def reopened():
+            seen = self.gdb.calls("XMODE")[modes:]
+            return ("45", "0") in seen and ("45", "1") in seen[seen.index(("45", "0")):]
+
+        self.wait_for(reopened)
         self.open("udp", "b", MASTER_B)
         self.ask("b", Connect(connection_mode=0), CONNECT_ANSWER)
         value = self.ask("b", ShortUpload(nr_of_data_elements=4, address=self.addr[COUNTER_10MS]))
