@@ -39,7 +39,8 @@ class PeriodicCase(unittest.TestCase):
         """The answers to a request, periodic messages left out. The channel
         is half-duplex: a request whose frame the ECU reads while a periodic
         message awaits its confirmation is ignored, and the tester, as any
-        would, sends it again when no answer came."""
+        would, sends it again when no answer came (only when a periodic
+        message went out meanwhile: otherwise no answer is the result)."""
         for _ in range(3):
             frames = len(self.bridge.sent(ANSWER))
             answers = [a.hex() for a in self.tester.ask(pdu) if not is_periodic(a)]
