@@ -64,6 +64,15 @@ def _stream_text(rest):
     return rest
 
 
+def drop_repeats(lines, prefix=""):
+    """The lines without those of `prefix` that equal the line before them: a
+    signal that reaches the thread while gdb steps it over a dynamic printf
+    point makes gdb report that point again when the handler returns. For
+    lines that carry a time or sequence of the process, where a true repeat
+    would be a fault seen elsewhere."""
+    return [line for i, line in enumerate(lines) if not (i > 0 and line == lines[i - 1] and line.startswith(prefix))]
+
+
 class Gdb:
     """One gdb attached to process pid; use as a context manager."""
 
@@ -349,17 +358,12 @@ class Gdb:
         self.mi("-list-features")
 
     def lines(self, prefix, repeats=True):
-        """The console lines that start with prefix, in order. A signal that
-        reaches the thread while gdb steps it over a dynamic printf point
-        makes gdb report that point again when the handler returns: with
-        repeats False, a line the same as the one before it counts once (for
-        lines that carry a time or sequence of the process, where a true
-        repeat would be a fault seen elsewhere)."""
+        """The console lines that start with prefix, in order; with repeats
+        False, a line the same as the one before it counts once
+        (drop_repeats)."""
         text = "".join(self.console)
         out = [line for line in text.splitlines() if line.startswith(prefix)]
-        if not repeats:
-            out = [line for i, line in enumerate(out) if i == 0 or line != out[i - 1]]
-        return out
+        return out if repeats else drop_repeats(out)
 
     def calls(self, prefix):
         """After settling, the fields after `prefix` of each dprintf line that

@@ -14,6 +14,7 @@ import struct
 import time
 import unittest
 
+from gdbcall import drop_repeats
 from oracle_eth_veth import Capture, set_up_on_veth
 from vecu import EventReceiver, RTVECU_EVENT
 
@@ -49,7 +50,7 @@ class EthNetworksTest(unittest.TestCase):
         cls.gdb.dprintf("*ComM_BusSM_ModeIndication", "CM %u %u\n", b % "rdi", "*(unsigned char*)$rsi")
         cls.gdb.dprintf("*EthIf_TrcvModeIndication", "TM %u %u\n", b % "rdi", b % "rsi")
         cls.gdb.dprintf("*EthSM_TrcvLinkStateChg", "LK %u %u\n", b % "rdi", b % "rsi")
-        cls.gdb.dprintf("*EthIf_MainFunctionRx", "RXMAIN\n")
+        cls.gdb.dprintf("*EthIf_MainFunctionRx", "RXMAIN %u\n", "(unsigned)Os_const_counters[1].dynamic->value")
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rsi",
                         b % "rdx", b % "rcx")
         cls.gdb.dprintf("*Eth_Transmit", "TX %u %u %u\n", b % "rsi", "(unsigned)$rdx & 0xFFFF",
@@ -83,11 +84,13 @@ class EthNetworksTest(unittest.TestCase):
         # The link reaches the state manager at the next link poll: within
         # ten reception main functions of the transceiver's indication.
         text = [line for line in "".join(self.gdb.console).splitlines()
-                if line.startswith(("TM ", "LK ", "RXMAIN"))]
+                if line.startswith(("TM ", "LK ", "RXMAIN "))]
+        # A main-function line repeated at once, 1 ms counter and all, is one call.
+        text = drop_repeats(text, "RXMAIN ")
         tm = text.index("TM 0 1")
         lk = [i for i, line in enumerate(text) if line.startswith("LK ")]
         self.assertEqual([text[i] for i in lk], ["LK 1 1", "LK 2 1", "LK 3 1", "LK 4 1", "LK 5 1"])
-        self.assertLessEqual(text[tm:lk[0]].count("RXMAIN"), 10)
+        self.assertLessEqual(sum(line.startswith("RXMAIN ") for line in text[tm:lk[0]]), 10)
         self.assertEqual([d for d in self.lines("DET") if d[0] == str(ETHIF)], [])
 
     def wait_rx(self, count, attempts=300):

@@ -63,7 +63,7 @@ class ComTxCase(unittest.TestCase):
         cls.addClassCleanup(cls.memory.close)
         cls.gdb = Gdb(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.gdb.close)
-        cls.gdb.dprintf(f"*{DEADLINE_NOTE}", "TONOTE\n")
+        cls.gdb.dprintf(f"*{DEADLINE_NOTE}", "TONOTE %u\n", "(unsigned)Os_const_counters[1].dynamic->value")
         start_ipdu_groups(cls.gdb, cls.memory, TEST_GROUPS, initialize=False)
         cls.completed = []
         cls.unsent = 0  # frames the driver took that the controller's worker has not yet sent
@@ -220,9 +220,11 @@ class DeadlineTest(ComTxCase):
 
     def notes(self):
         """The deadline notifications printed so far: gdb prints them while
-        the process waits on it, so they are out before the tick answers."""
+        the process waits on it, so they are out before the tick answers. A
+        line repeated at once, 1 ms counter and all, is one call
+        (gdbcall.Gdb.lines)."""
         self.gdb.sync()
-        return len(self.gdb.lines("TONOTE"))
+        return len(self.gdb.lines("TONOTE ", repeats=False))
 
     def test_1_confirmed_in_time_no_notification(self):
         before = self.notes()

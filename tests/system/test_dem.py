@@ -16,12 +16,12 @@ import unittest
 
 import test_flash as flash
 import test_rte as rte
-from gdbcall import CanOnlineCase, DEM_REPORT, start_ipdu_groups, watch_dem_reports
+from gdbcall import CanOnlineCase, DEM_REPORT, drop_repeats, start_ipdu_groups, watch_dem_reports
 from vecu import EventReceiver, WorkerSends, can_receive_frame
 
 A_RECEIVE = 5  # controller device action "ReceiveCanFrame"
 NUM_IPDU_GROUPS = 71
-DEM_MAIN = "DEMMAIN"
+DEM_MAIN = "DEMMAIN "
 
 PASSED, FAILED, PREPASSED, PREFAILED = 0, 1, 2, 3
 NO_RESULT = 255
@@ -36,6 +36,12 @@ STATE_CAUSAL, STATE_STORAGE_FILTERED = 0x0001, 0x0080
 MASK_05 = [44, 45, 46, 48, 52, *range(78, 86), 92, 93, 94]
 MASK_02 = [1, 42, 47]
 
+
+
+def watch_dem_mains(gdb):
+    """Makes every Dem main function print a line with the 1 ms counter, so
+    that no two of them print the same line."""
+    gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "%u\n", "(unsigned)Os_const_counters[1].dynamic->value")
 
 class DemTest(CanOnlineCase):
 
@@ -54,7 +60,7 @@ class DemTest(CanOnlineCase):
         cls.direct_time()
         cls.go_online()
         watch_dem_reports(cls.gdb)
-        cls.gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "\n")
+        watch_dem_mains(cls.gdb)
         start_ipdu_groups(cls.gdb, cls.memory, range(NUM_IPDU_GROUPS), initialize=True)
         cls.aligned = False
 
@@ -108,10 +114,12 @@ class DemTest(CanOnlineCase):
         """The report and main-function lines printed so far, in order."""
         self.gdb.settle()
         text = "".join(self.gdb.console)
-        return [line for line in text.splitlines() if line.startswith((DEM_REPORT, DEM_MAIN))]
+        lines = [line for line in text.splitlines() if line.startswith((DEM_REPORT, DEM_MAIN))]
+        # A main-function line repeated at once, its time and all, is one call.
+        return drop_repeats(lines, DEM_MAIN)
 
     def mains(self):
-        return sum(1 for line in self.trace() if line == DEM_MAIN)
+        return sum(1 for line in self.trace() if line.startswith(DEM_MAIN))
 
     def next_cycle(self):
         """Moves time on to the end of the next Dem main function. The first
@@ -145,7 +153,7 @@ class DemTest(CanOnlineCase):
         trace = self.trace()
         wanted = f"{DEM_REPORT}{event} {status} "
         where = [i for i, line in enumerate(trace) if line.startswith(wanted)]
-        return None if not where else sum(1 for line in trace[where[-1]:] if line == DEM_MAIN)
+        return None if not where else sum(1 for line in trace[where[-1]:] if line.startswith(DEM_MAIN))
 
     def counting(self, frame, status):
         """Injects a Msg04 frame that reports status for event 69; then, for

@@ -20,7 +20,7 @@ import test_dem
 import test_rte as rte
 from gdbcall import start_ipdu_groups, watch_dem_reports
 from vecu import DirectedClock, ProcessMemory, start_vecu
-from test_dem import A_RECEIVE, DEM_MAIN, FAILED, PASSED, PREFAILED, PREPASSED, MSG04_CHECKSUM
+from test_dem import A_RECEIVE, FAILED, PASSED, PREFAILED, PREPASSED, MSG04_CHECKSUM
 from vecu import can_receive_frame
 
 RECORD = struct.Struct("<HH34sBBBBBBI")
@@ -83,7 +83,7 @@ class DemPersistTest(test_dem.DemTest):
         cls.go_online()
         self.addCleanup(cls.gdb.close)  # before the process is stopped
         watch_dem_reports(cls.gdb)
-        cls.gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "\n")
+        test_dem.watch_dem_mains(cls.gdb)
         start_ipdu_groups(cls.gdb, cls.memory, range(test_dem.NUM_IPDU_GROUPS), initialize=True)
         cls.aligned = False
         # On a new image the start-up writes (the status block among them)

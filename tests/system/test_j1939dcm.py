@@ -46,7 +46,7 @@ class J1939DcmTest(CanOnlineCase):
         cls.direct_time()
         cls.go_online()
         watch_dem_reports(cls.gdb)
-        cls.gdb.dprintf("*Dem_MainFunction", test_dem.DEM_MAIN + "\n")
+        test_dem.watch_dem_mains(cls.gdb)
         cls.aligned = False
         cls.gdb.dprintf("*J1939Rm_SendAck", ACK + " %u %u %u %u %u %u\n", "(unsigned)$rdi & 0xFF",
                         "(unsigned)$rsi & 0xFF", "(unsigned)$rdx", "(unsigned)$rcx & 0xFF", "(unsigned)$r8 & 0xFF",
