@@ -655,7 +655,7 @@ class TcpWithLinuxTest(unittest.TestCase):
                 for _ in range(23990 // 1000):  # (the clock takes at most 65535 ms a call)
                     self.clock.ticks(1000 * STEP)
                 self.clock.ticks(990 * STEP)
-                self.assertEqual(self.entry_state(port), 10)
+                self.assertEqual(self.entry_state(port), 10, self.entries(port))
                 self.clock.ticks(20 * STEP)
                 self.assertEqual(self.entry_state(port), 0)
                 self.assertEqual(len([t for t in peer.received() if t.dport == port]), seen + 1, "silently")
