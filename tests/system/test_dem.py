@@ -37,11 +37,11 @@ MASK_05 = [44, 45, 46, 48, 52, *range(78, 86), 92, 93, 94]
 MASK_02 = [1, 42, 47]
 
 
-
 def watch_dem_mains(gdb):
     """Makes every Dem main function print a line with the 1 ms counter, so
     that no two of them print the same line."""
     gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "%u\n", "(unsigned)Os_const_counters[1].dynamic->value")
+
 
 class DemTest(CanOnlineCase):
 
