@@ -64,6 +64,11 @@ def _stream_text(rest):
     return rest
 
 
+# The OS's 1 ms counter, for dynamic printf points whose lines must differ
+# from call to call (drop_repeats).
+MS_COUNTER = "(unsigned)Os_const_counters[1].dynamic->value"
+
+
 def drop_repeats(lines, prefix=""):
     """The lines without those of `prefix` that equal the line before them: a
     signal that reaches the thread while gdb steps it over a dynamic printf

@@ -14,7 +14,7 @@ import struct
 import time
 import unittest
 
-from gdbcall import drop_repeats
+from gdbcall import MS_COUNTER, drop_repeats
 from oracle_eth_veth import Capture, set_up_on_veth
 from vecu import EventReceiver, RTVECU_EVENT
 
@@ -50,7 +50,7 @@ class EthNetworksTest(unittest.TestCase):
         cls.gdb.dprintf("*ComM_BusSM_ModeIndication", "CM %u %u\n", b % "rdi", "*(unsigned char*)$rsi")
         cls.gdb.dprintf("*EthIf_TrcvModeIndication", "TM %u %u\n", b % "rdi", b % "rsi")
         cls.gdb.dprintf("*EthSM_TrcvLinkStateChg", "LK %u %u\n", b % "rdi", b % "rsi")
-        cls.gdb.dprintf("*EthIf_MainFunctionRx", "RXMAIN %u\n", "(unsigned)Os_const_counters[1].dynamic->value")
+        cls.gdb.dprintf("*EthIf_MainFunctionRx", "RXMAIN %u\n", MS_COUNTER)
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rsi",
                         b % "rdx", b % "rcx")
         cls.gdb.dprintf("*Eth_Transmit", "TX %u %u %u\n", b % "rsi", "(unsigned)$rdx & 0xFFFF",

@@ -17,7 +17,7 @@ import struct
 import time
 import unittest
 
-from gdbcall import Gdb, start_ipdu_groups
+from gdbcall import MS_COUNTER, Gdb, start_ipdu_groups
 from vecu import DirectedClock, EventReceiver, LinkError, ProcessMemory, RTVECU_EVENT, can_receive_frame, start_vecu
 
 CONTROLLER = "CanController_0"
@@ -63,7 +63,7 @@ class ComTxCase(unittest.TestCase):
         cls.addClassCleanup(cls.memory.close)
         cls.gdb = Gdb(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.gdb.close)
-        cls.gdb.dprintf(f"*{DEADLINE_NOTE}", "TONOTE %u\n", "(unsigned)Os_const_counters[1].dynamic->value")
+        cls.gdb.dprintf(f"*{DEADLINE_NOTE}", "TONOTE %u\n", MS_COUNTER)
         start_ipdu_groups(cls.gdb, cls.memory, TEST_GROUPS, initialize=False)
         cls.completed = []
         cls.unsent = 0  # frames the driver took that the controller's worker has not yet sent

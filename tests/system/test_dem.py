@@ -16,7 +16,7 @@ import unittest
 
 import test_flash as flash
 import test_rte as rte
-from gdbcall import CanOnlineCase, DEM_REPORT, drop_repeats, start_ipdu_groups, watch_dem_reports
+from gdbcall import CanOnlineCase, DEM_REPORT, MS_COUNTER, drop_repeats, start_ipdu_groups, watch_dem_reports
 from vecu import EventReceiver, WorkerSends, can_receive_frame
 
 A_RECEIVE = 5  # controller device action "ReceiveCanFrame"
@@ -40,7 +40,7 @@ MASK_02 = [1, 42, 47]
 def watch_dem_mains(gdb):
     """Makes every Dem main function print a line with the 1 ms counter, so
     that no two of them print the same line."""
-    gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "%u\n", "(unsigned)Os_const_counters[1].dynamic->value")
+    gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "%u\n", MS_COUNTER)
 
 
 class DemTest(CanOnlineCase):
