@@ -38,6 +38,13 @@ MAX_STACK_ARGUMENTS = 4
 
 _RECORD = re.compile(r"^(\d*)([\^*=~@&])(.*)$")
 
+# Every printf point's line ends with this tag and whether gdb_replays found
+# it a replay (1) or a call (0); the tag is removed and replays dropped as the
+# console is read.
+_REPLAY_TAG = " @@"
+_TAGGED_LINE = re.compile(re.escape(_REPLAY_TAG) + r"([01])$")
+_REPLAYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gdb_replays.py")
+
 
 class GdbError(Exception):
     """gdb could not attach, a request failed, or an answer did not come in time."""
@@ -64,18 +71,22 @@ def _stream_text(rest):
     return rest
 
 
-# The OS's 1 ms counter, for dynamic printf points whose lines must differ
-# from call to call (drop_repeats).
+def _without_replays(text):
+    """Console text with the printf points' tags removed and their replayed
+    lines left out (gdb ends a console record at a line's end)."""
+    out = []
+    for line in text.splitlines(keepends=True):
+        body = line.rstrip("\n")
+        m = _TAGGED_LINE.search(body)
+        if m is None:
+            out.append(line)
+        elif m.group(1) == "0":
+            out.append(body[:m.start()] + line[len(body):])
+    return "".join(out)
+
+
+# The OS's 1 ms counter, for printf points that note when a call came.
 MS_COUNTER = "(unsigned)Os_const_counters[1].dynamic->value"
-
-
-def drop_repeats(lines, prefix=""):
-    """The lines without those of `prefix` that equal the line before them: a
-    signal that reaches the thread while gdb steps it over a dynamic printf
-    point makes gdb report that point again when the handler returns. For
-    lines that carry a time or sequence of the process, where a true repeat
-    would be a fault seen elsewhere."""
-    return [line for i, line in enumerate(lines) if not (i > 0 and line == lines[i - 1] and line.startswith(prefix))]
 
 
 class Gdb:
@@ -113,6 +124,8 @@ class Gdb:
             # never handed on.
             self.console_command("handle SIG34 SIG35 SIG36 SIG37 SIG38 SIGPIPE SIGUSR1 SIGUSR2 SIGALRM "
                                  "SIGCHLD nostop noprint pass")
+            self.console_command("set displaced-stepping off")
+            self.console_command(f"source {_REPLAYS}")
             self._stopped.clear()
             self.mi(f"-target-attach {pid}", self.START_TIMEOUT)
             self._wait_stopped(self.START_TIMEOUT)
@@ -129,7 +142,11 @@ class Gdb:
             self.transcript.append(line)
             m = _RECORD.match(line)
             if m and m.group(2) == "~":
-                self.console.append(_stream_text(m.group(3)))
+                text = _stream_text(m.group(3))
+                if _REPLAY_TAG in text:
+                    text = _without_replays(text)
+                if text:
+                    self.console.append(text)
             if m and m.group(2) == "*":
                 if m.group(3).startswith("stopped"):
                     self._stopped.set()
@@ -348,7 +365,13 @@ class Gdb:
             self._stopped.wait(0.01)
 
     def dprintf(self, location, fmt, *args):
-        """A dynamic printf point: each pass through location prints a line."""
+        """A dynamic printf point at a function's entry: each call prints a
+        line (fmt ends with a newline); a report of the point that gdb repeats
+        after a signal prints nothing (gdb_replays)."""
+        if not fmt.endswith("\n") or "\n" in fmt[:-1]:
+            raise ValueError("a printf point prints one line")
+        fmt = fmt[:-1] + _REPLAY_TAG + "%d\n"
+        args += ("$_vecu_replayed()",)
         escaped = fmt.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
         arglist = "".join(f",{a}" for a in args)
         self.stop()
@@ -362,20 +385,16 @@ class Gdb:
         (gdb answers a command after what it printed before it)."""
         self.mi("-list-features")
 
-    def lines(self, prefix, repeats=True):
-        """The console lines that start with prefix, in order; with repeats
-        False, a line the same as the one before it counts once
-        (drop_repeats)."""
+    def lines(self, prefix):
+        """The console lines that start with prefix, in order."""
         text = "".join(self.console)
-        out = [line for line in text.splitlines() if line.startswith(prefix)]
-        return out if repeats else drop_repeats(out)
+        return [line for line in text.splitlines() if line.startswith(prefix)]
 
     def calls(self, prefix):
         """After settling, the fields after `prefix` of each dprintf line that
-        starts with it, one tuple per call; a line repeated at once is one
-        call (see `lines`)."""
+        starts with it, one tuple per call."""
         self.settle()
-        return [tuple(line.split()[1:]) for line in self.lines(prefix + " ", repeats=False)]
+        return [tuple(line.split()[1:]) for line in self.lines(prefix + " ")]
 
     def wait_lines(self, prefix, count, timeout=60.0):
         """The console lines with prefix, once there are at least count of them

@@ -14,7 +14,7 @@ import struct
 import time
 import unittest
 
-from gdbcall import MS_COUNTER, drop_repeats
+from gdbcall import MS_COUNTER
 from oracle_eth_veth import Capture, set_up_on_veth
 from vecu import EventReceiver, RTVECU_EVENT
 
@@ -85,8 +85,6 @@ class EthNetworksTest(unittest.TestCase):
         # ten reception main functions of the transceiver's indication.
         text = [line for line in "".join(self.gdb.console).splitlines()
                 if line.startswith(("TM ", "LK ", "RXMAIN "))]
-        # A main-function line repeated at once, 1 ms counter and all, is one call.
-        text = drop_repeats(text, "RXMAIN ")
         tm = text.index("TM 0 1")
         lk = [i for i, line in enumerate(text) if line.startswith("LK ")]
         self.assertEqual([text[i] for i in lk], ["LK 1 1", "LK 2 1", "LK 3 1", "LK 4 1", "LK 5 1"])

@@ -297,17 +297,9 @@ class EthVethTest(unittest.TestCase):
 
     def seen(self):
         """The indications so far as (ctrl, type, broadcast, length, source,
-        first payload byte). A signal that interrupts the step over the
-        one-instruction stand-in makes gdb report its entry again: repeated
-        lines are one indication (every frame of these tests differs from
-        the one before it)."""
-        self.gdb.mi("-gdb-show confirm")
-        out = []
-        for line in self.gdb.lines("RXI "):
-            entry = tuple(line.split()[1:])
-            if not out or out[-1] != entry:
-                out.append(entry)
-        return out
+        first payload byte)."""
+        self.gdb.sync()
+        return [tuple(line.split()[1:]) for line in self.gdb.lines("RXI ")]
 
     def indications(self, count, attempts=500):
         """Calls Eth_Receive until the interface has seen count indications in

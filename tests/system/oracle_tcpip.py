@@ -239,8 +239,7 @@ class TcpIpOnVethTest(unittest.TestCase):
         for _ in range(1100):
             self.clock.ticks(STEP)
         self.gdb.settle()
-        # A line repeated at once is one call (gdbcall.Gdb.lines).
-        console = self.gdb.lines(("MAIN ", "ARPTX "), repeats=False)
+        console = self.gdb.lines(("MAIN ", "ARPTX "))
         marks = [i for i, line in enumerate(console) if line.startswith(f"ARPTX {ip_number(ABSENT)} 0 ")]
         self.assertEqual(len(marks), 5, console[-20:])
         # 2 s and the main function that sends: 201 calls.

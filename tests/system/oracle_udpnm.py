@@ -124,7 +124,7 @@ class UdpNmOnVethTest(unittest.TestCase):
         and names (run last)."""
         cls.gdb.settle()
         out = []
-        for line in cls.gdb.lines(prefix + " ", repeats=False):
+        for line in cls.gdb.lines(prefix + " "):
             values = tuple(int(v) if v.isdigit() else v for v in line.split()[1:])
             if values[-1] > since:
                 out.append(values)

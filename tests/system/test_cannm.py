@@ -97,7 +97,7 @@ class CanNmTest(unittest.TestCase):
         """Printed lines with prefix of runs after `since`: tuples of ints (run last)."""
         self.gdb.settle()
         out = []
-        for line in self.gdb.lines(prefix + " ", repeats=False):
+        for line in self.gdb.lines(prefix + " "):
             fields = line.split()[1:]
             values = tuple(int(v) if v.isdigit() else v for v in fields)
             if values[-1] > since:

@@ -220,11 +220,9 @@ class DeadlineTest(ComTxCase):
 
     def notes(self):
         """The deadline notifications printed so far: gdb prints them while
-        the process waits on it, so they are out before the tick answers. A
-        line repeated at once, 1 ms counter and all, is one call
-        (gdbcall.Gdb.lines)."""
+        the process waits on it, so they are out before the tick answers."""
         self.gdb.sync()
-        return len(self.gdb.lines("TONOTE ", repeats=False))
+        return len(self.gdb.lines("TONOTE "))
 
     def test_1_confirmed_in_time_no_notification(self):
         before = self.notes()

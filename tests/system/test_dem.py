@@ -16,7 +16,7 @@ import unittest
 
 import test_flash as flash
 import test_rte as rte
-from gdbcall import CanOnlineCase, DEM_REPORT, MS_COUNTER, drop_repeats, start_ipdu_groups, watch_dem_reports
+from gdbcall import CanOnlineCase, DEM_REPORT, MS_COUNTER, start_ipdu_groups, watch_dem_reports
 from vecu import EventReceiver, WorkerSends, can_receive_frame
 
 A_RECEIVE = 5  # controller device action "ReceiveCanFrame"
@@ -114,9 +114,7 @@ class DemTest(CanOnlineCase):
         """The report and main-function lines printed so far, in order."""
         self.gdb.settle()
         text = "".join(self.gdb.console)
-        lines = [line for line in text.splitlines() if line.startswith((DEM_REPORT, DEM_MAIN))]
-        # A main-function line repeated at once, its time and all, is one call.
-        return drop_repeats(lines, DEM_MAIN)
+        return [line for line in text.splitlines() if line.startswith((DEM_REPORT, DEM_MAIN))]
 
     def mains(self):
         return sum(1 for line in self.trace() if line.startswith(DEM_MAIN))

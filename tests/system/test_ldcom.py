@@ -14,7 +14,7 @@ the start-up.
 import time
 import unittest
 
-from gdbcall import drop_repeats, pdu_info
+from gdbcall import pdu_info
 from test_com_tx import A_RECEIVE, WRITE_OK, ComTxCase
 from vecu import can_receive_frame
 
@@ -74,10 +74,6 @@ class LdComTest(ComTxCase):
                 self.assertEqual(self.link.send_action(self.dev, A_RECEIVE,
                                                        can_receive_frame(RX_ID, len(data), data)), 0)
                 lines = self.watched("LDRX", before + 1)[before:]
-                # The same line repeated at once is one call (drop_repeats).
-                # The cases differ in their bytes, so a frame of an earlier
-                # case delivered again would still show.
-                lines = drop_repeats(lines)
                 self.assertEqual(len(lines), 1, lines)
                 words = lines[0].split()
                 self.assertEqual(int(words[1]), len(data))
