@@ -17,6 +17,7 @@ keep a signal that happened to arrive just as a fresh call reached the entry
 from passing for a replay: the thread's registers are those of the point's
 last report on that thread, and a mark left in the red zone at that report is
 still there (the function's body and its caller write there between calls).
+One register may differ, gdb's own doing, which is undone (see invoke).
 """
 
 import struct
@@ -30,6 +31,7 @@ RED_ZONE = 128
 PAGE = 4096
 REGISTERS = ("rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rbp", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15")
 MARK_KEY = 0x5A17C3E9D2B64F81
+WORD = 0xFFFFFFFFFFFFFFFF
 
 _last = {}  # (thread, pc) -> (rsp, registers, mark) of the last report kept
 _serial = 0
@@ -57,9 +59,7 @@ class Replayed(gdb.Function):
         global _serial
         frame = gdb.selected_frame()
         inferior = gdb.selected_inferior()
-        rsp = int(frame.read_register("rsp")) & 0xFFFFFFFFFFFFFFFF
-        pc = int(frame.read_register("pc")) & 0xFFFFFFFFFFFFFFFF
-        registers = tuple(int(frame.read_register(r)) for r in REGISTERS)
+        rsp, pc, *registers = (int(frame.read_register(r)) & WORD for r in ("rsp", "pc") + REGISTERS)
         key = (gdb.selected_thread().global_num, pc)
 
         start, memory = _readable(inferior, rsp - SCAN, rsp - RED_ZONE)
@@ -78,15 +78,26 @@ class Replayed(gdb.Function):
         except gdb.MemoryError:
             found_mark = None
         last = _last.get(key)
-        if signalled and last is not None and last == (rsp, registers, found_mark):
-            return 1
+        if signalled and last is not None and last[0] == rsp and last[2] == found_mark:
+            changed = [i for i, (was, now) in enumerate(zip(last[1], registers)) if was != now]
+            if not changed:
+                return 1
+            # gdb steps over a breakpoint out of line, an instruction that
+            # addresses relative to its own address through a scratch
+            # register holding the address after it; a signal in that step
+            # leaves the scratch register so. The function gets its own
+            # value back.
+            after = pc + frame.architecture().disassemble(pc)[0]["length"]
+            if len(changed) == 1 and registers[changed[0]] == after:
+                gdb.parse_and_eval(f"${REGISTERS[changed[0]]} = {last[1][changed[0]]:#x}")
+                return 1
         _serial += 1
-        mark = (_serial * 0x9E3779B97F4A7C15 ^ MARK_KEY) & 0xFFFFFFFFFFFFFFFF
+        mark = (_serial * 0x9E3779B97F4A7C15 ^ MARK_KEY) & WORD
         try:
             inferior.write_memory(slot, struct.pack("<Q", mark))
         except gdb.MemoryError:
             mark = None
-        _last[key] = (rsp, registers, mark)
+        _last[key] = (rsp, tuple(registers), mark)
         return 0
 
 

@@ -124,7 +124,6 @@ class Gdb:
             # never handed on.
             self.console_command("handle SIG34 SIG35 SIG36 SIG37 SIG38 SIGPIPE SIGUSR1 SIGUSR2 SIGALRM "
                                  "SIGCHLD nostop noprint pass")
-            self.console_command("set displaced-stepping off")
             self.console_command(f"source {_REPLAYS}")
             self._stopped.clear()
             self.mi(f"-target-attach {pid}", self.START_TIMEOUT)

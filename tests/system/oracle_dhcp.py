@@ -32,13 +32,14 @@ DISCOVER, OFFER, REQUEST, DECLINE, ACK, RELEASE = "1", "2", "3", "4", "5", "7"
 # Runs in the peer namespace: answers the first ARP probe the ECU sends with
 # an ARP reply from the probed address (another host holds it), prints it.
 ARP_HOLDER = r"""
-import sys, time
+import sys, threading
 from scapy.all import ARP, AsyncSniffer, Ether, sendp
 iface, ecu = sys.argv[1], sys.argv[2]
-sniffer = AsyncSniffer(iface=iface, count=1, timeout=300,
+listening = threading.Event()
+sniffer = AsyncSniffer(iface=iface, count=1, timeout=300, started_callback=listening.set,
                        lfilter=lambda p: ARP in p and p.src == ecu and p[ARP].op == 1 and p[ARP].psrc == "0.0.0.0")
 sniffer.start()
-time.sleep(0.5)
+listening.wait(300)
 print("ready", flush=True)
 sniffer.join()
 if sniffer.results:

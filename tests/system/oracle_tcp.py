@@ -649,9 +649,16 @@ class TcpWithLinuxTest(unittest.TestCase):
                 self.assertIn(first - taken, range(299 * STEP + 1, 300 * STEP + 1))
                 self.assertEqual(self.entry_state(port), 0)
             else:
-                last = self.replies(lambda t, p=port: t.dport == p, count=seen + 1)[-1]
-                self.assertEqual((str(last.flags), last.ack), ("A", 9002))
+                # TIME_WAIT's time counts from the main function that took the
+                # FIN: found by the entry's state, not by when the ECU's ACK
+                # reached scapy (in host time; the clock stands meanwhile).
+                for _ in range(300):
+                    if self.entry_state(port) == 10:
+                        break
+                    self.clock.ticks(STEP)
                 self.assertEqual(self.entry_state(port), 10, self.entries(port))  # TIME_WAIT
+                last = self.replies(lambda t, p=port: t.dport == p, count=seen + 1, steps=0)[-1]
+                self.assertEqual((str(last.flags), last.ack), ("A", 9002))
                 for _ in range(23990 // 1000):  # (the clock takes at most 65535 ms a call)
                     self.clock.ticks(1000 * STEP)
                 self.clock.ticks(990 * STEP)

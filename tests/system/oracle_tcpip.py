@@ -39,13 +39,15 @@ BROKEN_IDS = {0x2006, 0x2007}
 # the condition `until` (a Python expression), or at most `timeout` seconds.
 # The ECU takes the frames in order, so the answer to the last one ends it.
 SCAPY_PEER = r"""
-import sys, time
+import sys, threading, time
 from scapy.all import ICMP, AsyncSniffer, Ether, sendp
 iface, ecu, until, timeout = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
 got = []
-sniffer = AsyncSniffer(iface=iface, lfilter=lambda p: p.src == ecu, prn=got.append, store=False)
+listening = threading.Event()
+sniffer = AsyncSniffer(iface=iface, lfilter=lambda p: p.src == ecu, prn=got.append, store=False,
+                       started_callback=listening.set)
 sniffer.start()
-time.sleep(0.5)
+listening.wait(timeout)
 sendp([Ether(bytes.fromhex(h)) for h in sys.argv[5:]], iface=iface, inter=0.1, verbose=0)
 deadline = time.monotonic() + timeout
 while time.monotonic() < deadline and not eval(until, {"ICMP": ICMP, "got": list(got)}):

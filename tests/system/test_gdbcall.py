@@ -3,12 +3,18 @@ where the 1 ms tick signals the application thread at any moment: a point
 prints each call exactly once although gdb reports a point again when the
 signal meets its step over the point.
 
-Two points: the timer stimulation, called once from every 1 ms tick right
-after the counter moved (so its lines must carry consecutive counts), and
-the 5 ms task's entry, which the tick interrupts while gdb steps over it far
-more often than not (so gdb's repeated reports are certain to occur).
+Two points, each printing a count that moves once between two calls, so
+that their lines must carry consecutive counts: the timer stimulation,
+called from every 1 ms tick right after the counter moved, and the 5 ms
+task's entry (the task's first call counts its runs), which the tick
+interrupts while gdb steps over it far more often than not (so gdb's
+repeated reports are certain to occur). gdb steps over the first
+instruction out of line, through a scratch register when the instruction
+addresses relative to itself; an interrupted step must leave the thread's
+registers as they were.
 """
 
+import re
 import time
 import unittest
 
@@ -17,7 +23,10 @@ from vecu import start_vecu
 
 TICK_POINT = "TICK "
 TASK_POINT = "TASK5 "
+SECOND_POINT = "SECOND "
 LINES = 1500
+MAX_LINES = 20000
+RUNS = 3
 
 
 class PrintfPointTest(unittest.TestCase):
@@ -26,24 +35,46 @@ class PrintfPointTest(unittest.TestCase):
         ecu = start_vecu(self)
         gdb = Gdb(ecu.proc.pid)
         self.addCleanup(gdb.close)
-        gdb.dprintf("*Rte_TimerStimulation", TICK_POINT + "%u\n", MS_COUNTER)
-        gdb.dprintf("*Os_Entry_Os_Task_5ms", TASK_POINT + "%u\n", MS_COUNTER)
-        # A guard only: the process runs its own ticks.
+        gdb.dprintf("*Rte_TimerStimulation", TICK_POINT + "%u %lx\n", MS_COUNTER, "(unsigned long)$rcx")
+        # The function's second instruction (nothing is on its stack yet): a
+        # register that gdb changed stepping over the first would show here.
+        second = re.findall(r"^\s*(?:=> )?(0x[0-9a-f]+)", gdb.console_command("x/2i Rte_TimerStimulation"), re.M)[1]
+        gdb.dprintf(f"*{second}", SECOND_POINT + "%u %lx\n", MS_COUNTER, "(unsigned long)$rcx")
+        gdb.dprintf("*Os_Entry_Os_Task_5ms", TASK_POINT + "%u\n", "kvo_OsCounters_Cnt_5ms_u32")
+        # Until gdb has repeated a report of a point or MAX_LINES ticks went
+        # by; the time is a guard only.
         deadline = time.monotonic() + 300
-        while len(gdb.lines(TICK_POINT)) < LINES and time.monotonic() < deadline:
+        while time.monotonic() < deadline:
+            ticks, runs = len(gdb.lines(TICK_POINT)), len(gdb.lines(TASK_POINT))
+            if ticks >= MAX_LINES or (ticks >= LINES and runs >= RUNS and self.repeated(gdb)):
+                break
             time.sleep(0.1)
         gdb.stop()
 
-        ticks = [int(line.split()[1]) for line in gdb.lines(TICK_POINT)]
+        ticks = self.counts(gdb, TICK_POINT)
         self.assertGreaterEqual(len(ticks), LINES)
-        self.assertEqual([(a, b) for a, b in zip(ticks, ticks[1:]) if b != a + 1], [],
-                         "a tick's call missing or printed twice")
+        self.assertConsecutive(ticks)
+        pairs = [(a.split(), b.split()) for a, b in zip(gdb.lines(""), gdb.lines("")[1:])
+                 if a.startswith(TICK_POINT) and b.startswith(SECOND_POINT)]
+        self.assertEqual([(a, b) for a, b in pairs if a[1] == b[1] and a[2] != b[2]], [], "rcx changed")
+        self.assertGreater(len(pairs), LINES // 2)
+        runs = self.counts(gdb, TASK_POINT)
+        self.assertGreaterEqual(len(runs), RUNS)
+        self.assertConsecutive(runs)
 
-        tasks = [int(line.split()[1]) for line in gdb.lines(TASK_POINT)]
-        reports = [line for line in gdb.transcript if line.startswith(f'~"{TASK_POINT}')]
-        self.assertTrue(tasks)
-        self.assertGreater(len(reports), len(tasks), "no repeated report of the task's entry was left out")
-        self.assertEqual([t for t in tasks if t % 5 != tasks[0] % 5], [], "a task entry between its activations")
+    @staticmethod
+    def repeated(gdb):
+        """Whether gdb has reported a point more often than it was called."""
+        printed = sum(1 for line in gdb.transcript if line.startswith('~"') and " @@" in line)
+        return printed > sum(len(gdb.lines(p)) for p in (TICK_POINT, SECOND_POINT, TASK_POINT))
+
+    @staticmethod
+    def counts(gdb, point):
+        return [int(line.split()[1]) for line in gdb.lines(point)]
+
+    def assertConsecutive(self, counts):
+        self.assertEqual([(a, b) for a, b in zip(counts, counts[1:]) if b != a + 1], [],
+                         "a call missing or printed twice")
 
 
 if __name__ == "__main__":
