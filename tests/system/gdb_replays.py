@@ -16,8 +16,9 @@ a frame is only ever seen by the report that follows it. Two further checks
 keep a signal that happened to arrive just as a fresh call reached the entry
 from passing for a replay: the thread's registers are those of the point's
 last report on that thread, and a mark left in the red zone at that report is
-still there (the function's body and its caller write there between calls).
-One register may differ, gdb's own doing, which is undone (see invoke).
+still there (between two calls the function's body or its caller almost
+always writes there, or the registers differ). One register may differ,
+gdb's own doing, which is undone (see invoke).
 """
 
 import struct
