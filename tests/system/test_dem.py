@@ -38,8 +38,7 @@ MASK_02 = [1, 42, 47]
 
 
 def watch_dem_mains(gdb):
-    """Makes every Dem main function print a line with the 1 ms counter, so
-    that no two of them print the same line."""
+    """Makes every Dem main function print a line with the 1 ms counter."""
     gdb.dprintf("*Dem_MainFunction", DEM_MAIN + "%u\n", MS_COUNTER)
 
 

@@ -53,7 +53,8 @@ class PrintfPointTest(unittest.TestCase):
         ticks = self.counts(gdb, TICK_POINT)
         self.assertGreaterEqual(len(ticks), LINES)
         self.assertConsecutive(ticks)
-        pairs = [(a.split(), b.split()) for a, b in zip(gdb.lines(""), gdb.lines("")[1:])
+        lines = gdb.lines("")
+        pairs = [(a.split(), b.split()) for a, b in zip(lines, lines[1:])
                  if a.startswith(TICK_POINT) and b.startswith(SECOND_POINT)]
         self.assertEqual([(a, b) for a, b in pairs if a[1] == b[1] and a[2] != b[2]], [], "rcx changed")
         self.assertGreater(len(pairs), LINES // 2)
