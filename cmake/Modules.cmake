@@ -15,6 +15,7 @@ set(VECU_REAL_MODULES
   Xcp
   Logger OsMonitor Runtime
   ToolAccess CoSim
+  kvo_VTQ
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

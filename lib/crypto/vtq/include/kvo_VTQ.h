@@ -1,0 +1,13 @@
+/* The primitive crypto library: every family's interface. */
+#ifndef KVO_VTQ_H
+#define KVO_VTQ_H
+
+#include "kvo_VTQ_Blkc.h"
+#include "kvo_VTQ_Cal.h"
+#include "kvo_VTQ_Core.h"
+#include "kvo_VTQ_Drbg.h"
+#include "kvo_VTQ_Hash.h"
+#include "kvo_VTQ_Mac.h"
+#include "kvo_VTQ_Nae.h"
+
+#endif
