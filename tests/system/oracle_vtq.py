@@ -1,0 +1,208 @@
+"""The primitive crypto library (through vtq_cli) against independent code:
+the vector files of python3-cryptography-vectors (AES CAVP ECB and CBC,
+SHA ShortMsg/LongMsg, RIPEMD-160, SP 800-38B CMAC), Python's hashlib,
+python3-cryptography's ciphers and paddings, and the openssl tool."""
+
+import hashlib
+import os
+import random
+import subprocess
+import tempfile
+import unittest
+
+from cryptography.hazmat.primitives import padding
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+
+from protect_cli import LineCli, hexstr
+
+VECTORS = "/usr/lib/python3/dist-packages/cryptography_vectors"
+
+HASHES = {0x18: "ripemd160", 0x08: "sha1", 0x28: "sha256", 0x38: "sha512"}
+
+
+def records(path):
+    """The records of a CAVP-style file: (section, {KEY: value}) in order;
+    a blank line ends a record, a [SECTION] line names the following ones."""
+    section, rec, out = None, {}, []
+    with open(path) as f:
+        for raw in f:
+            line = raw.strip()
+            if line.startswith("#"):
+                continue
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+                continue
+            if not line:
+                if rec:
+                    out.append((section, rec))
+                rec = {}
+                continue
+            key, _, value = line.partition("=")
+            rec[key.strip()] = value.strip()
+    if rec:
+        out.append((section, rec))
+    return out
+
+
+class VtqCli(LineCli):
+    def __init__(self):
+        super().__init__("vtq_cli")
+
+    def call(self, *words):
+        """(result code, bytes) of one command."""
+        ret, data = self.answer(*words).split()
+        return int(ret, 16), (b"" if data == "-" else bytes.fromhex(data))
+
+
+def mode_id(mode, key_len, pad):
+    return {"ECB": 0x40, "CBC": 0x80}[mode] | pad | (0x1 if key_len == 16 else 0x3)
+
+
+class VtqOracle(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.cli = VtqCli()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cli.close()
+
+    # ---- AES ----
+
+    def test_aes_cavp_files_both_directions(self):
+        checked = 0
+        for mode in ("ECB", "CBC"):
+            for kind in ("GFSbox", "KeySbox", "VarKey", "VarTxt", "MMT"):
+                for bits in (128, 256):
+                    path = os.path.join(VECTORS, "ciphers/AES", mode, f"{mode}{kind}{bits}.rsp")
+                    recs = records(path)
+                    self.assertTrue(recs, path)
+                    for _, r in recs:
+                        key, pt, ct = r["KEY"], r["PLAINTEXT"], r["CIPHERTEXT"]
+                        iv = r.get("IV", "-")
+                        ident = mode_id(mode, len(key) // 2, 0x000)
+                        self.assertEqual(self.cli.call("enc", ident, key, iv, pt), (0, bytes.fromhex(ct)),
+                                         f"{path} {r['COUNT']} encrypt")
+                        self.assertEqual(self.cli.call("dec", ident, key, iv, ct), (0, bytes.fromhex(pt)),
+                                         f"{path} {r['COUNT']} decrypt")
+                        checked += 1
+        self.assertGreater(checked, 1000)
+
+    # ---- hashes ----
+
+    def test_hash_vector_files(self):
+        files = [(0x08, "hashes/SHA1/SHA1ShortMsg.rsp"), (0x08, "hashes/SHA1/SHA1LongMsg.rsp"),
+                 (0x28, "hashes/SHA2/SHA256ShortMsg.rsp"), (0x28, "hashes/SHA2/SHA256LongMsg.rsp"),
+                 (0x38, "hashes/SHA2/SHA512ShortMsg.rsp"), (0x38, "hashes/SHA2/SHA512LongMsg.rsp"),
+                 (0x18, "hashes/ripemd160/ripevectors.txt")]
+        for ident, name in files:
+            recs = records(os.path.join(VECTORS, name))
+            self.assertTrue(recs, name)
+            for _, r in recs:
+                msg = bytes.fromhex(r["Msg"])[: int(r["Len"]) // 8]
+                self.assertEqual(self.cli.call("hash", ident, hexstr(msg)), (0, bytes.fromhex(r["MD"])),
+                                 f"{name} Len {r['Len']}")
+
+    def test_hashes_equal_hashlib(self):
+        rng = random.Random(10118)
+        for ident, name in HASHES.items():
+            for length in list(range(0, 301)) + [rng.randrange(300, 5000) for _ in range(20)]:
+                data = rng.randbytes(length)
+                expected = hashlib.new(name, data).digest()
+                self.assertEqual(self.cli.call("hash", ident, hexstr(data)), (0, expected), f"{name} {length}")
+
+    # ---- CMAC ----
+
+    def test_cmac_published_examples(self):
+        for ident, name in ((0x1C01, "nist-800-38b-aes128.txt"), (0x1C03, "nist-800-38b-aes256.txt")):
+            recs = records(os.path.join(VECTORS, "CMAC", name))
+            self.assertEqual(len(recs), 4, name)
+            for _, r in recs:
+                msg = r["MESSAGE"] or "-"
+                self.assertEqual(self.cli.call("cmac", ident, r["KEY"], 16, msg), (0, bytes.fromhex(r["OUTPUT"])))
+                self.assertEqual(self.cli.call("cmacv", ident, r["KEY"], msg, r["OUTPUT"]), (0, b""))
+
+    def test_cmac_equals_openssl(self):
+        rng = random.Random(3838)
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "msg")
+            for i in range(40):
+                ident, cipher, klen = (0x1C01, "AES-128-CBC", 16) if i % 2 == 0 else (0x1C03, "AES-256-CBC", 32)
+                key = rng.randbytes(klen)
+                msg = rng.randbytes(rng.choice([0, 1, 15, 16, 17, 31, 32, 33, rng.randrange(300)]))
+                with open(path, "wb") as f:
+                    f.write(msg)
+                out = subprocess.run(["openssl", "mac", "-cipher", cipher, "-macopt", "hexkey:" + key.hex(),
+                                      "-in", path, "CMAC"], capture_output=True, text=True, timeout=30, check=True)
+                expected = bytes.fromhex(out.stdout.strip())
+                self.assertEqual(self.cli.call("cmac", ident, key.hex(), 16, hexstr(msg)), (0, expected))
+                tag_len = rng.randrange(8, 17)
+                self.assertEqual(self.cli.call("cmacv", ident, key.hex(), hexstr(msg), expected[:tag_len].hex()),
+                                 (0, b""))
+
+    # ---- modes and paddings ----
+
+    def reference(self, mode, key, iv, data):
+        algo = algorithms.AES(key)
+        enc = Cipher(algo, modes.ECB() if mode == "ECB" else modes.CBC(iv)).encryptor()
+        return enc.update(data) + enc.finalize()
+
+    def test_modes_and_paddings_equal_cryptography(self):
+        rng = random.Random(3800)
+        for mode in ("ECB", "CBC"):
+            for klen in (16, 32):
+                for length in range(0, 65):
+                    key, iv, data = rng.randbytes(klen), rng.randbytes(16), rng.randbytes(length)
+                    ivw = iv.hex() if mode == "CBC" else "-"
+                    where = f"{mode} key {klen} length {length}"
+
+                    zero_filled = data + bytes(-length % 16)
+                    ident = mode_id(mode, klen, 0x000)
+                    ct = self.reference(mode, key, iv, zero_filled)
+                    self.assertEqual(self.cli.call("enc", ident, key.hex(), ivw, hexstr(data)), (0, ct), where)
+                    if ct:
+                        self.assertEqual(self.cli.call("dec", ident, key.hex(), ivw, ct.hex()), (0, zero_filled), where)
+
+                    for pad_id, pad in ((0x100, padding.PKCS7(128)), (0x200, padding.ANSIX923(128))):
+                        padder = pad.padder()
+                        ct = self.reference(mode, key, iv, padder.update(data) + padder.finalize())
+                        ident = mode_id(mode, klen, pad_id)
+                        self.assertEqual(self.cli.call("enc", ident, key.hex(), ivw, hexstr(data)), (0, ct),
+                                         f"{where} padding {pad_id:#x}")
+                        self.assertEqual(self.cli.call("dec", ident, key.hex(), ivw, ct.hex()), (0, data),
+                                         f"{where} padding {pad_id:#x}")
+                        if pad_id == 0x100:
+                            # padding 0x300 decrypts as 0x100; encrypting with it is refused
+                            ident3 = mode_id(mode, klen, 0x300)
+                            self.assertEqual(self.cli.call("dec", ident3, key.hex(), ivw, ct.hex()), (0, data))
+                            self.assertEqual(self.cli.call("enc", ident3, key.hex(), ivw, hexstr(data))[0], 17)
+
+    def test_pkcs7_equals_openssl_enc(self):
+        rng = random.Random(1197)
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "plain")
+            for i in range(24):
+                mode = "CBC" if i % 2 else "ECB"
+                klen = 16 if i % 4 < 2 else 32
+                key, iv, data = rng.randbytes(klen), rng.randbytes(16), rng.randbytes(rng.randrange(0, 70))
+                with open(path, "wb") as f:
+                    f.write(data)
+                cmd = ["openssl", "enc", f"-aes-{klen * 8}-{mode.lower()}", "-K", key.hex(), "-in", path]
+                if mode == "CBC":
+                    cmd += ["-iv", iv.hex()]
+                expected = subprocess.run(cmd, capture_output=True, timeout=30, check=True).stdout
+                ivw = iv.hex() if mode == "CBC" else "-"
+                self.assertEqual(self.cli.call("enc", mode_id(mode, klen, 0x100), key.hex(), ivw, hexstr(data)),
+                                 (0, expected))
+
+    def test_refusals(self):
+        key = bytes(range(16)).hex()
+        self.assertEqual(self.cli.call("enc", 0x181, key, bytes(15).hex(), "00"), (0x12, b""))  # short IV
+        self.assertEqual(self.cli.call("enc", 0x181, bytes(32).hex(), bytes(16).hex(), "00"), (0x0E, b""))  # key
+        self.assertEqual(self.cli.call("dec", 0x141, key, "-", "-"), (0x15, b""))  # no cipher block
+        self.assertEqual(self.cli.call("cmac", 0x1C03, key, 16, "00"), (0x0E, b""))
+        self.assertEqual(self.cli.call("hash", 0x40000028, "00"), (0x11, b""))
+
+
+if __name__ == "__main__":
+    unittest.main()
