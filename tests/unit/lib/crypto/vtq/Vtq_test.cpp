@@ -116,6 +116,37 @@ TEST(VtqFactory, CompositeIdsInitialiseTheirCipherAndPadding) {
   EXPECT_EQ(kvo_VTQ_Nae_Cal_GetNonceLen(&nae), 0u);
 }
 
+// The second stages with descriptors of the test's own: the random
+// generator family has no row yet, and the mode factory's null Init.
+kvo_VTQ_Cal_Id_t seenHashId = 0xFFFFFFFFu;
+kvo_VTQ_Ret_t TestDrbgInit(kvo_VTQ_Drbg_Cal_Ctx_ut*, const kvo_VTQ_Cal_Id_t hashId) {
+  seenHashId = hashId;
+  return kvo_VTQ_RET_OK;
+}
+
+TEST(VtqFactory, SecondStagesWithoutInitAndReseed) {
+  kvo_VTQ_Drbg_Cal_Descr_st bare{};
+  kvo_VTQ_Drbg_Cal_Descr_st withInit{};
+  withInit.Init_pf = TestDrbgInit;
+  kvo_VTQ_Drbg_Cal_Ctx_ut drbg;
+  const kvo_VTQ_Cal_DescrTabEntry_st noHash = {0x28000u, &bare};
+  const kvo_VTQ_Cal_DescrTabEntry_st sha256 = {0x28028u, &bare};
+  const kvo_VTQ_Cal_DescrTabEntry_st initRow = {0x28038u, &withInit};
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Factory2(&drbg, &noHash), kvo_VTQ_RET_OK);  // no Init and no hash: nothing to do
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_HasReseed(&drbg), FALSE);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Reseed(&drbg, 0, nullptr), kvo_VTQ_ERR_UNSUPPORTED);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Factory2(&drbg, &sha256), kvo_VTQ_ERR_UNSUPPORTED);
+  EXPECT_EQ(drbg.descr_ps, &bare);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Factory2(&drbg, &initRow), kvo_VTQ_RET_OK);
+  EXPECT_EQ(seenHashId, 0x38u);  // the generator bits cleared
+
+  kvo_VTQ_Nae_Cal_Descr_st noInit{};
+  const kvo_VTQ_Cal_DescrTabEntry_st naeRow = {0x081u, &noInit};
+  kvo_VTQ_Nae_Cal_Ctx_ut nae;
+  EXPECT_EQ(kvo_VTQ_Nae_Cal_Factory2(&nae, &naeRow, nullptr), kvo_VTQ_ERR_INVALID);
+  EXPECT_EQ(nae.descr_ps, &noInit);
+}
+
 TEST(VtqFactory, ContextLengthsComeFromTheContexts) {
   EXPECT_EQ(kvo_VTQ_Blkc_Aes256v21_calDescr_s.genDescr_s.ctxLen_l, sizeof(kvo_VTQ_Blkc_Aes256v21_Ctx_st));
   EXPECT_EQ(kvo_VTQ_Nae_CbcCalv00_calDescr_s.genDescr_s.ctxLen_l, sizeof(kvo_VTQ_Nae_CbcCalv00_Ctx_st));
