@@ -7,7 +7,7 @@ set(VECU_REAL_MODULES
   Crc E2E Xfrm ComScl Com IpduM LdCom ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
   Fls Fee MemIf NvM
-  McalFrame Can CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
+  McalFrame Port Dio Can CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
   Os
   EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM
