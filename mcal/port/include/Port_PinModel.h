@@ -128,10 +128,9 @@ class VirtualHWPinProvider : public Port_PinProvider {
 // The function a pin binds for a mode, or null for an invalid mode.
 Port_PinFunction* Port_CreatePinFunction(Port_PinModeType mode, Port_Pin* pin, Port_PinType hwPinId);
 
-// Keeps an object that is no longer reachable through the port alive until
-// the process ends (see the header comment).
-void Port_Retire(Port_PinFunction* function);
-void Port_Retire(Port_Pin* pin);
+// Keeps an object (a function, a pin, a table) that is no longer reachable
+// through the port alive until the process ends (see the header comment).
+void Port_Retire(const void* object);
 
 // ---- Lookups ------------------------------------------------------------------
 

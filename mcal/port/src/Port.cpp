@@ -46,7 +46,7 @@ void Port_Helper_Init(const Port_ConfigType* configData) {
     if (row.PinId <= config.HighestPinId) index[row.PinId] = &row;
   }
   // The earlier index stays allocated: a lookup may still be reading it.
-  (void)Port_PinConfig.exchange(index);
+  Port_Retire(Port_PinConfig.exchange(index));
   Port_CurrentConfigData.store(&config);
   Port_PinManager_Init(config.HighestPinId);
   for (Port_PinType i = 0; i < config.PinCount; ++i) {

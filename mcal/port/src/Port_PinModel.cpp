@@ -58,16 +58,13 @@ std::vector<const void*>& Kept() {
   return *kept;
 }
 
-void Keep(const void* object) {
+}  // namespace
+
+void Port_Retire(const void* object) {
   if (object == nullptr) return;
   VECUAutoLock lock;
   Kept().push_back(object);
 }
-
-}  // namespace
-
-void Port_Retire(Port_PinFunction* function) { Keep(function); }
-void Port_Retire(Port_Pin* pin) { Keep(pin); }
 
 // ---- Pin functions -------------------------------------------------------------------
 
@@ -192,7 +189,7 @@ void Port_PinManager_Init(uint32 highestPinId) {
   Port_HighestPinId.store(highestPinId);
   if (old != nullptr) {
     for (Port_PinType id = 0; id < oldLength; ++id) Port_Retire(old[id]);
-    Keep(old);
+    Port_Retire(old);
   }
 }
 
