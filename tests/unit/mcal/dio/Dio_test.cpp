@@ -189,6 +189,10 @@ TEST_F(DioTest, PortAndGroupReadsKeepEachChannelInItsBit) {
   Inject(30, 1);
   EXPECT_EQ(Dio_ReadPort(1) & 1u, 1u);
   EXPECT_EQ(Dio_ReadChannelGroup(&Dio_GroupConfig[0]), 6u);
+  // A stray level on channel 16 does not reach channel 17's bit.
+  Inject(17, 0);
+  ASSERT_EQ(pinfake::Action("Dio", kInjectChannel, {16, 2}), WOBO_OK);
+  EXPECT_EQ(Dio_ReadPort(1) & 3u, 0u);
   EXPECT_TRUE(pinfake::DetCalls().empty());
 }
 
