@@ -95,6 +95,24 @@ TEST_F(SecaResultTest, ARefusedKeyCallCountsNoAttemptAndKeepsTheSeed) {
   EXPECT_EQ(Level(), 1u);
 }
 
+TEST_F(SecaResultTest, ASuppressedAnswerIsSentAfterResponsePending) {
+  // Without a pending frame the suppress bit holds the positive answer back ...
+  EXPECT_EQ(Exchange(kPhys, {0x27, 0x81, 0x00}), Bytes{});
+  Main();
+  // ... after one the tester waits for the final answer, which must come.
+  dcmfake::project.pendingCalls = 12;  // past P2
+  ASSERT_EQ(Request(kPhys, {0x27, 0x82, 1, 2, 3, 4}), BUFREQ_OK);
+  std::vector<Bytes> answers;
+  for (Bytes r = Response(); !r.empty() && answers.size() < 20u; r = Response(1000)) {
+    answers.push_back(r);
+    if (r != Bytes{0x7F, 0x27, 0x78}) {
+      break;
+    }
+  }
+  EXPECT_EQ(answers, (std::vector<Bytes>{{0x7F, 0x27, 0x78}, {0x67, 0x02}}));
+  EXPECT_EQ(Level(), 1u);
+}
+
 TEST_F(SecaResultTest, AKeyCallPendingPastTheLimitIsCancelled) {
   ASSERT_EQ(Seed(), (Bytes{0x67, 0x01, 0x11}));
   dcmfake::project.pendingCalls = 1000000;

@@ -86,6 +86,19 @@ TEST_F(DcmTest, EcuResetAnswersFirstAndResetsAfterTheConfirmation) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), *conf), 1);
 }
 
+TEST_F(DcmTest, EveryPhysicalConnectionGetsTheNegativeAnswersAFunctionalOneDoesNot) {
+  Dcm_ComM_FullComModeEntered(kEth);
+  Main();
+  // Receive PDUs 0 to 4 are physical (the last one a DoIP connection), 5 and up functional.
+  for (PduIdType rx : {PduIdType{0u}, PduIdType{4u}}) {
+    SCOPED_TRACE(rx);
+    EXPECT_EQ(Exchange(rx, {0xBA}), (Bytes{0x7F, 0xBA, 0x11}));
+    EXPECT_EQ(Exchange(rx, {0x10, 0x05}), (Bytes{0x7F, 0x10, 0x12}));
+    Main(2);
+  }
+  EXPECT_EQ(Exchange(kFunc, {0xBA}), Bytes{});
+}
+
 TEST_F(DcmTest, RefusedProtocolStartAnswersConditionsNotCorrect) {
   dcmfake::project.startProtocol = E_NOT_OK;
   EXPECT_EQ(Exchange(kPhys, {0x3E, 0x00}), (Bytes{0x7F, 0x3E, 0x22}));
