@@ -223,3 +223,19 @@ TEST_F(DemTest, ResetAndManipulationOfTheDebounceStatus) {
   EXPECT_EQ(Dem_ManipulateEventDebounceStatus(kMsg04Checksum, 0u, 0u, 1), E_NOT_OK);
   EXPECT_EQ(Dem_ManipulateEventDebounceStatus(10u, 0u, 0u, 1), E_NOT_OK);
 }
+
+TEST_F(DemTest, ManipulationThatLandsExactlyOnAThresholdQualifies) {
+  StartUp();
+  // Event 13 fails at 127 and passes at -128: move by exactly the distance.
+  ASSERT_EQ(Dem_ManipulateEventDebounceStatus(13u, 0u, 0u, 100), E_OK);
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(13u), kPreFailed);
+  EXPECT_EQ(Dem_ManipulateEventDebounceStatus(13u, 0u, 0u, 27), E_OK);
+  EXPECT_EQ(Dem_EvtGetDebounceLevel(13u), 127);
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(13u), kFailed);
+  EXPECT_EQ(Byte(13u) & 0x01u, 0x01u);
+  Dem_EvtSetDebounceLevel(13u, -100);
+  Dem_EvtSetLastReportedEvent(13u, kPrePassed);
+  EXPECT_EQ(Dem_ManipulateEventDebounceStatus(13u, 0u, 0u, -28), E_OK);
+  EXPECT_EQ(Dem_EvtGetDebounceLevel(13u), -128);
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(13u), kPassed);
+}
