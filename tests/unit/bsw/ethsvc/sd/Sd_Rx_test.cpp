@@ -167,6 +167,44 @@ TEST_F(SdRx, OfferIsRecordedForItsClientAndFillsItsTtl) {
   EXPECT_EQ(c.ClntCurrentSt_en, SD_CLIENT_SERVICE_AVAILABLE);
 }
 
+// An OFFER of client 1 from 10.3.0.60 with one endpoint option.
+Msg OfferOfClient1(uint32_t ttl) {
+  Msg m;
+  m.session = 1;
+  m.flags = 0xC0;
+  Entry offer;
+  offer.type = 0x01;
+  offer.srv = 25665;
+  offer.major = 1;
+  offer.ttl = ttl;
+  offer.n1 = 1;
+  m.entries = {offer};
+  m.options = {{0x04, Ip(10, 3, 0, 60), 0x11, 40000}};
+  return m;
+}
+
+TEST_F(SdRx, TheTtlKeepsAllItsTwentyFourBits) {
+  Rx(OfferOfClient1(0xFFFFFFu), Ip(10, 3, 0, 60));
+  EXPECT_EQ(Sd_ClntSrvAdminTable_ast[1].TTLCounter_u32, 0xFFFFFFu);
+  EXPECT_EQ(Sd_ClntSrvAdminTable_ast[1].Sd_Entry_st.TTLCounter_u32, 0xFFFFFFu);
+}
+
+TEST_F(SdRx, AnOptionThatOverrunsTheOptionsArrayIsDroppedWithItsEntry) {
+  // The options array ends 1 to 3 bytes before the option does (and the PDU with it).
+  for (uint32_t cut = 1; cut <= 3; ++cut) {
+    SCOPED_TRACE(cut);
+    Sd_ClntSrvAdminTable_ast[1].Sd_Entry_st.inUse_u8 = SD_REC_IDLE;
+    std::vector<uint8_t> p = Build(OfferOfClient1(3));
+    p.resize(p.size() - cut);
+    p[16 + 16 + 3] = uint8_t(12u - cut);
+    RxRaw(p, Ip(10, 3, 0, 60));
+    EXPECT_EQ(Sd_ClntSrvAdminTable_ast[1].Sd_Entry_st.inUse_u8, SD_REC_IDLE);
+  }
+  // The whole option is taken.
+  RxRaw(Build(OfferOfClient1(3)), Ip(10, 3, 0, 60));
+  EXPECT_EQ(Sd_ClntSrvAdminTable_ast[1].Sd_Entry_st.inUse_u8, SD_REC_READY);
+}
+
 TEST_F(SdRx, ErrorsOfTheIndication) {
   Sd_RxIndication(7, nullptr);
   Sd_RxIndication(1, nullptr);
