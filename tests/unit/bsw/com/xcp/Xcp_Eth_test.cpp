@@ -228,6 +228,24 @@ TEST_F(UdpMaster, WriteDaqMultipleKeepsTheEntriesBeforeOneOutsideStaticData) {
   EXPECT_EQ(Ask({0xDB}), (Bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(UdpMaster, WriteDaqMultipleStopsAtTheEndOfItsOdt) {
+  static uint8 values[3] = {0x51, 0x52, 0x53};
+  ASSERT_EQ(Ask({0xFF, 0x00}).size(), 8u);
+  // ODT 0 of two entries, ODT 1 of one behind it.
+  for (const Bytes& b : std::vector<Bytes>{{0xD6}, {0xD5, 0, 1, 0}, {0xD4, 0, 0, 0, 2}, {0xD3, 0, 0, 0, 0, 2},
+                                            {0xD3, 0, 0, 0, 1, 1}, {0xE2, 0, 0, 0, 0, 0}})
+    ASSERT_EQ(Ask(b), Bytes{0xFF});
+  auto element = [](uint8 size, const void* p) { return Cat(Cat({0xFF, size}, Le32(p)), {0, 0}); };
+  const Bytes req =
+      Cat(Cat(Cat({0xC7, 3}, element(1, &values[0])), element(1, &values[1])), element(1, &values[2]));
+  EXPECT_EQ(Ask(req), (Bytes{0xFE, 0x23}));  // ERR_WRITE_PROTECTED
+  ASSERT_EQ(Ask({0xE2, 0, 0, 0, 0, 0}), Bytes{0xFF});
+  EXPECT_EQ(Ask({0xDB}), Cat({0xFF, 0xFF, 1, 0}, Le32(&values[0])));
+  EXPECT_EQ(Ask({0xDB}), Cat({0xFF, 0xFF, 1, 0}, Le32(&values[1])));
+  ASSERT_EQ(Ask({0xE2, 0, 0, 0, 1, 0}), Bytes{0xFF});
+  EXPECT_EQ(Ask({0xDB}), (Bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));  // the next ODT is left as it was
+}
+
 TEST_F(UdpMaster, DisconnectClosesTheConnectionOnceTheResponseIsPacked) {
   ASSERT_EQ(Ask({0xFF, 0x00}).size(), 8u);
   xcpfake::TakeCalls();
