@@ -47,6 +47,11 @@ TEST_F(CmdTest, RefusalsAnswerWithTheirErrorCode) {
        {SetMta(Adr(&Xcp_GlobalNoInit) - 1u)}, {0xF0, 2, 0, 0}, {0xFE, 0x24}},
       {"DOWNLOAD into assigned DAQ memory",
        {{0xD6}, {0xD5, 0, 1, 0}, SetMta(&Xcp_PLDaqRam_au32[10])}, {0xF0, 1, 0}, {0xFE, 0x24}},
+      // Mapped and readable, but below the window: refused by the check, not by a fault.
+      // Before the unmapped address, so that a missing lower bound fails here by the
+      // answer instead of crashing the test at the next case.
+      {"SHORT_UPLOAD of code below static data", {},
+       ShortUpload(4, reinterpret_cast<const void*>(&Xcp_MemReadProtectionCheck)), {0xFE, 0x24}},
       {"SHORT_UPLOAD outside static data", {}, ShortUpload(4, unmapped), {0xFE, 0x24}},
       {"UPLOAD running past static data",
        {SetMta(Xcp_MemWindowEnd() - 2u)}, {0xF5, 4}, {0xFE, 0x24}},
@@ -60,7 +65,8 @@ TEST_F(CmdTest, RefusalsAnswerWithTheirErrorCode) {
     for (const Bytes& s : c.setup) EXPECT_EQ(Ask(s), kOk);
     const Bytes before(reinterpret_cast<uint8*>(&Xcp_GlobalNoInit),
                        reinterpret_cast<uint8*>(&Xcp_GlobalNoInit) + sizeof(Xcp_GlobalNoInit));
-    EXPECT_EQ(Ask(c.req), c.answer);
+    // A wrong answer ends the test: a later case may read where a missing check lets it.
+    ASSERT_EQ(Ask(c.req), c.answer);
     EXPECT_EQ(0, std::memcmp(before.data(), &Xcp_GlobalNoInit, before.size()));
   }
 }
