@@ -179,6 +179,18 @@ TEST_F(E2EXfTest, Profile6ProtectPutsItsHeaderBehindTheSomeIpHeader) {
   EXPECT_EQ(Call(P06_PROTECT, serialised, 21).bytes[12], 0x80u);  // counter 1
 }
 
+// With room to spare in the output, a datagram longer than the layout still
+// delivers its 16 bytes only and leaves the rest of the buffer alone. It runs
+// before the stream below, which a longer delivery would crash.
+TEST_F(E2EXfTest, Profile6CheckOfALongDatagramWritesOnlyTheLayout) {
+  Bytes tooLong = Call(P06_PROTECT, Serialised6(0), 21).bytes;
+  tooLong.resize(40, 0x5Au);
+  const Out o = Call(P06_CHECK, tooLong, 64);
+  EXPECT_EQ(o.length, 16u);
+  EXPECT_EQ(Bytes(o.bytes.begin(), o.bytes.begin() + 16), Serialised6(0));
+  EXPECT_EQ(Bytes(o.bytes.begin() + 16, o.bytes.end()), Bytes(48, 0xEEu));
+}
+
 // The receiver's results along a stream; every frame that gets past the
 // entry checks delivers at most the 16 bytes of its layout.
 TEST_F(E2EXfTest, Profile6CheckFollowsTheStateMachineAndDeliversAtMost16Bytes) {
@@ -391,3 +403,4 @@ TEST(XfrmMemCopyTest, CopiesEveryAlignmentAndLength) {
 }
 
 }  // namespace
+
