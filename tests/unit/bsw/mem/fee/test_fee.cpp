@@ -4,6 +4,7 @@
 // job results, the combined status and the change counter.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Crc.h"
@@ -99,6 +100,59 @@ TEST_F(FeeTest, OneOrderPerSlotAndTheStatusWhileItRuns) {
   EXPECT_EQ(Wait(), MEMIF_JOB_OK);
   for (uint8 i = 0; i < 10; ++i) EXPECT_EQ(back[i], 21 + i);
   for (const DetCall& c : flstest::DetCalls()) EXPECT_NE(c.module, 21u) << "the Fee reported an error";
+}
+
+// The flash offset of the newest copy of block 0's header (the last one in
+// flash order after writes into one sector), or -1.
+long NewestHeaderOfBlock0() {
+  const uint16 id = Fee_BlockProperties_st[0].BlockPersistentId_u16;
+  long found = -1;
+  for (unsigned int a = 0; a + 16u <= FLS_TOTAL_SIZE; a += 8u) {
+    auto& s = fls_hw.Store();
+    if (s.peek(a) == 0xA5 && s.peek(a + 1) == 0x3C && s.peek(a + 2) == 0x96 && s.peek(a + 4) == (id >> 8) &&
+        s.peek(a + 5) == (id & 0xFF)) {
+      found = static_cast<long>(a);
+    }
+  }
+  return found;
+}
+
+// Two copies of block 0, the newest damaged where only one check sees it:
+// the read after a restart delivers the older copy.
+TEST_F(FeeTest, ADamagedNewestCopyIsPassedOverForTheOlderOne) {
+  struct Case {
+    const char* what;
+    unsigned int offset;  // from the newest header
+    uint8 flip;
+  };
+  const Case cases[] = {
+      {"data byte behind the header (data CRC)", 16u + 10u, 0x01u},
+      {"status byte of the header (header CRC only)", 3u, 0x04u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    uint8 older[48], newer[48];
+    for (uint8 i = 0; i < 48; ++i) {
+      older[i] = static_cast<uint8>(0x40 + i);
+      newer[i] = static_cast<uint8>(0x80 + i);
+    }
+    ASSERT_EQ(Fee_Write(0, older), E_OK);
+    ASSERT_EQ(Wait(), MEMIF_JOB_OK);
+    const long first = NewestHeaderOfBlock0();
+    ASSERT_EQ(Fee_Write(0, newer), E_OK);
+    ASSERT_EQ(Wait(), MEMIF_JOB_OK);
+    const long newest = NewestHeaderOfBlock0();
+    ASSERT_GT(newest, first);
+    const unsigned int at = static_cast<unsigned int>(newest) + c.offset;
+    const uint8 b = static_cast<uint8>(fls_hw.Store().peek(at) ^ c.flip);
+    fls_hw.Store().memcpy(at, &b, 1);
+    Fee_Init();
+    uint8 back[48] = {};
+    ASSERT_EQ(Fee_Read(0, 0, back, 48), E_OK);
+    EXPECT_EQ(Wait(), MEMIF_JOB_OK);
+    EXPECT_EQ(0, std::memcmp(back, older, 48));
+  }
 }
 
 TEST_F(FeeTest, ReadResultsOfAbsentAndInvalidatedBlocks) {
