@@ -2,7 +2,7 @@
 (scripts/vecu_netns.py; run as root), clock directed.
 
 dnsmasq (--no-ping, --log-dhcp) in the peer namespace serves 160.48.199.150
-to .160 of the untagged link's subnet with 2-minute leases (T1 60 s, T2
+to .160 of the untagged link's subnet with 2-minute leases (T1 10 s, T2
 105 s). A manual DHCP request for local address 3, made through gdb on the
 application thread as DoIP would make it, starts client 0. tshark decodes
 every frame on the peer end; gdb watches the socket adaptor's address callback. The
@@ -12,6 +12,7 @@ otherwise outrun the peers' real time.
 """
 
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -24,10 +25,23 @@ PEER_IP = "160.48.199.100"
 STATIC3 = "160.48.199.30"
 ASSIGNED = "1"
 UNASSIGNED = "3"
+BOUND = 5  # DHCP client state
 DHCP = 3
 BRING_UP_TICKS = 300
 STEP = 10  # ticks (ms) per step
 DISCOVER, OFFER, REQUEST, DECLINE, ACK, RELEASE = "1", "2", "3", "4", "5", "7"
+
+OTHER_MAC = "02:00:00:00:99:01"  # another host on the link
+
+# Runs in the peer namespace: sends one gratuitous ARP request from another
+# host that claims an address (argv: interface, address, that host's MAC).
+CLAIM = r"""
+import sys
+from scapy.all import ARP, Ether, sendp
+iface, addr, mac = sys.argv[1:4]
+sendp(Ether(src=mac, dst="ff:ff:ff:ff:ff:ff") / ARP(op=1, hwsrc=mac, psrc=addr, hwdst="00:00:00:00:00:00", pdst=addr),
+      iface=iface, verbose=0)
+"""
 
 # Runs in the peer namespace: answers the first ARP probe the ECU sends with
 # an ARP reply from the probed address (another host holds it), prints it.
@@ -87,6 +101,22 @@ def dotted(b):
     return ".".join(str(x) for x in b)
 
 
+class TickCount:
+    """The directed clock, counting the ticks it was asked for: the ECU's
+    time in ms since the count began."""
+
+    def __init__(self, clock):
+        self.clock = clock
+        self.count = 0
+
+    def ticks(self, n):
+        self.clock.ticks(n)
+        self.count += n
+
+    def __getattr__(self, name):
+        return getattr(self.clock, name)
+
+
 class CaptureSteps:
     """Steps of the directed clock against the capture (self.cap,
     self.clock of the test class)."""
@@ -131,6 +161,7 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
         # Linux leaves UDP checksums of its own datagrams to the device; on a
         # veth nobody fills them in, and the ECU would drop every answer.
         set_up_on_veth(cls, peer_ip=f"{PEER_IP}/16", offloads_off=("tx",))
+        cls.clock = TickCount(cls.clock)
         b = "(unsigned)$%s & 0xFF"
         cls.gdb.dprintf("*SoAd_LocalIpAddrAssignmentChg", "SOAD %u %u\n", b % "rdi", b % "rsi")
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rsi", b % "rdx",
@@ -149,7 +180,7 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
         argv = ["dnsmasq", "--no-daemon", "--no-ping", "--log-dhcp", "--conf-file=/dev/null", "--port=0",
                 "--user=root", f"--interface={cls.net.peer_if}", "--bind-interfaces",
                 "--dhcp-range=160.48.199.150,160.48.199.160,255.255.0.0,2m",
-                "--dhcp-option=option:T1,60", "--dhcp-option=option:T2,105",
+                "--dhcp-option=option:T1,10", "--dhcp-option=option:T2,105",
                 # dnsmasq counts the lease in host time, the ECU in simulated
                 # time: on a slow host the lease has run out in dnsmasq when
                 # the ECU renews it. Authoritative, dnsmasq grants a renewal
@@ -186,21 +217,85 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
     def soad3(self):
         return [s for a, s in self.gdb.calls("SOAD") if a == "3"]
 
+    def client(self, field):
+        """A field of DHCP client 0's record (local address 3); its
+        countdowns count calls of the 10 ms main function."""
+        self.gdb.at_idle()
+        try:
+            return self.gdb._value(f"(long)kvo_EthDHCP_ClientTable_0_ast[0].{field}")
+        finally:
+            self.gdb.resume()
+
+    def expiry(self, address):
+        """The end of dnsmasq's lease of address (host time, s) by its lease
+        file; 0 when it holds none."""
+        try:
+            with open(os.path.join(self.folder, "leases"), encoding="utf-8") as f:
+                for line in f:
+                    fields = line.split()
+                    if len(fields) >= 3 and fields[2] == address and fields[1] == ECU_MAC:
+                        return int(fields[0])
+        except FileNotFoundError:
+            pass
+        return 0
+
+    def renew(self, address):
+        """Runs the clock to the client's T1, steps it until the renewal
+        REQUEST leaves and lets the client take dnsmasq's ACK; the REQUEST's
+        frame. Checks that the renewed lease counts from that REQUEST in
+        the client (the remaining time of the old lease is not added) and
+        that dnsmasq's lease file holds the lease for its full time from
+        the renewal."""
+        requests = self.seen(dhcp(REQUEST))
+        acks = self.seen(dhcp(ACK, False))
+        self.advance(max(self.client("clientRenewTickTime_u32") - 20, 0) * 10)
+        before = int(time.time())  # dnsmasq gets the REQUEST after this
+        request = self.tick_until(dhcp(REQUEST), 1000, requests)
+        self.answered(dhcp(ACK, False), acks)
+        for _ in range(100):  # the ACK reaches the client within a few 10 ms cycles
+            self.clock.ticks(STEP)
+            if self.client("procState_ten") == BOUND:
+                break
+        self.assertEqual(self.client("procState_ten"), BOUND)
+        t1, t2, left = (self.client(f) for f in ("clientRenewTickTime_u32", "clientRebindTickTime_u32",
+                                                  "clientLeaseTickTime_u32"))
+        # 120 s, T1 10 s and T2 105 s from the ACK, run since the REQUEST
+        # by the same number of calls.
+        self.assertLessEqual(left, 12000)
+        self.assertGreaterEqual(left, 10000)
+        self.assertEqual((left - t1, left - t2), (11000, 1500))
+        deadline = time.monotonic() + 60
+        while self.expiry(address) < before + 120 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertGreaterEqual(self.expiry(address), before + 120)
+        return request
+
+    def claim(self, address):
+        """Another host in the peer namespace sends a gratuitous ARP for
+        address; returns once the capture shows it (the clock stands)."""
+        pred = lambda f: f["eth.src"] == OTHER_MAC and f["arp.src.proto_ipv4"] == address
+        before = self.seen(pred)
+        code, out = self.run_peer(["/usr/bin/python3", "-c", CLAIM, self.net.peer_if, address, OTHER_MAC],
+                                  ticking=False)
+        self.assertEqual(code, 0, out)
+        self.answered(pred, before)
+
     def address3(self):
         data = bytes(32)
         r, out = self.gdb.call_out("TcpIp_GetIpAddr", 3, lambda s: s, lambda s: s + 12, lambda s: s + 16, data=data)
         self.assertEqual(r & 0xFF, 0)
         return dotted(out[4:8][::-1])
 
-    def run_peer(self, argv, timeout=60.0):
+    def run_peer(self, argv, timeout=60.0, ticking=True):
         p = self.net.peer(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         deadline = time.monotonic() + timeout
         while p.poll() is None:
             if time.monotonic() > deadline:
                 p.kill()
                 self.fail(f"{argv[0]} did not end")
-            self.clock.ticks(STEP)
-            time.sleep(0.002)
+            if ticking:
+                self.clock.ticks(STEP)
+            time.sleep(0.002 if ticking else 0.02)
         return p.returncode, p.stdout.read()
 
     def obtain_lease(self):
@@ -255,22 +350,19 @@ class DhcpOnVethTest(DhcpOnVethBase):
         self.assertEqual([d for d in self.gdb.calls("DET") if d[0] in ("170", "255") and d != ("255", "174", "4", "3")],
                          [])
 
-    def test_2_renewal_at_t1_keeps_the_address(self):
+    def test_2_three_renewals_each_within_the_servers_lease(self):
+        # Each renewal at T1, 10 s after the previous one's REQUEST, while
+        # the server's 120 s lease from that REQUEST holds.
         self.assertIsNotNone(self.lease)
         n = len(self.soad3())
-        # BOUND about 2 s after the ACK; T1 is 60 s after BOUND.
-        self.advance(55000)
-        acks = self.seen(dhcp(ACK, False))
-        request = self.tick_until(dhcp(REQUEST), 8000)
-        m = payload(request)
-        self.assertEqual((request["ip.src"], request["ip.dst"]), (self.lease, PEER_IP))
-        self.assertEqual(m[10:12], b"\x00\x00")
-        self.assertEqual(dotted(m[12:16]), self.lease)
-        self.answered(dhcp(ACK, False), acks)
-        self.advance(1000)
+        for k in range(3):
+            request = self.renew(self.lease)
+            m = payload(request)
+            self.assertEqual((request["ip.src"], request["ip.dst"]), (self.lease, PEER_IP))
+            self.assertEqual(m[10:12], b"\x00\x00")
+            self.assertEqual(dotted(m[12:16]), self.lease)
         self.assertEqual(self.soad3()[n:], [])
         self.assertEqual(self.address3(), self.lease)
-        self.assertEqual(len([f for f in self.cap.collect() if dhcp(REQUEST)(f)]), 2)
 
     def test_3_release_sends_one_dhcprelease(self):
         self.assertIsNotNone(self.lease)
@@ -295,19 +387,27 @@ class DhcpOnVethTest(DhcpOnVethBase):
                         and f["arp.dst.proto_ipv4"] == lease, 3000)
         self.clock.ticks(20)
         self.assertEqual(self.address3(), lease)
+        # One renewal, answered; then the server goes. The renewed lease
+        # ends 120 s after the renewal's REQUEST, which left before now.
+        self.renew(lease)
+        end = self.clock.count + 120000
         self.stop_dnsmasq()
-        self.advance(55000)
-        unicast = self.tick_until(dhcp(REQUEST), 8000)
+        requests = self.seen(dhcp(REQUEST))
+        self.advance(max(self.client("clientRenewTickTime_u32") - 20, 0) * 10)
+        unicast = self.tick_until(dhcp(REQUEST), 1000, requests)
         self.assertEqual(unicast["ip.dst"], PEER_IP)
-        self.advance(40000)
-        broadcast = self.tick_until(dhcp(REQUEST), 8000)
-        self.assertEqual(broadcast["ip.dst"], "255.255.255.255")
+        broadcasts = lambda f: dhcp(REQUEST)(f) and f["ip.dst"] == "255.255.255.255"
+        seen = self.seen(broadcasts)
+        self.advance(max(self.client("clientRebindTickTime_u32") - 20, 0) * 10)
+        broadcast = self.tick_until(broadcasts, 1000, seen)
         self.assertEqual(payload(broadcast)[10:12], b"\x80\x00")
         n = len(self.soad3())
         discovers = len(self.cap.wait(dhcp(DISCOVER), 0, timeout=0))
-        self.advance(13000)  # 118 s: the lease still holds
+        # 2 s before the end the client counts, the lease still holds; by
+        # 121 s after the renewal it is gone.
+        self.advance((self.client("clientLeaseTickTime_u32") - 200) * 10)
         self.assertEqual(self.address3(), lease)
-        self.advance(3000)
+        self.advance(end + 1000 - self.clock.count)
         self.assertEqual(self.address3(), STATIC3)
         self.assertIn(UNASSIGNED, self.soad3()[n:])
         resumed = self.cap.wait(dhcp(DISCOVER), discovers + 1)
@@ -355,6 +455,45 @@ class DhcpDeclineTest(DhcpOnVethBase):
         self.assertNotEqual(self.address3(), lease)
         deadline = time.monotonic() + 60
         while "DHCPDECLINE" not in self.dnsmasq_log() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")
+        self.assertEqual(self.gdb.call("TcpIp_ReleaseIpAddrAssignment", 3) & 0xFF, 0)
+        self.clock.ticks(100)
+        self.assertEqual(self.address3(), STATIC3)
+
+    def test_b_an_assigned_address_is_defended_once_then_declined(self):
+        ack = self.obtain_lease()
+        lease = dotted(payload(ack)[16:20])
+
+        def announced(f):
+            return (f["eth.src"] == ECU_MAC and f["arp.opcode"] == "1" and f["arp.src.proto_ipv4"] == lease
+                    and f["arp.dst.proto_ipv4"] == lease)
+
+        self.tick_until(announced, 3000)
+        self.clock.ticks(20)
+        self.assertEqual(self.address3(), lease)
+        n = len(self.soad3())
+        declines = self.seen(dhcp(DECLINE))
+        discovers = self.seen(dhcp(DISCOVER))
+        defences = self.seen(announced)
+        self.claim(lease)
+        self.tick_until(announced, 1000, defences)  # one gratuitous ARP defends it
+        self.assertEqual(self.address3(), lease)
+        self.assertEqual(self.soad3()[n:], [])
+        # A second claim within 10 s: the client declines the address and
+        # starts over.
+        self.claim(lease)
+        decline = self.tick_until(dhcp(DECLINE), 1000, declines)
+        m = payload(decline)
+        self.assertEqual((decline["ip.dst"], m[10:12], dotted(m[12:16])), ("255.255.255.255", b"\x00\x00", "0.0.0.0"))
+        self.assertEqual(dotted(options(m)[50]), lease)
+        self.assertEqual(dotted(options(m)[54]), PEER_IP)
+        self.tick_until(dhcp(DISCOVER), 1000, discovers)
+        self.assertEqual(self.soad3()[n:n + 1], [UNASSIGNED])
+        self.assertNotEqual(self.address3(), lease)
+        self.assertEqual(self.seen(announced), defences + 1)
+        deadline = time.monotonic() + 60
+        while not re.search(rf"DHCPDECLINE\([^)]*\) {lease} ", self.dnsmasq_log()) and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")
         self.assertEqual(self.gdb.call("TcpIp_ReleaseIpAddrAssignment", 3) & 0xFF, 0)

@@ -19,6 +19,7 @@ import unittest
 from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, set_up_on_veth
 
 ECU_MAC = "02:00:00:00:2a:10"
+OTHER_MAC = "02:00:00:00:99:01"  # another host on the link
 PEER_IP = "169.254.99.1"
 STATIC3 = "160.48.199.30"
 ASSIGNED = "1"
@@ -26,6 +27,17 @@ UNASSIGNED = "3"
 LINKLOCAL_DOIP = 2
 BRING_UP_TICKS = 300
 STEP = 10  # ticks (ms) per step
+
+
+# Runs in the peer namespace: sends one gratuitous ARP request from another
+# host that claims an address (argv: interface, address, that host's MAC).
+CLAIM = r"""
+import sys
+from scapy.all import ARP, Ether, sendp
+iface, addr, mac = sys.argv[1:4]
+sendp(Ether(src=mac, dst="ff:ff:ff:ff:ff:ff") / ARP(op=1, hwsrc=mac, psrc=addr, hwdst="00:00:00:00:00:00", pdst=addr),
+      iface=iface, verbose=0)
+"""
 
 
 def ll(last, third=17):
@@ -82,16 +94,27 @@ class LinkLocalOnVethTest(unittest.TestCase):
         self.clock.ticks(50)
         self.assertEqual(self.address3(), STATIC3)
 
-    def run_peer(self, argv, timeout=60.0):
+    def run_peer(self, argv, timeout=60.0, ticking=True):
         p = self.net.peer(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         deadline = time.monotonic() + timeout
         while p.poll() is None:
             if time.monotonic() > deadline:
                 p.kill()
                 self.fail(f"{argv[0]} did not end")
-            self.clock.ticks(STEP)
-            time.sleep(0.002)
+            if ticking:
+                self.clock.ticks(STEP)
+            time.sleep(0.002 if ticking else 0.02)
         return p.returncode, p.stdout.read()
+
+    def claim(self, address):
+        """Another host in the peer namespace sends a gratuitous ARP for
+        address; returns once the capture shows it (the clock stands)."""
+        pred = lambda f: f["eth.src"] == OTHER_MAC and f["arp.src.proto_ipv4"] == address
+        before = len(self.cap.wait(pred, 0, timeout=0))
+        code, out = self.run_peer(["/usr/bin/python3", "-c", CLAIM, self.net.peer_if, address, OTHER_MAC],
+                                  ticking=False)
+        self.assertEqual(code, 0, out)
+        self.assertGreater(len(self.cap.wait(pred, before + 1)), before, "the claim was not seen")
 
     def tick_until(self, pred, max_ticks):
         """Steps the clock until the capture holds one more frame that
@@ -176,6 +199,27 @@ class LinkLocalOnVethTest(unittest.TestCase):
         mine = [f["arp.dst.proto_ipv4"] for f in self.cap.collect()[before:] if ecu_probe(f)]
         self.assertEqual(mine, [ll(43), ll(44)])
         self.assertEqual([f for f in self.cap.collect() if f["_ws.malformed"]], [])
+
+    def test_4_a_host_using_the_assigned_address(self):
+        # test_3 left 169.254.17.44 assigned. Another host claims it: the
+        # ECU defends it once; a second claim within 10 s makes it give the
+        # address up and probe the next candidate.
+        self.assertEqual(self.address3(), ll(44))
+        n = len(self.soad3())
+        defends = lambda f: ecu_announce(f) and f["arp.src.proto_ipv4"] == ll(44)
+        self.claim(ll(44))
+        self.tick_until(defends, 1000)
+        self.assertEqual(self.address3(), ll(44))
+        self.assertEqual(self.soad3()[n:], [])
+        defences = len(self.cap.wait(defends, 0, timeout=0))
+        self.claim(ll(44))
+        self.tick_until(lambda f: ecu_probe(f) and f["arp.dst.proto_ipv4"] == ll(45), 3000)
+        self.assertEqual(self.soad3()[n:n + 1], [UNASSIGNED])
+        self.tick_until(lambda f: ecu_announce(f) and f["arp.src.proto_ipv4"] == ll(45), 2000)
+        self.clock.ticks(20)
+        self.assertEqual(self.address3(), ll(45))
+        self.assertEqual(len(self.cap.wait(defends, 0, timeout=0)), defences)
+        self.release()
 
 
 if __name__ == "__main__":

@@ -148,24 +148,55 @@ Std_ReturnType Send(const kvo_EthArp_SubConfig_to& t, uint16 op, uint32 spa, con
   return EthIf_Transmit(ctrl, idx, kTypeArp, FALSE, kArpLen, dst);
 }
 
-// Records a conflict seen in an ARP packet for an address that link-local
-// addressing or DHCP is probing or being offered; true when recorded. A
-// cache entry the address already has (its holder talked to us before, or
-// we were resolving it) becomes the conflict entry: the holder answering
-// the probe is exactly what the probe asks about.
+// Whether link-local addressing or a DHCP client works on the controller:
+// only those are asked about the addresses seen in its ARP traffic.
+bool HasAutoIp(uint8 ctrl) {
+  if (TcpIp_CurrConfig_pco == nullptr) return false;
+  const kvo_EthAutoIp_Config_to* a = TcpIp_CurrConfig_pco->EthAutoIpConfig_pco;
+  if (a == nullptr) return false;
+  for (uint8 i = 0u; i < a->procConfigured_u8; ++i) {
+    if (a->subConfig_cst[i].ctrlIdx_u8 == ctrl) return true;
+  }
+  return false;
+}
+
+bool HasDhcp(uint8 ctrl) {
+  if (TcpIp_CurrConfig_pco == nullptr) return false;
+  const kvo_EthDHCP_Config_to* d = TcpIp_CurrConfig_pco->EthDHCPConfig_pco;
+  if (d == nullptr) return false;
+  const kvo_EthDHCP_ClntConfig_tst& c = d->kvo_EthDHCP_ClientConfig_cst;
+  for (uint8 i = 0u; i < c.ClntConfigured_u8; ++i) {
+    if (c.kvo_EthDHCP_ClientSubConfig_cst[i].ClntCtrlIdx_u8 == ctrl) return true;
+  }
+  return false;
+}
+
+// Records a conflict seen in an ARP packet from another host; true when
+// recorded. An address that link-local addressing or DHCP is still probing
+// or being offered is in conflict with any packet from it or probing for it.
+// An assigned address is in conflict with a packet sent from it (a host
+// that uses it); a probe for it is answered like any request, which is the
+// answer the prober waits for. A cache entry the address already has (its
+// holder talked to us before, or we were resolving it) becomes the conflict
+// entry: the holder answering the probe is exactly what the probe asks about.
 bool ConflictDetection(const kvo_EthArp_SubConfig_to& t, uint32 spa, uint32 tpa, const uint8* sha) {
+  const uint8 ctrl = t.EthIfCtrIdx_cu8;
   const uint32 verify = spa != 0u ? spa : tpa;
   uint32 addr = 0u;
   TcpIp_IpAddrStateType st = TCPIP_IPADDR_STATE_INIT;
   TcpIp_IpAddrAssignmentType meth = TCPIP_IPADDR_ASSIGNMENT_DHCP;
   Std_ReturnType r = E_NOT_OK;
   if (TcpIp_IsLinkLocalUsable(verify) != FALSE) {
+    if (!HasAutoIp(ctrl)) return false;
     meth = TCPIP_IPADDR_ASSIGNMENT_LINKLOCAL;
-    r = kvo_EthAutoIp_GetIpAddress(t.EthIfCtrIdx_cu8, &addr, &st);
+    r = kvo_EthAutoIp_GetIpAddress(ctrl, &addr, &st);
   } else {
-    r = kvo_EthDHCP_GetIpAddress(t.EthIfCtrIdx_cu8, &addr, &st);
+    if (!HasDhcp(ctrl)) return false;
+    r = kvo_EthDHCP_GetIpAddress(ctrl, &addr, &st);
   }
-  if (r != E_OK || st != TCPIP_IPADDR_STATE_UNASSIGNED || addr != verify) return false;
+  if (r != E_OK || addr != verify) return false;
+  const bool conflict = st == TCPIP_IPADDR_STATE_UNASSIGNED || (st == TCPIP_IPADDR_STATE_ASSIGNED && spa == addr);
+  if (!conflict) return false;
   uint16 i = Find(t, verify);
   if (i >= cfg->TableSizeMax_u16) i = Usable(t);
   Update(t, i, KVO_ETHARP_CONFLICT_DETECTED, verify, meth, sha);

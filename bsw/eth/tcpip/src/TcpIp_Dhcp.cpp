@@ -105,7 +105,6 @@ uint32 SatMul(uint32 a, uint32 b) {
   if (a == 0u || b == 0u) return 0u;
   return a > 0xFFFFFFFFu / b ? 0xFFFFFFFFu : a * b;
 }
-uint32 SatAdd(uint32 a, uint32 b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
 
 uint32 Backoff(uint32 messages) { return kFirstWait << (messages < kMaxBackoffExp ? messages : kMaxBackoffExp); }
 
@@ -293,6 +292,16 @@ void DecCount(uint32& v) {
   if (v != 0u) --v;
 }
 
+// One call of the lease's time. The countdowns run from the request that
+// obtained the lease, also while the address is probed; a countdown that
+// is already 0 (T1 while renewing, T1 and T2 while rebinding) stays so
+// until an ACK sets it again.
+void CountDown(kvo_EthDHCPClient_Table_tst& c) {
+  DecCount(c.clientRenewTickTime_u32);
+  DecCount(c.clientRebindTickTime_u32);
+  DecCount(c.clientLeaseTickTime_u32);
+}
+
 void Step(const kvo_EthDHCP_ClntSubConfig_tst& s) {
   kvo_EthDHCPClient_Table_tst& c = *s.ClntTable_s;
   if (c.procSocketState_ten != KVO_ETHDHCP_SOCK_BOUND) {
@@ -346,6 +355,7 @@ void Step(const kvo_EthDHCP_ClntSubConfig_tst& s) {
         c.serverRespType_ten = KVO_ETHDHCP_SRVROFF;
         c.procCnt_u32 = 0u;
         c.procCntTxFr_u32 = 0u;
+        CountDown(c);
       } else if (c.serverRespType_ten == KVO_ETHDHCP_SRVRNACK || c.serverRespType_ten == KVO_ETHDHCP_SRVRACK) {
         CleanToRestart(c);
         c.procState_ten = KVO_ETHDHCP_CLNTINIT;
@@ -354,7 +364,10 @@ void Step(const kvo_EthDHCP_ClntSubConfig_tst& s) {
       }
       break;
     case KVO_ETHDHCP_CLNTPROBING:
-      if (c.procCntTxProbeFr_u8 == 0u) {
+      CountDown(c);
+      if (c.clientLeaseTickTime_u32 == 0u) {
+        LoseLease(s);
+      } else if (c.procCntTxProbeFr_u8 == 0u) {
         if (c.procCnt_u32 < kProbeWait) {
           ++c.procCnt_u32;
         } else if (kvo_EthArp_SendArpFrame(s.ClntCtrlIdx_u8, 0u, c.clientIpAddress_u32, nullptr,
@@ -377,10 +390,10 @@ void Step(const kvo_EthDHCP_ClntSubConfig_tst& s) {
       }
       break;
     case KVO_ETHDHCP_CLNTBOUND:
-      DecCount(c.clientRenewTickTime_u32);
-      DecCount(c.clientRebindTickTime_u32);
-      DecCount(c.clientLeaseTickTime_u32);
-      if (c.clientRenewTickTime_u32 == 0u) {
+      CountDown(c);
+      if (c.clientLeaseTickTime_u32 == 0u) {
+        LoseLease(s);  // T1 at or beyond the lease's end
+      } else if (c.clientRenewTickTime_u32 == 0u) {
         c.procState_ten = KVO_ETHDHCP_CLNTRENEWING;
         c.serverRespType_ten = KVO_ETHDHCP_SRVROFF;
         c.procCnt_u32 = 0u;
@@ -389,9 +402,10 @@ void Step(const kvo_EthDHCP_ClntSubConfig_tst& s) {
       break;
     case KVO_ETHDHCP_CLNTRENEWING:
       ++c.procCnt_u32;
-      DecCount(c.clientRebindTickTime_u32);
-      DecCount(c.clientLeaseTickTime_u32);
-      if (c.clientRebindTickTime_u32 == 0u) {
+      CountDown(c);
+      if (c.clientLeaseTickTime_u32 == 0u) {
+        LoseLease(s);  // T2 at or beyond the lease's end
+      } else if (c.clientRebindTickTime_u32 == 0u) {
         c.procState_ten = KVO_ETHDHCP_CLNTREBINDING;
         c.procCnt_u32 = 0u;
         c.procCntTxFr_u32 = 0u;
@@ -411,7 +425,7 @@ void Step(const kvo_EthDHCP_ClntSubConfig_tst& s) {
       break;
     case KVO_ETHDHCP_CLNTREBINDING:
       ++c.procCnt_u32;
-      DecCount(c.clientLeaseTickTime_u32);
+      CountDown(c);
       if (c.serverRespType_ten == KVO_ETHDHCP_SRVRNACK || c.clientLeaseTickTime_u32 == 0u) {
         LoseLease(s);
       } else if (c.serverRespType_ten == KVO_ETHDHCP_SRVRACK) {
@@ -525,15 +539,23 @@ void ParseOptions(const uint8* d, uint16 len) {
   }
 }
 
-// Takes the received options into the client; r is the remaining lease
-// (ticks) added to the new countdowns.
-void UpdateOptions(kvo_EthDHCPClient_Table_tst& c, uint32 r) {
+// A countdown of v ticks that began `since` ticks ago; an infinite one
+// (saturated) stays infinite.
+uint32 Since(uint32 v, uint32 since) {
+  if (v == 0xFFFFFFFFu) return v;
+  return v > since ? v - since : 0u;
+}
+
+// Takes the received options into the client; `since` is the number of
+// calls since the request that the message answers left, by which the new
+// countdowns have run already.
+void UpdateOptions(kvo_EthDHCPClient_Table_tst& c, uint32 since) {
   c.clientRenewTickTime_u32 =
-      SatAdd(rx.renewalRx != FALSE ? SatMul(rx.renewal, 100u) : SatMul(rx.leaseTime, 50u), r);
+      Since(rx.renewalRx != FALSE ? SatMul(rx.renewal, 100u) : SatMul(rx.leaseTime, 50u), since);
   c.clientRebindTickTime_u32 =
-      SatAdd(rx.rebindingRx != FALSE ? SatMul(rx.rebinding, 100u) : SatMul(rx.leaseTime, 87u), r);
+      Since(rx.rebindingRx != FALSE ? SatMul(rx.rebinding, 100u) : SatMul(rx.leaseTime, 87u), since);
   if (rx.leaseTimeRx != FALSE) {
-    c.clientLeaseTickTime_u32 = SatAdd(SatMul(rx.leaseTime, 100u), r);
+    c.clientLeaseTickTime_u32 = Since(SatMul(rx.leaseTime, 100u), since);
     c.optionLeaseTime_u32 = rx.leaseTime;
   }
   if (rx.serverIdRx != FALSE) c.optionServerId_u32 = rx.serverId;
@@ -581,18 +603,21 @@ void ClientRx(const uint8* d, uint16 len) {
     case kAck:
       if (leased && (st == KVO_ETHDHCP_CLNTREQUESTING || st == KVO_ETHDHCP_CLNTRENEWING ||
                      st == KVO_ETHDHCP_CLNTREBINDING)) {
+        // The lease counts from the request, not from this answer: in these
+        // states the counter holds the calls since the last REQUEST left.
+        // A renewal replaces the lease; the time left of the old one is not
+        // added, or the client would hold the address beyond the server's
+        // lease.
+        const uint32 since = c.procCnt_u32;
         if (st == KVO_ETHDHCP_CLNTREQUESTING) {
           c.clientIpAddress_u32 = yiaddr;
-          UpdateOptions(c, 0u);
-        } else if (yiaddr == c.clientIpAddress_u32) {
-          UpdateOptions(c, c.clientLeaseTickTime_u32);
-        } else {
+        } else if (yiaddr != c.clientIpAddress_u32) {
           c.clientIpAddress_u32 = yiaddr;
           c.procCntTxProbeFr_u8 = 0u;
           c.procCntTxGratuFr_u8 = 0u;
           c.procState_ten = KVO_ETHDHCP_CLNTPROBING;
-          UpdateOptions(c, 0u);
         }
+        UpdateOptions(c, since);
         Answered(c, KVO_ETHDHCP_SRVRACK);
       }
       if (xid == c.clientXIdInform_u32) {

@@ -119,11 +119,13 @@ class Dhcp : public ::testing::Test {
     Deliver(Reply(2, kXid0, kLease, LeaseOpts(lease, more)));
     Tick();
     ASSERT_EQ(TypeOf(LastSent()), 3u);
+    requested = tick;
     Deliver(Reply(5, kXid0, kLease, LeaseOpts(lease, more)));
     ASSERT_NE(TickUntil("assign"), 0u);
     Tick();
     ASSERT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTBOUND);
   }
+  unsigned requested = 0u;  // the tick of the REQUEST that Bound's ACK answered
 };
 
 // Layout of the DISCOVER: 251 bytes of content padded to 300; with a
@@ -273,10 +275,10 @@ TEST_F(Dhcp, CountdownsAndBoundedParse) {
   }
 }
 
-// A lease of 3600 s: the countdowns stand still while probing; RENEWING
-// 180000, REBINDING 313200 ticks after entering BOUND, the address lost at
-// 360000. Probe and announcement 101 ticks apart; the address handed over
-// with router and netmask.
+// A lease of 3600 s counts from the REQUEST that obtained it, probing
+// included: RENEWING 180000, REBINDING 313200 ticks after it, the address
+// lost at 360000. Probe and announcement 101 ticks apart; the address
+// handed over with router and netmask.
 TEST_F(Dhcp, LeaseTimeline) {
   Bound(3600, {});
   const auto probe = Of("probe");
@@ -291,21 +293,21 @@ TEST_F(Dhcp, LeaseTimeline) {
   EXPECT_EQ(assign[0].router, kRouter);
   EXPECT_EQ(assign[0].mask, kMask);
   EXPECT_EQ(assign[0].method, TCPIP_IPADDR_ASSIGNMENT_DHCP);
-  EXPECT_EQ(Client(0).clientLeaseTickTime_u32, 360000u);
-  const unsigned bound = tick;
+  const unsigned start = requested;
+  EXPECT_EQ(Client(0).clientLeaseTickTime_u32, 360000u - (tick - start));
 
-  Tick(180000u - 1u);
+  Tick(180000u - (tick - start) - 1u);
   EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTBOUND);
   Tick();
   EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTRENEWING);
+  EXPECT_EQ(tick - start, 180000u);
   Tick(313200u - 180000u);
   EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTREBINDING);
-  EXPECT_EQ(tick - bound, 313200u);
   Tick(360000u - 313200u - 1u);
   EXPECT_TRUE(Of("unassign").empty());
   Tick();
   ASSERT_EQ(Of("unassign").size(), 1u);
-  EXPECT_EQ(Of("unassign")[0].tick - bound, 360000u);
+  EXPECT_EQ(Of("unassign")[0].tick - start, 360000u);
   EXPECT_EQ(Of("close").size(), 1u);
   EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTINIT);
 
@@ -313,12 +315,12 @@ TEST_F(Dhcp, LeaseTimeline) {
   // rebinding broadcast with ciaddr and the broadcast flag.
   std::vector<std::pair<unsigned, uint32_t>> requests;
   for (const Event& e : Of("udp")) {
-    if (e.tick > bound) {
+    if (e.tick > start) {
       EXPECT_EQ(TypeOf(e.data), 3u);
       EXPECT_EQ(Get32(e.data, 12), kLease);
       EXPECT_EQ(Options(e.data).count(50), 0u);
       EXPECT_EQ(e.data[10], e.addr == kMax ? 0x80 : 0);
-      requests.emplace_back(e.tick - bound, e.addr);
+      requests.emplace_back(e.tick - start, e.addr);
     }
   }
   ASSERT_GE(requests.size(), 2u);
@@ -329,24 +331,91 @@ TEST_F(Dhcp, LeaseTimeline) {
   EXPECT_EQ(rebind->first, 313201u);
 }
 
-// An ACK while renewing keeps the address and adds the remaining lease to
-// the new countdowns; an ACK for another address probes and assigns it
-// without unassigning the old one; a NAK loses the lease.
-TEST_F(Dhcp, RenewalAnswers) {
-  Bound();
-  Tick(6000);
-  ASSERT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTRENEWING);
-  Tick();
-  ASSERT_EQ(Of("udp").back().addr, kServer);
-  const uint32_t left = Client(0).clientLeaseTickTime_u32;
-  Deliver(Reply(5, kXid0, kLease, LeaseOpts(120, {Opt(58, U32(60)), Opt(59, U32(105))})));
-  EXPECT_EQ(Client(0).clientRenewTickTime_u32, 6000u + left);
-  EXPECT_EQ(Client(0).clientLeaseTickTime_u32, 12000u + left);
-  Tick();
-  EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTBOUND);
-  EXPECT_EQ(Of("resolve").back().addr, kServer);
+// Every renewal's lease counts from its own REQUEST, with T1 and T2 from
+// the ACK: a server answering late shortens the countdowns by its delay and
+// the old lease's remaining time is not added. With a 120 s lease (T1 60 s,
+// T2 105 s) renewals leave 60 s apart, well inside each lease; when the
+// server stops answering, the address goes 120 s after the last answered
+// REQUEST, at the end of the server's lease. The same for a renewal
+// answered while rebinding, and for T1 and T2 taken from the lease.
+TEST_F(Dhcp, EachLeaseCountsFromItsRequest) {
+  struct Case {
+    const char* what;
+    std::vector<Bytes> more;
+    uint32_t t1, t2;
+  };
+  const Case cases[] = {
+      {"T1 and T2 given", {Opt(58, U32(60)), Opt(59, U32(105))}, 6000u, 10500u},
+      {"T1 and T2 from the lease", {}, 6000u, 10440u},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    Bound(120, k.more);
+    unsigned last = requested;
+    for (unsigned delay : {0u, 30u, 250u}) {
+      SCOPED_TRACE(delay);
+      const unsigned req = TickUntil("udp");
+      ASSERT_NE(req, 0u);
+      EXPECT_EQ(TypeOf(LastSent()), 3u);
+      EXPECT_EQ(Of("udp").back().addr, kServer);
+      EXPECT_EQ(req - last, k.t1 + 1u);  // RENEWING at T1, the REQUEST in the next call
+      Tick(delay);
+      Deliver(Reply(5, kXid0, kLease, LeaseOpts(120, k.more)));
+      EXPECT_EQ(Client(0).clientRenewTickTime_u32, k.t1 - delay);
+      EXPECT_EQ(Client(0).clientRebindTickTime_u32, k.t2 - delay);
+      EXPECT_EQ(Client(0).clientLeaseTickTime_u32, 12000u - delay);
+      Tick();
+      EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTBOUND);
+      last = req;
+    }
+    // Rebinding, answered: the broadcast REQUEST's lease counts from it.
+    ASSERT_NE(TickUntil("udp"), 0u);
+    Tick(k.t2 - k.t1 - 1u);
+    ASSERT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTREBINDING);
+    const unsigned rebind = TickUntil("udp");
+    ASSERT_EQ(Of("udp").back().addr, kMax);
+    Tick(40u);
+    Deliver(Reply(5, kXid0, kLease, LeaseOpts(120, k.more)));
+    EXPECT_EQ(Client(0).clientLeaseTickTime_u32, 12000u - 40u);
+    // No more answers: renewing, rebinding, and the end 120 s after the
+    // broadcast REQUEST.
+    ASSERT_NE(TickUntil("unassign", 13000u), 0u);
+    EXPECT_EQ(Of("unassign").back().tick - rebind, 12000u);
+    EXPECT_EQ(Of("assign").size(), 1u);
+    EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTINIT);
+  }
+}
 
-  SetUp();
+// A lease whose T1 or T2 lie at or beyond its end is still given up at its
+// end, in whichever state the client is.
+TEST_F(Dhcp, TheLeaseEndsAtItsEndWhateverT1AndT2Say) {
+  struct Case {
+    const char* what;
+    std::vector<Bytes> more;
+    uint8_t state;  // when the lease ends
+  };
+  const Case cases[] = {
+      {"T1 beyond the lease", {Opt(58, U32(200)), Opt(59, U32(300))}, KVO_ETHDHCP_CLNTBOUND},
+      {"T2 beyond the lease", {Opt(58, U32(60)), Opt(59, U32(300))}, KVO_ETHDHCP_CLNTRENEWING},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    Bound(120, k.more);
+    Tick(12000u - (tick - requested) - 1u);
+    EXPECT_EQ(Client(0).procState_ten, k.state);
+    EXPECT_TRUE(Of("unassign").empty());
+    Tick();
+    ASSERT_EQ(Of("unassign").size(), 1u);
+    EXPECT_EQ(Of("unassign")[0].tick - requested, 12000u);
+    EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTINIT);
+  }
+}
+
+// An ACK while renewing for another address probes and assigns it without
+// unassigning the old one; a NAK loses the lease.
+TEST_F(Dhcp, RenewalAnswers) {
   Bound();
   Tick(6001);
   Deliver(Reply(5, kXid0, kLease + 1, LeaseOpts(120)));
@@ -354,6 +423,9 @@ TEST_F(Dhcp, RenewalAnswers) {
   ASSERT_NE(TickUntil("assign"), 0u);
   EXPECT_EQ(Of("assign").back().addr, kLease + 1);
   EXPECT_TRUE(Of("unassign").empty());
+  Tick();
+  EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTBOUND);
+  EXPECT_EQ(Of("resolve").back().addr, kServer);
 
   SetUp();
   Bound();

@@ -13,6 +13,7 @@
 namespace tcpip_test {
 Calls calls;
 Calls dets;
+Calls asked;
 std::vector<Frame> sent;
 Answers answers;
 uint8_t lastFramePrio = 0xFFu;
@@ -43,9 +44,15 @@ Calls TakeDets() {
   out.swap(dets);
   return out;
 }
+Calls TakeAsked() {
+  Calls out;
+  out.swap(asked);
+  return out;
+}
 void Reset() {
   calls.clear();
   dets.clear();
+  asked.clear();
   sent.clear();
   delivered.clear();
   answers = Answers{};
@@ -243,7 +250,8 @@ Std_ReturnType kvo_EthAutoIp_IpConflictDetected(uint8 c) {
   calls.push_back(Call("AutoIpConflict", c));
   return E_OK;
 }
-Std_ReturnType kvo_EthAutoIp_GetIpAddress(uint8, uint32* a, TcpIp_IpAddrStateType* s) {
+Std_ReturnType kvo_EthAutoIp_GetIpAddress(uint8 c, uint32* a, TcpIp_IpAddrStateType* s) {
+  asked.push_back(Call("AutoIpGet", c));
   *a = answers.autoIpAddr;
   *s = answers.autoIpState;
   return answers.autoIpState == 0u ? E_NOT_OK : E_OK;
@@ -264,7 +272,8 @@ Std_ReturnType kvo_EthDHCP_IpConflictDetected(uint8 c) {
   calls.push_back(Call("DhcpConflict", c));
   return E_OK;
 }
-Std_ReturnType kvo_EthDHCP_GetIpAddress(uint8, uint32* a, TcpIp_IpAddrStateType* s) {
+Std_ReturnType kvo_EthDHCP_GetIpAddress(uint8 c, uint32* a, TcpIp_IpAddrStateType* s) {
+  asked.push_back(Call("DhcpGet", c));
   *a = answers.dhcpAddr;
   *s = answers.dhcpState;
   return answers.dhcpState == 0u ? E_NOT_OK : E_OK;

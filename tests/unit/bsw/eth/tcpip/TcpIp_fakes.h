@@ -37,6 +37,10 @@ std::vector<Frame> TakeSent();
 // Det reports "Det(module,instance,sid,err)" are kept apart from the calls.
 extern Calls dets;
 Calls TakeDets();
+// Questions ARP put to link-local addressing and DHCP, "AutoIpGet(ctrl)"
+// and "DhcpGet(ctrl)", also kept apart.
+extern Calls asked;
+Calls TakeAsked();
 
 // What the fakes answer.
 struct Answers {

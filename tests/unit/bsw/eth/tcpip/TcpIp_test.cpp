@@ -615,6 +615,63 @@ TEST_F(TcpIpTest, AProbeForTheLinkLocalCandidateIsAConflict) {
   TakeSent();
 }
 
+// Once assigned, a link-local or DHCP address is in conflict with a packet
+// that another host sends from it (its owner defends it or gives it up in
+// the next main function); a probe for it is not, nor a packet from another
+// address. Networks without link-local addressing or a DHCP client have
+// nobody to ask about the addresses they carry.
+TEST_F(TcpIpTest, AHostSendingFromAnAssignedAddressIsAConflict) {
+  Online(kNet1);
+  const uint32_t ll = Ip(169, 254, 17, 42);
+  const uint32_t leased = Ip(160, 48, 199, 150);
+  struct Case {
+    const char* what;
+    Bytes frame;
+    Calls conflict;
+  };
+  const Case cases[] = {
+      {"gratuitous from the link-local address", Arp(1, kOtherMac, ll, nullptr, ll), {"AutoIpConflict(1)"}},
+      {"reply from the link-local address", Arp(2, kOtherMac, ll, kEcuMac, ll), {"AutoIpConflict(1)"}},
+      {"gratuitous from the DHCP address", Arp(1, kOtherMac, leased, nullptr, leased), {"DhcpConflict(1)"}},
+      {"request from the DHCP address", Arp(1, kOtherMac, leased, nullptr, kPeer), {"DhcpConflict(1)"}},
+      {"probe for the link-local address", Arp(1, kOtherMac, 0u, nullptr, ll), {}},
+      {"probe for the DHCP address", Arp(1, kOtherMac, 0u, nullptr, leased), {}},
+      {"from another address", Arp(1, kOtherMac, leased + 1u, nullptr, leased), {}},
+  };
+  for (const Case& c : cases) {
+    answers.autoIpAddr = ll;
+    answers.dhcpAddr = leased;
+    answers.autoIpState = answers.dhcpState = TCPIP_IPADDR_STATE_ASSIGNED;
+    Receive(kNet1, kArp, c.frame, true);
+    EXPECT_EQ(Take(), Calls{}) << c.what;
+    Tick();
+    EXPECT_EQ(Take(), c.conflict) << c.what;
+    // Neither address is assigned any more: the same packet is no conflict.
+    answers.autoIpState = answers.dhcpState = TCPIP_IPADDR_STATE_INIT;
+    Receive(kNet1, kArp, c.frame, true);
+    Tick();
+    EXPECT_EQ(Take(), Calls{}) << c.what;
+    kvo_EthArp_CleanArpTable(kNet1);
+    TakeSent();
+  }
+  TakeAsked();
+
+  answers.autoIpAddr = ll;
+  answers.dhcpAddr = leased;
+  answers.autoIpState = answers.dhcpState = TCPIP_IPADDR_STATE_ASSIGNED;
+  for (uint8_t ctrl : {0u, 2u, 3u}) {
+    Online(ctrl);
+    Receive(ctrl, kArp, Arp(1, kOtherMac, ll, nullptr, ll), true);
+    Receive(ctrl, kArp, Arp(1, kOtherMac, leased, nullptr, leased), true);
+    Tick();
+  }
+  // Controller 3 has a DHCP client (local address 4) and no link-local
+  // addressing; 0 and 2 have neither.
+  EXPECT_EQ(TakeAsked(), Calls{"DhcpGet(3)"});
+  EXPECT_EQ(Take(), Calls{"DhcpConflict(3)"});
+  TakeSent();
+}
+
 // A host the cache already knows under the offered address answers the
 // probe: that is a conflict all the same, whatever the entry was doing.
 TEST_F(TcpIpTest, AnAnswerToTheDhcpProbeIsAConflictWhenTheAddressIsCached) {
