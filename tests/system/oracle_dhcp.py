@@ -244,14 +244,15 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
         REQUEST leaves and lets the client take dnsmasq's ACK; the REQUEST's
         frame. Checks that the renewed lease counts from that REQUEST in
         the client (the remaining time of the old lease is not added) and
-        that dnsmasq's lease file holds the lease for its full time from
-        the renewal."""
+        that dnsmasq's lease file holds the lease for the ACK's full time
+        from the renewal."""
         requests = self.seen(dhcp(REQUEST))
         acks = self.seen(dhcp(ACK, False))
         self.advance(max(self.client("clientRenewTickTime_u32") - 20, 0) * 10)
         before = int(time.time())  # dnsmasq gets the REQUEST after this
         request = self.tick_until(dhcp(REQUEST), 1000, requests)
-        self.answered(dhcp(ACK, False), acks)
+        ack = options(payload(self.answered(dhcp(ACK, False), acks)))
+        lease, t1_s, t2_s = (int.from_bytes(ack[k], "big") for k in (51, 58, 59))
         for _ in range(100):  # the ACK reaches the client within a few 10 ms cycles
             self.clock.ticks(STEP)
             if self.client("procState_ten") == BOUND:
@@ -259,15 +260,17 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
         self.assertEqual(self.client("procState_ten"), BOUND)
         t1, t2, left = (self.client(f) for f in ("clientRenewTickTime_u32", "clientRebindTickTime_u32",
                                                   "clientLeaseTickTime_u32"))
-        # 120 s, T1 10 s and T2 105 s from the ACK, run since the REQUEST
-        # by the same number of calls.
-        self.assertLessEqual(left, 12000)
-        self.assertGreaterEqual(left, 10000)
-        self.assertEqual((left - t1, left - t2), (11000, 1500))
+        # The ACK's lease, T1 and T2 (dnsmasq's are about 120 s, 10 s and
+        # 105 s), all run since the REQUEST by the same number of calls: no
+        # more than the lease is left, not the old lease's rest added.
+        got = (left, t1, t2, lease, t1_s, t2_s)
+        self.assertLessEqual(left, lease * 100, got)
+        self.assertGreaterEqual(left, lease * 100 - 2000, got)
+        self.assertEqual((left - t1, left - t2), ((lease - t1_s) * 100, (lease - t2_s) * 100), got)
         deadline = time.monotonic() + 60
-        while self.expiry(address) < before + 120 and time.monotonic() < deadline:
+        while self.expiry(address) < before + lease - 1 and time.monotonic() < deadline:
             time.sleep(0.05)
-        self.assertGreaterEqual(self.expiry(address), before + 120)
+        self.assertGreaterEqual(self.expiry(address), before + lease - 1)
         return request
 
     def claim(self, address):
