@@ -16,6 +16,7 @@ set(VECU_REAL_MODULES
   Logger OsMonitor Runtime
   ToolAccess CoSim
   kvo_VTQ
+  CanTrcv Spi
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

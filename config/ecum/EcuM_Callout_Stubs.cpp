@@ -16,7 +16,7 @@ void EcuM_AL_DriverInitZero(void) {
   kvo_Runtime_PreOSInit();
   kvo_QvdStartup_ActivatePeripherals();
   EcuM_User_Driver_Init();
-  CanTrcv_Init(nullptr);
+  CanTrcv_Init(&CanTrcv_ConfigData);
   LinTrcv_Init();
   FrTrcv_Init();
 }

@@ -1,0 +1,417 @@
+// The SPI driver through its services and its devices as a tool reaches
+// them. A tool's answer to a transmitted channel is given at the waiting
+// caller's next yield, so every exchange is deterministic.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Dem_Types.h"
+#include "FakeVm.h"
+#include "Spi.h"
+#include "SpiDevice.h"
+
+namespace {
+
+struct DetCall {
+  uint32_t api, error;
+  bool operator==(const DetCall&) const = default;
+};
+std::mutex g_lock;
+std::vector<DetCall> g_det;
+
+std::vector<DetCall> DetCalls() {
+  std::lock_guard<std::mutex> l(g_lock);
+  return g_det;
+}
+
+// Controller device.
+enum : woboEventID {
+  kEvStatus = 1,
+  kEvHwStatus = 2,
+  kEvJobResult = 3,
+  kEvSequenceResult = 4,
+  kEvDet = 5,
+  kEvDem = 6,
+  kEvTxStatusRegister = 7
+};
+enum : woboActionID { kActInjectTxStatusRegister = 1 };
+// Slave devices.
+enum : woboEventID { kEvJobStart = 1, kEvJobEnd = 2, kEvChannel = 3, kEvParent = 4 };
+enum : woboActionID { kActChannel = 1, kActReady = 2, kActNotReady = 3 };
+
+const char* const kSlaves[7] = {"EEPROM",   "CanTrcv0",           "CanTrcv1",           "Loopback",
+                                "SpiExternalDevice_0", "SpiExternalDevice_1", "SpiExternalDevice_2"};
+
+woboDevID SpiId() { return fakevm::IdOf("Spi"); }
+woboDevID SlaveId(const char* name) { return fakevm::IdOf(name); }
+
+woboErrType Act(woboDevID dev, woboActionID id, const std::vector<uint8_t>& payload = {}) {
+  return fakevm::ToolAction(dev, id, payload.data(), payload.size());
+}
+
+std::vector<uint8_t> Poll(woboDevID dev, woboEventID id, woboErrType* result = nullptr,
+                          std::vector<uint8_t> input = {}) {
+  std::vector<uint8_t> out;
+  const woboErrType r = fakevm::ToolPoll(dev, id, input.data(), input.size(), out);
+  if (result != nullptr) *result = r;
+  return out;
+}
+
+std::vector<uint8_t> Word(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+std::vector<uint32_t> Words(const std::vector<uint8_t>& bytes) {
+  std::vector<uint32_t> out;
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    out.push_back(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | static_cast<uint32_t>(bytes[i + 3]) << 24);
+  }
+  return out;
+}
+
+// The raised events of a device as words (Channel events: count only).
+std::vector<std::vector<uint32_t>> RaisedWords(woboDevID dev, woboEventID id) {
+  std::vector<std::vector<uint32_t>> out;
+  for (auto& r : fakevm::RaisedOf(dev, id)) out.push_back(Words(r.payload));
+  return out;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> DetEvents() {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  for (auto& r : fakevm::RaisedOf(SpiId(), kEvDet)) out.emplace_back(r.Word(1), r.Word(2));
+  return out;
+}
+
+// What the tool does when a slave shows a transmitted channel: answer with
+// bytes, or declare the slave not ready.
+struct Answer {
+  std::vector<uint8_t> bytes;
+  bool notReady = false;
+};
+
+// Answers every new "Channel" event of the slaves that have an answer, at
+// the next yield of a waiting caller (or at Respond()).
+class Tool {
+ public:
+  void Set(const char* slave, Answer a) { answers_[slave] = std::move(a); }
+  void Respond() {
+    for (auto& [name, answer] : answers_) {
+      const auto raised = fakevm::RaisedOf(SlaveId(name.c_str()), kEvChannel);
+      std::size_t& seen = seen_[name];
+      while (seen < raised.size()) {
+        ++seen;
+        if (answer.notReady) {
+          ASSERT_EQ(Act(SlaveId(name.c_str()), kActNotReady), WOBO_OK);
+        } else {
+          ASSERT_EQ(Act(SlaveId(name.c_str()), kActChannel, answer.bytes), WOBO_OK);
+        }
+      }
+    }
+  }
+  void Reset() {
+    answers_.clear();
+    seen_.clear();
+  }
+
+ private:
+  std::map<std::string, Answer> answers_;
+  std::map<std::string, std::size_t> seen_;
+};
+
+Tool g_tool;
+
+class SpiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fakevm::SetGlobalSectionLock(true);
+    for (std::size_t i = 0; i < fakevm::DeviceCount(); ++i) {
+      (void)fakevm::Control(static_cast<woboDevID>(i + 2), WOBO_CONTROL_START);
+    }
+    fakevm::SetYieldHook([] { g_tool.Respond(); });
+  }
+  void SetUp() override {
+    if (Spi_GetStatus() == SPI_UNINIT) Spi_Init(nullptr);
+    Spi_SetStatusRegister_Internal(SPI_STATUS_REGISTER_NORMAL);
+    for (const char* s : kSlaves) ASSERT_EQ(Act(SlaveId(s), kActReady), WOBO_OK);
+    g_tool.Reset();
+    Clear();
+  }
+  void TearDown() override { g_tool.Reset(); }
+  static void Clear() {
+    fakevm::ClearRecords();
+    std::lock_guard<std::mutex> l(g_lock);
+    g_det.clear();
+  }
+};
+
+}  // namespace
+
+extern "C" {
+Std_ReturnType Det_ReportError(uint16 ModuleId, uint8 InstanceId, uint8 ApiId, uint8 ErrorId) {
+  EXPECT_EQ(ModuleId, SPI_MODULE_ID);
+  EXPECT_EQ(InstanceId, 0u);
+  std::lock_guard<std::mutex> l(g_lock);
+  g_det.push_back({ApiId, ErrorId});
+  return E_OK;
+}
+void Dem_ReportErrorStatus(Dem_EventIdType, Dem_EventStatusType) { ADD_FAILURE() << "no production errors"; }
+}
+
+// ---- Devices before and after initialisation ------------------------------------------
+
+// Runs first: no job has run on any slave yet.
+TEST_F(SpiTest, SlavesBeforeAnyJobAndTheirParent) {
+  for (const char* s : kSlaves) {
+    EXPECT_EQ(Words(Poll(SlaveId(s), kEvJobStart)), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu})) << s;
+    EXPECT_EQ(Words(Poll(SlaveId(s), kEvJobEnd)), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu})) << s;
+    const auto parent = Poll(SlaveId(s), kEvParent);
+    ASSERT_EQ(parent.size(), 2u) << s;
+    EXPECT_EQ(parent[0] | parent[1] << 8, SpiId()) << s;
+  }
+  EXPECT_EQ(Words(Poll(SpiId(), kEvStatus)), std::vector<uint32_t>{SPI_IDLE});
+  EXPECT_EQ(Words(Poll(SpiId(), kEvHwStatus)), (std::vector<uint32_t>{1, 1, 1, 1}));
+  EXPECT_EQ(Words(Poll(SpiId(), kEvDem)), (std::vector<uint32_t>{0, 0}));
+}
+
+// Every refusal: what the service returns, the tracer's call and the
+// device's "DET" (API position = service id + 1, error position in the list).
+TEST_F(SpiTest, RefusalsReportTheirErrors) {
+  uint8_t buf[65] = {};
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    int result;
+    uint32_t api, error;  // error 0: a silent refusal
+  };
+  const std::vector<Case> initialised = {
+      {"Init again", [] { Spi_Init(nullptr); return 0; }, 0, SPI_SID_INIT, SPI_E_ALREADY_INITIALIZED},
+      {"AsyncTransmit(0)", [] { return Spi_AsyncTransmit(0); }, E_NOT_OK, SPI_SID_ASYNCTRANSMIT, SPI_E_PARAM_SEQ},
+      {"SyncTransmit(7)", [] { return Spi_SyncTransmit(7); }, E_NOT_OK, SPI_SID_SYNCTRANSMIT, SPI_E_PARAM_SEQ},
+      {"SetupEB length 0", [&] { return Spi_SetupEB(3, buf, buf, 0); }, E_NOT_OK, SPI_SID_SETUPEB, SPI_E_PARAM_LENGTH},
+      {"SetupEB length 65", [&] { return Spi_SetupEB(3, buf, buf, 65); }, E_NOT_OK, SPI_SID_SETUPEB,
+       SPI_E_PARAM_LENGTH},
+      {"SetupEB channel 7", [&] { return Spi_SetupEB(7, buf, buf, 4); }, E_NOT_OK, SPI_SID_SETUPEB,
+       SPI_E_PARAM_CHANNEL},
+      {"WriteIB external", [&] { return Spi_Impl_WriteIB(0, buf); }, E_NOT_OK, SPI_SID_WRITEIB, SPI_E_PARAM_CHANNEL},
+      {"ReadIB external", [&] { return Spi_Impl_ReadIB(0, buf); }, E_NOT_OK, SPI_SID_READIB, SPI_E_PARAM_CHANNEL},
+      {"GetHWUnitStatus(4)", [] { return Spi_GetHWUnitStatus(4); }, SPI_UNINIT, SPI_SID_GETHWUNITSTATUS,
+       SPI_E_PARAM_UNIT},
+      {"GetJobResult(7)", [] { return Spi_GetJobResult(7); }, SPI_JOB_FAILED, SPI_SID_GETJOBRESULT, SPI_E_PARAM_JOB},
+      {"GetSequenceResult(7)", [] { return Spi_GetSequenceResult(7); }, SPI_SEQ_FAILED, SPI_SID_GETSEQUENCERESULT,
+       SPI_E_PARAM_SEQ},
+      {"GetVersionInfo(null)", [] { Spi_GetVersionInfo(nullptr); return 0; }, 0, SPI_SID_GETVERSIONINFO,
+       SPI_E_PARAM_POINTER},
+      {"Cancel(9)", [] { Spi_Impl_Cancel(9); return 0; }, 0, SPI_SID_CANCEL, SPI_E_PARAM_SEQ},
+      // Sequence 6 before any buffer set-up of channel 6: silent.
+      {"SyncTransmit without buffers", [] { return Spi_SyncTransmit(6); }, E_NOT_OK, 0, 0},
+  };
+  const std::vector<Case> uninitialised = {
+      {"Init with a pointer", [] { Spi_Init(&Spi_ConfigData); return Spi_GetStatus(); }, SPI_UNINIT, SPI_SID_INIT,
+       SPI_E_PARAM_POINTER},
+      {"DeInit", [] { return Spi_DeInit(); }, E_NOT_OK, SPI_SID_DEINIT, SPI_E_UNINIT},
+      {"SyncTransmit", [] { return Spi_SyncTransmit(3); }, E_NOT_OK, SPI_SID_SYNCTRANSMIT, SPI_E_UNINIT},
+      {"SetupEB", [&] { return Spi_SetupEB(3, buf, buf, 4); }, E_NOT_OK, SPI_SID_SETUPEB, SPI_E_UNINIT},
+      {"GetHWUnitStatus(0)", [] { return Spi_GetHWUnitStatus(0); }, SPI_UNINIT, SPI_SID_GETHWUNITSTATUS,
+       SPI_E_UNINIT},
+      {"SetAsyncMode", [] { return Spi_SetAsyncMode(SPI_POLLING_MODE); }, E_NOT_OK, SPI_SID_SETASYNCMODE,
+       SPI_E_UNINIT},
+  };
+  auto run = [](const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+      Clear();
+      EXPECT_EQ(c.call(), c.result) << c.name;
+      if (c.error == 0) {
+        EXPECT_TRUE(DetCalls().empty()) << c.name;
+        EXPECT_TRUE(DetEvents().empty()) << c.name;
+        continue;
+      }
+      EXPECT_EQ(DetCalls(), (std::vector<DetCall>{{c.api, c.error}})) << c.name;
+      const uint32_t errorPosition = c.error == SPI_E_PARAM_CHANNEL         ? 1
+                                     : c.error == SPI_E_PARAM_JOB           ? 2
+                                     : c.error == SPI_E_PARAM_SEQ           ? 3
+                                     : c.error == SPI_E_PARAM_LENGTH        ? 4
+                                     : c.error == SPI_E_PARAM_UNIT          ? 5
+                                     : c.error == SPI_E_PARAM_POINTER       ? 6
+                                     : c.error == SPI_E_UNINIT              ? 7
+                                     : c.error == SPI_E_ALREADY_INITIALIZED ? 10
+                                                                            : 0;
+      EXPECT_EQ(DetEvents(), (std::vector<std::pair<uint32_t, uint32_t>>{{c.api + 1, errorPosition}})) << c.name;
+    }
+  };
+  run(initialised);
+  ASSERT_EQ(Spi_DeInit(), E_OK);
+  EXPECT_EQ(Words(Poll(SpiId(), kEvStatus)), std::vector<uint32_t>{SPI_UNINIT});
+  EXPECT_EQ(Words(Poll(SpiId(), kEvHwStatus)), (std::vector<uint32_t>{0, 0, 0, 0}));
+  run(uninitialised);
+  // Polls of jobs and sequences without a configuration answer 3.
+  woboErrType r = WOBO_OK;
+  (void)Poll(SpiId(), kEvJobResult, &r, Word(3));
+  EXPECT_EQ(r, WOBO_E_MALFORMED);
+  Spi_Init(nullptr);
+  EXPECT_EQ(Spi_GetStatus(), SPI_IDLE);
+  Std_VersionInfoType v{};
+  Spi_GetVersionInfo(&v);
+  EXPECT_EQ(v.vendorID, 0x7FFFu);
+  EXPECT_EQ(v.moduleID, 83u);
+}
+
+// ---- Synchronous transmission ---------------------------------------------------------
+
+TEST_F(SpiTest, LoopbackExchangeAsAToolSeesIt) {
+  const uint8_t src[4] = {0x11, 0x22, 0x33, 0x44};
+  uint8_t dst[4] = {};
+  ASSERT_EQ(Spi_SetupEB(3, src, dst, 4), E_OK);
+  g_tool.Set("Loopback", {{0xA1, 0xB2, 0xC3, 0xD4}});
+  const woboDevID loop = SlaveId("Loopback");
+  const uint32_t countBefore = Words(Poll(loop, kEvChannel))[0];
+
+  EXPECT_EQ(Spi_SyncTransmit(3), E_OK);
+  EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
+  EXPECT_EQ(RaisedWords(loop, kEvJobStart), (std::vector<std::vector<uint32_t>>{{3, 3}}));
+  EXPECT_EQ(RaisedWords(loop, kEvJobEnd), (std::vector<std::vector<uint32_t>>{{3, 3}}));
+  const auto channel = fakevm::RaisedOf(loop, kEvChannel);
+  ASSERT_EQ(channel.size(), 1u);
+  EXPECT_EQ(channel[0].payload, (std::vector<uint8_t>{static_cast<uint8_t>(countBefore + 1), 0, 0, 0, 0x11, 0x22,
+                                                      0x33, 0x44}));
+  const woboDevID spi = SpiId();
+  EXPECT_EQ(RaisedWords(spi, kEvJobResult), (std::vector<std::vector<uint32_t>>{{3, SPI_JOB_PENDING}, {3, SPI_JOB_OK}}));
+  EXPECT_EQ(RaisedWords(spi, kEvSequenceResult),
+            (std::vector<std::vector<uint32_t>>{{3, SPI_SEQ_PENDING}, {3, SPI_SEQ_OK}}));
+  EXPECT_EQ(RaisedWords(spi, kEvStatus), (std::vector<std::vector<uint32_t>>{{SPI_BUSY}, {SPI_IDLE}}));
+  EXPECT_EQ(RaisedWords(spi, kEvHwStatus), (std::vector<std::vector<uint32_t>>{{2, 1, 1, 1}, {1, 1, 1, 1}}));
+  EXPECT_EQ(Spi_GetJobResult(3), SPI_JOB_OK);
+  EXPECT_EQ(Spi_GetSequenceResult(3), SPI_SEQ_OK);
+  EXPECT_EQ(Words(Poll(spi, kEvSequenceResult, nullptr, Word(3))), (std::vector<uint32_t>{3, SPI_SEQ_OK}));
+  EXPECT_TRUE(DetCalls().empty());
+}
+
+// A wrong length, a slave that becomes not ready during the wait, and one
+// never made ready each fail the call; the driver is idle again afterwards.
+TEST_F(SpiTest, FailedExchanges) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool ready;
+    std::size_t channelsShown;
+  };
+  const Case cases[] = {
+      {"3-byte answer", {{1, 2, 3}}, true, 1},
+      {"5-byte answer", {{1, 2, 3, 4, 5}}, true, 1},
+      {"not ready during the wait", {{}, true}, true, 1},
+      {"never ready", {{1, 2, 3, 4}}, false, 0},
+  };
+  const uint8_t src[4] = {1, 2, 3, 4};
+  for (const auto& c : cases) {
+    uint8_t dst[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    ASSERT_EQ(Spi_SetupEB(4, src, dst, 4), E_OK);
+    if (!c.ready) {
+      ASSERT_EQ(Act(SlaveId("SpiExternalDevice_0"), kActNotReady), WOBO_OK);
+    }
+    g_tool.Reset();
+    g_tool.Set("SpiExternalDevice_0", c.answer);
+    Clear();
+    EXPECT_EQ(Spi_SyncTransmit(4), E_NOT_OK) << c.name;
+    EXPECT_EQ(Spi_GetJobResult(4), SPI_JOB_FAILED) << c.name;
+    EXPECT_EQ(Spi_GetSequenceResult(4), SPI_SEQ_FAILED) << c.name;
+    EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{0xEE, 0xEE, 0xEE, 0xEE})) << c.name;
+    EXPECT_EQ(fakevm::RaisedOf(SlaveId("SpiExternalDevice_0"), kEvChannel).size(), c.channelsShown) << c.name;
+    EXPECT_TRUE(fakevm::RaisedOf(SlaveId("SpiExternalDevice_0"), kEvJobEnd).empty()) << c.name;
+    EXPECT_EQ(Spi_GetStatus(), SPI_IDLE) << c.name;
+    EXPECT_EQ(Spi_GetHWUnitStatus(0), SPI_IDLE) << c.name;
+    EXPECT_TRUE(DetCalls().empty()) << c.name;
+    ASSERT_EQ(Act(SlaveId("SpiExternalDevice_0"), kActReady), WOBO_OK);
+  }
+  // The next exchange works.
+  uint8_t dst[4] = {};
+  g_tool.Reset();
+  g_tool.Set("SpiExternalDevice_0", {{9, 8, 7, 6}});
+  EXPECT_EQ(Spi_SyncTransmit(4), E_OK);
+  EXPECT_EQ(Spi_GetSequenceResult(4), SPI_SEQ_OK);
+  (void)dst;
+}
+
+TEST_F(SpiTest, DefaultDataWithoutTransmitBuffer) {
+  uint8_t dst[4] = {};
+  ASSERT_EQ(Spi_SetupEB(0, nullptr, dst, 4), E_OK);
+  ASSERT_EQ(Spi_SetupEB(2, nullptr, nullptr, 3), E_OK);  // no receive buffer: the answer is dropped
+  g_tool.Set("CanTrcv0", {{5, 6, 7, 8}});
+  g_tool.Set("EEPROM", {{5, 6, 7}});
+  EXPECT_EQ(Spi_SyncTransmit(0), E_OK);
+  EXPECT_EQ(Spi_SyncTransmit(2), E_OK);
+  const auto ch0 = fakevm::RaisedOf(SlaveId("CanTrcv0"), kEvChannel);
+  const auto ch2 = fakevm::RaisedOf(SlaveId("EEPROM"), kEvChannel);
+  ASSERT_EQ(ch0.size(), 1u);
+  ASSERT_EQ(ch2.size(), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(ch0[0].payload.begin() + 4, ch0[0].payload.end()),
+            (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(std::vector<uint8_t>(ch2[0].payload.begin() + 4, ch2[0].payload.end()),
+            (std::vector<uint8_t>{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{5, 6, 7, 8}));
+}
+
+TEST_F(SpiTest, TransmitStatusRegisterInErrorRefusesSilently) {
+  uint8_t buf[4] = {};
+  ASSERT_EQ(Spi_SetupEB(5, buf, buf, 4), E_OK);
+  const woboDevID spi = SpiId();
+  EXPECT_EQ(Act(spi, kActInjectTxStatusRegister, Word(1)), WOBO_OK);
+  EXPECT_EQ(RaisedWords(spi, kEvTxStatusRegister), (std::vector<std::vector<uint32_t>>{{1}}));
+  EXPECT_EQ(Spi_SyncTransmit(5), E_NOT_OK);
+  EXPECT_EQ(Spi_AsyncTransmit(5), E_NOT_OK);
+  EXPECT_TRUE(DetCalls().empty());
+  EXPECT_TRUE(fakevm::RaisedOf(SlaveId("SpiExternalDevice_1"), kEvJobStart).empty());
+
+  // Another value changes nothing; a short record answers 3.
+  EXPECT_EQ(Act(spi, kActInjectTxStatusRegister, Word(2)), WOBO_OK);
+  EXPECT_EQ(Act(spi, kActInjectTxStatusRegister, {1, 0}), WOBO_E_MALFORMED);
+  EXPECT_EQ(RaisedWords(spi, kEvTxStatusRegister).size(), 1u);
+  EXPECT_EQ(Spi_GetStatusRegister_Internal(), SPI_STATUS_REGISTER_ERROR);
+  EXPECT_EQ(Words(Poll(spi, kEvTxStatusRegister)), std::vector<uint32_t>{1});
+
+  EXPECT_EQ(Act(spi, kActInjectTxStatusRegister, Word(0)), WOBO_OK);
+  g_tool.Set("SpiExternalDevice_1", {{1, 2, 3, 4}});
+  EXPECT_EQ(Spi_SyncTransmit(5), E_OK);
+}
+
+TEST_F(SpiTest, ChannelActionOnlyWhileASequenceWaits) {
+  uint8_t dst[4] = {};
+  ASSERT_EQ(Spi_SetupEB(6, nullptr, dst, 4), E_OK);
+  const woboDevID dev = SlaveId("SpiExternalDevice_2");
+  // Nothing waits: ignored, nothing stored.
+  EXPECT_EQ(Act(dev, kActChannel, {1, 2, 3, 4}), WOBO_OK);
+  EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  // Polls of ids that are not configured answer 3; so does a short input.
+  woboErrType r = WOBO_OK;
+  (void)Poll(SpiId(), kEvJobResult, &r, Word(7));
+  EXPECT_EQ(r, WOBO_E_MALFORMED);
+  (void)Poll(SpiId(), kEvSequenceResult, &r, Word(0xFFFFFFFFu));
+  EXPECT_EQ(r, WOBO_E_MALFORMED);
+  (void)Poll(SpiId(), kEvSequenceResult, &r, {6});
+  EXPECT_EQ(r, WOBO_E_MALFORMED);
+  EXPECT_EQ(Words(Poll(SpiId(), kEvJobResult, &r, Word(6))), (std::vector<uint32_t>{6, SPI_JOB_OK}));
+  EXPECT_EQ(r, WOBO_OK);
+}
+
+// A synchronous transmission keeps the driver busy: DeInit is refused until
+// the tool has answered.
+TEST_F(SpiTest, DeInitRefusedWhileBusy) {
+  uint8_t dst[4] = {};
+  ASSERT_EQ(Spi_SetupEB(1, nullptr, dst, 4), E_OK);
+  Std_ReturnType deinit = E_OK;
+  int yields = 0;
+  g_tool.Set("CanTrcv1", {{4, 3, 2, 1}});
+  fakevm::SetYieldHook([&] {
+    if (++yields == 1) deinit = Spi_DeInit();
+    g_tool.Respond();
+  });
+  EXPECT_EQ(Spi_SyncTransmit(1), E_OK);
+  fakevm::SetYieldHook([] { g_tool.Respond(); });
+  EXPECT_EQ(deinit, E_NOT_OK);
+  EXPECT_EQ(DetCalls(), (std::vector<DetCall>{{SPI_SID_DEINIT, SPI_E_SEQ_PENDING}}));
+  EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{4, 3, 2, 1}));
+}
