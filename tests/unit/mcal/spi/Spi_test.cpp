@@ -136,7 +136,11 @@ class SpiTest : public ::testing::Test {
     fakevm::SetYieldHook([] { g_tool.Respond(); });
   }
   void SetUp() override {
-    if (Spi_GetStatus() == SPI_UNINIT) Spi_Init(nullptr);
+    // Fresh tables: no channel keeps a buffer of an earlier test.
+    if (Spi_GetStatus() != SPI_UNINIT) {
+      ASSERT_EQ(Spi_DeInit(), E_OK);
+    }
+    Spi_Init(nullptr);
     Spi_SetStatusRegister_Internal(SPI_STATUS_REGISTER_NORMAL);
     for (const char* s : kSlaves) ASSERT_EQ(Act(SlaveId(s), kActReady), WOBO_OK);
     g_tool.Reset();
@@ -329,11 +333,12 @@ TEST_F(SpiTest, FailedExchanges) {
   }
   // The next exchange works.
   uint8_t dst[4] = {};
+  ASSERT_EQ(Spi_SetupEB(4, src, dst, 4), E_OK);
   g_tool.Reset();
   g_tool.Set("SpiExternalDevice_0", {{9, 8, 7, 6}});
   EXPECT_EQ(Spi_SyncTransmit(4), E_OK);
   EXPECT_EQ(Spi_GetSequenceResult(4), SPI_SEQ_OK);
-  (void)dst;
+  EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{9, 8, 7, 6}));
 }
 
 TEST_F(SpiTest, DefaultDataWithoutTransmitBuffer) {
@@ -414,4 +419,156 @@ TEST_F(SpiTest, DeInitRefusedWhileBusy) {
   EXPECT_EQ(deinit, E_NOT_OK);
   EXPECT_EQ(DetCalls(), (std::vector<DetCall>{{SPI_SID_DEINIT, SPI_E_SEQ_PENDING}}));
   EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{4, 3, 2, 1}));
+}
+
+// ---- Asynchronous transmission (a configuration of the engine's own) ------------------
+// This ECU's sequences all use the synchronous unit; these tests load the
+// engine with sequences on unit 1, end notifications and an internal-buffer
+// channel.
+
+namespace {
+
+std::vector<std::string> g_notes;
+std::function<void()> g_onJob0;
+
+void NoteJob0() {
+  g_notes.push_back("J0");
+  if (g_onJob0) g_onJob0();
+}
+void NoteJob1() { g_notes.push_back("J1"); }
+void NoteJob2() { g_notes.push_back("J2"); }
+void NoteSeq0() { g_notes.push_back("S0"); }
+void NoteSeq1() { g_notes.push_back("S1"); }
+void NoteSeq2() { g_notes.push_back("S2"); }
+void NoteSeq3() { g_notes.push_back("S3"); }
+
+const Spi_ChannelConfigType kAsyncChannels[4] = {
+    {0, TRUE, 0xFF, 8, 0}, {1, TRUE, 0xFF, 8, 0}, {2, TRUE, 0xFF, 8, 0}, {3, FALSE, 0xEE, 0, 2}};
+const Spi_ChannelType kAsyncJobChannels[4] = {0, 1, 2, 3};
+const Spi_JobConfigType kAsyncJobs[4] = {
+    {0, 1, 4, 1, &NoteJob0, &kAsyncJobChannels[0], 1},
+    {1, 2, 5, 1, &NoteJob1, &kAsyncJobChannels[1], 1},
+    {2, 3, 6, 1, &NoteJob2, &kAsyncJobChannels[2], 1},
+    {3, 0, 3, 1, nullptr, &kAsyncJobChannels[3], 1},
+};
+const Spi_JobType kAsyncSeqJobs[4] = {0, 1, 2, 3};
+const Spi_SequenceConfigType kAsyncSequences[4] = {
+    {0, FALSE, &NoteSeq0, &kAsyncSeqJobs[0], 1, 2},
+    {1, FALSE, &NoteSeq1, &kAsyncSeqJobs[1], 1, 2},
+    {2, FALSE, &NoteSeq2, &kAsyncSeqJobs[2], 1, 2},
+    {3, FALSE, &NoteSeq3, &kAsyncSeqJobs[3], 1, 2},
+};
+const Spi_ConfigType kAsyncConfig = {kAsyncChannels, 4, 3, kAsyncJobs, 4, 3, kAsyncSequences, 4, 3};
+
+class SpiAsyncTest : public SpiTest {
+ protected:
+  void SetUp() override {
+    SpiTest::SetUp();
+    ASSERT_EQ(Spi_DeInit(), E_OK);
+    Spi.Initialize(&kAsyncConfig);
+    for (Spi_ChannelType c = 0; c < 3; ++c) ASSERT_EQ(Spi_SetupEB(c, nullptr, rx_[c].data(), 2), E_OK);
+    ASSERT_EQ(Spi_Impl_WriteIB(3, nullptr), E_OK);
+    g_notes.clear();
+    g_onJob0 = nullptr;
+    Clear();
+  }
+  void TearDown() override {
+    g_onJob0 = nullptr;
+    EXPECT_EQ(Spi_DeInit(), E_OK);
+    Spi_Init(nullptr);
+    SpiTest::TearDown();
+  }
+  // Answers what the slaves show and runs the main function until the
+  // driver is idle (a bounded number of rounds).
+  static void RunToIdle() {
+    for (int i = 0; i < 20 && Spi_GetStatus() != SPI_IDLE; ++i) {
+      g_tool.Respond();
+      Spi_MainFunction_Handling();
+    }
+    EXPECT_EQ(Spi_GetStatus(), SPI_IDLE);
+  }
+  // The sequence ids in the order their jobs started on the slaves.
+  static std::vector<uint32_t> StartOrder() {
+    std::vector<uint32_t> out;
+    for (auto& r : fakevm::RaisedEvents()) {
+      for (const char* s : {"SpiExternalDevice_0", "SpiExternalDevice_1", "SpiExternalDevice_2", "Loopback"}) {
+        if (r.dev == SlaveId(s) && r.event == kEvJobStart) out.push_back(r.Word(0));
+      }
+    }
+    return out;
+  }
+  std::array<std::array<uint8_t, 2>, 3> rx_{};
+};
+
+}  // namespace
+
+// The first sequence runs at once; the waiting ones follow by their job's
+// priority; every end notification comes from the main function, job first.
+TEST_F(SpiAsyncTest, SequencesRunByPriorityWithNotifications) {
+  g_tool.Set("SpiExternalDevice_0", {{0x10, 0x11}});
+  g_tool.Set("SpiExternalDevice_1", {{0x20, 0x21}});
+  g_tool.Set("SpiExternalDevice_2", {{0x30, 0x31}});
+  EXPECT_EQ(Spi_SyncTransmit(0), E_NOT_OK);  // not on the synchronous unit
+  EXPECT_EQ(DetCalls(), (std::vector<DetCall>{{SPI_SID_SYNCTRANSMIT, SPI_E_PARAM_SEQ}}));
+  for (Spi_SequenceType s : {0, 1, 2}) ASSERT_EQ(Spi_AsyncTransmit(s), E_OK);
+  EXPECT_EQ(Spi_GetJobResult(0), SPI_JOB_PENDING);
+  EXPECT_EQ(Spi_GetJobResult(1), SPI_JOB_QUEUED);
+  EXPECT_EQ(Spi_GetHWUnitStatus(1), SPI_BUSY);
+  EXPECT_EQ(Spi_SetAsyncMode(SPI_INTERRUPT_MODE), E_NOT_OK);
+  EXPECT_EQ(Spi_AsyncTransmit(0), E_NOT_OK);
+  EXPECT_EQ(Spi_DeInit(), E_NOT_OK);
+  EXPECT_EQ(DetCalls(), (std::vector<DetCall>{{SPI_SID_SYNCTRANSMIT, SPI_E_PARAM_SEQ},
+                                              {SPI_SID_ASYNCTRANSMIT, SPI_E_SEQ_PENDING},
+                                              {SPI_SID_DEINIT, SPI_E_SEQ_PENDING}}));
+  EXPECT_TRUE(g_notes.empty());
+
+  RunToIdle();
+  EXPECT_EQ(StartOrder(), (std::vector<uint32_t>{0, 2, 1}));
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"J0", "S0", "J2", "S2", "J1", "S1"}));
+  for (Spi_SequenceType s : {0, 1, 2}) EXPECT_EQ(Spi_GetSequenceResult(s), SPI_SEQ_OK) << int(s);
+  EXPECT_EQ(rx_[2], (std::array<uint8_t, 2>{0x30, 0x31}));
+  EXPECT_EQ(Spi_SetAsyncMode(SPI_INTERRUPT_MODE), E_OK);
+}
+
+// A cancelled waiting sequence ends CANCELED; a slave that drops out fails
+// the current one and calls its notifications; a service called from a
+// notification asks for another pass instead of running one inside it.
+TEST_F(SpiAsyncTest, CancelFailureAndCallsFromNotifications) {
+  g_tool.Set("SpiExternalDevice_0", {{0x10, 0x11}});
+  ASSERT_EQ(Spi_AsyncTransmit(0), E_OK);
+  ASSERT_EQ(Spi_AsyncTransmit(1), E_OK);
+  Spi_Impl_Cancel(1);
+  EXPECT_EQ(Spi_GetSequenceResult(1), SPI_SEQ_CANCELED);
+  EXPECT_EQ(Spi_GetJobResult(1), SPI_JOB_FAILED);
+  Spi_Impl_Cancel(0);  // on the bus already: finished first
+  // Job 0's notification starts sequence 3 (internal buffer, "Loopback").
+  const uint8_t ib[2] = {0xAB, 0xCD};
+  ASSERT_EQ(Spi_Impl_WriteIB(3, ib), E_OK);
+  g_onJob0 = [] { EXPECT_EQ(Spi_AsyncTransmit(3), E_OK); };
+  g_tool.Set("Loopback", {{0x01, 0x02}});
+  RunToIdle();
+  EXPECT_EQ(Spi_GetSequenceResult(0), SPI_SEQ_OK);
+  EXPECT_EQ(Spi_GetSequenceResult(3), SPI_SEQ_OK);
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"S1", "J0", "S0", "S3"}));
+  const auto shown = fakevm::RaisedOf(SlaveId("Loopback"), kEvChannel);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(shown[0].payload.begin() + 4, shown[0].payload.end()),
+            (std::vector<uint8_t>{0xAB, 0xCD}));
+  uint8_t got[2] = {};
+  ASSERT_EQ(Spi_Impl_ReadIB(3, got), E_OK);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 2), (std::vector<uint8_t>{0x01, 0x02}));
+
+  // The slave becomes not ready while sequence 2 waits: FAILED, with the
+  // job's and the sequence's notifications.
+  g_notes.clear();
+  g_onJob0 = nullptr;
+  g_tool.Reset();
+  g_tool.Set("SpiExternalDevice_2", {{}, true});
+  ASSERT_EQ(Spi_AsyncTransmit(2), E_OK);
+  RunToIdle();
+  EXPECT_EQ(Spi_GetSequenceResult(2), SPI_SEQ_FAILED);
+  EXPECT_EQ(Spi_GetJobResult(2), SPI_JOB_FAILED);
+  EXPECT_EQ(g_notes, (std::vector<std::string>{"J2", "S2"}));
+  EXPECT_EQ(Spi_GetHWUnitStatus(1), SPI_IDLE);
+  ASSERT_EQ(Act(SlaveId("SpiExternalDevice_2"), kActReady), WOBO_OK);
 }
