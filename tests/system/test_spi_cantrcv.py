@@ -267,6 +267,7 @@ class SpiCanTrcvTest(DirectedCase):
             for request, accepted, error in steps:
                 with self.subTest(by_action=by_action, request=request):
                     mode = self.words(self.trcv, EV_MODE, 0)[1]
+                    self.gdb.sync()
                     indications = len(self.gdb.lines("TRCVIND "))
                     reports = len(self.reports(CANTRCV_MODULE))
                     self.drain()
@@ -305,6 +306,7 @@ class SpiCanTrcvTest(DirectedCase):
         self.assertEqual(self.act(self.trcv, A_WAKEUPMODE, struct.pack("<II", 0, 0)), 0)
         self.assertEqual(self.act(self.trcv, A_WAKEUPMODE, struct.pack("<II", 0, 2)), 0)  # drop any reason
         self.assertEqual(self.call("CanTrcv_CheckWakeup", 0), E_NOT_OK)
+        self.gdb.sync()
         wakeups = len(self.gdb.lines("WAKEUP "))
         self.assertEqual(self.act(self.trcv, A_INJECTWAKEUP, struct.pack("<II", 0, 1)), 0)  # "Bus"
         self.assertEqual(self.call("CanTrcv_CheckWakeup", 0), E_OK)
