@@ -295,6 +295,23 @@ TEST_F(SpiTest, LoopbackExchangeAsAToolSeesIt) {
   EXPECT_TRUE(DetCalls().empty());
 }
 
+// The longest channel: its 64 bytes are shown and taken whole (a tool's
+// record that long travels by pointer, not embedded).
+TEST_F(SpiTest, LongestChannelBothWays) {
+  std::vector<uint8_t> src(64), dst(64), answer(64);
+  for (std::size_t i = 0; i < 64; ++i) {
+    src[i] = static_cast<uint8_t>(i);
+    answer[i] = static_cast<uint8_t>(0xC0 ^ i);
+  }
+  ASSERT_EQ(Spi_SetupEB(3, src.data(), dst.data(), 64), E_OK);
+  g_tool.Set("Loopback", {answer});
+  EXPECT_EQ(Spi_SyncTransmit(3), E_OK);
+  const auto shown = fakevm::RaisedOf(SlaveId("Loopback"), kEvChannel);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(shown[0].payload.begin() + 4, shown[0].payload.end()), src);
+  EXPECT_EQ(dst, answer);
+}
+
 // A wrong length, a slave that becomes not ready during the wait, and one
 // never made ready each fail the call; the driver is idle again afterwards.
 TEST_F(SpiTest, FailedExchanges) {
