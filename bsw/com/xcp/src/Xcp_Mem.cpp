@@ -28,10 +28,17 @@ __attribute__((no_sanitize("address"))) void RawCopy(volatile uint8* dst, const 
   for (uint32 i = 0; i < n; ++i) dst[i] = src[i];
 }
 
+// A block download is collecting while bytes of it have been received; the
+// remaining count then belongs to it. Every other use of the remaining count
+// (a block upload, a single download) clears the received count, so that a
+// later DOWNLOAD_NEXT cannot append to a block that no longer runs.
+bool BlockDownloadRunning(uint8 pl) { return Mem(pl).ReceivedSize_u8 != 0u; }
+
 Xcp_ErrorCode UploadInto(uint8 n, uint8 pl) {
   const uint8 maxData = static_cast<uint8>(Session(pl).MaxCto_u8 - 1u);
   uint8 now = n;
   Mem(pl).RemainingSize_u8 = 0u;
+  Mem(pl).ReceivedSize_u8 = 0u;
   if (n > maxData) {
     now = maxData;
     Mem(pl).RemainingSize_u8 = static_cast<uint8>(n - maxData);
@@ -59,6 +66,7 @@ Xcp_AdrType Xcp_MemWindowEnd(void) { return static_cast<Xcp_AdrType>(Addr(_end))
 void Xcp_InitUpload(uint8 protLayerId) {
   Mem(protLayerId).UploadRunning_b = FALSE;
   Mem(protLayerId).RemainingSize_u8 = 0u;
+  Mem(protLayerId).ReceivedSize_u8 = 0u;
 }
 
 void Xcp_InitDownload(uint8 protLayerId) {
@@ -184,6 +192,8 @@ void Xcp_CmdDownload(const PduInfoType* XcpPacket, uint8 protLayerId) {
   const uint8 chunk = static_cast<uint8>(maxCto - 2u);
   const uint8 n = XcpPacket->SduDataPtr[1];
   m.RemainingSize_u8 = 0u;
+  m.ReceivedSize_u8 = 0u;
+  m.UploadRunning_b = FALSE;
   if (n > chunk) {  // master block mode: collect, write once complete
     if (XcpPacket->SduLength < maxCto) {
       Xcp_DownloadRes(XCP_ERR_CMD_SYNTAX, protLayerId);
@@ -204,6 +214,15 @@ void Xcp_CmdDownload(const PduInfoType* XcpPacket, uint8 protLayerId) {
 void Xcp_CmdDownloadNext(const PduInfoType* XcpPacket, uint8 protLayerId) {
   Xcp_Mem_t& m = Mem(protLayerId);
   const uint8 n = XcpPacket->SduDataPtr[1];
+  if (!BlockDownloadRunning(protLayerId)) {
+    // Nothing is expected: the sequence error names 0 bytes, and whatever a
+    // block upload keeps in the shared count stays its own.
+    const uint8 kept = m.RemainingSize_u8;
+    m.RemainingSize_u8 = 0u;
+    Xcp_DownloadRes(XCP_ERR_SEQUENCE, protLayerId);
+    m.RemainingSize_u8 = kept;
+    return;
+  }
   if (n != m.RemainingSize_u8) {
     Xcp_DownloadRes(XCP_ERR_SEQUENCE, protLayerId);
     return;
@@ -214,11 +233,17 @@ void Xcp_CmdDownloadNext(const PduInfoType* XcpPacket, uint8 protLayerId) {
     Xcp_DownloadRes(XCP_ERR_CMD_SYNTAX, protLayerId);
     return;
   }
+  if (static_cast<uint32>(m.ReceivedSize_u8) + take > sizeof(m.DownloadBuffer_au8)) {
+    Xcp_DownloadRes(XCP_ERR_OUT_OF_RANGE, protLayerId);  // resets the block download
+    return;
+  }
   std::memcpy(&m.DownloadBuffer_au8[m.ReceivedSize_u8], &XcpPacket->SduDataPtr[2], take);
   m.RemainingSize_u8 = static_cast<uint8>(m.RemainingSize_u8 - take);
   m.ReceivedSize_u8 = static_cast<uint8>(m.ReceivedSize_u8 + take);
-  if (m.RemainingSize_u8 == 0u) {
-    Xcp_DownloadRes(Xcp_MemWrite(m.DownloadBuffer_au8, m.ReceivedSize_u8, protLayerId), protLayerId);
+  if (m.RemainingSize_u8 == 0u) {  // complete: the block ends with its write
+    const uint8 total = m.ReceivedSize_u8;
+    m.ReceivedSize_u8 = 0u;
+    Xcp_DownloadRes(Xcp_MemWrite(m.DownloadBuffer_au8, total, protLayerId), protLayerId);
   }
 }
 
