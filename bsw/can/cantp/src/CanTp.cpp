@@ -72,6 +72,19 @@ void Restart(uint8 ch) { Ch(ch).InitialTicks = CanTp_MainFunctionTicks; }
 
 void Idle(uint8 ch) { CanTp_SubState[ch] = CANTP_IDLE; }
 
+// A slot stays held until its frame is confirmed, also when the transfer
+// that sent the frame has ended meanwhile (restarted or aborted): a late
+// confirmation must not be taken for the next frame of the slot. A frame
+// whose confirmation never comes (the CAN interface drops buffered frames
+// when a controller stops) holds its slot no longer than its sender's
+// confirmation timeout; then the slot is freed with that timeout's error.
+struct SlotHold {
+  CanTp_TickType since;  // when the frame was requested
+  CanTp_TickType limit;  // the sender's N_As or N_Ar
+  uint8 error;           // reported when the limit passes
+};
+SlotHold s_slotHold[CANTP_NUM_CONFIRMATION_SLOTS];
+
 // Frees the slot when the channel holds it.
 void FreeSlot(uint8 slot, uint8 ch) {
   if (CanTp_TxConfirmationChannel[slot] == ch) {
@@ -119,6 +132,10 @@ uint16 CfsFor(PduLengthType remaining, PduLengthType perCf) {
 void CanIfTransmit(uint8 ch, uint8 nextState, uint8 slot, PduIdType txPduId, uint8 length) {
   CanTp_SubState[ch] = nextState;
   CanTp_TxConfirmationChannel[slot] = ch;
+  const bool tx = nextState == CANTP_TX_WAIT_CONFIRMATION;
+  const CanTp_SduIdType sdu = Ch(ch).ActiveSduId;
+  s_slotHold[slot] = {CanTp_MainFunctionTicks, tx ? TxTimeouts(sdu).AsArTicks : RxTimeouts(sdu).AsArTicks,
+                      static_cast<uint8>(tx ? CANTP_E_TX_COM : CANTP_E_RX_COM)};
   PduInfoType info{nullptr, length};
   if (CanIf_Transmit(txPduId, &info) != E_OK && CanTp_SubState[ch] == nextState) {
     AbortWithSlot(ch);
@@ -589,6 +606,26 @@ void FcTxConfirmation(uint8 ch) {
 
 void ChannelIdle(uint8) {}
 
+// Frees the slots whose holder no longer waits for their confirmation once
+// the sender's timeout has passed (a holder still waiting ends its transfer
+// itself with the same error).
+void ReleaseOrphanedSlots() {
+  for (uint8 slot = 0u; slot < CANTP_NUM_CONFIRMATION_SLOTS; ++slot) {
+    const uint8 ch = CanTp_TxConfirmationChannel[slot];
+    if (ch == CANTP_NO_CHANNEL) {
+      continue;
+    }
+    const uint8 state = CanTp_SubState[ch];
+    const bool waiting =
+        (state == CANTP_TX_WAIT_CONFIRMATION || state == CANTP_RX_WAIT_FC_CONFIRMATION) && SlotOf(ch) == slot;
+    const SlotHold& h = s_slotHold[slot];
+    if (!waiting && static_cast<CanTp_TickType>(CanTp_MainFunctionTicks - h.since) > h.limit) {
+      CanTp_TxConfirmationChannel[slot] = CANTP_NO_CHANNEL;
+      RunError(CANTP_MAINFUNCTION_SID, h.error);
+    }
+  }
+}
+
 using StateFunction = void (*)(uint8);
 constexpr StateFunction CanTp_StateFunctions[9] = {
     ChannelIdle,      TxRequestAccepted,  TxWaitConfirmation,   TxWaitFlowControl,     TxSendConsecutiveFrame,
@@ -842,6 +879,7 @@ void CanTp_MainFunction(void) {
     DevError(CANTP_MAINFUNCTION_SID, CANTP_E_UNINIT);
     return;
   }
+  ReleaseOrphanedSlots();
   for (uint8 ch = 0u; ch < CANTP_NUM_CHANNELS; ++ch) {
     CanTp_StateFunctions[CanTp_SubState[ch]](ch);
   }

@@ -1,5 +1,7 @@
 // Reception: frame checks, single and segmented reception with the flow
 // controls this ECU sends, its timers and the upper layer's buffer answers.
+#include <algorithm>
+
 #include "CanTpTest.h"
 
 namespace {
@@ -217,6 +219,59 @@ TEST_F(CanTpTest, LateFlowControlConfirmationFreesTheSlot) {
   EXPECT_EQ(tpfake::Take(), Calls{C("CanIf", 4, 8)});
   EXPECT_EQ(Send(0), (Bytes{0x02, 0x00, 0x01}));
   EXPECT_EQ(tpfake::Take(), (Calls{C("CopyTx", 1, 2), C("TxConf", 1, E_OK)}));
+}
+
+// The flow control's confirmation never comes (its frame was dropped with
+// a stopped controller) and a new SF or FF of the same SDU restarts the
+// reception: the slot is freed once the FC sender's N_Ar has passed, with
+// its report, and the next frames of the slot go out.
+TEST_F(CanTpTest, AnUnconfirmedFlowControlHoldsItsSlotNoLongerThanNAr) {
+  struct Case {
+    const char* what;
+    Bytes restart;
+  };
+  const Case cases[] = {
+      {"single frame", {0x02, 0x3E, 0x00, 0, 0, 0, 0, 0}},
+      {"first frame", Segment(20)[0]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tpfake::Reset();
+    CanTp_Init(nullptr);
+    Frame(0, Segment(30)[0]);
+    Main();
+    ASSERT_EQ(State(0), CANTP_RX_WAIT_FC_CONFIRMATION);
+    Frame(0, c.restart);
+    const bool segmented = State(0) != CANTP_IDLE;  // the new FF's FC waits for the slot
+    PduInfoType answer{nullptr, 2};
+    if (!segmented) {
+      ASSERT_EQ(CanTp_Transmit(0, &answer), E_OK);  // the answer waits for it
+    }
+    tpfake::Take();
+    int ticks = 0;
+    while (ticks < 100 && std::find(tpfake::calls.begin(), tpfake::calls.end(), C("CanIf", 4, 8)) ==
+                              tpfake::calls.end()) {
+      Main();
+      ++ticks;
+    }
+    EXPECT_EQ(ticks, 26);  // N_Ar of 25 ticks passed since the FC was requested
+    if (segmented) {
+      EXPECT_EQ(tpfake::Take(), (Calls{Rt(6, 0xC0), C("CanIf", 4, 8)}));
+      EXPECT_EQ(Send(0), (Bytes{0x30, 0x00, 0x00}));
+      for (size_t i = 1; i < Segment(20).size(); ++i) Frame(0, Segment(20)[i]);
+      EXPECT_EQ(tpfake::Take().back(), C("RxInd", 1, E_OK));
+    } else {
+      EXPECT_EQ(tpfake::Take(), (Calls{Rt(6, 0xC0), C("CanIf", 4, 8)}));
+      EXPECT_EQ(Send(0), (Bytes{0x02, 0x00, 0x01}));
+      EXPECT_EQ(tpfake::Take(), (Calls{C("CopyTx", 1, 2), C("TxConf", 1, E_OK)}));
+    }
+    // A request answered as usual afterwards.
+    ASSERT_EQ(CanTp_Transmit(0, &answer), E_OK);
+    Main();
+    EXPECT_EQ(tpfake::Take(), Calls{C("CanIf", 4, 8)});
+    EXPECT_EQ(Send(0).at(0), 0x02u);  // a single frame of two bytes
+    EXPECT_EQ(tpfake::Take(), (Calls{C("CopyTx", 1, 2), C("TxConf", 1, E_OK)}));
+  }
 }
 
 }  // namespace
