@@ -115,6 +115,7 @@ struct State {
   uint8 reorgRunning;
   uint8 reorgNext;
   uint8 initialised;
+  uint8 softReorgFailed;      // not started again until a job or an erase changed the flash
 };
 State g;
 
@@ -297,7 +298,7 @@ Task<uint8> ReadImage(uint32 addr, uint8 phys, uint32 skip, uint32 n, uint8* dst
     if (take > n) take = n;
     if (take > 256u) take = 256u;
     uint8* into = dst != nullptr ? dst : g_page;
-    if (co_await ReadRetry(addr, into, take) != MEMIF_JOB_OK) co_return FEE_ERROR_E;
+    if (co_await ReadRetry(addr, into, take) != MEMIF_JOB_OK) co_return FEE_ABORTED_E;  // not a bad copy
     if (crc != nullptr) *crc = Crc_CalculateCRC32(into, take, *crc, FALSE);
     if (dst != nullptr) dst += take;
     addr += take;
@@ -504,6 +505,9 @@ Task<uint8> CheckCrc(const Header& h) {
   crc = Crc_CalculateCRC32(head + 14, firstTwo, crc, FALSE);
   if (h.length > 2u) {
     const uint8 r = co_await ReadImage(h.addr, SecOf(h.addr), 16u, h.length - 2u, nullptr, &crc);
+    // A read that failed says nothing about the copy: an older copy must not
+    // take its place as if this one were bad.
+    if (r == FEE_ABORTED_E) co_return FEE_ABORTED_E;
     if (r != FEE_ORDER_FINISHED_E) co_return FEE_ERROR_E;
   }
   co_return crc == h.crc32 ? FEE_ORDER_FINISHED_E : FEE_ERROR_E;
@@ -1060,6 +1064,11 @@ void UpdateStatus() {
 void Finish() {
   const uint8 r = g_job.Result();
   g_job.Reset();
+  if (g_work == W_SOFT) {
+    g.softReorgFailed = (r != FEE_ORDER_FINISHED_E && r != FEE_ORDER_PENDING_E) ? 1u : 0u;
+  } else if (g_work == W_ERASE || (g_work == W_JOB && g.slots[g.active].mode != READ)) {
+    g.softReorgFailed = 0u;  // the flash changed: a reorganisation may succeed now
+  }
   if (g_work == W_JOB) {
     MemIf_JobResultType res = r < 9u ? kJobTypeMapping[r] : MEMIF_JOB_FAILED;
     if (res == MEMIF_JOB_PENDING) res = MEMIF_JOB_FAILED;
@@ -1110,7 +1119,7 @@ void StartWork() {
       g.active = 0u;
       g_work = W_ERASE;
       g_job = EraseJob(erase);
-    } else if (g.reorgRunning != 0u || !EnoughSpace(kThresholdSoft, 0)) {
+    } else if (g.softReorgFailed == 0u && (g.reorgRunning != 0u || !EnoughSpace(kThresholdSoft, 0))) {
       g.active = 0u;
       g_work = W_SOFT;
       g_job = SoftReorgJob();

@@ -13,9 +13,32 @@
 #include "Fls_FakeHW.h"
 #include "MemIf.h"
 
+// Every flash read the Fee asks for passes here: counted, and refused when
+// its length (and address, when one is picked) are the ones the test picked,
+// as often as the test says.
+namespace {
+int g_reads = 0;
+Fls_LengthType g_refuseLength = 0;
+Fls_AddressType g_refuseAddress = 0;  // 0: any
+int g_refusals = 0;                   // < 0: without end
+int g_refused = 0;
+Fls_AddressType g_lastHeaderRead = 0;  // address of the last 16-byte read
+}  // namespace
+
 extern "C" {
 void Os_SuspendAllInterrupts(void) {}
 void Os_ResumeAllInterrupts(void) {}
+Std_ReturnType __real_Fls_Read(Fls_AddressType a, uint8* d, Fls_LengthType n);
+Std_ReturnType __wrap_Fls_Read(Fls_AddressType a, uint8* d, Fls_LengthType n) {
+  ++g_reads;
+  if (n == 16u) g_lastHeaderRead = a;
+  if (n == g_refuseLength && (g_refuseAddress == 0 || a == g_refuseAddress) && g_refusals != 0) {
+    if (g_refusals > 0) --g_refusals;
+    ++g_refused;
+    return E_NOT_OK;
+  }
+  return __real_Fls_Read(a, d, n);
+}
 }
 
 namespace {
@@ -35,8 +58,14 @@ class FeeTest : public ::testing::Test {
     fls_hw.Store().memcpy(0, zero.data(), FLS_TOTAL_SIZE);
     Fee_Init();
     flstest::ClearRecords();
+    g_reads = g_refused = g_refusals = 0;
+    g_refuseLength = 0;
+    g_refuseAddress = 0;
   }
 };
+
+// The data behind the two bytes kept in the header, of a 48-byte block.
+constexpr Fls_LengthType kDataOf48 = 46u;
 
 TEST(FeeUninit, ServicesReportNotInitialised) {
   uint8 buf[48] = {};
@@ -182,6 +211,74 @@ TEST_F(FeeTest, ChangeCounterBeyondTheFirstEight) {
   fls_hw.Store().memcpy(3u * 24448u + 8u, m, 8);
   Fee_Init();
   EXPECT_EQ(Fee_Qx_GetSectChngCnt(), 12u);
+}
+
+// A read that fails while the newest copy's checksum is checked fails the
+// job: the fault may clear within the job, and an older copy must not come
+// back as the block's data.
+TEST_F(FeeTest, AReadFailureDuringTheChecksumCheckFailsTheJob) {
+  uint8 older[48], newer[48], back[48] = {};
+  std::memset(older, 0x11, sizeof older);
+  std::memset(newer, 0x22, sizeof newer);
+  ASSERT_EQ(Fee_Write(0, older), E_OK);
+  ASSERT_EQ(Wait(), MEMIF_JOB_OK);
+  ASSERT_EQ(Fee_Write(0, newer), E_OK);
+  ASSERT_EQ(Wait(), MEMIF_JOB_OK);
+  g_refuseLength = kDataOf48;
+  g_refusals = 1;  // the first data read of the job
+  ASSERT_EQ(Fee_Read(0, 0, back, 48), E_OK);
+  EXPECT_EQ(Wait(), MEMIF_JOB_FAILED);
+  EXPECT_EQ(g_refused, 1);
+  EXPECT_NE(back[0], 0x11u);
+  ASSERT_EQ(Fee_Read(0, 0, back, 48), E_OK);
+  EXPECT_EQ(Wait(), MEMIF_JOB_OK);
+  EXPECT_EQ(std::vector<uint8>(back, back + 48), std::vector<uint8>(newer, newer + 48));
+}
+
+// A soft reorganisation that cannot move a block (here: the header of its
+// copy cannot be read) is not started again at every idle main function; a
+// job that changes the flash lets it try again.
+TEST_F(FeeTest, AFailedSoftReorganisationWaitsForAChange) {
+  Fee_Qx_EndInit();
+  for (int i = 0; i < 20000; ++i) MemIf_Qx_MainFunction();  // the zero image is erased
+  uint8 small[48];
+  std::memset(small, 0x5A, sizeof small);
+  ASSERT_EQ(Fee_Write(0, small), E_OK);  // block 0 lives in the oldest sector
+  ASSERT_EQ(Wait(), MEMIF_JOB_OK);
+  g_refuseLength = 16u;  // its header, as the write checked it last
+  g_refuseAddress = g_lastHeaderRead;
+  g_refusals = -1;
+  std::vector<uint8> big(2050);
+  for (int n = 0; n < 200 && g_refused == 0; ++n) {
+    big[0] = static_cast<uint8>(n);
+    ASSERT_EQ(Fee_Write(10, big.data()), E_OK);
+    ASSERT_EQ(Wait(), MEMIF_JOB_OK) << n;
+    for (int i = 0; i < 50; ++i) MemIf_Qx_MainFunction();
+  }
+  ASSERT_GT(g_refused, 0) << "the flash never filled up to the soft reorganisation";
+  // Background work still due ends (an erase lets the reorganisation try
+  // once more, and it fails again at block 0).
+  int quiet = 0;
+  for (int i = 0; i < 5000 && quiet < 200; ++i) {
+    const int before = g_reads;
+    MemIf_Qx_MainFunction();
+    quiet = g_reads == before ? quiet + 1 : 0;
+  }
+  g_reads = 0;
+  for (int i = 0; i < 1000; ++i) MemIf_Qx_MainFunction();
+  EXPECT_EQ(g_reads, 0) << "the failed reorganisation ran again while nothing changed";
+  EXPECT_EQ(Fee_GetStatus(), MEMIF_IDLE);
+
+  g_refusals = 0;  // the fault is gone; a write changes the flash
+  ASSERT_EQ(Fee_Write(10, big.data()), E_OK);
+  ASSERT_EQ(Wait(), MEMIF_JOB_OK);
+  g_reads = 0;
+  for (int i = 0; i < 5000; ++i) MemIf_Qx_MainFunction();
+  EXPECT_GT(g_reads, 0) << "the reorganisation did not try again";
+  uint8 back[48] = {};
+  ASSERT_EQ(Fee_Read(0, 0, back, 48), E_OK);
+  EXPECT_EQ(Wait(), MEMIF_JOB_OK);
+  EXPECT_EQ(back[47], 0x5Au);
 }
 
 TEST(MemIf, VersionAndBlankCheckAdapter) {
