@@ -115,7 +115,7 @@ struct State {
   uint8 reorgRunning;
   uint8 reorgNext;
   uint8 initialised;
-  uint8 softReorgFailed;      // not started again until a job or an erase changed the flash
+  uint8 softReorgBlocked;     // a soft reorganisation could not place a block
 };
 State g;
 
@@ -628,7 +628,7 @@ Task<uint8> ReorgBlock(int idx) {
   const uint8 oldest = g.order[0].phys;
   Header h{};
   const uint8 f = co_await SearchGood(idx, &h);
-  if (f == UNREADABLE) co_return FEE_ERROR_E;
+  if (f == UNREADABLE) co_return FEE_SEARCH_ABORTED_E;  // the block stays where it is
   if (f == NOT_FOUND || SecOf(h.addr) != oldest) co_return FEE_ORDER_FINISHED_E;
   co_return co_await CopyBlock(idx, h);
 }
@@ -1064,10 +1064,14 @@ void UpdateStatus() {
 void Finish() {
   const uint8 r = g_job.Result();
   g_job.Reset();
-  if (g_work == W_SOFT) {
-    g.softReorgFailed = (r != FEE_ORDER_FINISHED_E && r != FEE_ORDER_PENDING_E) ? 1u : 0u;
+  // A soft reorganisation that could not place a block would fail in the
+  // same way at every idle call: it waits until a job or an erase has
+  // changed the flash. One that could not read a copy is tried again (a
+  // read fault may pass).
+  if (g_work == W_SOFT && r != FEE_ORDER_FINISHED_E && r != FEE_ORDER_PENDING_E && r != FEE_SEARCH_ABORTED_E) {
+    g.softReorgBlocked = 1u;
   } else if (g_work == W_ERASE || (g_work == W_JOB && g.slots[g.active].mode != READ)) {
-    g.softReorgFailed = 0u;  // the flash changed: a reorganisation may succeed now
+    g.softReorgBlocked = 0u;
   }
   if (g_work == W_JOB) {
     MemIf_JobResultType res = r < 9u ? kJobTypeMapping[r] : MEMIF_JOB_FAILED;
@@ -1119,7 +1123,7 @@ void StartWork() {
       g.active = 0u;
       g_work = W_ERASE;
       g_job = EraseJob(erase);
-    } else if (g.softReorgFailed == 0u && (g.reorgRunning != 0u || !EnoughSpace(kThresholdSoft, 0))) {
+    } else if (g.softReorgBlocked == 0u && (g.reorgRunning != 0u || !EnoughSpace(kThresholdSoft, 0))) {
       g.active = 0u;
       g_work = W_SOFT;
       g_job = SoftReorgJob();

@@ -14,15 +14,14 @@
 #include "MemIf.h"
 
 // Every flash read the Fee asks for passes here: counted, and refused when
-// its length (and address, when one is picked) are the ones the test picked,
-// as often as the test says.
+// its length is the one the test picked (a read of the data of one block's
+// copy), as often as the test says; compares can be refused too.
 namespace {
 int g_reads = 0;
 Fls_LengthType g_refuseLength = 0;
-Fls_AddressType g_refuseAddress = 0;  // 0: any
 int g_refusals = 0;                   // < 0: without end
 int g_refused = 0;
-Fls_AddressType g_lastHeaderRead = 0;  // address of the last 16-byte read
+bool g_refuseCompares = false;         // every program step then fails its verification
 }  // namespace
 
 extern "C" {
@@ -31,13 +30,16 @@ void Os_ResumeAllInterrupts(void) {}
 Std_ReturnType __real_Fls_Read(Fls_AddressType a, uint8* d, Fls_LengthType n);
 Std_ReturnType __wrap_Fls_Read(Fls_AddressType a, uint8* d, Fls_LengthType n) {
   ++g_reads;
-  if (n == 16u) g_lastHeaderRead = a;
-  if (n == g_refuseLength && (g_refuseAddress == 0 || a == g_refuseAddress) && g_refusals != 0) {
+  if (n == g_refuseLength && g_refusals != 0) {
     if (g_refusals > 0) --g_refusals;
     ++g_refused;
     return E_NOT_OK;
   }
   return __real_Fls_Read(a, d, n);
+}
+Std_ReturnType __real_Fls_Compare(Fls_AddressType a, const uint8* d, Fls_LengthType n);
+Std_ReturnType __wrap_Fls_Compare(Fls_AddressType a, const uint8* d, Fls_LengthType n) {
+  return g_refuseCompares ? E_NOT_OK : __real_Fls_Compare(a, d, n);
 }
 }
 
@@ -60,7 +62,7 @@ class FeeTest : public ::testing::Test {
     flstest::ClearRecords();
     g_reads = g_refused = g_refusals = 0;
     g_refuseLength = 0;
-    g_refuseAddress = 0;
+    g_refuseCompares = false;
   }
 };
 
@@ -235,41 +237,40 @@ TEST_F(FeeTest, AReadFailureDuringTheChecksumCheckFailsTheJob) {
   EXPECT_EQ(std::vector<uint8>(back, back + 48), std::vector<uint8>(newer, newer + 48));
 }
 
-// A soft reorganisation that cannot move a block (here: the header of its
-// copy cannot be read) is not started again at every idle main function; a
-// job that changes the flash lets it try again.
-TEST_F(FeeTest, AFailedSoftReorganisationWaitsForAChange) {
+// A soft reorganisation that cannot place a block (here: nothing written
+// verifies) is not started again at every idle main function, but once a
+// job has changed the flash. One that cannot read a block's copy is tried
+// again at the next idle call (the read fault may pass; the system test of
+// the image shows it).
+TEST_F(FeeTest, ASoftReorganisationThatCannotPlaceABlockWaitsForAChange) {
   Fee_Qx_EndInit();
   for (int i = 0; i < 20000; ++i) MemIf_Qx_MainFunction();  // the zero image is erased
   uint8 small[48];
   std::memset(small, 0x5A, sizeof small);
   ASSERT_EQ(Fee_Write(0, small), E_OK);  // block 0 lives in the oldest sector
   ASSERT_EQ(Wait(), MEMIF_JOB_OK);
-  g_refuseLength = 16u;  // its header, as the write checked it last
-  g_refuseAddress = g_lastHeaderRead;
-  g_refusals = -1;
+  // Fill the flash with block 10 until idle calls start the reorganisation,
+  // which then finds no write verifying.
   std::vector<uint8> big(2050);
-  for (int n = 0; n < 200 && g_refused == 0; ++n) {
+  bool started = false;
+  for (int n = 0; n < 200 && !started; ++n) {
     big[0] = static_cast<uint8>(n);
+    g_refuseCompares = false;
     ASSERT_EQ(Fee_Write(10, big.data()), E_OK);
     ASSERT_EQ(Wait(), MEMIF_JOB_OK) << n;
+    g_refuseCompares = true;
+    g_reads = 0;
     for (int i = 0; i < 50; ++i) MemIf_Qx_MainFunction();
+    started = g_reads > 0;
   }
-  ASSERT_GT(g_refused, 0) << "the flash never filled up to the soft reorganisation";
-  // Background work still due ends (an erase lets the reorganisation try
-  // once more, and it fails again at block 0).
-  int quiet = 0;
-  for (int i = 0; i < 5000 && quiet < 200; ++i) {
-    const int before = g_reads;
-    MemIf_Qx_MainFunction();
-    quiet = g_reads == before ? quiet + 1 : 0;
-  }
+  ASSERT_TRUE(started) << "the flash never filled up to the soft reorganisation";
+  for (int i = 0; i < 100; ++i) MemIf_Qx_MainFunction();
   g_reads = 0;
   for (int i = 0; i < 1000; ++i) MemIf_Qx_MainFunction();
   EXPECT_EQ(g_reads, 0) << "the failed reorganisation ran again while nothing changed";
   EXPECT_EQ(Fee_GetStatus(), MEMIF_IDLE);
 
-  g_refusals = 0;  // the fault is gone; a write changes the flash
+  g_refuseCompares = false;  // the fault is gone; a write changes the flash
   ASSERT_EQ(Fee_Write(10, big.data()), E_OK);
   ASSERT_EQ(Wait(), MEMIF_JOB_OK);
   g_reads = 0;
