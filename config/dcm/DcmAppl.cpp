@@ -1,10 +1,14 @@
 // This ECU's project callbacks of the diagnostic manager.
+#include "DcmAppl_Did.h"
 #include "DcmAppl_Project.h"
 #include "Dem.h"
 #include "Os.h"
 
 extern "C" {
-Std_ReturnType DcmAppl_DcmGetRxPermission(Dcm_ProtocolType, PduIdType, const PduInfoType*, PduLengthType) { return E_OK; }
+Std_ReturnType DcmAppl_DcmGetRxPermission(Dcm_ProtocolType, PduIdType, const PduInfoType*, PduLengthType) {
+  DcmAppl_DidRequestReceived();
+  return E_OK;
+}
 void DcmAppl_DcmIndicationFuncTpr(void) {}
 Std_ReturnType DcmAppl_DcmStartProtocol(Dcm_ProtocolType) { return E_OK; }
 Std_ReturnType DcmAppl_DcmStopProtocol(Dcm_ProtocolType) { return E_OK; }
@@ -67,8 +71,10 @@ Std_ReturnType DcmAppl_DcmSetFault(uint8 in, Dcm_OpStatusType, Dcm_NegativeRespo
   } else if (in == 1u) {
     Dem_ReportErrorStatus(77u, DEM_EVENT_STATUS_PASSED);
   } else {
-    *nrc = 0x31u;
+    *nrc = 0x31u;  // only 0 (failed) and 1 (passed) are known
+    return E_NOT_OK;
   }
+  *nrc = 0u;
   return E_OK;
 }
 

@@ -15,8 +15,24 @@ constexpr Dcm_NegativeResponseCodeType kConditionsNotCorrect = 0x22u;
 // The read of DID 0xFD00 goes to a buffer of its own, kept across calls
 // until the NVRAM manager has ended the job.
 uint8 s_testByteRead[NVM_TEST_DATA_SIZE];
-bool s_testByteReadOutstanding;
-bool s_testByteWriteOutstanding;
+
+// The functions of DID 0xFD00 are called again while their NVRAM job runs,
+// without being told when the Dcm gives up the request (a preempting OBD
+// request, the response-pending limit, a change of service table). A job
+// therefore remembers how many requests had been received when it began:
+// once it has ended, a request received since then may be the one now
+// asking, so the job's outcome is dropped and a new job started (at worst
+// the same request reads or writes the block once more).
+struct TestByteJob {
+  bool outstanding;
+  uint32 requestsAtStart;
+};
+TestByteJob s_testByteRead_job;
+TestByteJob s_testByteWrite_job;
+uint32 s_requestsReceived;
+
+// The job ran on behalf of the request now asking.
+bool SameRequest(const TestByteJob& job) { return job.requestsAtStart == s_requestsReceived; }
 
 Std_ReturnType Accept(Dcm_NegativeResponseCodeType* nrc) {
   *nrc = 0u;
@@ -113,27 +129,28 @@ Std_ReturnType DcmAppl_DcmDspData_FD00_ReadDataLength(uint16* length) {
 }
 
 Std_ReturnType DcmAppl_DcmDspData_FD00_ReadTestByte(uint8* data) {
-  if (!s_testByteReadOutstanding) {
-    if (NvM_ReadBlock(kTestByteBlock, s_testByteRead) != E_OK) {
-      return E_NOT_OK;
+  TestByteJob& job = s_testByteRead_job;
+  if (job.outstanding) {
+    NvM_RequestResultType result = NVM_REQ_NOT_OK;
+    const Std_ReturnType status = NvM_GetErrorStatus(kTestByteBlock, &result);
+    if (status == E_OK && result == NVM_REQ_PENDING) {
+      return DCM_E_PENDING;
     }
-    s_testByteReadOutstanding = true;
-    return DCM_E_PENDING;
+    job.outstanding = false;
+    if (SameRequest(job)) {
+      // A block never written (a new flash image) reads as its defaults.
+      if (status == E_OK && (result == NVM_REQ_OK || result == NVM_REQ_RESTORED_FROM_ROM)) {
+        data[0] = s_testByteRead[0];
+        return E_OK;
+      }
+      return DCM_E_NVM_READ_FAILED;
+    }
   }
-  NvM_RequestResultType result = NVM_REQ_NOT_OK;
-  if (NvM_GetErrorStatus(kTestByteBlock, &result) != E_OK) {
-    s_testByteReadOutstanding = false;
-    return E_NOT_OK;
+  if (NvM_ReadBlock(kTestByteBlock, s_testByteRead) != E_OK) {
+    return DCM_E_NVM_READ_FAILED;
   }
-  if (result == NVM_REQ_PENDING) {
-    return DCM_E_PENDING;
-  }
-  s_testByteReadOutstanding = false;
-  if (result != NVM_REQ_OK) {
-    return E_NOT_OK;
-  }
-  data[0] = s_testByteRead[0];
-  return E_OK;
+  job = {true, s_requestsReceived};
+  return DCM_E_PENDING;
 }
 
 // The test byte is the first byte of block 15: it is set in the block's RAM
@@ -141,27 +158,32 @@ Std_ReturnType DcmAppl_DcmDspData_FD00_ReadTestByte(uint8* data) {
 // their values.
 Std_ReturnType DcmAppl_DcmDspData_FD00_WriteTestByte(const uint8* data, uint16, Dcm_NegativeResponseCodeType* nrc) {
   *nrc = 0u;
-  if (!s_testByteWriteOutstanding) {
-    RamMirror_NVMWriteData[0] = data[0];
-    if (NvM_WriteBlock(kTestByteBlock, RamMirror_NVMWriteData) != E_OK) {
-      *nrc = kConditionsNotCorrect;
-      return E_NOT_OK;
+  TestByteJob& job = s_testByteWrite_job;
+  if (job.outstanding) {
+    NvM_RequestResultType result = NVM_REQ_NOT_OK;
+    const Std_ReturnType status = NvM_GetErrorStatus(kTestByteBlock, &result);
+    if (status == E_OK && result == NVM_REQ_PENDING) {
+      return DCM_E_PENDING;
     }
-    s_testByteWriteOutstanding = true;
-    return DCM_E_PENDING;
+    job.outstanding = false;
+    if (SameRequest(job)) {
+      if (status != E_OK || result != NVM_REQ_OK) {
+        *nrc = kConditionsNotCorrect;
+        return E_NOT_OK;
+      }
+      return E_OK;
+    }
   }
-  NvM_RequestResultType result = NVM_REQ_NOT_OK;
-  const Std_ReturnType status = NvM_GetErrorStatus(kTestByteBlock, &result);
-  if (status == E_OK && result == NVM_REQ_PENDING) {
-    return DCM_E_PENDING;
-  }
-  s_testByteWriteOutstanding = false;
-  if (status != E_OK || result != NVM_REQ_OK) {
+  RamMirror_NVMWriteData[0] = data[0];
+  if (NvM_WriteBlock(kTestByteBlock, RamMirror_NVMWriteData) != E_OK) {
     *nrc = kConditionsNotCorrect;
     return E_NOT_OK;
   }
-  return E_OK;
+  job = {true, s_requestsReceived};
+  return DCM_E_PENDING;
 }
+
+void DcmAppl_DidRequestReceived(void) { ++s_requestsReceived; }
 
 Std_ReturnType DcmAppl_DcmDspData_1111_0_WriteData(const uint8*, uint16, Dcm_NegativeResponseCodeType* nrc) {
   return Accept(nrc);

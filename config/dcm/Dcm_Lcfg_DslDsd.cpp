@@ -105,6 +105,12 @@ const Dcm_Dsld_connType Dcm_DsldConnTable_cast[DCM_NUM_CONNECTIONS] = {
     {3u, 5u, 255u, 255u, 0x12u, 2u},
 };
 
+// Rx PDU and its tester source address, for response-on-event (which no
+// service of this configuration starts).
+const Dcm_Dsld_RoeRxToTestSrcMappingType Dcm_Dsld_RoeRxToTestSrcMappingTable[DCM_NUM_RX_PDUS] = {
+    {0u, 0x12u}, {5u, 0x12u}, {1u, 0x12u}, {6u, 0x12u}, {7u, 0x01u}, {2u, 0x12u}, {3u, 0x12u}, {4u, 0x12u},
+};
+
 const Dcm_RoeRdpiInfo_type Dcm_DsldRoeRdpiInfo_cast = {Dcm_DsldDiagBuffer_au8, 403u, kNone, 1u};
 
 const Dcm_Dsld_protocol_tableType Dcm_DsldProtocol_cast[DCM_NUM_PROTOCOLS] = {

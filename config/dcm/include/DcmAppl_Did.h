@@ -188,6 +188,10 @@ Std_ReturnType Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_Writ
                                                                                      Dcm_NegativeResponseCodeType* Nrc);
 DCM_DDDI_DIDS(DCM_DECLARE_DDDI)
 
+// Counts the requests the Dcm receives (called from its receive permission):
+// DID 0xFD00 tells by it whether its NVRAM job serves the request asking.
+void DcmAppl_DidRequestReceived(void);
+
 Std_ReturnType DcmAppl_CheckStateForReadWriteSpeed(Dcm_NegativeResponseCodeType* Nrc, uint16 Did, uint8 Direction);
 Std_ReturnType DcmAppl_CheckStateForAutoDoorLock(Dcm_NegativeResponseCodeType* Nrc, uint16 Did, uint8 Direction);
 

@@ -83,6 +83,8 @@ void Dcm_ComM_FullComModeEntered(NetworkHandleType NetworkId);
 Std_ReturnType Dcm_GetSesCtrlType(Dcm_SesCtrlType* SesCtrlType);
 Std_ReturnType Dcm_GetSecurityLevel(Dcm_SecLevelType* SecLevel);
 Std_ReturnType Dcm_GetActiveProtocol(Dcm_ProtocolType* ActiveProtocol);
+// The receive buffer size of the started protocol; E_NOT_OK while none is started.
+Std_ReturnType Dcm_GetActiveProtocolRxBufferSize(uint32* RxBufferSize);
 Std_ReturnType Dcm_ResetToDefaultSession(void);
 Std_ReturnType Dcm_SetActiveDiagnostic(boolean active);
 // The 17-byte vehicle identification number, for DoIP.

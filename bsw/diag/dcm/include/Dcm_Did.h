@@ -211,6 +211,7 @@ void Dcm_StoreSignal(uint8 xDataType_u8, uint16 posnStart_u16, uint8* adrRespBuf
 boolean Dcm_IsEndiannessConversionNecessary(uint8 dataEndianness_u8);
 Std_ReturnType Dcm_GetActiveRDBIDid(uint16* dataDid_u16);
 Std_ReturnType Dcm_GetActiveWDBIDid(uint16* dataDid_u16);
+Std_ReturnType Dcm_GetActiveDid(uint16* dataDid_u16);
 
 // The VIN for DoIP, read once in the background.
 Std_ReturnType Dcm_VinBuffer_Init(void);

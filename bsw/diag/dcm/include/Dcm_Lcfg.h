@@ -73,6 +73,12 @@ typedef struct {
   uint8 channel_idx_u8;
 } Dcm_Dsld_connType;
 
+// The tester source address of each Rx PDU, for response-on-event.
+typedef struct {
+  PduIdType rxpduid_num_u8;
+  uint16 testsrcaddr_u16;
+} Dcm_Dsld_RoeRxToTestSrcMappingType;
+
 typedef struct {
   const uint8* ptr_rxtable_pca;
   const PduIdType* ptr_txtable_pca;
@@ -156,6 +162,7 @@ extern const Dcm_Dsld_confType Dcm_Dsld_Conf_cs;
 extern const uint8 Dcm_Dsld_rx_table_acu8[DCM_NUM_RX_PDUS];
 extern const PduIdType Dcm_DsldTxTable_cast[DCM_NUM_TX_PDUS];
 extern const Dcm_Dsld_connType Dcm_DsldConnTable_cast[DCM_NUM_CONNECTIONS];
+extern const Dcm_Dsld_RoeRxToTestSrcMappingType Dcm_Dsld_RoeRxToTestSrcMappingTable[DCM_NUM_RX_PDUS];
 extern const Dcm_Dsld_protocol_tableType Dcm_DsldProtocol_cast[DCM_NUM_PROTOCOLS];
 extern const Dcm_Dsld_sid_tableType Dcm_DsldServiceTables_cast[DCM_NUM_SERVICE_TABLES];
 extern const uint8 Dcm_DsldSupportedSessions_cau8[DCM_NUM_SESSIONS];

@@ -583,9 +583,9 @@ void Dcm_Dsld_triggerTransmit(void) {
   }
   // A service asked for a response-pending.
   uint8 status = 0xFFu;
-  const Dcm_Dsld_protocol_tableType& proto = Dcm_CurProtocol();
-  if (g.cntrWaitpendCounter_u8 >= 1u &&
-      g.dataTimeoutMonitor_u32 >= Dcm_UsToTicks(Dcm_DsldTimer_st.dataTimeoutP2StrMax_u32, proto.dataP2StarTmrAdjust) / 2u) {
+  // Not needed yet while half of P2* remains: P2* in microseconds / 20000
+  // is half of it in 10 ms ticks (250 for 5 s), without the timer adjustment.
+  if (g.cntrWaitpendCounter_u8 >= 1u && g.dataTimeoutMonitor_u32 >= Dcm_DsldTimer_st.dataTimeoutP2StrMax_u32 / 20000u) {
     status = DCM_RES_NEG_OK;
   } else if (g.cntrWaitpendCounter_u8 >= DCM_MAX_WAITPEND) {
     status = DCM_RES_NEG_NOT_OK;
@@ -1279,5 +1279,13 @@ extern "C" Std_ReturnType Dcm_GetActiveProtocol(Dcm_ProtocolType* id) {
     return E_NOT_OK;
   }
   *id = Dcm_DsldGlobal_st.flgCommActive_b ? Dcm_CurProtocol_u8 : DCM_NO_PROTOCOL;
+  return E_OK;
+}
+
+extern "C" Std_ReturnType Dcm_GetActiveProtocolRxBufferSize(uint32* size) {
+  if (size == nullptr || !Dcm_DsldGlobal_st.flgCommActive_b) {
+    return E_NOT_OK;
+  }
+  *size = Dcm_CurProtocol().rx_buffer_size_u32;
   return E_OK;
 }

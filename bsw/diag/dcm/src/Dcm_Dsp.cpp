@@ -575,7 +575,7 @@ Std_ReturnType Dcm_JumpToBootLoader(uint8 bootKind, Dcm_NegativeResponseCodeType
     case DCM_BOOT_PERFORM_RESET:
       Dcm_BootLoaderState_en = DCM_BOOT_WAIT_FOR_RESET;
       if (g.dataSid_u8 == 0x11u) {
-        DcmAppl_Switch_DcmExecuteEcuReset(Dcm_DspEcuResetType_cast[s_idxReset].dataResetMode_u8);
+        DcmAppl_Switch_DcmExecuteEcuReset(Dcm_DspEcuResetType_cast[s_idxReset].dataResetLevel_u8);
       } else {
         DcmAppl_Switch_DcmExecuteDscReset(Dcm_Dsp_Session[Dcm_ctDiaSess_u8].SessionMode);
       }
@@ -751,7 +751,7 @@ extern "C" Std_ReturnType Dcm_DcmEcuReset(Dcm_SrvOpStatusType op, Dcm_MsgContext
         return DCM_E_PENDING;
       }
       case ER_SENDRESPONSE:
-        DcmAppl_Switch_DcmEcuReset(Dcm_DspEcuResetType_cast[s_idxReset].dataResetMode_u8);
+        DcmAppl_Switch_DcmEcuReset(Dcm_DspEcuResetType_cast[s_idxReset].dataResetLevel_u8);
         ctx->resData[0] = s_resetType;
         ctx->resDataLen = 1u;
         if (s_resetType == 4u) {
@@ -813,9 +813,19 @@ void Dcm_DspConfirmation(uint8 sid, PduIdType rxPdu, uint16 tester, Dcm_Confirma
     if (Dcm_BootLoaderState_en == DCM_BOOT_STORE_WARMINIT) {
       Dcm_ResetBootLoader();
     }
-    DcmAppl_Switch_DcmExecuteEcuReset(Dcm_DspEcuResetType_cast[s_idxReset].dataResetMode_u8);
+    DcmAppl_Switch_DcmExecuteEcuReset(Dcm_DspEcuResetType_cast[s_idxReset].dataResetLevel_u8);
     DcmAppl_Switch_DcmExecuteReset();
     return;
   }
+  if (sid == 0x2Fu) {
+    Dcm_SetFlagforIOCBI(TRUE);
+  } else if (sid == 0x31u) {
+    Dcm_SetFlagforRC(TRUE);
+  }
   DcmAppl_DcmConfirmation(sid, rxPdu, tester, status);
+  if (sid == 0x2Fu) {
+    Dcm_SetFlagforIOCBI(FALSE);
+  } else if (sid == 0x31u) {
+    Dcm_SetFlagforRC(FALSE);
+  }
 }

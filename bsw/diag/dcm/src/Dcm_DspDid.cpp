@@ -3,6 +3,7 @@
 // signal packing, and the NVRAM copies of the NVRAM-backed elements.
 #include <cstring>
 
+#include "Dcm_Control.h"
 #include "Dcm_DidPrv.h"
 
 #define DCM_SID_GETSUPPORTOFINDEX 0x8Au
@@ -600,4 +601,23 @@ extern "C" Std_ReturnType Dcm_GetVin(uint8* Data) {
     }
   }
   return Dcm_ReadVinBuffer(Data);
+}
+
+// The DID in work of the request being served, by its service: read, write
+// or I/O control; E_NOT_OK when no such request is in work or its DID is a
+// range DID.
+extern "C" Std_ReturnType Dcm_GetActiveDid(uint16* did) {
+  if (did == nullptr || Dcm_DsldGlobal_st.stDsdState_en == DSD_IDLE) {
+    return E_NOT_OK;
+  }
+  switch (Dcm_DsldGlobal_st.dataSid_u8) {
+    case 0x22u:
+      return Dcm_GetActiveRDBIDid(did);
+    case 0x2Eu:
+      return Dcm_GetActiveWDBIDid(did);
+    case 0x2Fu:
+      return Dcm_GetActiveIOCBIDid(did);
+    default:
+      return E_NOT_OK;
+  }
 }

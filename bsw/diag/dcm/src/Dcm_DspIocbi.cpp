@@ -348,6 +348,8 @@ void Dcm_ResetActiveIoCtrl(uint32 sessionMask, uint32 securityMask, boolean chec
   }
 }
 
+void Dcm_SetFlagforIOCBI(boolean flag) { s_IsIOCBISubfuncCalled_b = flag; }
+
 extern "C" Std_ReturnType Dcm_GetActiveIOCBIDid(uint16* did) {
   if (did == nullptr || s_IsIOCBISubfuncCalled_b == FALSE) {
     return E_NOT_OK;

@@ -113,8 +113,9 @@ Std_ReturnType Dcm_DcmObdMode01(Dcm_SrvOpStatusType OpStatus, Dcm_MsgContextType
   for (uint8 i = 0u; i < n; ++i) {
     const uint8 pid = pids[i];
     if (availability != 0u) {
-      if (room - pos < 5u) {
+      if (room - pos < 5u) {  // out of response space: the request is refused
         Dcm_DetError(kSidMode01, kErrNoRoom);
+        result = DCM_E_SUBFUNCTIONNOTSUPPORTED;
         break;
       }
       const uint32 mask = Dcm_Dsp_Mode1Bitmask_acs[pid >> 5].BitMask_u32;
@@ -136,6 +137,7 @@ Std_ReturnType Dcm_DcmObdMode01(Dcm_SrvOpStatusType OpStatus, Dcm_MsgContextType
     }
     if (room - pos < static_cast<uint32>(row->Pid_Size_u8) + 1u) {
       Dcm_DetError(kSidMode01, kErrNoRoom);
+      result = DCM_E_SUBFUNCTIONNOTSUPPORTED;
       break;
     }
     if (ReadPid(*row, ctx->resData + pos + 1u)) {

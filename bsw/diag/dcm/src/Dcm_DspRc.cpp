@@ -226,6 +226,8 @@ void ResetService() {
 
 }  // namespace
 
+void Dcm_SetFlagforRC(boolean flag) { s_IsRCSubfunctionCalled_b = flag; }
+
 extern "C" Std_ReturnType Dcm_GetActiveRid(uint16* rid) {
   if (rid == nullptr || s_IsRCSubfunctionCalled_b == FALSE || Dcm_adrRoutinePtr_pcst == nullptr) {
     return E_NOT_OK;

@@ -225,6 +225,10 @@ inline const Dcm_Dsld_connType& Dcm_ActiveConn() { return Dcm_DsldConnTable_pcst
 inline Dcm_Dsld_commodeType Dcm_ActiveChannelState() { return Dcm_active_commode_e[Dcm_ActiveConn().channel_idx_u8].ComMState; }
 inline boolean Dcm_IsDefaultSession() { return Dcm_DsldGlobal_st.idxActiveSession_u8 == 0u; }
 inline uint32 Dcm_UsToTicks(uint32 us, uint32 adjust) { return us > adjust ? (us - adjust) / DCM_TICK_US : 0u; }
+// Whether a 0x31 or 0x2F function is in work: also set while the project
+// hears of the service's confirmation, so that it can ask which RID or DID.
+void Dcm_SetFlagforRC(boolean flag);
+void Dcm_SetFlagforIOCBI(boolean flag);
 void Dcm_StartS3MaxMonitoring(void);
 void Dcm_SetP3MaxMonitoring(boolean flag);
 void Dcm_DslStateMachine(void);

@@ -95,7 +95,10 @@ void ComM_DCM_ActiveDiagnostic(NetworkHandleType n) { Rec("ComM_DCM_ActiveDiagno
 void ComM_DCM_InactiveDiagnostic(NetworkHandleType n) { Rec("ComM_DCM_InactiveDiagnostic", n); }
 void BswM_Dcm_ApplicationUpdated(void) { Rec("BswM_Dcm_ApplicationUpdated"); }
 
-Std_ReturnType DcmAppl_DcmGetRxPermission(Dcm_ProtocolType, PduIdType, const PduInfoType*, PduLengthType) { return E_OK; }
+Std_ReturnType DcmAppl_DcmGetRxPermission(Dcm_ProtocolType, PduIdType, const PduInfoType*, PduLengthType) {
+  DcmAppl_DidRequestReceived();  // as the project's does
+  return E_OK;
+}
 void DcmAppl_DcmIndicationFuncTpr(void) { Rec("DcmAppl_DcmIndicationFuncTpr"); }
 Std_ReturnType DcmAppl_DcmStartProtocol(Dcm_ProtocolType p) {
   Rec("DcmAppl_DcmStartProtocol", p);
@@ -108,6 +111,9 @@ Std_ReturnType DcmAppl_DcmStopProtocol(Dcm_ProtocolType p) {
 void DcmAppl_DcmComModeError(NetworkHandleType n) { Rec("DcmAppl_DcmComModeError", n); }
 void DcmAppl_DcmConfirmation(uint8 sid, PduIdType, uint16, Dcm_ConfirmationStatusType status) {
   Rec("DcmAppl_DcmConfirmation", sid * 16 + status);
+  uint16 id = 0u;
+  project.ridAtConfirmation = Dcm_GetActiveRid(&id) == E_OK ? id : -1;
+  project.didAtConfirmation = Dcm_GetActiveIOCBIDid(&id) == E_OK ? id : -1;
 }
 void DcmAppl_DcmConfirmation_GeneralReject(uint8 sid, PduIdType, Dcm_ConfirmationStatusType status) {
   Rec("DcmAppl_DcmConfirmation_GeneralReject", sid * 16 + status);
@@ -130,7 +136,7 @@ void DcmAppl_DcmSesCtrlChangeIndication(Dcm_SesCtrlType, Dcm_SesCtrlType) {}
 void DcmAppl_Switch_DcmDiagnosticSessionControl(uint8 mode) { Rec("DcmAppl_Switch_DcmDiagnosticSessionControl", mode); }
 Std_ReturnType DcmAppl_DcmEcuResetPreparation(uint8, Dcm_NegativeResponseCodeType*) { return E_OK; }
 void DcmAppl_Switch_DcmEcuReset(uint8) {}
-void DcmAppl_Switch_DcmExecuteEcuReset(uint8 mode) { Rec("DcmAppl_Switch_DcmExecuteEcuReset", mode); }
+void DcmAppl_Switch_DcmExecuteEcuReset(uint8 type) { Rec("DcmAppl_Switch_DcmExecuteEcuReset", type); }
 void DcmAppl_Switch_DcmExecuteDscReset(uint8 mode) { Rec("DcmAppl_Switch_DcmExecuteDscReset", mode); }
 void DcmAppl_Switch_DcmExecuteReset(void) {}
 void DcmAppl_Switch_DcmBootLoaderReset(void) {}

@@ -33,6 +33,10 @@ struct Project {
   // Routines: what the routine functions behind the glue answer, the NRC
   // they write and the block length they report.
   Std_ReturnType routineResult = E_OK;
+  // What Dcm_GetActiveRid and Dcm_GetActiveIOCBIDid answered during the last
+  // project confirmation (-1: E_NOT_OK).
+  int ridAtConfirmation = -1;
+  int didAtConfirmation = -1;
   uint8 routineNrc = 0u;
   uint16 routineBlockLength = 0u;
   // I/O control: what the project's control functions answer.

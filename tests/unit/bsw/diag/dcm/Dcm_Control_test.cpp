@@ -2,6 +2,7 @@
 // dispatcher with this ECU's tables, against recording fakes of the project
 // functions, the RTE and the mode manager.
 #include "DcmTest.h"
+#include "Dcm_Control.h"
 #include "DidFakes.h"
 #include "Rte_Mode.h"
 
@@ -50,6 +51,10 @@ using Strings = std::vector<std::string>;
 TEST_F(ControlTest, RoutinesAnswerByTheirMasksSizesAndSequence) {
   EXPECT_EQ(Exchange(kPhys, {0x31, 0x01, 0xFF, 0x00, 0x00}), (Bytes{0x71, 0x01, 0xFF, 0x00}));
   EXPECT_TRUE(dcmfake::Called("DcmAppl_DcmSetFault(0,0)"));
+  Main();
+  EXPECT_EQ(dcmfake::project.ridAtConfirmation, 0xFF00) << "the project's confirmation may ask for the RID";
+  uint16 rid = 0u;
+  EXPECT_EQ(Dcm_GetActiveRid(&rid), E_NOT_OK) << "only during it";
   EXPECT_EQ(Exchange(kPhys, {0x31, 0x01, 0xFF, 0x01, 0x01, 0x02}), (Bytes{0x7F, 0x31, 0x31}));  // default session
   Extended();
   EXPECT_EQ(Exchange(kPhys, {0x31, 0x01, 0xFF, 0x01, 0x01, 0x02}), (Bytes{0x7F, 0x31, 0x33}));  // locked
@@ -120,6 +125,8 @@ TEST_F(ControlTest, ShortTermAdjustmentDrivesTheElementsTheMaskEnables) {
             (Bytes{0x6F, 0xF4, 0x00, 0x03, 0x0A, 0x0B, 0x0A, 0x0B}));
   EXPECT_EQ(Calls("DcmAppl_DcmDspData_F400"), (Strings{"DcmAppl_DcmDspData_F400_0_DcmShortTermAdjustment(17,34)",
                                                       "DcmAppl_DcmDspData_F400_1_DcmShortTermAdjustment(51,68)"}));
+  Main();
+  EXPECT_EQ(dcmfake::project.didAtConfirmation, 0xF400) << "the project's confirmation may ask for the DID";
   dcmfake::calls.clear();
   EXPECT_EQ(Exchange(kPhys, {0x2F, 0xF4, 0x00, 0x03, 0x11, 0x22, 0x33, 0x44, 0x40}).at(0), 0x6F);
   EXPECT_EQ(Calls("DcmAppl_DcmDspData_F400"), (Strings{"DcmAppl_DcmDspData_F400_1_DcmShortTermAdjustment(51,68)"}));

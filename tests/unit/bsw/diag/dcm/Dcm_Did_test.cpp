@@ -150,8 +150,12 @@ TEST_F(DidTest, RteDataServicesPendingFailingAndCancelled) {
 TEST_F(DidTest, TheResponseIsFilledFromItsEndWhileAnEarlierDidIsPending) {
   TestAppl_EngineSpeed_u8 = 0x77u;
   didfake::rte.pendingReads = 1000000;
+  uint16 did = 0u;
+  EXPECT_EQ(Dcm_GetActiveDid(&did), E_NOT_OK);
   ASSERT_EQ(Request(kPhys, {0x22, 0xFE, 0x33, 0xFE, 0x04}), BUFREQ_OK);
   Main(3);
+  ASSERT_EQ(Dcm_GetActiveDid(&did), E_OK);  // the one being read
+  EXPECT_EQ(did, 0xFE33u);
   // Response: FE 33 xx xx FE 04 77, after the response id at byte 2.
   const uint8* res = Dcm_DsldDiagBuffer_au8 + 3;
   EXPECT_EQ(Bytes(res + 4, res + 7), (Bytes{0xFE, 0x04, 0x77}));
@@ -271,6 +275,56 @@ TEST_F(DidTest, TheTestByteIsTheFirstByteOfBlock15AndTheOthersKeepTheirValues) {
   EXPECT_EQ(Exchange(kPhys, {0x22, 0xFD, 0x00}), (Bytes{0x62, 0xFD, 0x00, 0x5A}));
   // Two bytes for the one-byte DID.
   EXPECT_EQ(Exchange(kPhys, {0x2E, 0xFD, 0x00, 0x5A, 0x5B}), (Bytes{0x7F, 0x2E, 0x13}));
+}
+
+// A response-pending that a service forces is sent only once less than
+// half of P2* (5 s: 250 ticks of 10 ms) remains after the last one.
+TEST_F(DidTest, AForcedResponsePendingWaitsForHalfOfP2Star) {
+  didfake::rte.pendingReads = 1000000;
+  ASSERT_EQ(Request(kPhys, {0x22, 0xFE, 0x33}), BUFREQ_OK);
+  ASSERT_EQ(Response(100), (Bytes{0x7F, 0x22, 0x78}));
+  for (const uint32 remaining : {251u, 250u, 249u}) {
+    SCOPED_TRACE(remaining);
+    Dcm_DsldGlobal_st.dataTimeoutMonitor_u32 = remaining;
+    ASSERT_EQ(Dcm_ForceRespPend(), E_OK);
+    EXPECT_EQ(dcmfake::transmits.size(), remaining < 250u ? 1u : 0u);
+  }
+  EXPECT_EQ(Response(1), (Bytes{0x7F, 0x22, 0x78}));
+  didfake::rte.pendingReads = 0;
+  EXPECT_EQ(Final().at(0), 0x62u);
+}
+
+// A request the Dcm gives up (here the response-pending limit) leaves its
+// NVRAM job running; the next request for the test byte starts a job of
+// its own instead of taking the old one's outcome.
+TEST_F(DidTest, TheTestByteStartsANewJobForEachRequest) {
+  didfake::nvm.stored[15] = Bytes(NVM_TEST_DATA_SIZE, 0x11u);
+  Unlock(1u);
+  didfake::nvm.hold = true;
+  EXPECT_EQ(Ask({0x22, 0xFD, 0x00}), (Bytes{0x7F, 0x22, 0x10}));
+  didfake::nvm.hold = false;
+  didfake::EndJobs();  // the abandoned read ends with 0x11
+  EXPECT_EQ(Exchange(kPhys, {0x2E, 0xFD, 0x00, 0x22}), (Bytes{0x6E, 0xFD, 0x00}));
+  EXPECT_EQ(Exchange(kPhys, {0x22, 0xFD, 0x00}), (Bytes{0x62, 0xFD, 0x00, 0x22}));
+
+  didfake::nvm.hold = true;
+  EXPECT_EQ(Ask({0x2E, 0xFD, 0x00, 0x33}), (Bytes{0x7F, 0x2E, 0x10}));
+  didfake::nvm.hold = false;
+  didfake::EndJobs();  // the abandoned write stores 0x33
+  EXPECT_EQ(Exchange(kPhys, {0x2E, 0xFD, 0x00, 0x44}), (Bytes{0x6E, 0xFD, 0x00}));
+  EXPECT_EQ(didfake::nvm.stored[15][0], 0x44u);
+  EXPECT_EQ(Exchange(kPhys, {0x22, 0xFD, 0x00}), (Bytes{0x62, 0xFD, 0x00, 0x44}));
+}
+
+// A block never written reads as its defaults; one that cannot be read at
+// all is refused as every unreadable NVRAM element is.
+TEST_F(DidTest, TheTestByteOfANewImage) {
+  Unlock(1u);
+  EXPECT_EQ(Exchange(kPhys, {0x22, 0xFD, 0x00}), (Bytes{0x7F, 0x22, 0x22}));
+  didfake::nvm.defaults[15] = Bytes(NVM_TEST_DATA_SIZE, 0xA0u);
+  EXPECT_EQ(Exchange(kPhys, {0x22, 0xFD, 0x00}), (Bytes{0x62, 0xFD, 0x00, 0xA0}));
+  didfake::nvm.accept = E_NOT_OK;
+  EXPECT_EQ(Exchange(kPhys, {0x22, 0xFD, 0x00}), (Bytes{0x7F, 0x22, 0x22}));
 }
 
 TEST(DidSignalTest, PacksEachTypeAtItsPositionInItsByteOrder) {

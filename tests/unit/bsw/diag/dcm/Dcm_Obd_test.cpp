@@ -77,6 +77,30 @@ TEST_F(DcmObdTest, DtcListsSetTheFilterWithTheUdsFormat) {
   EXPECT_EQ(dem.filters[1].mask, 0x04);
 }
 
+// PIDs that do not all fit the response space refuse the request (0x12),
+// never answer with the PIDs that fitted.
+TEST_F(DcmObdTest, Mode01OutOfResponseSpaceIsRefused) {
+  uint8 req[2] = {0x00, 0x20};
+  uint8 res[16] = {};
+  for (const uint32 room : {10u, 9u, 4u}) {
+    SCOPED_TRACE(room);
+    Dcm_MsgContextType ctx{};
+    ctx.reqData = req;
+    ctx.reqDataLen = 2u;
+    ctx.resData = res;
+    ctx.resMaxDataLen = room;
+    Dcm_NegativeResponseCodeType nrc = 0u;
+    const Std_ReturnType r = Dcm_DcmObdMode01(DCM_INITIAL, &ctx, &nrc);
+    if (room >= 10u) {
+      EXPECT_EQ(r, E_OK);
+      EXPECT_EQ(ctx.resDataLen, 10u);
+    } else {
+      EXPECT_EQ(r, E_NOT_OK);
+      EXPECT_EQ(nrc, 0x12u);
+    }
+  }
+}
+
 TEST_F(DcmObdTest, ListTooLongForTheResponseIsRefused) {
   dem.dtcs = demfake::Population(0x80, 0x08u);
   for (demfake::Dtc& d : dem.dtcs) {

@@ -74,12 +74,12 @@ TEST_F(DcmTest, SessionIsReportedAsTheOldOneUntilTheConfirmationIsProcessed) {
 TEST_F(DcmTest, EcuResetAnswersFirstAndResetsAfterTheConfirmation) {
   ASSERT_EQ(Request(kPhys, {0x11, 0x01}), BUFREQ_OK);
   EXPECT_EQ(Response(), (Bytes{0x51, 0x01}));
-  EXPECT_FALSE(dcmfake::Called("DcmAppl_Switch_DcmExecuteEcuReset(2)"));
+  EXPECT_FALSE(dcmfake::Called("DcmAppl_Switch_DcmExecuteEcuReset(1)"));
   Main();
   // The project hears of the confirmation once, before the reset.
   const auto calls = dcmfake::Take();
   const auto conf = std::find(calls.begin(), calls.end(), "DcmAppl_DcmConfirmation(" + std::to_string(0x11 * 16) + ")");
-  const auto reset = std::find(calls.begin(), calls.end(), "DcmAppl_Switch_DcmExecuteEcuReset(2)");
+  const auto reset = std::find(calls.begin(), calls.end(), "DcmAppl_Switch_DcmExecuteEcuReset(1)");
   ASSERT_NE(conf, calls.end());
   ASSERT_NE(reset, calls.end());
   EXPECT_LT(conf, reset);

@@ -47,6 +47,8 @@ TEST_F(DcmTest, S3KeepsANonDefaultSessionWhileTesterPresentArrives) {
 
 TEST_F(DcmTest, ObdRequestPreemptsUdsOnCanWhileIpIsRefused) {
   Dcm_ComM_FullComModeEntered(kEth);
+  uint32 rxSize = 0u;
+  EXPECT_EQ(Dcm_GetActiveProtocolRxBufferSize(&rxSize), E_NOT_OK) << "no protocol started";
   ASSERT_EQ(Request(kPhys, {0x29, 0x00}), BUFREQ_OK);
   Main(5);
   ASSERT_EQ(Response(1), kPending);
@@ -62,6 +64,8 @@ TEST_F(DcmTest, ObdRequestPreemptsUdsOnCanWhileIpIsRefused) {
   Dcm_ProtocolType protocol = 0u;
   ASSERT_EQ(Dcm_GetActiveProtocol(&protocol), E_OK);
   EXPECT_EQ(protocol, 0x00u);
+  ASSERT_EQ(Dcm_GetActiveProtocolRxBufferSize(&rxSize), E_OK);
+  EXPECT_EQ(rxSize, 255u);
   // The OBD request is answered at once; the UDS request ends without an answer.
   EXPECT_EQ(Response(5), (Bytes{0x41, 0x00, 0x00, 0x00, 0x00, 0x01}));
   EXPECT_EQ(Response(5), Bytes{});
@@ -245,7 +249,7 @@ TEST_F(DcmTest, StoredWarmRequestOfAnEcuResetIsDiscarded) {
   Dcm_Init();
   Dcm_ComM_FullComModeEntered(kCan);
   EXPECT_EQ(Response(5), Bytes{});
-  EXPECT_FALSE(dcmfake::Called("DcmAppl_Switch_DcmExecuteEcuReset(2)"));
+  EXPECT_FALSE(dcmfake::Called("DcmAppl_Switch_DcmExecuteEcuReset(1)"));
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ void EndJobs() {
     } else if (nvm.stored.count(j.block) != 0u) {
       std::memcpy(j.buffer, nvm.stored[j.block].data(), n);
       nvm.last[j.block] = NVM_REQ_OK;
+    } else if (nvm.defaults.count(j.block) != 0u) {
+      std::memcpy(j.buffer, nvm.defaults[j.block].data(), n);
+      nvm.last[j.block] = NVM_REQ_RESTORED_FROM_ROM;
     } else {
       nvm.last[j.block] = NVM_REQ_NV_INVALIDATED;
     }

@@ -21,6 +21,7 @@ struct Job {
 struct Nvm {
   std::map<NvM_BlockIdType, std::vector<uint8>> stored;  // blocks ever written
   std::map<NvM_BlockIdType, NvM_RequestResultType> last;  // results of ended jobs
+  std::map<NvM_BlockIdType, std::vector<uint8>> defaults;  // restored when a block never written is read
   std::vector<Job> jobs;                                  // every job accepted
   std::vector<Job> running;
   bool hold = false;  // jobs stay pending until End()
@@ -29,7 +30,8 @@ struct Nvm {
 };
 extern Nvm nvm;
 // Ends the running jobs: reads copy the stored bytes (a block never written
-// fails), writes store the bytes their buffer holds now.
+// is restored from its defaults or fails), writes store the bytes their
+// buffer holds now.
 void EndJobs();
 
 struct Rte {
