@@ -172,5 +172,7 @@ Std_ReturnType Dem_SetWIRStatus(Dem_EventIdType EventId, boolean WIRStatus);
 
 // Prestored freeze frames.
 Std_ReturnType Dem_PrestoreFreezeFrame(Dem_EventIdType EventId);
+Std_ReturnType Dem_PrestoreFreezeFrameWithEnvData(Dem_EventIdType EventId, Dem_DebugDataType debug0,
+                                                  Dem_DebugDataType debug1);
 Std_ReturnType Dem_ClearPrestoredFreezeFrame(Dem_EventIdType EventId);
 }

@@ -1,6 +1,7 @@
 // Debouncing: the dispatch to an event's debounce class, the reset
 // conditions, the fault detection counter and the services that read,
 // reset or move an event's debounce state.
+#include "Dem_DtcInfo.h"
 #include "Dem_Prv.h"
 
 namespace {
@@ -137,9 +138,10 @@ Std_ReturnType Dem_DebGetDebounceCounter4Calculation(Dem_EventIdType id, sint16*
   }
   const auto* sets = static_cast<const Dem_DebounceMonitorInternal*>(cls->paramSet);
   sint8 fdc = 0;
-  // Without a callback the monitor's counter comes from the global FDC
-  // service, which this ECU does not have.
-  const Std_ReturnType r = sets[set].funcPointer_GetFDC != nullptr ? sets[set].funcPointer_GetFDC(&fdc) : E_NOT_OK;
+  // Without a callback of its own the monitor's counter comes from the
+  // global service (derived from the event's tested and failed bits).
+  const Std_ReturnType r = sets[set].funcPointer_GetFDC != nullptr ? sets[set].funcPointer_GetFDC(&fdc)
+                                                                   : Dem_GlobalGetFaultDetectionCounter(id, &fdc);
   *debounceCounter = fdc;
   return r;
 }

@@ -176,11 +176,17 @@ void Dem_EvBuffDistributorMainFunction(void) {
 
 extern "C" {
 
-Std_ReturnType Dem_PrestoreFreezeFrame(Dem_EventIdType EventId) {
+// The debug values are not kept: the prestored frame is captured as for
+// any other entry of the buffer.
+Std_ReturnType Dem_PrestoreFreezeFrameWithEnvData(Dem_EventIdType EventId, Dem_DebugDataType, Dem_DebugDataType) {
   if (Dem_EvtCheckUse(DEM_SID_PRESTOREFREEZEFRAME, EventId) != E_OK) {
     return E_NOT_OK;
   }
   return Dem_EvBuffInsert(DEM_EVBUFF_PRESTORE, EventId) ? E_OK : E_NOT_OK;
+}
+
+Std_ReturnType Dem_PrestoreFreezeFrame(Dem_EventIdType EventId) {
+  return Dem_PrestoreFreezeFrameWithEnvData(EventId, 0u, 0u);
 }
 
 Std_ReturnType Dem_ClearPrestoredFreezeFrame(Dem_EventIdType EventId) {

@@ -1,5 +1,7 @@
 #include "DemFakes.h"
 
+#include "Dem_DtcInfo.h"
+
 using namespace demfake;
 
 // The hand-overs, recording.
@@ -23,3 +25,10 @@ void Dem_EvBuffDistributorMainFunction(void) {}
 void Dem_EvMemStartOperationCycle(Dem_OperationCycleList, uint8) {}
 Dem_OperationCycleList Dem_NvGetOperationCycleStates(void) { return 0u; }
 void Dem_NvSetOperationCycleStates(Dem_OperationCycleList) {}
+// The global counter service (the event readers are not linked here); no
+// monitor-internal set of this configuration asks it.
+Std_ReturnType Dem_GlobalGetFaultDetectionCounter(Dem_EventIdType, sint8* fdc) {
+  ADD_FAILURE() << "the global counter service was asked";
+  *fdc = 0;
+  return E_NOT_OK;
+}

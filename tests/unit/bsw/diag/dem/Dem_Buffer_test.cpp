@@ -103,13 +103,17 @@ TEST_F(DemPartTest, PrestoredFreezeFramesUseLocationsZeroAndOneAndAFailureKeepsT
   // Services: checks, then removal of one or all.
   EXPECT_EQ(Dem_ClearPrestoredFreezeFrame(0u), E_NOT_OK);
   EXPECT_EQ(Dem_PrestoreFreezeFrame(95u), E_NOT_OK);
+  EXPECT_EQ(Dem_PrestoreFreezeFrameWithEnvData(95u, 1u, 2u), E_NOT_OK);
   EXPECT_EQ(TakeErrors(), (std::vector<demfake::Error>{{DEM_SID_CLEARPRESTOREDFREEZEFRAME, DEM_E_WRONG_PARAM},
+                                                       {DEM_SID_PRESTOREFREEZEFRAME, DEM_E_WRONG_PARAM},
                                                        {DEM_SID_PRESTOREFREEZEFRAME, DEM_E_WRONG_PARAM}}));
   ASSERT_EQ(Dem_PrestoreFreezeFrame(44u), E_OK);
   EXPECT_EQ(Dem_ClearPrestoredFreezeFrame(44u), E_OK);
   EXPECT_EQ(Loc(0).eventId, 0u);
   EXPECT_EQ(Loc(1).eventId, 42u);
-  ASSERT_EQ(Dem_PrestoreFreezeFrame(44u), E_OK);
+  ASSERT_EQ(Dem_PrestoreFreezeFrameWithEnvData(44u, 7u, 8u), E_OK);
+  EXPECT_EQ(Loc(0).eventType, 6u);
+  EXPECT_EQ(Loc(0).eventId, 44u);
   Dem_EvBuffRemoveAllPrestored();
   EXPECT_EQ(Loc(0).eventId, 0u);
   EXPECT_EQ(Loc(1).eventId, 0u);
