@@ -432,7 +432,11 @@ BufReq_ReturnType J1939Dcm_CopyTxData(PduIdType id, const PduInfoType* info, Ret
     return BUFREQ_E_NOT_OK;
   }
   const J1939Dcm_MsgContextType& c = J1939Dcm_GlobalRam_st;
-  if (id != c.txConfPduId || c.ProcessState != J1939DCM_WAITFORTXCONF) {
+  if (id != c.txConfPduId) {
+    Report(J1939DCM_SID_COPYTXDATA, J1939DCM_E_INVALID_PDU_SDU_ID);
+    return BUFREQ_E_NOT_OK;
+  }
+  if (c.ProcessState != J1939DCM_WAITFORTXCONF) {
     Report(J1939DCM_SID_COPYTXDATA, J1939DCM_E_INVALID_STATE);
     return BUFREQ_E_NOT_OK;
   }

@@ -293,6 +293,20 @@ TEST_F(J1939DcmTest, ResponsePathAndHelpers) {
   EXPECT_EQ(J1939Dcm_CopyRxData(0u, &info, &size), BUFREQ_OK);
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(g_det, std::vector<Det>{J1939Error(J1939DCM_SID_COPYTXDATA, 1)});
+  // With transmit PDUs: a copy for a PDU other than the one awaiting its
+  // confirmation names the PDU (1), a copy in another state the state (6).
+  J1939Dcm_MasterConf_tst withTx = J1939Dcm_MasterConf_cs;
+  withTx.J1939Dcm_NofTxPdu_u16 = 2u;
+  const J1939Dcm_ConfigType config{&withTx};
+  J1939Dcm_DeInit();
+  J1939Dcm_Init(&config);
+  J1939Dcm_GlobalRam_st.txConfPduId = 1u;
+  J1939Dcm_GlobalRam_st.ProcessState = J1939DCM_WAITFORTXCONF;
+  g_det.clear();
+  EXPECT_EQ(J1939Dcm_CopyTxData(0u, &info, nullptr, &left), BUFREQ_E_NOT_OK);
+  J1939Dcm_GlobalRam_st.ProcessState = J1939DCM_IDLE;
+  EXPECT_EQ(J1939Dcm_CopyTxData(1u, &info, nullptr, &left), BUFREQ_E_NOT_OK);
+  EXPECT_EQ(g_det, (std::vector<Det>{J1939Error(J1939DCM_SID_COPYTXDATA, 1), J1939Error(J1939DCM_SID_COPYTXDATA, 6)}));
 }
 
 }  // namespace
