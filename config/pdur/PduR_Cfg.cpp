@@ -80,13 +80,14 @@ const PduR_upTpCopyRxDataFuncType PduR_upTpCopyRxDataTable[PDUR_CFG_NUM_UP_TP_RX
     {Dlt_CopyRxData}, {J1939Dcm_CopyRxData}, {LdCom_CopyRxData}};
 
 // Log and trace has no transport-protocol reception (its start of reception
-// refuses every one), and its indication entry takes received data, not a
-// result: an ended reception has nothing to hand it.
+// refuses every one); its indication entry takes received data, not a
+// result: an ended reception hands it an empty PDU (the data went through
+// the copy entry).
 const PduR_upTpRxIndicationFuncType PduR_upTpRxIndicationTable[PDUR_CFG_NUM_UP_TP_RX] = {
     {CDDtoLinTP_RxIndication}, {Dcm_TpRxIndication},
-    {[](PduIdType id, Std_ReturnType result) {
-      (void)id;
-      (void)result;
+    {[](PduIdType id, Std_ReturnType) {
+      const PduInfoType ended{nullptr, 0u};
+      Dlt_RxIndication(id, &ended);
     }},
     {J1939Dcm_TpRxIndication}, {LdCom_TpRxIndication}};
 

@@ -282,7 +282,8 @@ TEST_F(PduRTest, EveryTransportRowReachesItsUpperModule) {
       (void)lo.copyRx(id, &info, &size);
       lo.rxInd(id, E_NOT_OK);
       if (dlt) {
-        EXPECT_TRUE(Names().empty());
+        EXPECT_EQ(Names(), Names_t{"Dlt_RxIndication"}) << "the ended reception reaches the module";
+        EXPECT_EQ(comfake::Calls()[0].id, row.upId);
         continue;
       }
       EXPECT_EQ(Names(), (Names_t{kUpTpCopyRx[row.upProvideRxBufID], kUpTpRxInd[row.upRxIndicationID]}));
