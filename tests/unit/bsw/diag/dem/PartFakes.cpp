@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Dem_DtcInfo.h"
+
 namespace partfake {
 std::vector<EvMemCall> evMem;
 uint8 captureCount = 0u;
@@ -60,4 +62,12 @@ void DemPartTest::SetUp() {
   evMem.clear();
   captureCount = 0u;
   onEvMem = nullptr;
+}
+
+// The global counter service (the event readers are not linked here); no
+// monitor-internal set of this configuration asks it.
+Std_ReturnType Dem_GlobalGetFaultDetectionCounter(Dem_EventIdType, sint8* fdc) {
+  ADD_FAILURE() << "the global counter service was asked";
+  *fdc = 0;
+  return E_NOT_OK;
 }
