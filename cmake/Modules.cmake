@@ -15,6 +15,7 @@ set(VECU_REAL_MODULES
   Xcp
   Logger OsMonitor Runtime
   ToolAccess CoSim
+  Mfx Bfx
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>
