@@ -21,46 +21,49 @@ static inline uint8 Mfx_Prv_Min_u8_Inl(uint8 x_value, uint8 y_value) {
 
 /* ---- 64-by-32 division ---------------------------------------------------
  * min(floor(x / y), 4294967295), and 4294967295 for y = 0, with 32-by-32
- * divisions only. */
+ * divisions only. The quotient fits 32 bits exactly when the high word of x
+ * is below y. Then it is found as two 16-bit digits: y is normalised (top bit
+ * set), each digit is estimated from the top 32 bits of the partial
+ * remainder divided by the top 16 bits of y, and the estimate, at most two
+ * too large, is corrected with the low 16 bits of y. */
 static inline uint32 Mfx_Prv_Div_u64u32_u32_Inl(Mfx_uint64 x, uint32 y) {
-  Mfx_uint64 q;
-  if (y == 0u) {
-    return 0xFFFFFFFFu;
+  const uint32 b = 0x10000u;
+  const uint32 xh = (uint32)(x >> 32);
+  const uint32 xl = (uint32)x;
+  uint32 s, v, vn1, vn0, un32, un10, un1, un0, un21, q1, q0, rhat;
+  if (xh >= y) {
+    return 0xFFFFFFFFu; /* also y = 0 */
   }
-  if (y >= 0x80000000u) {
-    /* Each step takes the remainder's high word as a lower bound of what is
-     * still to come; the high word at least halves per step. */
-    Mfx_uint64 rem = x;
-    uint32 h = (uint32)(rem >> 32);
-    q = 0u;
-    while (h != 0u) {
-      q += h;
-      rem -= (Mfx_uint64)h * y;
-      h = (uint32)(rem >> 32);
-    }
-    q += (uint32)rem / y;
-  } else {
-    /* Long division, one bit per step, of the low word below the high
-     * word's remainder (which stays below y < 2^31, so its shift fits). */
-    const uint32 xh = (uint32)(x >> 32);
-    uint32 lo = (uint32)x;
-    uint32 rh = xh % y;
-    int i;
-    q = xh / y;
-    for (i = 0; (i < 32) && (q < 0xFFFFFFFFu); ++i) {
-      rh = (rh << 1) | (lo >> 31);
-      lo <<= 1;
-      q <<= 1;
-      if (rh >= y) {
-        rh -= y;
-        q += 1u;
-      }
-    }
-    if (i < 32) {
-      return 0xFFFFFFFFu;
+  s = (uint32)__builtin_clz(y);
+  v = y << s;
+  vn1 = v >> 16;
+  vn0 = v & 0xFFFFu;
+  un32 = (s == 0u) ? xh : ((xh << s) | (xl >> (32u - s)));
+  un10 = xl << s;
+  un1 = un10 >> 16;
+  un0 = un10 & 0xFFFFu;
+
+  q1 = un32 / vn1;
+  rhat = un32 - (q1 * vn1);
+  while ((q1 >= b) || ((q1 * vn0) > ((b * rhat) + un1))) {
+    q1 -= 1u;
+    rhat += vn1;
+    if (rhat >= b) {
+      break;
     }
   }
-  return (q > 0xFFFFFFFFu) ? 0xFFFFFFFFu : (uint32)q;
+  un21 = (un32 * b) + un1 - (q1 * v); /* the true value is below v: mod 2^32 is exact */
+
+  q0 = un21 / vn1;
+  rhat = un21 - (q0 * vn1);
+  while ((q0 >= b) || ((q0 * vn0) > ((b * rhat) + un0))) {
+    q0 -= 1u;
+    rhat += vn1;
+    if (rhat >= b) {
+      break;
+    }
+  }
+  return (q1 * b) + q0;
 }
 
 /* |v| as unsigned: -2^63 gives 2^63. */

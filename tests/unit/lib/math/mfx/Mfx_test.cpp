@@ -164,6 +164,12 @@ TEST(Mfx, DivisionCoreOnBothBranchesAndAtTheSaturationEdge) {
       dividends.push_back(rng() >> (rng() % 64));
     }
     if (y != 0u) {
+      // exact multiples and their neighbours: quotient digits without a
+      // remainder, and one below
+      for (int i = 0; i < 20; ++i) {
+        const uint64 m = static_cast<uint64>(static_cast<uint32>(rng() >> (rng() % 32))) * y;
+        dividends.insert(dividends.end(), {m, m + (y - 1u), m - 1u});
+      }
       // the largest dividends whose quotient still fits, and the first beyond
       const uint64 edge = static_cast<uint64>(kMaxU32) * y;
       dividends.insert(dividends.end(), {edge, edge + (y - 1u), edge - 1u});
