@@ -17,6 +17,7 @@ set(VECU_REAL_MODULES
   ToolAccess CoSim
   kvo_VTQ
   CanTrcv Spi
+  Mfx Bfx
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

@@ -1,5 +1,6 @@
 // Reception: the router's indication, immediate and deferred processing of
 // received I-PDUs, and the receive services of the layers above.
+#include "Bfx.h"
 #include "Com_Prv.h"
 
 namespace {
@@ -12,10 +13,6 @@ struct {
   Com_RxGwQueueIndexType writeIdx;
   Com_RxGwQueueIndexType readIdx;
 } Com_RxGwQueue_S;
-
-inline uint8 BitOf(const uint8* data, uint32 bitPos) {
-  return static_cast<uint8>((data[bitPos / 8u] >> (bitPos % 8u)) & 1u);
-}
 
 // Length of a dynamic signal's data in a reception of rxLength bytes,
 // clamped to the signal's maximum size so that the copy stays inside the
@@ -51,7 +48,11 @@ uint32 LastByte(const Com_Prv_xRxSigCfg_tst& sig) {
 boolean EvaluateUpdateBit(uint16 updateBitPos, const uint8* data, PduLengthType length,
                           const Com_UpdatebitTimeoutInfo* timers, uint32& nextEntry, uint16 objectId,
                           boolean dmActive, boolean groupTimers) {
-  const boolean updated = ((length > (updateBitPos / 8u)) && (BitOf(data, updateBitPos) == 0u)) ? FALSE : TRUE;
+  const boolean updated =
+      ((length > (updateBitPos / 8u)) &&
+       (Bfx_Prv_GetBit_u8u8_u8_Inl(data[updateBitPos / 8u], static_cast<uint8>(updateBitPos % 8u)) == 0u))
+          ? FALSE
+          : TRUE;
   if ((timers != nullptr) && (dmActive != FALSE) && (nextEntry < timers->numWithUpdateBit) &&
       (timers->TimeoutInfo_Ref[nextEntry].SigId == objectId)) {
     if (updated != FALSE) {

@@ -3,6 +3,7 @@
 // layer's trigger transmit.
 #include <cstring>
 
+#include "Bfx.h"
 #include "Com_Prv.h"
 #include "PduR.h"
 
@@ -15,11 +16,11 @@ inline boolean TxBusy(PduIdType tx) {
 }
 
 inline void SetUpdateBit(uint8* buf, uint16 pos) {
-  buf[pos / 8u] = static_cast<uint8>(buf[pos / 8u] | (1u << (pos % 8u)));
+  Bfx_Prv_SetBit_u8u8_Inl(&buf[pos / 8u], static_cast<uint8>(pos % 8u));
 }
 
 inline void ClearUpdateBit(uint8* buf, uint16 pos) {
-  buf[pos / 8u] = static_cast<uint8>(buf[pos / 8u] & ~(1u << (pos % 8u)));
+  Bfx_Prv_ClrBit_u8u8_Inl(&buf[pos / 8u], static_cast<uint8>(pos % 8u));
 }
 
 // The caller's value of a signal of the given type, zero-extended.
