@@ -12,6 +12,7 @@ set(VECU_REAL_MODULES
   EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM
   Dem Dcm FiM Dlt J1939Dcm
+  J1939Nm J1939Rm J1939Tp
   Xcp
   Logger OsMonitor Runtime
   ToolAccess CoSim
