@@ -215,6 +215,13 @@ TEST_F(J1939TpTest, AnnouncementsAndFramesThatAreNotTaken) {
   for (int n = 1; n <= 255; ++n) Rx(kBamDt, Dt(static_cast<uint8>(n)));
   EXPECT_EQ(g_received.size(), 1785u);
   EXPECT_EQ(g_router.back(), "end 0 ok");
+  // An RTS of 0 bytes: no CTS, nothing for the upper layer.
+  SetUp();
+  Rx(kCmdtCm, Rts(0));
+  Rx(kCmdtDt, Dt(1));
+  Mains(10);
+  EXPECT_TRUE(g_control.empty());
+  EXPECT_TRUE(g_router.empty());
 }
 
 TEST_F(J1939TpTest, CmdtGrantsBlocksByCtsAndEndsWithTheAcknowledgement) {
