@@ -46,8 +46,10 @@
 #define J1939NM_NULL_ADDRESS 0xFEu
 #define J1939NM_GLOBAL_ADDRESS 0xFFu
 #define J1939NM_PGN_ADDRESS_CLAIMED 0xEE00u
-// Claims resent after a missing confirmation or a refused transmission
-// before the node gives up and reports J1939NM_E_UNINIT at its main function.
+// A claim whose confirmation does not come, or whose transmission is
+// refused, is sent again at most this many times; then the node gives up
+// until its next claim and its main function reports development error 1
+// once.
 #define J1939NM_MAX_AC_RETRIES 3u
 
 typedef uint8 J1939Nm_StatusType;
