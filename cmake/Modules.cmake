@@ -8,6 +8,8 @@ set(VECU_REAL_MODULES
   Det BswSrv StackSup OsTasks
   Fls Fee MemIf NvM
   McalFrame Port Dio Can CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
+
+  McalFrame Can Fr CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
   Os
   EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM
