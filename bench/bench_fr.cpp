@@ -6,6 +6,8 @@
 // recording stand-in (events counted, not stored).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "FakeVm.h"
 #include "Fr_Implementation.h"
 #include "Fr_Virtual.h"
@@ -30,13 +32,16 @@ void Online() {
 }
 
 // Fills every transmit LPdu's buffer without sending (the controller is
-// passive meanwhile), then makes it active again.
+// passive meanwhile, which the driver's write refuses: the frames go to the
+// cluster directly), then makes it active again.
 void FillAll() {
   static const uint8 data[42] = {1, 2, 3};
   (void)Fr_ChangePOCState_Internal(0, FR_POCSTATE_NORMAL_PASSIVE);
   const Fr_ControllerConfigType& c = Fr_ConfigData.Controllers[0];
   for (uint32 i = 0; i < c.LPduCount; ++i) {
-    if (c.LPduConfig[i].Direction == FR_TRANSMIT_LPDU) (void)Fr_TransmitTxLPdu_helper(0, c.LPduConfig[i].LpduIdx, data, 42, TRUE);
+    if (c.LPduConfig[i].Direction == FR_TRANSMIT_LPDU) {
+      (void)Fr_Virtual.TransmitFrame(c.HwId, c.LPduConfig[i].LpduIdx, data, 42, TRUE);
+    }
   }
   (void)Fr_ChangePOCState_Internal(0, FR_POCSTATE_NORMAL_ACTIVE);
 }
@@ -47,25 +52,37 @@ void BM_ClusterTickIdle(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The tick alone is timed (manual time), the filling before it is not.
 void BM_ClusterTickAllPending(benchmark::State& state) {
   Online();
-  uint64_t sent = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     FillAll();
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     Fr_Virtual.ProcessFrClock();
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
-  (void)sent;
   state.SetItemsProcessed(state.iterations());
 }
 
-// The pause itself, for subtracting it from the row above.
-void BM_PauseOnly(benchmark::State& state) {
+// The idle tick timed the same way, for the side-by-side ratio.
+void BM_ClusterTickIdleManual(benchmark::State& state) {
+  Online();
   for (auto _ : state) {
-    state.PauseTiming();
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    Fr_Virtual.ProcessFrClock();
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The master tick before Fr_Init has subscribed the cluster.
+void BM_MasterTickWithoutCluster(benchmark::State& state) {
+  woboSystemClock.Manual(0);
+  for (auto _ : state) woboSystemClock.Tick();
+  woboSystemClock.Auto();
+  state.SetItemsProcessed(state.iterations());
 }
 
 void BM_MasterTickWithCluster(benchmark::State& state) {
@@ -76,9 +93,10 @@ void BM_MasterTickWithCluster(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+BENCHMARK(BM_MasterTickWithoutCluster);  // first: runs before Fr_Init
 BENCHMARK(BM_ClusterTickIdle);
-BENCHMARK(BM_ClusterTickAllPending);
-BENCHMARK(BM_PauseOnly);
+BENCHMARK(BM_ClusterTickIdleManual)->UseManualTime();
+BENCHMARK(BM_ClusterTickAllPending)->UseManualTime();
 BENCHMARK(BM_MasterTickWithCluster);
 
 }  // namespace

@@ -595,6 +595,9 @@ void Fr_Virtual_Driver::TransmitOnChannel(uint32 hwId) {
   for (uint16 i = 0; i < c.m_TxLpduCount; ++i) {
     const Fr_LpduInfo& e = c.m_TxLpdu[i];
     if (e.m_ClstId != c.m_ClstIdx || !CycleMatches(cycle, e.m_CycleRepetition, e.m_BaseCycle)) continue;
+    // Every tick looks at every due entry: the section is taken only for a
+    // buffer that holds a frame (and the test is made again under it).
+    if (c.m_LpduBuffers[e.m_LpduIdx].m_BufferEmpty) continue;
     VECUAutoLock lock;
     FrLpduBuffer& b = c.m_LpduBuffers[e.m_LpduIdx];
     if (b.m_BufferEmpty || b.m_LpduDisabled) continue;
