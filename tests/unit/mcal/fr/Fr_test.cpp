@@ -626,3 +626,46 @@ TEST_F(FrTest, ConcurrentWritersSeeTheirOwnFramesInEveryEvent) {
   EXPECT_EQ(mixed.load(), 0u);
   EXPECT_GE(seen.load(), 40000u * 3u);
 }
+
+// A second controller on the same cluster, driven through the cluster
+// directly (the configuration has one): wake-up and frames reach it. Last in
+// the file: the second controller stays.
+namespace {
+std::vector<std::pair<Fr_Hwp_Event, uint16>> g_second;
+void SecondUpCall(int, Fr_Hwp_Event event, const Fr_Hwp_EventData* data) {
+  g_second.emplace_back(event, event == FR_HWP_EVENT_POCSTATE ? data->pocState : data->frame.lPduIdx);
+}
+}  // namespace
+
+TEST_F(FrTest, WakeUpAndFramesReachTheOtherControllersOfTheCluster) {
+  const Fr_ControllerConfigType& row = Fr_ConfigData.Controllers[0];
+  Fr_Virtual.AddController(1, "second", &SecondUpCall, 7);
+  Fr_Virtual.ConfigureController(1, &row);
+  ASSERT_EQ(Fr_Virtual.InitController(1, &row), E_OK);
+
+  ASSERT_EQ(Fr_ControllerInit(0), E_OK);  // READY
+  fakevm::ClearRecords();
+  ASSERT_EQ(Fr_SendWUP(0), E_OK);
+  std::vector<uint32_t> states;
+  for (const auto& r : Raised(kEvPoc)) states.push_back(r.u32());
+  EXPECT_EQ(states, (std::vector<uint32_t>{4, kReady}));  // Wakeup, then Ready
+  uint8 rx = 0xFF;
+  EXPECT_EQ(Fr_Virtual.WakeupRxStatus(1, &rx), E_OK);
+  EXPECT_EQ(rx, 1u);  // channel A
+  EXPECT_EQ(Fr_Virtual.WakeupRxStatus(1, &rx), E_OK);
+  EXPECT_EQ(rx, 0u);
+  EXPECT_EQ(Fr_GetWakeupRxStatus(0, &rx), E_OK);
+  EXPECT_EQ(rx, 0u);  // the sender's own pattern is not received
+
+  ASSERT_EQ(Fr_StartCommunication(0), E_OK);
+  ASSERT_EQ(Fr_Virtual.StartComms(1), E_OK);
+  g_second.clear();
+  const uint8 data[2] = {1, 2};
+  ASSERT_EQ(Fr_TransmitTxLPdu(0, 20, data, 2), E_OK);  // cycle 0: LPdus 11 and 33
+  std::vector<std::pair<Fr_Hwp_Event, uint16>> rxs;
+  for (const auto& e : g_second) {
+    if (e.first == FR_HWP_EVENT_RX) rxs.push_back(e);
+  }
+  EXPECT_EQ(rxs, (std::vector<std::pair<Fr_Hwp_Event, uint16>>{{FR_HWP_EVENT_RX, 11}, {FR_HWP_EVENT_RX, 33}}));
+  EXPECT_EQ(RxLpdus(), (std::vector<uint32_t>{11, 33}));
+}
