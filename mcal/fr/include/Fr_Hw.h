@@ -88,8 +88,7 @@ class Fr_Hw {
   virtual Std_ReturnType ReconfigLPdu(uint16 lpdu, uint16 frameId, Fr_ChannelType channel, uint8 repetition,
                                       uint8 offset, uint8 payloadLength, uint16 headerCRC, uint16 row) = 0;
   virtual Std_ReturnType GetWakeupRxStatus(uint8* status) = 0;
-  virtual Std_ReturnType GetSyncFrameList(uint8 size, uint16* aEven, uint16* bEven, uint16* aOdd,
-                                          uint16* bOdd) = 0;
+  virtual Std_ReturnType GetSyncFrameList(uint8 size, uint16* aEven, uint16* bEven, uint16* aOdd, uint16* bOdd) = 0;
   virtual void SetFrCtrlDropWrites(boolean drop) = 0;
   virtual void SetFrCtrlDropReceive(boolean drop) = 0;
 

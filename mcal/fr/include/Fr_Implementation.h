@@ -30,8 +30,8 @@ Std_ReturnType Fr_CheckTxLPduStatus_helper(uint8 ctrlId, uint16 lPduIdx, Fr_TxLP
                                            boolean fromAction);
 Std_ReturnType Fr_PrepareLPdu_helper(uint8 ctrlId, uint16 lPduIdx, boolean fromAction);
 Std_ReturnType Fr_ReconfigLPdu_helper(uint8 ctrlId, uint16 lPduIdx, uint16 frameId, Fr_ChannelType chnlIdx,
-                                      uint8 cycleRepetition, uint8 cycleOffset, uint8 payloadLength,
-                                      uint16 headerCRC, boolean fromAction);
+                                      uint8 cycleRepetition, uint8 cycleOffset, uint8 payloadLength, uint16 headerCRC,
+                                      boolean fromAction);
 Std_ReturnType Fr_DisableLPdu_helper(uint8 ctrlId, uint16 lPduIdx, boolean fromAction);
 Std_ReturnType Fr_GetGlobalTime_helper(uint8 ctrlId, uint8* cycle, uint16* macrotick, boolean fromAction);
 Std_ReturnType Fr_GetNmVector_helper(uint8 ctrlId, uint8* vector, boolean fromAction);
@@ -41,14 +41,12 @@ Std_ReturnType Fr_GetClockCorrection_helper(uint8 ctrlId, sint16* rate, sint32* 
 Std_ReturnType Fr_GetSyncFrameList_helper(uint8 ctrlId, uint8 size, uint16* aEven, uint16* bEven, uint16* aOdd,
                                           uint16* bOdd, boolean fromAction);
 Std_ReturnType Fr_GetWakeupRxStatus_helper(uint8 ctrlId, uint8* status, boolean fromAction);
-Std_ReturnType Fr_SetAbsoluteTimer_helper(uint8 ctrlId, uint8 timer, uint8 cycle, uint16 offset,
-                                          boolean fromAction);
+Std_ReturnType Fr_SetAbsoluteTimer_helper(uint8 ctrlId, uint8 timer, uint8 cycle, uint16 offset, boolean fromAction);
 Std_ReturnType Fr_CancelAbsoluteTimer_helper(uint8 ctrlId, uint8 timer, boolean fromAction);
 Std_ReturnType Fr_EnableAbsoluteTimerIRQ_helper(uint8 ctrlId, uint8 timer, boolean fromAction);
 Std_ReturnType Fr_AckAbsoluteTimerIRQ_helper(uint8 ctrlId, uint8 timer, boolean fromAction);
 Std_ReturnType Fr_DisableAbsoluteTimerIRQ_helper(uint8 ctrlId, uint8 timer, boolean fromAction);
-Std_ReturnType Fr_GetAbsoluteTimerIRQStatus_helper(uint8 ctrlId, uint8 timer, boolean* status,
-                                                   boolean fromAction);
+Std_ReturnType Fr_GetAbsoluteTimerIRQStatus_helper(uint8 ctrlId, uint8 timer, boolean* status, boolean fromAction);
 void Fr_GetVersionInfo_helper(Std_VersionInfoType* versionInfo, boolean fromAction);
 Std_ReturnType Fr_ReadCCConfig_helper(uint8 ctrlId, uint8 index, uint32* value, boolean fromAction);
 

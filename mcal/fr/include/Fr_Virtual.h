@@ -174,8 +174,7 @@ class Fr_Virtual_Driver {
   Std_ReturnType ReconfigLPdu(uint32 hwId, uint16 lpdu, uint16 frameId, Fr_ChannelType channel, uint8 repetition,
                               uint8 offset, uint8 payloadLength, uint16 headerCRC, uint16 row);
   Std_ReturnType WakeupRxStatus(uint32 hwId, uint8* status);
-  Std_ReturnType GetSyncFrameList(uint32 hwId, uint8 size, uint16* aEven, uint16* bEven, uint16* aOdd,
-                                  uint16* bOdd);
+  Std_ReturnType GetSyncFrameList(uint32 hwId, uint8 size, uint16* aEven, uint16* bEven, uint16* aOdd, uint16* bOdd);
   void DropWrites(uint32 hwId, boolean drop);
   void DropReceive(uint32 hwId, boolean drop);
 

@@ -179,8 +179,8 @@ void FrControllerDevice::GetDeviceActions(ActionList& actions) {
       .In("PocState", "Option to change the Pocstate of the controller", "NormalActive|NormalPassive|Halt");
   actions.Add("InjectHwState", "Force the controller to change Hardware state", "Raises the HardwareState Event")
       .In("HwState", "Option to change the Hardwarestate of the controller", "Normal|Error");
-  actions.Add("Sync", "Force the controller to synchronize or desynchronize to global time",
-              "Raises the SyncState Event")
+  actions
+      .Add("Sync", "Force the controller to synchronize or desynchronize to global time", "Raises the SyncState Event")
       .In("SyncFlag", "Option to control the synchronicity of the controller", "True|False");
 }
 
@@ -332,8 +332,7 @@ woboErrType FrControllerDevice::InjectRx(const woboAction& action) {
 }
 
 woboErrType FrControllerDevice::InjectPocState(const woboAction& action) {
-  static constexpr Fr_POCStateType kState[] = {FR_POCSTATE_NORMAL_ACTIVE, FR_POCSTATE_NORMAL_PASSIVE,
-                                               FR_POCSTATE_HALT};
+  static constexpr Fr_POCStateType kState[] = {FR_POCSTATE_NORMAL_ACTIVE, FR_POCSTATE_NORMAL_PASSIVE, FR_POCSTATE_HALT};
   uint32 value;
   if (!UnpackWord(action, value)) return WOBO_E_MALFORMED;
   if (value < 3u) (void)Fr_ChangePOCState_Internal(_index, kState[value]);

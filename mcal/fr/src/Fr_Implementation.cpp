@@ -161,8 +161,7 @@ void Fr_Init_helper(const Fr_ConfigType* configPtr, boolean fromAction) {
   Fr_CurrentConfigData = cfg;
   for (uint32 i = 0; i < cfg->ControllerCount; ++i) {
     const Fr_ControllerConfigType& c = cfg->Controllers[i];
-    Fr_Hw* hw = Fr_GetHw(&Fr_Callback, static_cast<int>(i), c.ProviderId, c.HwId, c.FallbackProviderId,
-                         c.FallbackHwId);
+    Fr_Hw* hw = Fr_GetHw(&Fr_Callback, static_cast<int>(i), c.ProviderId, c.HwId, c.FallbackProviderId, c.FallbackHwId);
     Fr_ChannelHw[i] = hw;
     if (hw == nullptr) continue;  // the controller stays unusable
     hw->Configure(&c);
@@ -314,8 +313,8 @@ Std_ReturnType Fr_PrepareLPdu_helper(uint8 ctrlId, uint16 lPduIdx, boolean fromA
 }
 
 Std_ReturnType Fr_ReconfigLPdu_helper(uint8 ctrlId, uint16 lPduIdx, uint16 frameId, Fr_ChannelType chnlIdx,
-                                      uint8 cycleRepetition, uint8 cycleOffset, uint8 payloadLength,
-                                      uint16 headerCRC, boolean fromAction) {
+                                      uint8 cycleRepetition, uint8 cycleOffset, uint8 payloadLength, uint16 headerCRC,
+                                      boolean fromAction) {
   constexpr uint8 api = FR_SID_RECONFIG_LPDU;
   const uint16 index = Check(ctrlId, api, fromAction);
   if (index == kNoIndex) return E_NOT_OK;
@@ -329,8 +328,8 @@ Std_ReturnType Fr_ReconfigLPdu_helper(uint8 ctrlId, uint16 lPduIdx, uint16 frame
   if (headerCRC >= 0x800u) return DetError(api, FR_E_INV_HEADERCRC, ctrlId, fromAction);
   // Payloads are counted in two-byte words on the bus.
   const uint8 even = static_cast<uint8>(payloadLength + (payloadLength & 1u));
-  return Result(index, Fr_ChannelHw[index]->ReconfigLPdu(lPduIdx, frameId, chnlIdx, cycleRepetition, cycleOffset,
-                                                           even, headerCRC, row));
+  return Result(index, Fr_ChannelHw[index]->ReconfigLPdu(lPduIdx, frameId, chnlIdx, cycleRepetition, cycleOffset, even,
+                                                         headerCRC, row));
 }
 
 Std_ReturnType Fr_DisableLPdu_helper(uint8 ctrlId, uint16 lPduIdx, boolean fromAction) {
@@ -402,8 +401,7 @@ Std_ReturnType Fr_GetWakeupRxStatus_helper(uint8 ctrlId, uint8* status, boolean 
 
 // ---- Absolute timer -------------------------------------------------------------------
 
-Std_ReturnType Fr_SetAbsoluteTimer_helper(uint8 ctrlId, uint8 timer, uint8 cycle, uint16 offset,
-                                          boolean fromAction) {
+Std_ReturnType Fr_SetAbsoluteTimer_helper(uint8 ctrlId, uint8 timer, uint8 cycle, uint16 offset, boolean fromAction) {
   constexpr uint8 api = FR_SID_SET_ABSOLUTE_TIMER;
   const uint16 index = Check(ctrlId, api, fromAction);
   if (index == kNoIndex) return E_NOT_OK;
@@ -435,8 +433,7 @@ Std_ReturnType Fr_DisableAbsoluteTimerIRQ_helper(uint8 ctrlId, uint8 timer, bool
                [timer](Fr_Hw& hw) { return hw.DisableAbsoluteTimerIrq(timer); });
 }
 
-Std_ReturnType Fr_GetAbsoluteTimerIRQStatus_helper(uint8 ctrlId, uint8 timer, boolean* status,
-                                                   boolean fromAction) {
+Std_ReturnType Fr_GetAbsoluteTimerIRQStatus_helper(uint8 ctrlId, uint8 timer, boolean* status, boolean fromAction) {
   constexpr uint8 api = FR_SID_GET_ABSOLUTE_TIMER_IRQ_STATUS;
   const uint16 index = Check(ctrlId, api, fromAction);
   if (index == kNoIndex) return E_NOT_OK;
@@ -452,8 +449,8 @@ void Fr_GetVersionInfo_helper(Std_VersionInfoType* versionInfo, boolean fromActi
     (void)DetError(FR_SID_GET_VERSION_INFO, FR_E_INV_POINTER, 0, fromAction);
     return;
   }
-  *versionInfo = Std_VersionInfoType{FR_VENDOR_ID, FR_MODULE_ID, FR_SW_MAJOR_VERSION, FR_SW_MINOR_VERSION,
-                                     FR_SW_PATCH_VERSION};
+  *versionInfo =
+      Std_VersionInfoType{FR_VENDOR_ID, FR_MODULE_ID, FR_SW_MAJOR_VERSION, FR_SW_MINOR_VERSION, FR_SW_PATCH_VERSION};
 }
 
 Std_ReturnType Fr_ReadCCConfig_helper(uint8 ctrlId, uint8 index, uint32* value, boolean fromAction) {
@@ -470,23 +467,69 @@ Std_ReturnType Fr_ReadCCConfig_helper(uint8 ctrlId, uint8 index, uint32* value, 
   const FrIfClusterType* cl = ClusterOf(ctrl);
   static const FrIfClusterType kNoCluster{};
   const FrIfClusterType& k = cl != nullptr ? *cl : kNoCluster;
-  const uint32 table[63] = {
-      k.GdCycleInUs * 1000u, c.MicroPerCycle, c.ListenTimeout, k.GMacroPerCycle, k.GdMacrotick,
-      k.GNumberOfMinislots, k.GNumberOfStaticSlots, k.GdNit, k.GdStaticSlotDuration, k.GdWakeupRxWindow,
-      c.KeySlotId, c.LatestTx, c.OffsetCorrectionOut, c.OffsetCorrectionStart, c.RateCorrectionOut,
-      c.SecondKeySlotId, c.AcceptedStartupRange, k.GColdStartAttempts, k.GCycleCountMax, k.GListenNoise,
-      k.GMaxWithoutClockCorrectFatal, k.GMaxWithoutClockCorrectPassive, k.GNetworkManagementVectorLength,
-      k.GPayloadLengthStatic, k.GSyncFrameIDCountMax, k.GdActionPointOffset, k.GdBit, k.GdCasRxLowMax,
-      k.GdDynamicSlotIdlePhase, k.GdMiniSlotActionPointOffset, k.GdMinislot, k.GdSampleClockPeriod,
-      k.GdSymbolWindow, k.GdSymbolWindowActionPointOffset, k.GdTssTransmitter, k.GdWakeupRxIdle, k.GdWakeupRxLow,
-      k.GdWakeupTxActive, k.GdWakeupTxIdle, c.AllowPassiveToActive, c.FrPChannel, c.ClusterDriftDamping,
-      c.DecodingCorrection, c.DelayCompensationA, c.DelayCompensationB, c.MacroInitialOffsetA,
-      c.MacroInitialOffsetB, c.MicroInitialOffsetA, c.MicroInitialOffsetB, c.DynamicPayloadLength,
-      c.SamplesPerMicrotick, c.WakeUpChannel, c.WakeupPattern, c.Microtick, k.GdIgnoreAfterTx,
-      c.AllowHaltDueToClock != FALSE ? 1u : 0u, c.ExternalSync != FALSE ? 1u : 0u,
-      c.FallBackInternal != FALSE ? 1u : 0u, c.KeySlotOnlyEnabled != FALSE ? 1u : 0u,
-      c.KeySlotUsedForStartup != FALSE ? 1u : 0u, c.KeySlotUsedForSync != FALSE ? 1u : 0u,
-      c.NmVectorEarlyUpdate != FALSE ? 1u : 0u, c.TwoKeySlotMode != FALSE ? 1u : 0u};
+  const uint32 table[63] = {k.GdCycleInUs * 1000u,
+                            c.MicroPerCycle,
+                            c.ListenTimeout,
+                            k.GMacroPerCycle,
+                            k.GdMacrotick,
+                            k.GNumberOfMinislots,
+                            k.GNumberOfStaticSlots,
+                            k.GdNit,
+                            k.GdStaticSlotDuration,
+                            k.GdWakeupRxWindow,
+                            c.KeySlotId,
+                            c.LatestTx,
+                            c.OffsetCorrectionOut,
+                            c.OffsetCorrectionStart,
+                            c.RateCorrectionOut,
+                            c.SecondKeySlotId,
+                            c.AcceptedStartupRange,
+                            k.GColdStartAttempts,
+                            k.GCycleCountMax,
+                            k.GListenNoise,
+                            k.GMaxWithoutClockCorrectFatal,
+                            k.GMaxWithoutClockCorrectPassive,
+                            k.GNetworkManagementVectorLength,
+                            k.GPayloadLengthStatic,
+                            k.GSyncFrameIDCountMax,
+                            k.GdActionPointOffset,
+                            k.GdBit,
+                            k.GdCasRxLowMax,
+                            k.GdDynamicSlotIdlePhase,
+                            k.GdMiniSlotActionPointOffset,
+                            k.GdMinislot,
+                            k.GdSampleClockPeriod,
+                            k.GdSymbolWindow,
+                            k.GdSymbolWindowActionPointOffset,
+                            k.GdTssTransmitter,
+                            k.GdWakeupRxIdle,
+                            k.GdWakeupRxLow,
+                            k.GdWakeupTxActive,
+                            k.GdWakeupTxIdle,
+                            c.AllowPassiveToActive,
+                            c.FrPChannel,
+                            c.ClusterDriftDamping,
+                            c.DecodingCorrection,
+                            c.DelayCompensationA,
+                            c.DelayCompensationB,
+                            c.MacroInitialOffsetA,
+                            c.MacroInitialOffsetB,
+                            c.MicroInitialOffsetA,
+                            c.MicroInitialOffsetB,
+                            c.DynamicPayloadLength,
+                            c.SamplesPerMicrotick,
+                            c.WakeUpChannel,
+                            c.WakeupPattern,
+                            c.Microtick,
+                            k.GdIgnoreAfterTx,
+                            c.AllowHaltDueToClock != FALSE ? 1u : 0u,
+                            c.ExternalSync != FALSE ? 1u : 0u,
+                            c.FallBackInternal != FALSE ? 1u : 0u,
+                            c.KeySlotOnlyEnabled != FALSE ? 1u : 0u,
+                            c.KeySlotUsedForStartup != FALSE ? 1u : 0u,
+                            c.KeySlotUsedForSync != FALSE ? 1u : 0u,
+                            c.NmVectorEarlyUpdate != FALSE ? 1u : 0u,
+                            c.TwoKeySlotMode != FALSE ? 1u : 0u};
   *value = table[index];
   return E_OK;
 }

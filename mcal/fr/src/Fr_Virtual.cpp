@@ -12,9 +12,10 @@ Fr_Virtual_Driver Fr_Virtual;
 
 namespace {
 
-const char* const Names[kFrMaxControllers] = {
-    "VirtualFr0", "VirtualFr1", "VirtualFr2",  "VirtualFr3",  "VirtualFr4",  "VirtualFr5",  "VirtualFr6",  "VirtualFr7",
-    "VirtualFr8", "VirtualFr9", "VirtualFr10", "VirtualFr11", "VirtualFr12", "VirtualFr13", "VirtualFr14", "VirtualFr15"};
+const char* const Names[kFrMaxControllers] = {"VirtualFr0",  "VirtualFr1",  "VirtualFr2",  "VirtualFr3",
+                                              "VirtualFr4",  "VirtualFr5",  "VirtualFr6",  "VirtualFr7",
+                                              "VirtualFr8",  "VirtualFr9",  "VirtualFr10", "VirtualFr11",
+                                              "VirtualFr12", "VirtualFr13", "VirtualFr14", "VirtualFr15"};
 
 // The millisecond of the current wall-clock minute.
 uint32 WallClockMs() {
@@ -209,9 +210,8 @@ void Fr_Virtual_Driver::ConfigureController(uint32 hwId, const Fr_ControllerConf
       b.m_LpduDisabled = false;
       b.m_SduLength = 0;
     }
-    c->m_NMVectorLength = cl.GNetworkManagementVectorLength <= FR_HWP_MAX_DATA
-                              ? cl.GNetworkManagementVectorLength
-                              : static_cast<uint8>(FR_HWP_MAX_DATA);
+    c->m_NMVectorLength = cl.GNetworkManagementVectorLength <= FR_HWP_MAX_DATA ? cl.GNetworkManagementVectorLength
+                                                                               : static_cast<uint8>(FR_HWP_MAX_DATA);
     c->m_NumStaticSlots = cl.GNumberOfStaticSlots;
     AllocateFifo(*c);
   }
@@ -463,8 +463,8 @@ Std_ReturnType Fr_Virtual_Driver::ClockCorrection(uint32 hwId, sint16* rate, sin
   return E_OK;
 }
 
-Std_ReturnType Fr_Virtual_Driver::GetSyncFrameList(uint32 hwId, uint8 size, uint16* aEven, uint16* bEven,
-                                                   uint16* aOdd, uint16* bOdd) {
+Std_ReturnType Fr_Virtual_Driver::GetSyncFrameList(uint32 hwId, uint8 size, uint16* aEven, uint16* bEven, uint16* aOdd,
+                                                   uint16* bOdd) {
   if (Usable(hwId) == nullptr) return E_NOT_OK;
   for (uint16* list : {aEven, bEven, aOdd, bOdd}) {
     if (list != nullptr) std::memset(list, 0, size * sizeof(uint16));
@@ -557,7 +557,7 @@ void Fr_Virtual_Driver::ResetClock(uint32 hwId) {
 // ---- Frames -----------------------------------------------------------------------------------
 
 Std_ReturnType Fr_Virtual_Driver::TransmitFrame(uint32 hwId, uint16 lpdu, const uint8* data, uint8 length,
-                                               boolean fromAction) {
+                                                boolean fromAction) {
   Fr_Virtual_Controller* c = Configured(hwId);
   if (c == nullptr || lpdu >= kFrMaxLpdus || (data == nullptr && length != 0u)) return E_NOT_OK;
   const unsigned n = length <= FR_HWP_MAX_DATA ? length : FR_HWP_MAX_DATA;
@@ -657,7 +657,9 @@ void Fr_Virtual_Driver::ReceiveDataOnChannel(uint16 txSlotId, uint8 txClstIdx, u
           report = StoreInFifo(c, e, txLpduPtr->m_Data, txLength, payloadPreamble);
         }
       }
-      if (report) UpCall(c, FR_HWP_EVENT_RX, FrameRecord(e.m_LpduIdx, txLpduPtr->m_Data, txLength, txLpduPtr->m_FromAction));
+      if (report) {
+        UpCall(c, FR_HWP_EVENT_RX, FrameRecord(e.m_LpduIdx, txLpduPtr->m_Data, txLength, txLpduPtr->m_FromAction));
+      }
     }
   }
 }
@@ -686,7 +688,7 @@ void Fr_Virtual_Driver::InjectRx(uint32 hwId, uint16 lpdu, const uint8* data, ui
 }
 
 Std_ReturnType Fr_Virtual_Driver::ReceiveFrame(uint32 hwId, uint16 lpdu, uint8* data, Fr_RxLPduStatusType* status,
-                                              uint8* length, Fr_SlotStatusType* slotStatus) {
+                                               uint8* length, Fr_SlotStatusType* slotStatus) {
   Fr_Virtual_Controller* c = Configured(hwId);
   if (slotStatus != nullptr && c != nullptr) {
     *slotStatus = c->m_SlotStatus == FR_SLOT_STATUS_ERROR ? FR_SLOT_STATUS_ERROR : FR_SLOT_STATUS_OK;
@@ -727,7 +729,7 @@ Std_ReturnType Fr_Virtual_Driver::ReceiveFrame(uint32 hwId, uint16 lpdu, uint8* 
 }
 
 Std_ReturnType Fr_Virtual_Driver::TxLpduStatus(uint32 hwId, uint16 lpdu, Fr_TxLPduStatusType* status,
-                                              Fr_SlotStatusType* slot) {
+                                               Fr_SlotStatusType* slot) {
   Fr_Virtual_Controller* c = Configured(hwId);
   if (slot != nullptr && c != nullptr) {
     *slot = c->m_SlotStatus == FR_SLOT_STATUS_ERROR ? FR_SLOT_STATUS_ERROR : FR_SLOT_STATUS_OK;
@@ -756,8 +758,8 @@ Std_ReturnType Fr_Virtual_Driver::DisableLpdu(uint32 hwId, uint16 lpdu) {
 }
 
 Std_ReturnType Fr_Virtual_Driver::ReconfigLPdu(uint32 hwId, uint16 lpdu, uint16 frameId, Fr_ChannelType channel,
-                                              uint8 repetition, uint8 offset, uint8 payloadLength, uint16,
-                                              uint16 row) {
+                                               uint8 repetition, uint8 offset, uint8 payloadLength, uint16,
+                                               uint16 row) {
   Fr_Virtual_Controller* c = Usable(hwId);
   if (c == nullptr || lpdu >= kFrMaxLpdus || c->m_Config.LPduConfig == nullptr || row >= c->m_Config.LPduCount) {
     return E_NOT_OK;
@@ -788,33 +790,30 @@ Fr_VirtualHw::Fr_VirtualHw(Fr_Hwp_UpCall upCall, int context, uint32 hwId) : Fr_
 #define FR_FORWARD(ret, op, target, params, args) \
   ret Fr_VirtualHw::op params { return Fr_Virtual.target args; }
 FR_FORWARD(void, Configure, ConfigureController, (const Fr_ControllerConfigType* config), (m_HwId, config))
-FR_FORWARD(void, GetFrCtrlConfig, GetConfig, (Fr_ControllerConfigType* config), (m_HwId, config))
+FR_FORWARD(void, GetFrCtrlConfig, GetConfig, (Fr_ControllerConfigType * config), (m_HwId, config))
 FR_FORWARD(void, SetSynchronousFlag, SetSynchronousFlag, (boolean sync), (m_HwId, sync))
 FR_FORWARD(boolean, GetSynchronousFlag, GetSynchronousFlag, (), (m_HwId))
-FR_FORWARD(Std_ReturnType, GetFrCtrlPOCStatus, GetPOCStatus, (Fr_POCStatusType* status), (m_HwId, status))
-FR_FORWARD(void, ReadFrCtrlPOCStatus, ReadPOCStatus, (Fr_POCStatusType* status), (m_HwId, status))
+FR_FORWARD(Std_ReturnType, GetFrCtrlPOCStatus, GetPOCStatus, (Fr_POCStatusType * status), (m_HwId, status))
+FR_FORWARD(void, ReadFrCtrlPOCStatus, ReadPOCStatus, (Fr_POCStatusType * status), (m_HwId, status))
 FR_FORWARD(Std_ReturnType, SetFrCtrlSlotMode, SetSlotMode, (Fr_SlotModeType mode), (m_HwId, mode))
 FR_FORWARD(void, SetFrCtrlHardwareState, SetHardwareState, (Fr_HardwareStateType state), (m_HwId, state))
 FR_FORWARD(void, SetFrCtrlSlotStatus, SetSlotStatus, (Fr_SlotStatusType status), (m_HwId, status))
-FR_FORWARD(void, GetFrCtrlHardwareState, GetHardwareState, (Fr_HardwareStateType* state), (m_HwId, state))
+FR_FORWARD(void, GetFrCtrlHardwareState, GetHardwareState, (Fr_HardwareStateType * state), (m_HwId, state))
 FR_FORWARD(void, SetFrCtrlPOCState, SetPOCState, (Fr_POCStateType state), (m_HwId, state))
 FR_FORWARD(Std_ReturnType, StartCommunication, StartComms, (), (m_HwId))
 FR_FORWARD(Std_ReturnType, HaltCommunication, HaltComms, (), (m_HwId))
 FR_FORWARD(Std_ReturnType, AbortCommunication, AbortComms, (), (m_HwId))
 FR_FORWARD(Std_ReturnType, SendWakup, Wakeup, (), (m_HwId))
 FR_FORWARD(Std_ReturnType, SetWakupChannel, WakeupChannel, (Fr_ChannelType channel), (m_HwId, channel))
-FR_FORWARD(void, GetWakeupChannel, GetWakeChannel, (Fr_ChannelType* channel), (m_HwId, channel))
-FR_FORWARD(Std_ReturnType, NumStartupFrames, StartUpFrames, (uint8* count), (m_HwId, count))
-FR_FORWARD(Std_ReturnType, GetChannelStatus, ChannelStatus, (uint16* a, uint16* b), (m_HwId, a, b))
-FR_FORWARD(Std_ReturnType, GetClockCorrection, ClockCorrection, (sint16* rate, sint32* offset),
-           (m_HwId, rate, offset))
+FR_FORWARD(void, GetWakeupChannel, GetWakeChannel, (Fr_ChannelType * channel), (m_HwId, channel))
+FR_FORWARD(Std_ReturnType, NumStartupFrames, StartUpFrames, (uint8 * count), (m_HwId, count))
+FR_FORWARD(Std_ReturnType, GetChannelStatus, ChannelStatus, (uint16 * a, uint16* b), (m_HwId, a, b))
+FR_FORWARD(Std_ReturnType, GetClockCorrection, ClockCorrection, (sint16 * rate, sint32* offset), (m_HwId, rate, offset))
 FR_FORWARD(Std_ReturnType, SetAbsoluteTimer, SetTimer, (uint8 timer, uint8 cycle, uint16 offset),
            (m_HwId, timer, cycle, offset))
-FR_FORWARD(Std_ReturnType, FrInitController, InitController, (const Fr_ControllerConfigType* config),
-           (m_HwId, config))
+FR_FORWARD(Std_ReturnType, FrInitController, InitController, (const Fr_ControllerConfigType* config), (m_HwId, config))
 FR_FORWARD(Std_ReturnType, TransmitLpdu, TransmitFrame,
-           (uint16 lpdu, const uint8* data, uint8 length, boolean fromAction),
-           (m_HwId, lpdu, data, length, fromAction))
+           (uint16 lpdu, const uint8* data, uint8 length, boolean fromAction), (m_HwId, lpdu, data, length, fromAction))
 FR_FORWARD(void, InjectRxLpdu, InjectRx, (uint16 lpdu, const uint8* data, uint8 length, boolean preamble),
            (m_HwId, lpdu, data, length, preamble))
 FR_FORWARD(Std_ReturnType, ReceiveLpdu, ReceiveFrame,
@@ -829,19 +828,19 @@ FR_FORWARD(Std_ReturnType, DisableAbsoluteTimerIrq, DisableTimerIrq, (uint8 time
 FR_FORWARD(Std_ReturnType, AckAbsoluteTimerIrq, AckTimerIrq, (uint8 timer), (m_HwId, timer))
 FR_FORWARD(Std_ReturnType, GetAbsoluteTimerIrqStatus, GeTimerIrqStatus, (uint8 timer, boolean* status),
            (m_HwId, timer, status))
-FR_FORWARD(Std_ReturnType, GetGlobalTime, GetTime, (uint8* cycle, uint16* macrotick), (m_HwId, cycle, macrotick))
+FR_FORWARD(Std_ReturnType, GetGlobalTime, GetTime, (uint8 * cycle, uint16* macrotick), (m_HwId, cycle, macrotick))
 FR_FORWARD(void, ResetFrClock, ResetClock, (), (m_HwId))
 FR_FORWARD(Std_ReturnType, CheckTxLpduStatus, TxLpduStatus,
            (uint16 lpdu, Fr_TxLPduStatusType* status, Fr_SlotStatusType* slot), (m_HwId, lpdu, status, slot))
 FR_FORWARD(Std_ReturnType, CancelTxLpdu, CancelTx, (uint16 lpdu), (m_HwId, lpdu))
 FR_FORWARD(Std_ReturnType, PrepareLpdu, PrepareLpdu, (uint16 lpdu), (m_HwId, lpdu))
 FR_FORWARD(Std_ReturnType, DisableLpdu, DisableLpdu, (uint16 lpdu), (m_HwId, lpdu))
-FR_FORWARD(Std_ReturnType, GetNmVector, GetNmVector, (uint8* vector), (m_HwId, vector))
+FR_FORWARD(Std_ReturnType, GetNmVector, GetNmVector, (uint8 * vector), (m_HwId, vector))
 FR_FORWARD(Std_ReturnType, ReconfigLPdu, ReconfigLPdu,
-           (uint16 lpdu, uint16 frameId, Fr_ChannelType channel, uint8 repetition, uint8 offset,
-            uint8 payloadLength, uint16 headerCRC, uint16 row),
+           (uint16 lpdu, uint16 frameId, Fr_ChannelType channel, uint8 repetition, uint8 offset, uint8 payloadLength,
+            uint16 headerCRC, uint16 row),
            (m_HwId, lpdu, frameId, channel, repetition, offset, payloadLength, headerCRC, row))
-FR_FORWARD(Std_ReturnType, GetWakeupRxStatus, WakeupRxStatus, (uint8* status), (m_HwId, status))
+FR_FORWARD(Std_ReturnType, GetWakeupRxStatus, WakeupRxStatus, (uint8 * status), (m_HwId, status))
 FR_FORWARD(Std_ReturnType, GetSyncFrameList, GetSyncFrameList,
            (uint8 size, uint16* aEven, uint16* bEven, uint16* aOdd, uint16* bOdd),
            (m_HwId, size, aEven, bEven, aOdd, bOdd))

@@ -79,7 +79,9 @@ struct Payload {
   }
 };
 
-woboErrType Act(woboActionID id, const Payload& p) { return fakevm::ToolAction(Ctrl(), id, p.bytes.data(), p.bytes.size()); }
+woboErrType Act(woboActionID id, const Payload& p) {
+  return fakevm::ToolAction(Ctrl(), id, p.bytes.data(), p.bytes.size());
+}
 
 // A frame written by a tool: LPdu, Length, the data bytes.
 woboErrType InjectWrite(uint32_t lpdu, uint32_t length, uint8_t value, std::size_t dataBytes) {
@@ -431,7 +433,9 @@ TEST_F(FrTest, DevelopmentChecks) {
     uint8 ctrl = 0;
   };
   auto tx = [](uint16 lpdu, const uint8* d, uint8 len) {
-    return [=](boolean a) { return a ? Fr_TransmitTxLPdu_helper(0, lpdu, d, len, TRUE) : Fr_TransmitTxLPdu(0, lpdu, d, len); };
+    return [=](boolean a) {
+      return a ? Fr_TransmitTxLPdu_helper(0, lpdu, d, len, TRUE) : Fr_TransmitTxLPdu(0, lpdu, d, len);
+    };
   };
   auto reconfig = [](uint8 ch, uint8 rep, uint8 off, uint8 len, uint16 crc) {
     return [=](boolean a) { return Fr_ReconfigLPdu_helper(0, 7, 38, ch, rep, off, len, crc, a); };
@@ -448,18 +452,26 @@ TEST_F(FrTest, DevelopmentChecks) {
     };
   };
   const std::vector<Case> cases = {
-      {"AllowColdstart without two key slots", [](boolean a) { return a ? Fr_AllowColdstart_helper(0, TRUE) : Fr_AllowColdstart(0); }, 0x23, 4, 4},
-      {"ControllerInit of controller 1", [](boolean a) { return a ? Fr_ControllerInit_helper(1, TRUE) : Fr_ControllerInit(1); }, 0x00, 4, 2, 1},
+      {"AllowColdstart without two key slots",
+       [](boolean a) { return a ? Fr_AllowColdstart_helper(0, TRUE) : Fr_AllowColdstart(0); }, 0x23, 4, 4},
+      {"ControllerInit of controller 1",
+       [](boolean a) { return a ? Fr_ControllerInit_helper(1, TRUE) : Fr_ControllerInit(1); }, 0x00, 4, 2, 1},
       {"Transmit 254 bytes", tx(12, data, 254), 0x0B, 0, 11},
       {"Transmit 0 bytes", tx(12, data, 0), 0x0B, 10, 11},
       {"Transmit 255 bytes", tx(12, data, 255), 0x0B, 10, 11},
       {"Transmit LPdu 45", tx(45, data, 8), 0x0B, 11, 11},
       {"Transmit from null", tx(12, nullptr, 8), 0x0B, 2, 11},
-      {"Wake-up channel both", [](boolean a) { return a ? Fr_SetWakeupChannel_helper(0, 2, TRUE) : Fr_SetWakeupChannel(0, 2); }, 0x07, 5, 9},
-      {"Wake-up channel B", [](boolean a) { return a ? Fr_SetWakeupChannel_helper(0, 1, TRUE) : Fr_SetWakeupChannel(0, 1); }, 0x07, 5, 9},
-      {"Wake-up channel A outside READY", [](boolean a) { return a ? Fr_SetWakeupChannel_helper(0, 0, TRUE) : Fr_SetWakeupChannel(0, 0); }, 0x07, 9, 9},
-      {"POC status into null", [](boolean a) { return a ? Fr_GetPOCStatus_helper(0, nullptr, TRUE) : Fr_GetPOCStatus(0, nullptr); }, 0x0A, 2, 10},
-      {"POC status", [&poc](boolean a) { return a ? Fr_GetPOCStatus_helper(0, &poc, TRUE) : Fr_GetPOCStatus(0, &poc); }, 0x0A, 0, 10},
+      {"Wake-up channel both",
+       [](boolean a) { return a ? Fr_SetWakeupChannel_helper(0, 2, TRUE) : Fr_SetWakeupChannel(0, 2); }, 0x07, 5, 9},
+      {"Wake-up channel B",
+       [](boolean a) { return a ? Fr_SetWakeupChannel_helper(0, 1, TRUE) : Fr_SetWakeupChannel(0, 1); }, 0x07, 5, 9},
+      {"Wake-up channel A outside READY",
+       [](boolean a) { return a ? Fr_SetWakeupChannel_helper(0, 0, TRUE) : Fr_SetWakeupChannel(0, 0); }, 0x07, 9, 9},
+      {"POC status into null",
+       [](boolean a) { return a ? Fr_GetPOCStatus_helper(0, nullptr, TRUE) : Fr_GetPOCStatus(0, nullptr); }, 0x0A, 2,
+       10},
+      {"POC status", [&poc](boolean a) { return a ? Fr_GetPOCStatus_helper(0, &poc, TRUE) : Fr_GetPOCStatus(0, &poc); },
+       0x0A, 0, 10},
       {"Reconfig repetition 64", reconfig(0, 64, 0, 42, 0), 0x25, 0, 16},
       {"Reconfig repetition 3", reconfig(0, 3, 0, 42, 0), 0x25, 6, 16},
       {"Reconfig offset = repetition", reconfig(0, 2, 2, 42, 0), 0x25, 6, 16},
@@ -543,7 +555,7 @@ TEST_F(FrTest, ToolFramesAreCheckedAgainstTheirRecordAndTheLpdu) {
   EXPECT_EQ(InjectWrite(45, 4, 1, 4), 3);
   EXPECT_EQ(LastDet(), (std::vector<uint32_t>{0, 0, 11, 10}));
   EXPECT_TRUE(frfake::DetReports().empty());
-  EXPECT_EQ(Act(kInjectWrite, Payload().U32(20)), 3);   // shorter than its fields
+  EXPECT_EQ(Act(kInjectWrite, Payload().U32(20)), 3);  // shorter than its fields
   EXPECT_EQ(InjectWrite(20, 42, 1, 20), 3);            // fewer data bytes than Length
   EXPECT_TRUE(Raised(kEvWrite).empty());
 
@@ -587,7 +599,8 @@ TEST_F(FrTest, ForcedStatesFollowTheActionValues) {
     bool raised;
     uint32_t state;
   };
-  for (const Case& c : {Case{1, true, kNormalPassive}, Case{2, true, kHalt}, Case{3, false, 0}, Case{0, true, kNormalActive}}) {
+  for (const Case& c :
+       {Case{1, true, kNormalPassive}, Case{2, true, kHalt}, Case{3, false, 0}, Case{0, true, kNormalActive}}) {
     fakevm::ClearRecords();
     EXPECT_EQ(Act(kInjectPocState, Payload().U32(c.value)), 0);
     ASSERT_EQ(Raised(kEvPoc).size(), c.raised ? 1u : 0u) << c.value;
