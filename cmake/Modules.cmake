@@ -6,10 +6,9 @@ set(VECU_REAL_MODULES
   Devices Clock Idle
   Crc E2E Xfrm ComScl Com IpduM LdCom ComScl_Appl Rte
   Det BswSrv StackSup OsTasks
+  Fr
   Fls Fee MemIf NvM
   McalFrame Port Dio Can CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
-
-  McalFrame Can Fr CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
   Os
   EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM
