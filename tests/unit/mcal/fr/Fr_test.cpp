@@ -640,6 +640,23 @@ TEST_F(FrTest, ConcurrentWritersSeeTheirOwnFramesInEveryEvent) {
   EXPECT_GE(seen.load(), 40000u * 3u);
 }
 
+TEST_F(FrTest, ClusterRefusesWhatItHasNoRoomFor) {
+  // Hardware ids above 15, LPdu indexes from 45, cluster indexes above 1.
+  EXPECT_FALSE(Fr_GetHwProvider(0)->IsHardwarePresent(16));
+  EXPECT_EQ(Fr_GetHw(&Fr_Callback, 0, 0, 16, 0, 16), nullptr);
+  EXPECT_EQ(Fr_GetHw(&Fr_Callback, 0, 1, 0, 0, 0), nullptr);  // no provider 1, no fallback tried
+  const uint8 data[4] = {};
+  EXPECT_EQ(Fr_Virtual.TransmitFrame(0, 45, data, 4, TRUE), E_NOT_OK);
+  EXPECT_TRUE(Raised(kEvWrite).empty());
+  Fr_ControllerConfigType row = Fr_ConfigData.Controllers[0];
+  row.ClusterIdx = 2;
+  Fr_Virtual.ConfigureController(2, &row);
+  EXPECT_EQ(Fr_Virtual.InitController(2, &row), E_NOT_OK);
+  Fr_POCStatusType s{};
+  Fr_Virtual.ReadPOCStatus(2, &s);
+  EXPECT_EQ(s.State, FR_POCSTATE_CONFIG);
+}
+
 // A second controller on the same cluster, driven through the cluster
 // directly (the configuration has one): wake-up and frames reach it. Last in
 // the file: the second controller stays.
