@@ -1,0 +1,186 @@
+// The ADC services, the conversion worker and the devices. The worker runs
+// on its own thread: after a master-clock tick the tests poll the group's
+// "Status" until it changes, bounded by a number of polls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Adc.h"
+#include "AdcDevice.h"
+#include "PinFakes.h"
+#include "Port.h"
+#include "Port_PinFunctions.h"
+#include "Port_PinModel.h"
+#include "VirtualDevice.h"
+#include "woboSystemClock.h"
+
+namespace {
+
+using pinfake::DetCall;
+
+enum : woboEventID { kAdcStatus = 1, kAdcDet };
+enum : woboEventID { kGroupValue = 1, kGroupStatus, kGroupParent };
+// "Port" actions used here.
+enum : woboActionID { kPortMode = 1, kPortPlayback = 5, kPortValue = 6 };
+
+const char* const kSg[2] = {"ADC_PRV_HW_SG1", "ADC_PRV_HW_SG2"};
+
+std::vector<uint32_t> Poll(const char* device, woboEventID id) {
+  std::vector<uint32_t> w;
+  EXPECT_EQ(pinfake::Poll(device, id, w), WOBO_OK);
+  return w;
+}
+
+uint32_t GroupStatus(Adc_GroupType g) { return Poll(kSg[g], kGroupStatus).at(0); }
+
+// Polls the group device until its status reads `status`; false when it never did.
+bool WaitForStatus(Adc_GroupType g, Adc_StatusType status) {
+  for (int i = 0; i < 20000; ++i) {
+    if (GroupStatus(g) == static_cast<uint32_t>(status)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+class AdcTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pinfake::StartDevices();
+    fakevm::SetSpawnMode(fakevm::Spawn::kRun);
+    woboSystemClock.Manual(0);
+    Port_Init(nullptr);
+  }
+  void SetUp() override {
+    Adc_DeInit();
+    Adc_Init(nullptr);
+    pinfake::Clear();
+  }
+};
+
+TEST_F(AdcTest, InitRaisesReadyAndRefusesASecondOrForeignInit) {
+  Adc_DeInit();
+  EXPECT_EQ(Poll("Adc", kAdcStatus), (std::vector<uint32_t>{0}));
+  pinfake::Clear();
+  Adc_Init(nullptr);
+  ASSERT_EQ(pinfake::Raised("Adc", kAdcStatus).size(), 1u);
+  EXPECT_EQ(Poll("Adc", kAdcStatus), (std::vector<uint32_t>{1}));
+  Adc_Init(nullptr);
+  static const Adc_ConfigType other{};
+  Adc_Init(&other);
+  EXPECT_EQ(pinfake::DetCalls(), (std::vector<DetCall>{{123, 0, 0x00, 0x0D}, {123, 0, 0x00, 0x0E}}));
+  EXPECT_EQ(Poll("Adc", kAdcDet), (std::vector<uint32_t>{0, 1, 5}));
+}
+
+TEST_F(AdcTest, OneShotGroupConvertsOnceAMillisecondOfMasterClock) {
+  Adc_Impl_StartGroupConversion(0);
+  EXPECT_EQ(pinfake::DetCalls(), (std::vector<DetCall>{{123, 0, 0x02, 0x19}}));
+  EXPECT_EQ(Poll("Adc", kAdcDet), (std::vector<uint32_t>{0, 4, 9}));
+  EXPECT_EQ(Adc_GetGroupStatus(0), ADC_IDLE);
+
+  Adc_ValueGroupType buffer[8];
+  std::fill(std::begin(buffer), std::end(buffer), -1);
+  ASSERT_EQ(Adc_SetupResultBuffer(0, buffer), E_OK);
+  Adc_Impl_StartGroupConversion(0);
+  EXPECT_EQ(Adc_GetGroupStatus(0), ADC_BUSY);
+  // The worker looks at the standing clock for a while: no conversion.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Adc_GetGroupStatus(0), ADC_BUSY);
+  EXPECT_EQ(buffer[0], -1);
+
+  woboSystemClock.Tick();
+  ASSERT_TRUE(WaitForStatus(0, ADC_STREAM_COMPLETED));
+  Adc_ValueGroupType read[8];
+  std::fill(std::begin(read), std::end(read), -1);
+  EXPECT_EQ(Adc_ReadGroup(0, read), E_OK);
+  EXPECT_EQ(std::vector<Adc_ValueGroupType>(std::begin(read), std::end(read)), std::vector<Adc_ValueGroupType>(8, 0));
+  EXPECT_EQ(Adc_GetGroupStatus(0), ADC_IDLE);
+  EXPECT_EQ(pinfake::DetCalls().size(), 1u) << "nothing but the start without a buffer";
+}
+
+TEST_F(AdcTest, AdcModePinConvertsItsPlayedValue) {
+  {
+    VECUAutoLock lock;
+    ASSERT_TRUE(Port_GetPin(16)->SetMode(PORT_PIN_MODE_ADC));
+  }
+  ASSERT_EQ(pinfake::Action("Port", kPortValue, {16, 1, 1234}), WOBO_OK);
+  ASSERT_EQ(pinfake::Action("Port", kPortPlayback, {16}), WOBO_OK);
+  Adc_ValueGroupType buffer[8] = {};
+  ASSERT_EQ(Adc_SetupResultBuffer(0, buffer), E_OK);
+  Adc_Impl_StartGroupConversion(0);
+  woboSystemClock.Tick();
+  ASSERT_TRUE(WaitForStatus(0, ADC_STREAM_COMPLETED));
+  Adc_ValueGroupType* last = nullptr;
+  EXPECT_EQ(Adc_GetStreamLastPointer(0, &last), 1u);
+  EXPECT_EQ(last, &buffer[0]);
+  EXPECT_EQ(std::vector<Adc_ValueGroupType>(std::begin(buffer), std::end(buffer)),
+            (std::vector<Adc_ValueGroupType>{1234, 0, 0, 0, 0, 0, 0, 0}));
+  std::vector<uint32_t> values = Poll(kSg[0], kGroupValue);
+  EXPECT_EQ(values, (std::vector<uint32_t>{1234, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Adc_GetGroupStatus(0), ADC_IDLE);
+  EXPECT_TRUE(pinfake::DetCalls().empty());
+}
+
+TEST_F(AdcTest, StopWaitsForTheWorkerAndRefusalsFollowTheGroupState) {
+  Adc_ValueGroupType buffer[4] = {};
+  ASSERT_EQ(Adc_SetupResultBuffer(1, buffer), E_OK);
+  Adc_Impl_StopGroupConversion(1);
+  Adc_Impl_StartGroupConversion(1);
+  Adc_Impl_StartGroupConversion(1);
+  EXPECT_EQ(Adc_SetupResultBuffer(1, buffer), E_NOT_OK);
+  Adc_ValueGroupType read[4];
+  EXPECT_EQ(Adc_ReadGroup(1, read), E_NOT_OK) << "busy: no report";
+  Adc_DeInit();
+  EXPECT_EQ(pinfake::DetCalls(), (std::vector<DetCall>{{123, 0, 0x03, 0x0C},
+                                                       {123, 0, 0x02, 0x0B},
+                                                       {123, 0, 0x0C, 0x0B},
+                                                       {123, 0, 0x01, 0x0B}}));
+  // The clock stands: only the worker can have set the group idle.
+  Adc_Impl_StopGroupConversion(1);
+  EXPECT_EQ(Adc_GetGroupStatus(1), ADC_IDLE);
+  EXPECT_EQ(GroupStatus(1), 0u);
+  woboSystemClock.Tick();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Adc_GetGroupStatus(1), ADC_IDLE) << "stopped groups are not converted";
+}
+
+TEST_F(AdcTest, EveryServiceIsRefusedAfterDeInitAndNullArgumentsAreChecked) {
+  Adc_ValueGroupType buffer[8] = {};
+  Adc_ValueGroupType* last = &buffer[0];
+  EXPECT_EQ(Adc_GetStreamLastPointer(0, nullptr), 0u);
+  EXPECT_EQ(Adc_ReadGroup(0, nullptr), E_NOT_OK);
+  EXPECT_EQ(Adc_SetupResultBuffer(0, nullptr), E_NOT_OK);
+  EXPECT_EQ(Adc_GetGroupStatus(2), ADC_IDLE);
+  Adc_Impl_EnableGroupNotification(0);
+  Adc_GetVersionInfo(nullptr);
+  EXPECT_EQ(pinfake::DetCalls(), (std::vector<DetCall>{{123, 0, 0x0C, 0x14},
+                                                       {123, 0, 0x09, 0x15},
+                                                       {123, 0, 0x07, 0x18},
+                                                       {123, 0, 0x0A, 0x14}}));
+  Adc_DeInit();
+  EXPECT_EQ(Poll("Adc", kAdcStatus), (std::vector<uint32_t>{0}));
+  pinfake::Clear();
+  Adc_DeInit();
+  EXPECT_EQ(Adc_SetupResultBuffer(0, buffer), E_NOT_OK);
+  Adc_Impl_StartGroupConversion(0);
+  Adc_Impl_StopGroupConversion(0);
+  EXPECT_EQ(Adc_ReadGroup(0, buffer), E_NOT_OK);
+  Adc_Impl_EnableGroupNotification(0);
+  Adc_Impl_DisableGroupNotification(0);
+  EXPECT_EQ(Adc_GetGroupStatus(0), ADC_IDLE);
+  EXPECT_EQ(Adc_GetStreamLastPointer(0, &last), 0u);
+  EXPECT_EQ(last, nullptr);
+  std::vector<DetCall> uninit;
+  for (uint8_t api : {0x01, 0x0C, 0x02, 0x03, 0x04, 0x07, 0x08, 0x09, 0x0B}) uninit.push_back({123, 0, api, 0x0A});
+  EXPECT_EQ(pinfake::DetCalls(), uninit);
+  EXPECT_EQ(Poll("Adc", kAdcDet), (std::vector<uint32_t>{0, 10, 1}));
+  EXPECT_EQ(GroupStatus(0), 0u);
+  Std_VersionInfoType v{};
+  Adc_GetVersionInfo(&v);
+  EXPECT_EQ(v.moduleID, 123u);
+  EXPECT_EQ(v.vendorID, 0x7FFFu);
+  Adc_Init(nullptr);
+  EXPECT_EQ(Adc_SetupResultBuffer(0, buffer), E_OK) << "usable again";
+}
+
+}  // namespace
