@@ -8,7 +8,7 @@ set(VECU_REAL_MODULES
   Det BswSrv StackSup OsTasks
   Fr
   Fls Fee MemIf NvM
-  McalFrame Port Dio Adc Gpt Can CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
+  McalFrame Port Dio Adc Gpt Icu Pwm Can CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
   Os
   EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
   Mcu Wdg WdgM

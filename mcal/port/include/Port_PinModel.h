@@ -20,8 +20,9 @@
 // a thread that read one without the lock (the ADC conversions) never reads
 // freed memory.
 //
-// Adding a function family (ICU, PWM): derive it from Port_PinFunction, and
-// create it for its mode in Port_CreatePinFunction (Port_PinModel.cpp).
+// Adding a function family: derive it from Port_PinFunction, and create it
+// for its mode in Port_CreatePinFunction (Port_PinModel.cpp). The ICU and
+// PWM families live in mcal/icu and mcal/pwm.
 #pragma once
 
 #include <array>

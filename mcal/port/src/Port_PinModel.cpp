@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "Icu_PinFunction.h"
 #include "Port_PinFunctions.h"
+#include "Pwm_PinFunction.h"
 #include "VirtualDevice.h"
 
 // ---- Names of the virtual hardware pins ---------------------------------------------
@@ -87,6 +89,10 @@ Port_PinFunction* Port_CreatePinFunction(Port_PinModeType mode, Port_Pin* pin, P
   switch (mode) {
     case PORT_PIN_MODE_ADC:
       return new VirtualAdcPin(hwPinId, name);
+    case PORT_PIN_MODE_ICU:
+      return new VirtualIcuPin(pin, hwPinId, name);
+    case PORT_PIN_MODE_PWM:
+      return new VirtualPwmPin(pin, hwPinId, name);
     case PORT_PIN_MODE_DIO:
     // Modes whose drivers have no function family of their own yet read and
     // drive the pin as a digital one.
@@ -94,10 +100,8 @@ Port_PinFunction* Port_CreatePinFunction(Port_PinModeType mode, Port_Pin* pin, P
     case PORT_PIN_MODE_DIO_GPT:
     case PORT_PIN_MODE_DIO_WDG:
     case PORT_PIN_MODE_FLEXRAY:
-    case PORT_PIN_MODE_ICU:
     case PORT_PIN_MODE_LIN:
     case PORT_PIN_MODE_MEM:
-    case PORT_PIN_MODE_PWM:
     case PORT_PIN_MODE_SPI:
       return new VirtualDioPin(pin, hwPinId, name);
     default:
