@@ -6,6 +6,7 @@
 // global lock, and the worker picks a stop up by comparing a unit's stop
 // counters. Group states and counters shared with the worker are volatile.
 #include "Adc.h"
+#include "Adc_Worker.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -191,6 +192,25 @@ void UpdateStatus(Adc_HwUnitStateType& unit, Adc_GroupStateType& g) {
   }
 }
 
+}  // namespace
+
+bool Adc_WorkerPass() {
+  Adc_HwUnitStateType* units = Adc_HwUnitState;
+  if (units == nullptr) return false;
+  bool converted = false;
+  for (uint32 u = 0; u < Adc_NumHwUnits; ++u) {
+    Adc_HwUnitStateType& unit = units[u];
+    if (unit.m_ActiveGroup == nullptr) unit.m_ActiveGroup = ChooseGroup(unit);
+    Adc_GroupStateType* g = unit.m_ActiveGroup;
+    if (g == nullptr || g->m_ConvState != ADC_CONV_RUNNING) continue;
+    converted = true;
+    if (Convert(*g)) UpdateStatus(unit, *g);
+  }
+  return converted;
+}
+
+namespace {
+
 void Adc_WorkerThread() {
   auto* wait = new woboThreadWait(1000);
   (void)wait->WaitForTicks(1);
@@ -215,15 +235,7 @@ void Adc_WorkerThread() {
       SleepOneMs();
       continue;
     }
-    idle = true;
-    for (uint32 u = 0; u < Adc_NumHwUnits; ++u) {
-      Adc_HwUnitStateType& unit = units[u];
-      if (unit.m_ActiveGroup == nullptr) unit.m_ActiveGroup = ChooseGroup(unit);
-      Adc_GroupStateType* g = unit.m_ActiveGroup;
-      if (g == nullptr || g->m_ConvState != ADC_CONV_RUNNING) continue;
-      idle = false;
-      if (Convert(*g)) UpdateStatus(unit, *g);
-    }
+    idle = !Adc_WorkerPass();
   }
   delete wait;
   Adc_ThreadRunning = false;
