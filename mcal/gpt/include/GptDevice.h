@@ -90,6 +90,7 @@ class GptChannelDevice : public Mcal_ChildDevice {
 
  private:
   Gpt_ChannelType m_ChannelId;
+  GptCallback m_Callback{this};
   const Gpt_ChannelConfigType* m_Config = nullptr;
   GptIntervalTimer* m_Timer = nullptr;
   bool m_NotifyEnabled = false;

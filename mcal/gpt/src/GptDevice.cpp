@@ -1,6 +1,7 @@
 #include "GptDevice.h"
 
 #include <cmath>
+#include <vector>
 
 #include "VirtualDevice.h"
 #include "vecu_init_order.h"
@@ -239,16 +240,18 @@ void GptChannelDevice::Initialize(const Gpt_ChannelConfigType* row, Gpt_ChannelS
   m_WakeupOccured = false;
   m_TargetValue = 0;
   m_State = state;
-  auto* timer = new GptIntervalTimer(new GptCallback(this), MsPerTick(row->Frequency));
+  auto* timer = new GptIntervalTimer(&m_Callback, MsPerTick(row->Frequency));
   timer->SetMode(row->OneShot != FALSE);
   GptIntervalTimer* replaced = m_Timer;
+  // A master-clock tick may still be running the replaced timer: it is
+  // stopped and kept, never freed.
+  static auto* retired = new std::vector<GptIntervalTimer*>;
+  if (replaced != nullptr) replaced->Stop();
   {
     VECUAutoLock lock;
     m_Timer = timer;
+    if (replaced != nullptr) retired->push_back(replaced);
   }
-  // A master-clock tick may still be running the replaced timer: it is
-  // stopped and kept, never freed.
-  if (replaced != nullptr) replaced->Stop();
   *m_State = GPT_CHANNEL_STATE_INITIALIZED;
   Raise(&GptChannelDevice::StatusEvent);
 }

@@ -6,24 +6,24 @@
 
 #include "Port_PinModel.h"
 
-typedef enum { ICU_HWP_PIN_LOW = 0, ICU_HWP_PIN_HIGH = 1 } Icu_Hwp_ChannelValueType;
-typedef enum { ICU_HWP_RISING_EDGE = 0, ICU_HWP_FALLING_EDGE = 1, ICU_HWP_BOTH_EDGES = 2 } Icu_Hwp_ActivationType;
-typedef enum {
+typedef enum : uint32 { ICU_HWP_PIN_LOW = 0, ICU_HWP_PIN_HIGH = 1 } Icu_Hwp_ChannelValueType;
+typedef enum : uint32 { ICU_HWP_RISING_EDGE = 0, ICU_HWP_FALLING_EDGE = 1, ICU_HWP_BOTH_EDGES = 2 } Icu_Hwp_ActivationType;
+typedef enum : uint32 {
   ICU_HWP_MODE_SIGNAL_EDGE_DETECT = 0,
   ICU_HWP_MODE_SIGNAL_MEASUREMENT = 1,
   ICU_HWP_MODE_TIMESTAMP = 2,
   ICU_HWP_MODE_EDGE_COUNTER = 3
 } Icu_Hwp_MeasurementModeType;
-typedef enum {
+typedef enum : uint32 {
   ICU_HWP_LOW_TIME = 0,
   ICU_HWP_HIGH_TIME = 1,
   ICU_HWP_ACTIVE_TIME = 2,
   ICU_HWP_PERIOD_TIME = 3,
   ICU_HWP_DUTY_CYCLE = 4
 } Icu_Hwp_SignalMeasurementPropertyType;
-typedef enum { ICU_HWP_MODE_NORMAL = 0, ICU_HWP_MODE_SLEEP = 1 } Icu_Hwp_ModeType;
-typedef enum { ICU_HWP_IDLE = 0, ICU_HWP_ACTIVE = 1 } Icu_Hwp_InputStateType;
-typedef enum { NO_EDGE_FOUND = 0, FALLING_EDGE = 1, RISING_EDGE = 2 } Icu_Hwp_Edge;
+typedef enum : uint32 { ICU_HWP_MODE_NORMAL = 0, ICU_HWP_MODE_SLEEP = 1 } Icu_Hwp_ModeType;
+typedef enum : uint32 { ICU_HWP_IDLE = 0, ICU_HWP_ACTIVE = 1 } Icu_Hwp_InputStateType;
+typedef enum : uint32 { NO_EDGE_FOUND = 0, FALLING_EDGE = 1, RISING_EDGE = 2 } Icu_Hwp_Edge;
 
 // The channel record shared with the driver side.
 struct Icu_Hwp_ConfigType {

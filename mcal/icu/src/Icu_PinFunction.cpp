@@ -1,6 +1,7 @@
 #include "Icu_PinFunction.h"
 
 #include <atomic>
+#include <vector>
 
 #include "VirtualDevice.h"
 #include "woboSystemClock.h"
@@ -245,7 +246,10 @@ void VirtualIcuPin::SetChannelValue(Icu_Hwp_ChannelValueType channel_val) {
 
 void VirtualIcuPin::Icu_UpdateTicksPerSecond(uint32 ticks_per_second) {
   // The replaced source is retired: a reader may still hold it.
-  IcuTickSource.store(new woboCustomTickSource(ticks_per_second));
+  static auto* retired = new std::vector<woboCustomTickSource*>;
+  woboCustomTickSource* old = IcuTickSource.exchange(new woboCustomTickSource(ticks_per_second));
+  VECUAutoLock lock;
+  if (old != nullptr) retired->push_back(old);
 }
 
 uint32 VirtualIcuPin::GetIcuTickCount() { return static_cast<uint32>(TickSource()->TickCount()); }
