@@ -4,6 +4,7 @@ SHA ShortMsg/LongMsg, RIPEMD-160, SP 800-38B CMAC), Python's hashlib,
 python3-cryptography's ciphers and paddings, and the openssl tool."""
 
 import hashlib
+import math
 import os
 import random
 import subprocess
@@ -202,6 +203,82 @@ class VtqOracle(unittest.TestCase):
         self.assertEqual(self.cli.call("dec", 0x141, key, "-", "-"), (0x15, b""))  # no cipher block
         self.assertEqual(self.cli.call("cmac", 0x1C03, key, 16, "00"), (0x0E, b""))
         self.assertEqual(self.cli.call("hash", 0x40000028, "00"), (0x11, b""))
+
+    # ---- numbers ----
+
+    def fields(self, *words):
+        """The answer's words: result code, then the number and the counts."""
+        out = self.cli.answer(*words).split()
+        return [int(out[0], 16), 0 if out[1] == "-" else int(out[1], 16)] + [int(w) for w in out[2:]]
+
+    @staticmethod
+    def be(value, length=None):
+        length = length or max(1, (value.bit_length() + 7) // 8)
+        return value.to_bytes(length, "big").hex()
+
+    def test_numbers_equal_python_ints(self):
+        rng = random.Random(10912)
+        for limbs in list(range(1, 66)) + [rng.randrange(1, 66) for _ in range(60)]:
+            a, b = rng.getrandbits(32 * limbs), rng.getrandbits(32 * limbs)
+            where = f"limbs {limbs}"
+            self.assertEqual(self.fields("mul", limbs, self.be(a), self.be(b)), [0, a * b, limbs + 2], where)
+            # reduction of a double-length number by moduli of 1 to limbs limbs,
+            # with a sparse top limb now and then (no normalisation is done)
+            nl = rng.randrange(1, limbs + 1)
+            n = rng.getrandbits(32 * nl) | 1
+            if rng.random() < 0.3:
+                n = (n & ((1 << (32 * (nl - 1))) - 1)) | (rng.randrange(1, 4) << (32 * (nl - 1)))
+            n = max(n, 1)
+            x = rng.getrandbits(64 * limbs)
+            self.assertEqual(self.fields("red", limbs, self.be(n), 2 * limbs, self.be(x))[:2], [0, x % n], where)
+            # inversion modulo an odd number
+            mod = rng.getrandbits(32 * limbs) | 1 | (1 << (32 * limbs - 1))
+            src = rng.randrange(1, mod)
+            res = self.fields("inv", limbs, self.be(src), self.be(mod))
+            if math.gcd(src, mod) == 1:
+                self.assertEqual(res[:2], [0, pow(src, -1, mod)], where)
+            else:
+                self.assertEqual(res[0], 0x12, where)
+            # Montgomery product, encoding and decoding, and the exponentiation
+            N = rng.getrandbits(32 * limbs) | 1 | (1 << (32 * limbs - rng.choice([1, 2, 3, 30])))
+            m = limbs + (1 if N >> (32 * limbs - 32) >= 0x40000000 else 0)
+            if m > 65:
+                continue
+            R = 1 << (32 * m)
+            x, y = rng.randrange(2 * N), rng.randrange(2 * N)
+            ret, p, mm, init_runs, runs = self.fields("mont", "mul", self.be(N), self.be(x), self.be(y))
+            self.assertEqual((ret, mm, init_runs, runs), (0, m, 64 * m - N.bit_length() + 1, 2 * m + 1), where)
+            self.assertLess(p, 2 * N, where)
+            self.assertEqual(p % N, x * y * pow(R, -1, N) % N, where)
+            ret, p, *_ = self.fields("mont", "enc", self.be(N), self.be(x))
+            self.assertEqual((ret, p % N), (0, x * R % N), where)
+            self.assertLess(p, 2 * N, where)
+            ret, p, *_ = self.fields("mont", "dec", self.be(N), self.be(x))
+            self.assertEqual((ret, p % N), (0, x * pow(R, -1, N) % N), where)
+            self.assertLessEqual(p, N, where)
+            base = rng.randrange(N)
+            e = rng.getrandbits(rng.choice([2, 17, 64, 32 * limbs])) | 1
+            ret, power, init_runs, _ = self.fields("pow", self.be(N), self.be(e), self.be(base))
+            self.assertEqual((ret, power, init_runs), (0, pow(base, e, N), 64 * m - N.bit_length() + 1), where)
+
+    def test_exponent_forms_and_equal_ladder_work(self):
+        rng = random.Random(2112)
+        N = rng.getrandbits(2048) | 1 | (1 << 2047)
+        base = rng.randrange(N)
+        ret, power, init_runs, _ = self.fields("pow", self.be(N), "01", self.be(base))
+        self.assertEqual((ret, power, init_runs), (0, base, 2113))
+        e = rng.getrandbits(200) | (1 << 199)
+        for width in (25, 26, 40):  # leading zero bytes
+            self.assertEqual(self.fields("pow", self.be(N), self.be(e, width), self.be(base))[:2],
+                             [0, pow(base, e, N)])
+        self.assertEqual(self.fields("pow", self.be(N), "02", self.be(N - 1))[:2], [0, 1])
+        self.assertEqual(self.fields("pow", self.be(N), "03", self.be(N))[0], 21)
+        # the same bit length with few and with many ones: the same work
+        light = (1 << 199) | 1
+        heavy = (1 << 200) - 1
+        runs = [self.fields("pow", self.be(N), self.be(v), self.be(base)) for v in (light, heavy)]
+        self.assertEqual([r[1] for r in runs], [pow(base, light, N), pow(base, heavy, N)])
+        self.assertEqual(runs[0][3], runs[1][3])
 
 
 if __name__ == "__main__":

@@ -9,5 +9,6 @@
 #include "kvo_VTQ_Hash.h"
 #include "kvo_VTQ_Mac.h"
 #include "kvo_VTQ_Nae.h"
+#include "kvo_VTQ_Pkc.h"
 
 #endif

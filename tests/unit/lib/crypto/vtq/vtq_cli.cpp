@@ -8,9 +8,15 @@
 //   cmacv <id> <key> <msg> <tag>      -> ret -         (verify)
 //   enc <id> <key> <iv> <data>        -> ret cipher    (whole blocks in one update, the rest in the finish)
 //   dec <id> <key> <iv> <data>        -> ret plain     (all in one update, an empty finish)
+//   mul <limbs> <a> <b>               -> ret product runs   (numbers as big-endian bytes,
+//   red <nLimbs> <N> <limbs> <x>      -> ret x mod N runs    results over all their limbs)
+//   inv <limbs> <a> <mod>             -> ret inverse runs
+//   mont mul|enc|dec <mod> <x> [<y>]  -> ret p m initRuns mulRuns   (Montgomery, m limbs)
+//   pow <mod> <exp> <base>            -> ret power initRuns powRuns (65 limbs)
 //
 // A setup step that fails (factory, key, start) answers its own result.
 #include <string>
+#include <vector>
 
 #include "LineCli.h"
 #include "kvo_VTQ.h"
@@ -114,6 +120,147 @@ std::string Mode(Args& a, bool encrypt) {
   return answer(r, out);
 }
 
+using Limbs = std::vector<kvo_VTQ_PkC_Mpi_Limb_t>;
+
+// A number of `limbs` limbs from big-endian bytes; false when it does not fit.
+bool ToLimbs(const Bytes& b, size_t limbs, Limbs& out) {
+  out.assign(limbs, 0u);
+  if (b.empty()) return true;
+  return kvo_VTQ_PkC_Mpi_FromOS(static_cast<uint16>(limbs), static_cast<uint32>(b.size()), b.data(), out.data()) ==
+         kvo_VTQ_RET_OK;
+}
+
+std::string Num(const Limbs& a) {
+  Bytes b(4 * a.size());
+  (void)kvo_VTQ_PkC_Mpi_ToOS(static_cast<uint16>(a.size()), a.data(), static_cast<uint32>(b.size()), b.data());
+  return hex(b);
+}
+
+std::string Mul(Args& a) {
+  const size_t limbs = a.num();
+  const Bytes x = a.bytes();
+  const Bytes y = a.bytes();
+  Limbs m, s;
+  if (!a.ok || limbs == 0 || limbs > 512 || !ToLimbs(x, limbs, m) || !ToLimbs(y, limbs, s)) return "ERR args";
+  Limbs d(2 * limbs);
+  kvo_VTQ_PkC_Mpi_MultiplyCtx_st ctx;
+  kvo_VTQ_PkC_Mpi_MultiplyPrepare(&ctx);
+  unsigned runs = 0;
+  kvo_VTQ_Ret_t r;
+  do {
+    r = kvo_VTQ_PkC_Mpi_MultiplyRun(&ctx, static_cast<uint16>(limbs), m.data(), s.data(), d.data());
+    runs++;
+  } while (r == kvo_VTQ_RET_AGAIN);
+  return linecli::HexNum(r) + " " + Num(d) + " " + std::to_string(runs);
+}
+
+std::string Red(Args& a) {
+  const size_t n = a.num();
+  const Bytes nb = a.bytes();
+  const size_t limbs = a.num();
+  const Bytes xb = a.bytes();
+  Limbs N, x;
+  if (!a.ok || n == 0 || n > 512 || limbs == 0 || limbs > 512 || !ToLimbs(nb, n, N) || !ToLimbs(xb, limbs, x)) {
+    return "ERR args";
+  }
+  kvo_VTQ_PkC_Mpi_ModReductionCtx_st ctx;
+  kvo_VTQ_PkC_Mpi_ModReductionPrepare(&ctx, static_cast<uint16>(n), N.data(), static_cast<uint16>(limbs));
+  unsigned runs = 0;
+  kvo_VTQ_Ret_t r;
+  do {
+    r = kvo_VTQ_PkC_Mpi_ModReductionRun(&ctx, N.data(), x.data());
+    runs++;
+  } while (r == kvo_VTQ_RET_AGAIN);
+  return linecli::HexNum(r) + " " + Num(x) + " " + std::to_string(runs);
+}
+
+std::string Inv(Args& a) {
+  const size_t limbs = a.num();
+  const Bytes xb = a.bytes();
+  const Bytes mb = a.bytes();
+  Limbs x, mod;
+  if (!a.ok || limbs == 0 || limbs > 512 || !ToLimbs(xb, limbs, x) || !ToLimbs(mb, limbs, mod)) return "ERR args";
+  Limbs work(4 * limbs), d(limbs);
+  kvo_VTQ_PkC_Mpi_ModInvertCtx_st ctx;
+  kvo_VTQ_PkC_Mpi_ModInvertPrepare(&ctx, static_cast<uint16>(limbs), work.data());
+  unsigned runs = 0;
+  kvo_VTQ_Ret_t r;
+  do {
+    r = kvo_VTQ_PkC_Mpi_ModInvertRun(&ctx, x.data(), mod.data(), d.data());
+    runs++;
+  } while (r == kvo_VTQ_RET_AGAIN);
+  return linecli::HexNum(r) + " " + Num(d) + " " + std::to_string(runs);
+}
+
+std::string Mont(Args& a) {
+  const std::string op = a.word();
+  const Bytes mod = a.bytes();
+  const Bytes xb = a.bytes();
+  const Bytes yb = (op == "mul") ? a.bytes() : Bytes{};
+  if (!a.ok) return "ERR args";
+  constexpr uint16 kMax = 65;
+  Limbs buf(2 * kMax), tmp(kMax), x, y, p(kMax);
+  kvo_VTQ_PkC_MontyMULv0x_ModulusCtx_st rec;
+  kvo_VTQ_Ret_t r = kvo_VTQ_PkC_MontyMULv0x_InitModulusCtx(&rec, kMax, static_cast<uint32>(mod.size()), mod.data(),
+                                                           buf.data());
+  if (r != kvo_VTQ_RET_OK) return linecli::HexNum(r) + " -";
+  if (!ToLimbs(xb, kMax, x) || !ToLimbs(yb, kMax, y)) return "ERR args";
+  kvo_VTQ_PkC_MontyMULv01_Ctx_st ctx;
+  kvo_VTQ_PkC_MontyMULv01_InitPrepare(&ctx, &rec, tmp.data());
+  unsigned initRuns = 0;
+  do {
+    r = kvo_VTQ_PkC_MontyMULv01_InitRun(&ctx);
+    initRuns++;
+  } while (r == kvo_VTQ_RET_AGAIN);
+  unsigned runs = 0;
+  if (op == "mul") {
+    kvo_VTQ_PkC_MontyMULv01_MulPrepare(&ctx, x.data(), y.data(), p.data());
+  } else if (op == "enc") {
+    kvo_VTQ_PkC_MontyMULv01_EncodePrepare(&ctx, x.data(), p.data());
+  } else if (op == "dec") {
+    kvo_VTQ_PkC_MontyMULv01_DecodePrepare(&ctx, x.data(), p.data());
+  } else {
+    return "ERR args";
+  }
+  do {
+    if (op == "mul") r = kvo_VTQ_PkC_MontyMULv01_MulRun(&ctx, x.data(), y.data(), p.data());
+    if (op == "enc") r = kvo_VTQ_PkC_MontyMULv01_EncodeRun(&ctx, x.data(), p.data());
+    if (op == "dec") r = kvo_VTQ_PkC_MontyMULv01_DecodeRun(&ctx, x.data(), p.data());
+    runs++;
+  } while (r == kvo_VTQ_RET_AGAIN);
+  p.resize(rec.m_u16);
+  return linecli::HexNum(r) + " " + Num(p) + " " + std::to_string(rec.m_u16) + " " + std::to_string(initRuns) + " " +
+         std::to_string(runs);
+}
+
+std::string Pow(Args& a) {
+  const Bytes mod = a.bytes();
+  const Bytes e = a.bytes();
+  const Bytes bb = a.bytes();
+  Limbs base;
+  if (!a.ok || !ToLimbs(bb, 65, base)) return "ERR args";
+  Limbs work(kvo_VTQ_PKC_GIGAEXP_TMPBUF_LIMBS), power(65);
+  kvo_VTQ_PkC_GigaEXPv1101_Ctx_st ctx;
+  kvo_VTQ_Ret_t r = kvo_VTQ_PkC_GigaEXPv1101_InitPrepare(&ctx, work.data(), static_cast<uint32>(mod.size()),
+                                                         mod.data());
+  unsigned initRuns = 0, powRuns = 0;
+  while (r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) {
+    r = kvo_VTQ_PkC_GigaEXPv1101_InitRun(&ctx);
+    initRuns++;
+    if (r == kvo_VTQ_RET_OK) break;
+  }
+  if (r == kvo_VTQ_RET_OK) {
+    r = kvo_VTQ_PkC_GigaEXPv1101_PowPrepare(&ctx, static_cast<uint32>(e.size()), e.data(), base.data(), power.data());
+  }
+  if (r == kvo_VTQ_RET_OK) {
+    do {
+      r = kvo_VTQ_PkC_GigaEXPv1101_PowRun(&ctx, static_cast<uint32>(e.size()), e.data(), base.data(), power.data());
+      powRuns++;
+    } while (r == kvo_VTQ_RET_AGAIN);
+  }
+  return linecli::HexNum(r) + " " + Num(power) + " " + std::to_string(initRuns) + " " + std::to_string(powRuns);
+}
+
 std::string Run(const std::string& line) {
   Args a(line, "-");
   const std::string cmd = a.word();
@@ -123,6 +270,11 @@ std::string Run(const std::string& line) {
   if (cmd == "cmacv") return Cmac(a, false);
   if (cmd == "enc") return Mode(a, true);
   if (cmd == "dec") return Mode(a, false);
+  if (cmd == "mul") return Mul(a);
+  if (cmd == "red") return Red(a);
+  if (cmd == "inv") return Inv(a);
+  if (cmd == "mont") return Mont(a);
+  if (cmd == "pow") return Pow(a);
   return "ERR command";
 }
 
