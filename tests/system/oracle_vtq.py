@@ -280,6 +280,53 @@ class VtqOracle(unittest.TestCase):
         self.assertEqual([r[1] for r in runs], [pow(base, light, N), pow(base, heavy, N)])
         self.assertEqual(runs[0][3], runs[1][3])
 
+    # ---- RSA and MGF1 ----
+
+    def test_rsa_primitives_equal_openssl(self):
+        from cryptography.hazmat.primitives.serialization import load_pem_private_key
+        rng = random.Random(1110)
+        with tempfile.TemporaryDirectory() as tmp:
+            pem, data = os.path.join(tmp, "key.pem"), os.path.join(tmp, "in")
+            for bits in [1024] + list(range(1025, 1032)) + [1536, 2048]:
+                subprocess.run(["openssl", "genrsa", "-out", pem, str(bits)], capture_output=True, timeout=120,
+                               check=True)
+                with open(pem, "rb") as f:
+                    key = load_pem_private_key(f.read(), None)
+                priv = key.private_numbers()
+                n, e, d = priv.public_numbers.n, priv.public_numbers.e, priv.d
+                k = (n.bit_length() + 7) // 8
+                nb, eb, db = n.to_bytes(k, "big"), self.be(e), d.to_bytes(k, "big")
+                raw_priv = bytes([0xA2]) + k.to_bytes(2, "big") + k.to_bytes(2, "big") + nb + db
+                raw_pub = (bytes([0xA1]) + k.to_bytes(2, "big") + (len(eb) // 2).to_bytes(2, "big") + nb
+                           + bytes.fromhex(eb))
+                m = rng.randrange(n)
+                with open(data, "wb") as f:
+                    f.write(m.to_bytes(k, "big"))
+                signed = subprocess.run(["openssl", "pkeyutl", "-decrypt", "-inkey", pem, "-in", data, "-pkeyopt",
+                                         "rsa_padding_mode:none"], capture_output=True, timeout=60, check=True).stdout
+                ret, s_val, init_runs, _ = self.fields("rsa", "sp1", raw_priv.hex(), self.be(m))
+                self.assertEqual((ret, s_val), (0, int.from_bytes(signed, "big")), bits)
+                self.assertEqual(s_val, pow(m, d, n), bits)
+                nl = (bits + 31) // 32
+                mm = nl + (1 if n >> (32 * (nl - 1)) >= 0x40000000 else 0)
+                self.assertEqual(init_runs, 64 * mm - bits + 1, bits)
+                with open(data, "wb") as f:
+                    f.write(s_val.to_bytes(k, "big"))
+                recovered = subprocess.run(["openssl", "pkeyutl", "-verifyrecover", "-inkey", pem, "-in", data,
+                                            "-pkeyopt", "rsa_padding_mode:none"], capture_output=True, timeout=60,
+                                           check=True).stdout
+                ret, m_val, *_ = self.fields("rsa", "vp1", raw_pub.hex(), self.be(s_val))
+                self.assertEqual((ret, m_val), (0, int.from_bytes(recovered, "big")), bits)
+                self.assertEqual(m_val, m, bits)
+                self.assertEqual(self.fields("rsa", "vp1", raw_pub.hex(), nb.hex())[0], 21, bits)
+
+    def test_mgf1_blocks_equal_hashlib(self):
+        rng = random.Random(8017)
+        for ident, name in HASHES.items():
+            seed = rng.randbytes(rng.randrange(1, 80))
+            expected = b"".join(hashlib.new(name, seed + c.to_bytes(4, "big")).digest() for c in range(4))
+            self.assertEqual(self.cli.call("mgf1", ident, seed.hex(), 4), (0, expected), name)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -260,4 +260,158 @@ TEST(VtqExp, RandomModuliEndInBoundedStepsOrAreRefused) {
   }
 }
 
+// ---------------------------------------------------------------- RSA keys
+
+TEST(VtqRsa, RawKeyFormsAndLimits) {
+  struct Case {
+    const char* what;
+    Bytes raw;
+    kvo_VTQ_Ret_t ret;
+  } pubs[] = {
+      {"2-byte modulus, 1-byte exponent", {0xA1, 0, 2, 0, 1, 0xC3, 0x55, 0x03}, kvo_VTQ_RET_OK},
+      {"a trailing byte", {0xA1, 0, 2, 0, 1, 0xC3, 0x55, 0x03, 0x00}, kvo_VTQ_ERR_INVALID},
+      {"one byte short", {0xA1, 0, 2, 0, 1, 0xC3, 0x55}, kvo_VTQ_ERR_INVALID},
+      {"zero exponent length", {0xA1, 0, 2, 0, 0, 0xC3, 0x55}, kvo_VTQ_ERR_INVALID},
+      {"zero modulus length", {0xA1, 0, 0, 0, 1, 0x03}, kvo_VTQ_ERR_INVALID},
+      {"total of 5", {0xA1, 0, 0, 0, 0}, kvo_VTQ_ERR_INVALID},
+      {"a private type", {0xA2, 0, 2, 0, 1, 0xC3, 0x55, 0x03}, kvo_VTQ_ERR_INVALID},
+      {"an EdDSA type", {0xA6, 0, 2, 0, 1, 0xC3, 0x55, 0x03}, kvo_VTQ_ERR_INVALID},
+      {"one byte", {0xA1}, kvo_VTQ_ERR_INVALID},
+  };
+  for (const auto& c : pubs) {
+    kvo_VTQ_PkC_Cal_PubKey_ut key{};
+    EXPECT_EQ(kvo_VTQ_PkC_Cal_PubKeyFromRawKey(static_cast<uint32>(c.raw.size()), c.raw.data(), &key), c.ret) << c.what;
+    if (c.ret == kvo_VTQ_RET_OK) {
+      EXPECT_EQ(key.rsa_u.pubKey_s.modulus_pau8, c.raw.data() + 5);
+      EXPECT_EQ(key.rsa_u.pubKey_s.pubExp_pau8, c.raw.data() + 7);
+    } else {
+      EXPECT_EQ(key.keyType_e, kvo_VTQ_PkC_Cal_KEYTYPE_INVALID) << c.what;  // record not written
+    }
+  }
+  const Bytes big(257, 0xFF), e{3};
+  kvo_VTQ_PkC_Rsa_PubKey_ut pk{};
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_PubKeyFromOS(257, big.data(), 1, e.data(), &pk), kvo_VTQ_ERR_BUFSIZE);
+  EXPECT_EQ(pk.keyType_e, kvo_VTQ_PkC_Cal_KEYTYPE_INVALID);
+
+  // CRT key: built, then refused by RSASP1; a private exponent longer than the modulus too
+  Bytes crt{0xA3, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0x0B, 0x0D, 0x03, 0x05, 0x06};
+  kvo_VTQ_PkC_Cal_PrivKey_ut priv{};
+  ASSERT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(crt.size()), crt.data(), &priv), kvo_VTQ_RET_OK);
+  EXPECT_EQ(priv.keyType_e, kvo_VTQ_PkC_Cal_KEYTYPE_RSA_CRTPRIV);
+  EXPECT_EQ(priv.rsa_u.crtPrivKey_s.qInv_pau8, crt.data() + 15);
+  crt.push_back(0);
+  kvo_VTQ_PkC_Cal_PrivKey_ut priv2{};
+  EXPECT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(crt.size()), crt.data(), &priv2), kvo_VTQ_ERR_INVALID);
+  Limbs work(kvo_VTQ_PKC_GIGAEXP_TMPBUF_LIMBS);
+  kvo_VTQ_PkC_Rsa_Sp1Ctx_st sp{};
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1InitPrepare(&sp, work.data(), &priv.rsa_u), kvo_VTQ_ERR_INVALID);
+  Limbs m(65), s(65);
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1DoPrepare(&sp, m.data(), s.data()), kvo_VTQ_ERR_STATE);
+  const Bytes longD{0xA2, 0, 2, 0, 3, 0xC3, 0x55, 0x00, 0x01, 0x01};
+  ASSERT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(longD.size()), longD.data(), &priv), kvo_VTQ_RET_OK);
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1InitPrepare(&sp, work.data(), &priv.rsa_u), kvo_VTQ_ERR_INVALID);
+  // an all-zero private exponent is refused where the operation starts
+  const Bytes zeroD{0xA2, 0, 2, 0, 2, 0xC3, 0x55, 0x00, 0x00};
+  ASSERT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(zeroD.size()), zeroD.data(), &priv), kvo_VTQ_RET_OK);
+  ASSERT_EQ(kvo_VTQ_PkC_Rsa_Sp1InitPrepare(&sp, work.data(), &priv.rsa_u), kvo_VTQ_RET_OK);
+  while (kvo_VTQ_PkC_Rsa_Sp1InitRun(&sp) == kvo_VTQ_RET_AGAIN) {
+  }
+  m[0] = 5;
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1DoPrepare(&sp, m.data(), s.data()), kvo_VTQ_ERR_INVALID);
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1GetModulusLenBits(&sp), 16u);
+}
+
+TEST(VtqRsa, PublicExponentBelowThreeIsRefused) {
+  struct Case {
+    Bytes exp;
+    kvo_VTQ_Ret_t ret;
+  } cases[] = {{{0x00, 0x03}, kvo_VTQ_RET_OK},
+               {{0x02}, kvo_VTQ_ERR_INVALID},
+               {{0x00, 0x01}, kvo_VTQ_ERR_INVALID},
+               {{0x01, 0x00}, kvo_VTQ_RET_OK}};
+  const Bytes mod{0xC3, 0x55};
+  for (const auto& c : cases) {
+    kvo_VTQ_PkC_Rsa_PubKey_ut key{};
+    ASSERT_EQ(kvo_VTQ_PkC_Rsa_PubKeyFromOS(2, mod.data(), static_cast<uint32>(c.exp.size()), c.exp.data(), &key),
+              kvo_VTQ_RET_OK);
+    Limbs work(kvo_VTQ_PKC_GIGAEXP_TMPBUF_LIMBS);
+    kvo_VTQ_PkC_Rsa_Vp1Ctx_st ctx{};
+    EXPECT_EQ(kvo_VTQ_PkC_Rsa_Vp1InitPrepare(&ctx, work.data(), &key), c.ret);
+    EXPECT_EQ(ctx.state_u8, 0xF0u);
+  }
+}
+
+TEST(VtqRsa, RandomRawKeysAreRefusedOrEndInBoundedSteps) {
+  // Raw keys are outside input: random headers and lengths, zero and even
+  // moduli among them; every call is refused or ends.
+  std::mt19937 rng(8282);
+  for (int i = 0; i < 300; i++) {
+    Bytes raw(1 + rng() % 40);
+    for (auto& b : raw) b = static_cast<uint8>(rng() % 3 == 0 ? 0 : rng());
+    raw[0] = static_cast<uint8>(0xA0 + rng() % 8);
+    if (raw.size() >= 5 && rng() % 2 == 0) {  // a consistent header now and then
+      const uint32 ln = 1 + rng() % 20, le = 1 + rng() % 6;
+      raw[1] = 0;
+      raw[2] = static_cast<uint8>(ln);
+      raw[3] = 0;
+      raw[4] = static_cast<uint8>(le);
+      raw.resize(5 + ln + le);
+      for (size_t k = 5; k < raw.size(); k++) raw[k] = static_cast<uint8>(rng() % 3 == 0 ? 0 : rng());
+    }
+    Limbs work(kvo_VTQ_PKC_GIGAEXP_TMPBUF_LIMBS), x(65), y(65);
+    x[0] = rng() % 4;
+    kvo_VTQ_PkC_Cal_PubKey_ut pub;
+    kvo_VTQ_PkC_Cal_PrivKey_ut priv;
+    if (kvo_VTQ_PkC_Cal_PubKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &pub) == kvo_VTQ_RET_OK) {
+      kvo_VTQ_PkC_Rsa_Vp1Ctx_st ctx;
+      kvo_VTQ_Ret_t r = kvo_VTQ_PkC_Rsa_Vp1InitPrepare(&ctx, work.data(), &pub.rsa_u);
+      unsigned calls = 0;
+      while ((r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) && calls++ < 100000) {
+        r = kvo_VTQ_PkC_Rsa_Vp1InitRun(&ctx);
+        if (r == kvo_VTQ_RET_OK) break;
+      }
+      if (r == kvo_VTQ_RET_OK) r = kvo_VTQ_PkC_Rsa_Vp1DoPrepare(&ctx, x.data(), y.data());
+      while ((r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) && calls++ < 100000) {
+        r = kvo_VTQ_PkC_Rsa_Vp1DoRun(&ctx, x.data(), y.data());
+        if (r == kvo_VTQ_RET_OK) break;
+      }
+      EXPECT_LT(calls, 100000u);
+    }
+    if (kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &priv) == kvo_VTQ_RET_OK) {
+      kvo_VTQ_PkC_Rsa_Sp1Ctx_st ctx;
+      kvo_VTQ_Ret_t r = kvo_VTQ_PkC_Rsa_Sp1InitPrepare(&ctx, work.data(), &priv.rsa_u);
+      unsigned calls = 0;
+      while ((r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) && calls++ < 100000) {
+        r = kvo_VTQ_PkC_Rsa_Sp1InitRun(&ctx);
+        if (r == kvo_VTQ_RET_OK) break;
+      }
+      if (r == kvo_VTQ_RET_OK) r = kvo_VTQ_PkC_Rsa_Sp1DoPrepare(&ctx, x.data(), y.data());
+      while ((r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) && calls++ < 100000) {
+        r = kvo_VTQ_PkC_Rsa_Sp1DoRun(&ctx, x.data(), y.data());
+        if (r == kvo_VTQ_RET_OK) break;
+      }
+      EXPECT_LT(calls, 100000u);
+    }
+  }
+}
+
+TEST(VtqMgf1, BlocksCountFromZero) {
+  kvo_VTQ_Hash_Cal_Ctx_ut h, ref;
+  ASSERT_EQ(kvo_VTQ_Hash_Cal_Factory(&h, kvo_VTQ_CAL_ID_SHA1), kvo_VTQ_RET_OK);
+  ASSERT_EQ(kvo_VTQ_Hash_Cal_Factory(&ref, kvo_VTQ_CAL_ID_SHA1), kvo_VTQ_RET_OK);
+  const Bytes seed{'s', 'e', 'e', 'd'};
+  kvo_VTQ_PkC_Mgf1Cal_Ctx_st ctx;
+  kvo_VTQ_PkC_Mgf1Cal_Prepare(&ctx);
+  for (uint8 c = 0; c < 4; c++) {
+    Bytes block(20), expect(20);
+    ASSERT_EQ(kvo_VTQ_PkC_Mgf1Cal_Next(&ctx, &h, 4, seed.data(), block.data()), kvo_VTQ_RET_OK);
+    Bytes in = seed;
+    in.insert(in.end(), {0, 0, 0, c});
+    kvo_VTQ_Hash_Cal_Start(&ref);
+    kvo_VTQ_Hash_Cal_Update(&ref, static_cast<uint32>(in.size()), in.data());
+    ASSERT_EQ(kvo_VTQ_Hash_Cal_Finish(&ref, 20, expect.data()), kvo_VTQ_RET_OK);
+    EXPECT_EQ(block, expect) << int(c);
+  }
+}
+
 }  // namespace

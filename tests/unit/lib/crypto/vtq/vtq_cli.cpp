@@ -13,6 +13,8 @@
 //   inv <limbs> <a> <mod>             -> ret inverse runs
 //   mont mul|enc|dec <mod> <x> [<y>]  -> ret p m initRuns mulRuns   (Montgomery, m limbs)
 //   pow <mod> <exp> <base>            -> ret power initRuns powRuns (65 limbs)
+//   rsa sp1|vp1 <rawKey> <x>          -> ret x^d or x^e mod n (65 limbs) initRuns runs
+//   mgf1 <hashId> <seed> <blocks>     -> ret the blocks T(0) .. T(blocks - 1)
 //
 // A setup step that fails (factory, key, start) answers its own result.
 #include <string>
@@ -261,6 +263,69 @@ std::string Pow(Args& a) {
   return linecli::HexNum(r) + " " + Num(power) + " " + std::to_string(initRuns) + " " + std::to_string(powRuns);
 }
 
+std::string Rsa(Args& a) {
+  const std::string op = a.word();
+  const Bytes raw = a.bytes();
+  const Bytes xb = a.bytes();
+  Limbs x;
+  if (!a.ok || (op != "sp1" && op != "vp1") || !ToLimbs(xb, 65, x)) return "ERR args";
+  Limbs work(kvo_VTQ_PKC_GIGAEXP_TMPBUF_LIMBS), out(65);
+  unsigned initRuns = 0, runs = 0;
+  kvo_VTQ_Ret_t r;
+  if (op == "sp1") {
+    kvo_VTQ_PkC_Cal_PrivKey_ut key;
+    kvo_VTQ_PkC_Rsa_Sp1Ctx_st ctx;
+    r = kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &key);
+    if (r == kvo_VTQ_RET_OK) r = kvo_VTQ_PkC_Rsa_Sp1InitPrepare(&ctx, work.data(), &key.rsa_u);
+    while (r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) {
+      r = kvo_VTQ_PkC_Rsa_Sp1InitRun(&ctx);
+      initRuns++;
+      if (r == kvo_VTQ_RET_OK) break;
+    }
+    if (r == kvo_VTQ_RET_OK) r = kvo_VTQ_PkC_Rsa_Sp1DoPrepare(&ctx, x.data(), out.data());
+    while (r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) {
+      r = kvo_VTQ_PkC_Rsa_Sp1DoRun(&ctx, x.data(), out.data());
+      runs++;
+      if (r == kvo_VTQ_RET_OK) break;
+    }
+  } else {
+    kvo_VTQ_PkC_Cal_PubKey_ut key;
+    kvo_VTQ_PkC_Rsa_Vp1Ctx_st ctx;
+    r = kvo_VTQ_PkC_Cal_PubKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &key);
+    if (r == kvo_VTQ_RET_OK) r = kvo_VTQ_PkC_Rsa_Vp1InitPrepare(&ctx, work.data(), &key.rsa_u);
+    while (r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) {
+      r = kvo_VTQ_PkC_Rsa_Vp1InitRun(&ctx);
+      initRuns++;
+      if (r == kvo_VTQ_RET_OK) break;
+    }
+    if (r == kvo_VTQ_RET_OK) r = kvo_VTQ_PkC_Rsa_Vp1DoPrepare(&ctx, x.data(), out.data());
+    while (r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) {
+      r = kvo_VTQ_PkC_Rsa_Vp1DoRun(&ctx, x.data(), out.data());
+      runs++;
+      if (r == kvo_VTQ_RET_OK) break;
+    }
+  }
+  return linecli::HexNum(r) + " " + Num(out) + " " + std::to_string(initRuns) + " " + std::to_string(runs);
+}
+
+std::string Mgf1(Args& a) {
+  const auto id = static_cast<kvo_VTQ_Cal_Id_t>(a.num());
+  const Bytes seed = a.bytes();
+  const size_t blocks = a.num();
+  if (!a.ok || blocks > 1000) return "ERR args";
+  kvo_VTQ_Hash_Cal_Ctx_ut h;
+  kvo_VTQ_Ret_t r = kvo_VTQ_Hash_Cal_Factory(&h, id);
+  if (r != kvo_VTQ_RET_OK) return answer(r, {});
+  const uint32 dl = kvo_VTQ_Hash_Cal_GetDigestLen(&h);
+  Bytes out(blocks * dl);
+  kvo_VTQ_PkC_Mgf1Cal_Ctx_st ctx;
+  kvo_VTQ_PkC_Mgf1Cal_Prepare(&ctx);
+  for (size_t i = 0; i < blocks && r == kvo_VTQ_RET_OK; i++) {
+    r = kvo_VTQ_PkC_Mgf1Cal_Next(&ctx, &h, static_cast<uint32>(seed.size()), seed.data(), out.data() + i * dl);
+  }
+  return answer(r, out);
+}
+
 std::string Run(const std::string& line) {
   Args a(line, "-");
   const std::string cmd = a.word();
@@ -275,6 +340,8 @@ std::string Run(const std::string& line) {
   if (cmd == "inv") return Inv(a);
   if (cmd == "mont") return Mont(a);
   if (cmd == "pow") return Pow(a);
+  if (cmd == "rsa") return Rsa(a);
+  if (cmd == "mgf1") return Mgf1(a);
   return "ERR command";
 }
 
