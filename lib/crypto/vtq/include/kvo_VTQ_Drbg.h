@@ -1,10 +1,11 @@
 /* Random generator family: descriptor record, context union, factory and
- * dispatch. The table holds no generator yet; its rows (the hash DRBG over
- * the four hashes) come with the generator itself. */
+ * dispatch. The table holds the hash DRBG over the four hashes (0x28000
+ * plus the hash id); every operation runs in steps of one hash each. */
 #ifndef KVO_VTQ_DRBG_H
 #define KVO_VTQ_DRBG_H
 
 #include "kvo_VTQ_Cal.h"
+#include "kvo_VTQ_Hash.h"
 
 typedef union kvo_VTQ_Drbg_Cal_Ctx_ut kvo_VTQ_Drbg_Cal_Ctx_ut;
 
@@ -20,9 +21,24 @@ typedef struct {
   uint32 (*GetMaxEntropyInputLen_pf)(const kvo_VTQ_Drbg_Cal_Ctx_ut* ctx);
 } kvo_VTQ_Drbg_Cal_Descr_st;
 
-/* Grows with the generators' contexts. */
+/* Hash DRBG: p | V and r | C are byte strings of seedlen + 1 bytes, each in
+ * a whole number of words; V and C big-endian. */
+typedef struct {
+  const kvo_VTQ_Drbg_Cal_Descr_st* descr_ps;
+  kvo_VTQ_Hash_Cal_Ctx_ut hashCtx_u;
+  uint32 reseedCtr_au32[2]; /* word 0 high */
+  uint32 pqVrCs_au32[56];
+  uint32 hashTmp_au32[16];
+  uint8 seedLen_u8;
+  uint8 seedLen32_u8;
+  uint8 state_u8;
+  uint32 offset_l;
+  uint8 prefix_au8[5];
+} kvo_VTQ_Drbg_Sp800d90HashCalv01_Ctx_st;
+
 union kvo_VTQ_Drbg_Cal_Ctx_ut {
   const kvo_VTQ_Drbg_Cal_Descr_st* descr_ps;
+  kvo_VTQ_Drbg_Sp800d90HashCalv01_Ctx_st hashDrbg_s;
 };
 
 #ifdef __cplusplus
@@ -30,6 +46,7 @@ extern "C" {
 #endif
 
 extern const kvo_VTQ_Cal_DescrTabEntry_st kvo_VTQ_Drbg_Cal_descrTable_as[];
+extern const kvo_VTQ_Drbg_Cal_Descr_st kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s;
 
 kvo_VTQ_Ret_t kvo_VTQ_Drbg_Cal_Factory(kvo_VTQ_Drbg_Cal_Ctx_ut* ctx, const kvo_VTQ_Cal_Id_t id);
 kvo_VTQ_Ret_t kvo_VTQ_Drbg_Cal_Factory2(kvo_VTQ_Drbg_Cal_Ctx_ut* ctx, const kvo_VTQ_Cal_DescrTabEntry_st* entry_ps);

@@ -33,9 +33,13 @@ sint8 kvo_VTQ_Core_Au8Lib_Cmp(uint32 n, const uint8* a, const uint8* b) {
   return (sint8)(sint32)r;
 }
 
-// ---- random generators: the table fills in with the generators ----
+// ---- random generators ----
 
 const kvo_VTQ_Cal_DescrTabEntry_st kvo_VTQ_Drbg_Cal_descrTable_as[] = {
+    {0x28018u, &kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s},
+    {0x28008u, &kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s},
+    {0x28028u, &kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s},
+    {0x28038u, &kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s},
     {0u, nullptr},
 };
 

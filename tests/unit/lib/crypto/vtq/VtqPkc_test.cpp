@@ -2,6 +2,7 @@
 // the boundaries of the conversions, the Montgomery working length, the
 // step counts, and the refusals. Random values against Python's integers
 // are in tests/system/oracle_vtq.py.
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -412,6 +413,64 @@ TEST(VtqMgf1, BlocksCountFromZero) {
     ASSERT_EQ(kvo_VTQ_Hash_Cal_Finish(&ref, 20, expect.data()), kvo_VTQ_RET_OK);
     EXPECT_EQ(block, expect) << int(c);
   }
+}
+
+// ---------------------------------------------------------------- hash DRBG
+
+TEST(VtqDrbg, StepCountsAndRefusals) {
+  kvo_VTQ_Drbg_Cal_Ctx_ut d;
+  ASSERT_EQ(kvo_VTQ_Drbg_Cal_Factory(&d, 0x28008u), kvo_VTQ_RET_OK);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_GetStateLen(&d), 55u);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_GetMinEntropyInputLen(&d), 16u);
+  const Bytes ent(16, 0x5A), nonce(8, 0xA5);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Instantiate(&d, 15, ent.data(), 8, nonce.data()), kvo_VTQ_ERR_ENTROPYINPUT);
+  EXPECT_EQ(d.hashDrbg_s.state_u8, 0xF0u);
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(kvo_VTQ_Drbg_Cal_Instantiate(&d, 16, ent.data(), 8, nonce.data()), kvo_VTQ_RET_AGAIN) << i;
+  }
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Instantiate(&d, 16, ent.data(), 8, nonce.data()), kvo_VTQ_RET_OK);
+
+  // 50 bytes over SHA-1: three output steps and a closing step, V restored before it
+  Bytes out(50);
+  const Bytes vBefore(reinterpret_cast<uint8*>(d.hashDrbg_s.pqVrCs_au32) + 1,
+                      reinterpret_cast<uint8*>(d.hashDrbg_s.pqVrCs_au32) + 56);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(kvo_VTQ_Drbg_Cal_Generate(&d, 50, out.data()), kvo_VTQ_RET_AGAIN);
+  EXPECT_EQ(d.hashDrbg_s.state_u8, 0xC3u);
+  EXPECT_EQ(Bytes(reinterpret_cast<uint8*>(d.hashDrbg_s.pqVrCs_au32) + 1,
+                  reinterpret_cast<uint8*>(d.hashDrbg_s.pqVrCs_au32) + 56),
+            vBefore);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Generate(&d, 50, out.data()), kvo_VTQ_RET_OK);
+  // 0 bytes: two steps, and the state still moves on
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Generate(&d, 0, out.data()), kvo_VTQ_RET_AGAIN);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Generate(&d, 0, out.data()), kvo_VTQ_RET_OK);
+  EXPECT_EQ(d.hashDrbg_s.reseedCtr_au32[1], 3u);
+
+  // reseed counter at 2^48: refused, nothing written, state kept
+  d.hashDrbg_s.reseedCtr_au32[0] = 0x10000u;
+  d.hashDrbg_s.reseedCtr_au32[1] = 0u;
+  const auto before = d.hashDrbg_s;
+  Bytes untouched(8, 0xEE);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Generate(&d, 8, untouched.data()), kvo_VTQ_ERR_ENTROPY_EXHAUST);
+  EXPECT_EQ(untouched, Bytes(8, 0xEE));
+  EXPECT_EQ(std::memcmp(&before, &d.hashDrbg_s, sizeof before), 0);
+  kvo_VTQ_Ret_t r;
+  do {
+    r = kvo_VTQ_Drbg_Cal_Reseed(&d, 16, ent.data());
+  } while (r == kvo_VTQ_RET_AGAIN);
+  EXPECT_EQ(r, kvo_VTQ_RET_OK);
+  EXPECT_EQ(d.hashDrbg_s.reseedCtr_au32[0], 0u);
+  EXPECT_EQ(d.hashDrbg_s.reseedCtr_au32[1], 1u);
+
+  // a generation before instantiation
+  kvo_VTQ_Drbg_Cal_Ctx_ut fresh;
+  ASSERT_EQ(kvo_VTQ_Drbg_Cal_Factory(&fresh, 0x28028u), kvo_VTQ_RET_OK);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_GetStateLen(&fresh), 55u);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_Generate(&fresh, 8, out.data()), kvo_VTQ_ERR_STATE);
+  EXPECT_EQ(fresh.hashDrbg_s.state_u8, 0x0Fu);
+  kvo_VTQ_Drbg_Cal_Ctx_ut wide;
+  ASSERT_EQ(kvo_VTQ_Drbg_Cal_Factory(&wide, 0x28038u), kvo_VTQ_RET_OK);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_GetStateLen(&wide), 111u);
+  EXPECT_EQ(kvo_VTQ_Drbg_Cal_GetMinEntropyInputLen(&wide), 32u);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST(VtqFactory, LookupAndFactoriesOfEveryFamily) {
       {"nae", 0x0C1u, kvo_VTQ_ERR_INVALID, nullptr},
       {"nae", 0x042u, kvo_VTQ_ERR_INVALID, nullptr},
       {"nae", 0u, kvo_VTQ_ERR_INVALID, nullptr},
-      {"drbg", 0x28028u, kvo_VTQ_ERR_UNSUPPORTED, nullptr},  // no generator in the table yet
+      {"drbg", 0x28028u, kvo_VTQ_RET_OK, &kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s},
+      {"drbg", 0x28030u, kvo_VTQ_ERR_UNSUPPORTED, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.id));

@@ -15,6 +15,9 @@
 //   pow <mod> <exp> <base>            -> ret power initRuns powRuns (65 limbs)
 //   rsa sp1|vp1 <rawKey> <x>          -> ret x^d or x^e mod n (65 limbs) initRuns runs
 //   mgf1 <hashId> <seed> <blocks>     -> ret the blocks T(0) .. T(blocks - 1)
+//   drbg <id> <entropy> <nonce> <op>...  -> ret output steps   (op g<len> generates len
+//                                       bytes, r<entropy> reseeds; output concatenated,
+//                                       steps the calls of each operation, comma-separated)
 //
 // A setup step that fails (factory, key, start) answers its own result.
 #include <string>
@@ -326,6 +329,49 @@ std::string Mgf1(Args& a) {
   return answer(r, out);
 }
 
+std::string Drbg(Args& a) {
+  const auto id = static_cast<kvo_VTQ_Cal_Id_t>(a.num());
+  const Bytes entropy = a.bytes();
+  const Bytes nonce = a.bytes();
+  if (!a.ok) return "ERR args";
+  kvo_VTQ_Drbg_Cal_Ctx_ut ctx;
+  kvo_VTQ_Ret_t r = kvo_VTQ_Drbg_Cal_Factory(&ctx, id);
+  if (r != kvo_VTQ_RET_OK) return answer(r, {});
+  std::string steps;
+  unsigned n = 0;
+  do {
+    r = kvo_VTQ_Drbg_Cal_Instantiate(&ctx, static_cast<uint32>(entropy.size()), entropy.data(),
+                                     static_cast<uint32>(nonce.size()), nonce.data());
+    n++;
+  } while (r == kvo_VTQ_RET_AGAIN && n < 100000);
+  steps = std::to_string(n);
+  Bytes out;
+  for (std::string op = a.word(); r == kvo_VTQ_RET_OK && !op.empty(); op = a.word()) {
+    n = 0;
+    if (op[0] == 'g') {
+      const size_t len = std::stoul(op.substr(1), nullptr, 16);
+      if (len > 100000) return "ERR args";
+      Bytes chunk(len + 1);
+      do {
+        r = kvo_VTQ_Drbg_Cal_Generate(&ctx, static_cast<uint32>(len), chunk.data());
+        n++;
+      } while (r == kvo_VTQ_RET_AGAIN && n < 100000);
+      out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<long>(len));
+    } else if (op[0] == 'r') {
+      Args hexArg(op.substr(1));
+      const Bytes e = hexArg.bytes();
+      do {
+        r = kvo_VTQ_Drbg_Cal_Reseed(&ctx, static_cast<uint32>(e.size()), e.data());
+        n++;
+      } while (r == kvo_VTQ_RET_AGAIN && n < 100000);
+    } else {
+      return "ERR args";
+    }
+    steps += "," + std::to_string(n);
+  }
+  return linecli::HexNum(r) + " " + hex(out) + " " + steps;
+}
+
 std::string Run(const std::string& line) {
   Args a(line, "-");
   const std::string cmd = a.word();
@@ -342,6 +388,7 @@ std::string Run(const std::string& line) {
   if (cmd == "pow") return Pow(a);
   if (cmd == "rsa") return Rsa(a);
   if (cmd == "mgf1") return Mgf1(a);
+  if (cmd == "drbg") return Drbg(a);
   return "ERR command";
 }
 
