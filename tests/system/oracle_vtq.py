@@ -327,6 +327,64 @@ class VtqOracle(unittest.TestCase):
             expected = b"".join(hashlib.new(name, seed + c.to_bytes(4, "big")).digest() for c in range(4))
             self.assertEqual(self.cli.call("mgf1", ident, seed.hex(), 4), (0, expected), name)
 
+    # ---- hash DRBG ----
+
+    DRBG = {0x18: ("ripemd160", "RIPEMD160"), 0x08: ("sha1", "SHA1"), 0x28: ("sha256", "SHA256"),
+            0x38: ("sha512", "SHA512")}
+
+    def drbg(self, ident, entropy, nonce, ops):
+        ret, out, steps = self.cli.answer("drbg", 0x28000 | ident, entropy.hex(), nonce.hex() or "-", *ops).split()
+        return int(ret, 16), (b"" if out == "-" else bytes.fromhex(out)), [int(x) for x in steps.split(",")]
+
+    def test_drbg_equals_libcrypto(self):
+        oracle = os.path.join(os.environ.get("VECU_BIN", ""), "vtq_drbg_oracle")
+        rng = random.Random(10108)
+        for ident, (name, ossl_name) in self.DRBG.items():
+            min_len = 16 if hashlib.new(name).digest_size < 32 else 32
+            for round_ in range(6):
+                entropy = rng.randbytes(min_len + rng.randrange(0, 20))
+                nonce = rng.randbytes(rng.randrange(1, 20))
+                ops = [f"g{rng.randrange(1, 301):x}" for _ in range(3)]
+                ops += ["r" + rng.randbytes(min_len + rng.randrange(0, 9)).hex()]
+                ops += [f"g{rng.randrange(1, 301):x}" for _ in range(2)]
+                ref = subprocess.run([oracle, ossl_name, entropy.hex(), nonce.hex()] + ops, capture_output=True,
+                                     text=True, timeout=30, check=True).stdout.strip()
+                where = f"{name} round {round_}"
+                # entropy and nonce apart, and the two as one entropy input
+                self.assertEqual(self.drbg(ident, entropy, nonce, ops)[:2], (0, bytes.fromhex(ref)), where)
+                self.assertEqual(self.drbg(ident, entropy + nonce, b"", ops)[:2], (0, bytes.fromhex(ref)), where)
+
+    def test_drbg_zero_byte_generation_equals_model(self):
+        # libcrypto skips the state update of an empty request, so this
+        # follows the algorithm itself: hashgen, then V = V + C + H + counter.
+        def hash_df(name, seedlen, data):
+            out, c = b"", 1
+            while len(out) < seedlen:
+                out += hashlib.new(name, bytes([c]) + (seedlen * 8).to_bytes(4, "big") + data).digest()
+                c += 1
+            return out[:seedlen]
+
+        rng = random.Random(900)
+        for ident, (name, _) in self.DRBG.items():
+            seedlen = 111 if name == "sha512" else 55
+            entropy, nonce = rng.randbytes(32), rng.randbytes(8)
+            V = hash_df(name, seedlen, entropy + nonce)
+            C = hash_df(name, seedlen, b"\0" + V)
+            ctr, expected = 1, b""
+            for n in (0, 17, 0, 0, 64):
+                v, out = int.from_bytes(V, "big"), b""
+                while len(out) < n:
+                    out += hashlib.new(name, v.to_bytes(seedlen, "big")).digest()
+                    v = (v + 1) % (1 << (8 * seedlen))
+                expected += out[:n]
+                H = int.from_bytes(hashlib.new(name, b"\3" + V).digest(), "big")
+                V = ((int.from_bytes(V, "big") + int.from_bytes(C, "big") + H + ctr) % (1 << (8 * seedlen))).to_bytes(
+                    seedlen, "big")
+                ctr += 1
+            ret, out, steps = self.drbg(ident, entropy, nonce, ["g0", "g11", "g0", "g0", "g40"])
+            self.assertEqual((ret, out), (0, expected), name)
+            self.assertEqual(steps[1], 2, name)  # one output step and the closing one
+
 
 if __name__ == "__main__":
     unittest.main()
