@@ -1,6 +1,9 @@
 // vecu-tool: a shell's view of a running ECU through its tool server: list the
 // devices, show a device's information, actions and events, send an action
 // and read an event's state, with values given and shown as text.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,95 @@ int report(const char* what, const char* device, const char* item, int result) {
   return kRefused;
 }
 
+// Whether `v` is a whole number the parameter's format reads completely: an
+// optional sign, then decimal digits, or 0x with hex digits, or 0b with binary
+// digits, nothing after them, and within 64 bits (signed ones within the
+// signed range). The format itself refuses a negative unsigned value as too big.
+// The format's own reading stops at the first character it cannot use and
+// wraps what does not fit, so "abc" would become 0 and "12abc" 12.
+bool wholeInteger(const char* v, bool isSigned, const char*& why) {
+  const char* p = v;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  unsigned base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  } else if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B')) {
+    base = 2;
+    p += 2;
+  }
+  if (*p == '\0') {
+    why = "is not a number";
+    return false;
+  }
+  const uint64_t limit = !isSigned ? UINT64_MAX : negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t value = 0;
+  for (; *p != '\0'; ++p) {
+    unsigned d = 0;
+    if (*p >= '0' && *p <= '9') {
+      d = static_cast<unsigned>(*p - '0');
+    } else if (*p >= 'a' && *p <= 'f') {
+      d = static_cast<unsigned>(*p - 'a' + 10);
+    } else if (*p >= 'A' && *p <= 'F') {
+      d = static_cast<unsigned>(*p - 'A' + 10);
+    } else {
+      d = 99;
+    }
+    if (d >= base) {
+      why = "is not a number";
+      return false;
+    }
+    if (value > (limit - d) / base) {
+      why = "is out of range";
+      return false;
+    }
+    value = value * base + d;
+  }
+  return true;
+}
+
+bool wholeFloat(const char* v, const char*& why) {
+  char* end = nullptr;
+  errno = 0;
+  const double d = std::strtod(v, &end);
+  if (end == v || *end != '\0' || std::isnan(d)) {
+    why = "is not a number";
+    return false;
+  }
+  if (errno == ERANGE || std::isinf(d)) {
+    why = "is out of range";
+    return false;
+  }
+  return true;
+}
+
+// Every numeric value must be read completely; a value the format would read
+// only in part is refused with the parameter it was meant for.
+bool wholeValues(woboFormatString& format, const std::vector<const char*>& values) {
+  woboFormatElement* e = format.FirstDataElement();
+  for (std::size_t i = 0; i < values.size() && e != nullptr; ++i, e = e->Next()) {
+    const char type = e->Constraint()->Type();
+    const char* why = nullptr;
+    bool ok = true;
+    if (type == 'd') {
+      ok = wholeInteger(values[i], true, why);
+    } else if (type == 'f') {
+      ok = wholeFloat(values[i], why);
+    } else if (type != 's' && type != 'a' && type != 'e') {
+      ok = wholeInteger(values[i], false, why);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "vecu-tool: parameter %s: \"%s\" %s\n", text(e->Name()), values[i], why);
+      return false;
+    }
+  }
+  return true;
+}
+
 // The request text: one value per parameter, each ended by a line feed; byte
 // blocks given as lists of numbers become blob texts.
 bool requestText(woboFormatString& format, const std::vector<const char*>& values, std::string& out) {
@@ -91,6 +183,7 @@ bool payload(woboFormatString& format, const std::vector<const char*>& values, s
     std::fprintf(stderr, "vecu-tool: this takes no values\n");
     return false;
   }
+  if (!wholeValues(format, values)) return false;
   std::string request;
   if (!requestText(format, values, request)) return false;
   woboByte initial[64];

@@ -84,6 +84,36 @@ class ClientToolTest(unittest.TestCase):
         for args in (("info", "NoSuchDevice"), ("action", "ICU_Core0", "Explode"), ("frobnicate",)):
             self.assertEqual(tool(self.ecu.port, *args).returncode, 2, args)
 
+    def test_values_read_only_in_part_are_refused(self):
+        # A value the format reads only in part must not reach the device:
+        # "abc" as 0 ticks would switch the clock to directed and stop the ECU.
+        mode = self.ok("state", "SystemClock", "Mode")
+        cases = [
+            ("abc", "is not a number"),
+            ("12abc", "is not a number"),
+            ("0x", "is not a number"),
+            ("0b2", "is not a number"),
+            ("", "is not a number"),
+            (" 12", "is not a number"),
+            ("1.5", "is not a number"),
+            ("--5", "is not a number"),
+            ("-5", "too big"),
+            ("99999999999999999999", "is out of range"),
+            ("4294967296", "too big"),  # fits 64 bits, beyond the parameter's 32
+        ]
+        for value, reason in cases:
+            with self.subTest(value=value):
+                r = tool(self.ecu.port, "action", "SystemClock", "DirectTick", value)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn(reason, r.stderr)
+                self.assertEqual(r.stdout, "")
+        self.assertEqual(self.ok("state", "SystemClock", "Mode"), mode)
+        # Whole numbers in every written form are read.
+        self.ok("action", "ICU_Core0", "Clear", IDLE_VECTOR)
+        for value in (str(IDLE_VECTOR), hex(IDLE_VECTOR), "0X20", bin(IDLE_VECTOR), "+32"):
+            with self.subTest(value=value):
+                self.assertEqual(self.ok("state", "ICU_Core0", "Pending", value), ["0"])
+
     def test_system_clock_direct_tick(self):
         self.assertIn("SystemClock", self.ecu.link.devices())
 
