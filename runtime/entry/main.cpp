@@ -1,12 +1,19 @@
 // The process entry: hands the command line and the interrupt vector table to
 // the virtual-machine library, runs core 0 in it, and ends the process when
 // the run is over. The application thread enters at startApp.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "EcuM.h"
+#include "FMU_TCP.h"
 #include "Os.h"
 #include "woboClock.h"
 #include "vecu_init_order.h"
@@ -58,6 +65,74 @@ void HelpBeforeStart(int argc, char** argv, char** /*envp*/) {
       _exit(0);
     }
   }
+}
+
+// The listening IPv4 TCP socket of the process other than `except`: the
+// tool server's, which is the only other one while the ECU has not started.
+bool FindToolServer(int except, std::string& address, uint16_t& port) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == except || fd == dirfd(dir)) continue;
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening == 0) {
+      continue;
+    }
+    sockaddr_in bound{};
+    len = sizeof bound;
+    if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&bound), &len) != 0 ||
+        bound.sin_family != AF_INET) {
+      continue;
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    address = inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text) != nullptr ? text : "?";
+    port = ntohs(bound.sin_port);
+    found = true;
+    break;
+  }
+  closedir(dir);
+  return found;
+}
+
+// Whether the host-adapter map lies beside the executable; without it every
+// Ethernet controller runs on the virtual bus.
+bool AdapterMapPresent() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return false;
+  std::string file(path, static_cast<std::size_t>(n));
+  file.erase(file.rfind('/') + 1);
+  file += "EthCtrl_PhyAddrMap.txt";
+  return access(file.c_str(), R_OK) == 0;
+}
+
+// One line on standard output that says the ECU runs and where to reach it.
+void PrintStartLine() {
+  // The co-simulation listener binds on a thread of its own; it settles at
+  // once unless the host is very busy, and the line does not wait longer.
+  constexpr unsigned kCoSimSettleMs = 2000;
+  uint16_t cosimPort = 0;
+  int cosimSocket = -1;
+  const bool cosim = FMU_WaitListening(kCoSimSettleMs, cosimPort, cosimSocket);
+  std::string toolAddress;
+  uint16_t toolPort = 0;
+  const bool tools = FindToolServer(cosim ? cosimSocket : -1, toolAddress, toolPort);
+  char cwd[4096];
+  const char* dir = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?";
+
+  std::string line = "vecu: the ECU runs; tool server ";
+  line += tools ? "on " + toolAddress + " port " + std::to_string(toolPort) : std::string("off");
+  line += "; working directory ";
+  line += dir;
+  line += "; co-simulation ";
+  line += cosim ? "on port " + std::to_string(cosimPort) : std::string("off");
+  if (!AdapterMapPresent()) line += "; Ethernet on the virtual bus (no EthCtrl_PhyAddrMap.txt beside vecu)";
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
 }
 
 __attribute__((section(".preinit_array"), used)) void (*const kHelpBeforeStart)(int, char**, char**) =
@@ -122,6 +197,8 @@ int main(int argc, char** argv) {
   for (unsigned vector = 1; vector <= WOBO_MAX_VECTORS; ++vector) {
     Os_ICUForInterruptVector[vector] = Os_ICUForCore[Os_CoreIdForInterruptVector[vector]];
   }
+
+  PrintStartLine();
 
   (void)woboStartCore(0);
 

@@ -94,6 +94,10 @@ class FMU_Listener {
 void ProcessData_Callback(uint16_t len, uint8_t* pData);
 void FMUApp_IpTransmit(const char* pBytes, uint16_t numBytes);
 
+// Waits up to waitMs for the listener to bind; true with its port and
+// listening socket when it listens, false when it could not (or has not yet).
+bool FMU_WaitListening(unsigned waitMs, uint16_t& port, int& socket);
+
 // The link object: starts the listener thread on construction.
 class FMU_TCP {
  public:

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "VirtualDevice.h"
 #include "woboVM.h"
@@ -25,6 +28,34 @@ constexpr uint32_t kRecordSize = sizeof(FMU_AddressMapType);
 
 // The listener that replies go through.
 FMU_Listener* listener = nullptr;
+
+// Whether the listener came up, for the process's start line.
+struct ListenState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool settled = false;
+  bool listening = false;
+  uint16_t port = 0;
+  int socket = -1;
+};
+
+ListenState& Listening() {
+  static ListenState* const state = new ListenState;
+  return *state;
+}
+
+void SettleListening(bool listening, uint16_t port, int socket) {
+  ListenState& s = Listening();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.settled) return;
+    s.settled = true;
+    s.listening = listening;
+    s.port = port;
+    s.socket = socket;
+  }
+  s.changed.notify_all();
+}
 
 bool StartsWith(const std::string& s, const char* prefix, std::string& rest) {
   const std::size_t n = std::strlen(prefix);
@@ -65,6 +96,7 @@ void ListenerThread(int port) {
   for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
   auto link = std::make_unique<FMU_Listener>(settings);
   link->Listen();
+  SettleListening(false, 0, -1);
   link->Run();
 }
 
@@ -184,6 +216,7 @@ bool FMU_Listener::Open() {
   sockaddr_in bound{};
   socklen_t len = sizeof bound;
   if (::getsockname(m_Socket, reinterpret_cast<sockaddr*>(&bound), &len) == 0) boundPort_ = ntohs(bound.sin_port);
+  SettleListening(true, boundPort_, m_Socket);
   if (!settings_.portFile.empty()) {
     std::FILE* f = std::fopen(settings_.portFile.c_str(), "w");
     if (f == nullptr) {
@@ -300,6 +333,15 @@ void ProcessData_Callback(uint16_t len, uint8_t* pData) {
 
 void FMUApp_IpTransmit(const char* pBytes, uint16_t numBytes) {
   if (listener != nullptr) listener->Send(pBytes, numBytes);
+}
+
+bool FMU_WaitListening(unsigned waitMs, uint16_t& port, int& socket) {
+  ListenState& s = Listening();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  (void)s.changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&s] { return s.settled; });
+  port = s.port;
+  socket = s.socket;
+  return s.listening;
 }
 
 // ---- Link object --------------------------------------------------------------
