@@ -34,11 +34,20 @@ side; on the bus they are python-can messages with is_extended_id.
         ...
         bridge.wait_for(lambda: ..., ecu_ms=2000)
 
+From a script or a Python prompt, without a test:
+
+    bridge = canbridge.start(pcap="can.pcap")   # an ECU, and the bridge stepping it
+    bus = can.Bus(interface="virtual", channel=bridge.channel(0))
+    ...                                          # bridge.ecu is the Vecu
+
+Both end when Python exits (or by bridge.close() and bridge.ecu.stop()).
+
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
 The bridge uses its own tool connection and event receiver.
 """
 
+import atexit
 import collections
 import os
 import struct
@@ -47,7 +56,7 @@ import time
 
 import can
 
-from vecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame
+from vecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame, start_vecu
 
 CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
 EXTENDED = 0x80000000
@@ -407,3 +416,15 @@ class CanBridge:
                         time.sleep(ahead)
         except Exception as e:
             self.error = e
+
+
+def start(paced=True, pcap=None, **vecu_kwargs):
+    """For a script or a Python prompt: a fresh ECU (Vecu's keyword
+    arguments) and a running bridge on it (`bridge.ecu`); the bridge is
+    closed and the ECU ended when Python exits."""
+    ecu = start_vecu(None, **vecu_kwargs)
+    bridge = CanBridge(ecu, paced=paced, pcap=pcap)
+    bridge.ecu = ecu
+    atexit.register(lambda: bridge._stop.is_set() or bridge.close())  # before the ECU's stop
+    bridge.run()
+    return bridge

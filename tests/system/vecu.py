@@ -1,7 +1,9 @@
 """Harness and tool-side client for the virtual ECU process.
 
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
-tool server on a free port; EcuLink speaks the ECU messages to that server;
+tool server on a free port (a context manager: `with Vecu(directed=True) as
+ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
+without a test, at exit); EcuLink speaks the ECU messages to that server;
 EventReceiver takes the events the process pushes to a subscribed tool.
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
@@ -402,11 +404,21 @@ if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
     signal.signal(signal.SIGTERM, _end_on_sigterm)
 
 
+_SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
 def bin_dir():
+    """The build's bin folder: VECU_BIN when set (the tests set it), else the
+    first of the source tree's build/default/bin and build/asan/bin that
+    holds a vecu."""
     path = os.environ.get("VECU_BIN")
-    if not path:
-        raise RuntimeError("VECU_BIN is not set (the build's bin folder)")
-    return path
+    if path:
+        return path
+    for preset in ("default", "asan"):
+        candidate = os.path.join(_SOURCE_ROOT, "build", preset, "bin")
+        if os.access(os.path.join(candidate, "vecu"), os.X_OK):
+            return candidate
+    raise RuntimeError("no vecu found: build it (make build) or set VECU_BIN to the build's bin folder")
 
 
 class Vecu:
@@ -620,12 +632,16 @@ class Vecu:
             self.link = None
 
 
-def start_vecu(owner, *args, **kwargs):
+def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the
-    class's tests)."""
+    class's tests); without an owner (a script, a Python prompt), when the
+    Python process exits, or earlier by its stop() and cleanup()."""
     ecu = Vecu(*args, **kwargs)
-    if isinstance(owner, type) and issubclass(owner, unittest.TestCase):
+    if owner is None:
+        atexit.register(ecu.cleanup)
+        atexit.register(ecu.stop)  # atexit runs the last registered first
+    elif isinstance(owner, type) and issubclass(owner, unittest.TestCase):
         owner.addClassCleanup(ecu.cleanup)
         owner.addClassCleanup(ecu.stop)
     else:

@@ -1,0 +1,62 @@
+"""The harness from a plain script, as a user runs it: no TestCase, no
+VECU_BIN, the build found by itself, the ECU ended by a context manager or
+at exit, the CAN bridge up in a few lines."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+SCRIPT = r'''
+import json
+import can
+import vecu
+import canbridge
+
+seen = {"bin": vecu.bin_dir()}
+with vecu.Vecu(directed=True) as ecu:
+    seen["devices"] = len(ecu.link.devices())
+    seen["with_dir"] = ecu.workdir
+    seen["with_pid"] = ecu.proc.pid
+seen["with_running"] = ecu.running()
+
+ecu = vecu.start_vecu(directed=True)  # no owner: ended at exit
+seen["plain_dir"] = ecu.workdir
+
+bridge = canbridge.start(pcap="can.pcap")
+bus = can.Bus(interface="virtual", channel=bridge.channel(0))
+bridge.wait_for(lambda: bridge.sent(), ecu_ms=5000)
+seen["bridge_dir"] = bridge.ecu.workdir
+seen["bridge_pid"] = bridge.ecu.proc.pid
+seen["sent"] = len(bridge.sent()) > 0
+bus.shutdown()
+print(json.dumps(seen))
+'''
+
+
+class PlainScriptTest(unittest.TestCase):
+    def test_script_starts_and_ends_its_ecus(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("VECU_BIN", "VECU_TEST_TIMEOUT")}
+        env["PYTHONPATH"] = HERE
+        with tempfile.TemporaryDirectory() as d:
+            r = subprocess.run([sys.executable, "-c", SCRIPT], cwd=d, env=env, capture_output=True, text=True,
+                               timeout=240, stdin=subprocess.DEVNULL)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            seen = json.loads(r.stdout.splitlines()[-1])
+            self.assertTrue(os.path.exists(os.path.join(d, "can.pcap")))
+        self.assertTrue(os.access(os.path.join(seen["bin"], "vecu"), os.X_OK), seen)
+        self.assertGreater(seen["devices"], 10)
+        self.assertFalse(seen["with_running"])
+        self.assertTrue(seen["sent"])
+        for key in ("with_dir", "plain_dir", "bridge_dir"):
+            self.assertFalse(os.path.exists(seen[key]), key)
+        for key in ("with_pid", "bridge_pid"):
+            self.assertFalse(os.path.exists(f"/proc/{seen[key]}"), key)
+
+
+if __name__ == "__main__":
+    unittest.main()
