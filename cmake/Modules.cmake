@@ -20,6 +20,7 @@ set(VECU_REAL_MODULES
   kvo_VTQ
   CanTrcv Spi
   Mfx Bfx
+  Mfl
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

@@ -39,6 +39,7 @@ using MemberList = std::vector<Member>;
 // The members of each library (one cli_<lib>.cpp each).
 MemberList MfxMembers();
 MemberList BfxMembers();
+MemberList MflMembers();
 
 template <typename T>
 std::optional<T> Parse(std::string_view word) {

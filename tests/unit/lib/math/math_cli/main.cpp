@@ -15,6 +15,7 @@ const struct {
 } kLibraries[] = {
     {"Mfx", mathcli::MfxMembers},
     {"Bfx", mathcli::BfxMembers},
+    {"Mfl", mathcli::MflMembers},
 };
 
 }  // namespace
