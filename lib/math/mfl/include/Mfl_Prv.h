@@ -93,10 +93,12 @@ static inline void Mfl_Prv_SinCos_f32(float32 value, float32* s, float32* c) {
   if (v / MFL_2PI >= 4294967296.0f) v = Mfl_Prv_Mod2Pi_Inl(v); /* turn count beyond 32 bits */
   const float32 n = (float32)(uint32)(v / MFL_2PI);
   v = v - (n + n) * MFL_PI;
-  /* the rounding of the turn count may leave v a little below 0 or at 2pi:
-   * an odd half-turn count flips the cosine */
+  /* the rounding of the turn count may leave v a little below 0 or at 2pi
+   * (for large angles by more): the half-turn count is floored and an odd
+   * count flips the cosine */
   const float32 q = v / MFL_PI;
-  const sint32 m = (q < 0.0f) ? -1 : (sint32)q;
+  sint32 m = (sint32)q;
+  if ((float32)m > q) --m;
   if ((m & 1) != 0) sgnC = -1.0f;
   v = v - (float32)m * MFL_PI;
   boolean quarter = FALSE;

@@ -306,3 +306,16 @@ TEST(Mfl, VersionInfo) {
   EXPECT_EQ(v.sw_patch_version, 0u);
   Mfl_GetVersionInfo(nullptr);
 }
+
+// Large angles below the 32-bit turn count: the float32 turn count leaves a
+// remainder of several half turns either side, which the half-turn step
+// takes up; sine and cosine stay a point of the unit circle.
+TEST(Mfl, LargeAnglesStayOnTheCircle) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> big(1.0e6f, 2.6e10f);
+  for (int i = 0; i < 20000; ++i) {
+    const float x = (i & 1) ? big(rng) : -big(rng);
+    const float s = Mfl_Sin_f32(x), c = Mfl_Cos_f32(x);
+    ASSERT_NEAR(s * s + c * c, 1.0f, 1e-5f) << x;
+  }
+}
