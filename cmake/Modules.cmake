@@ -21,6 +21,7 @@ set(VECU_REAL_MODULES
   CanTrcv Spi
   Mfx Bfx
   Mfl
+  Ifx Ifl
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

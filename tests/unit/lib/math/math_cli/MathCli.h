@@ -40,6 +40,8 @@ using MemberList = std::vector<Member>;
 MemberList MfxMembers();
 MemberList BfxMembers();
 MemberList MflMembers();
+MemberList IfxMembers();
+MemberList IflMembers();
 
 template <typename T>
 std::optional<T> Parse(std::string_view word) {

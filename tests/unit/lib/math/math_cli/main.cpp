@@ -16,6 +16,8 @@ const struct {
     {"Mfx", mathcli::MfxMembers},
     {"Bfx", mathcli::BfxMembers},
     {"Mfl", mathcli::MflMembers},
+    {"Ifx", mathcli::IfxMembers},
+    {"Ifl", mathcli::IflMembers},
 };
 
 }  // namespace
