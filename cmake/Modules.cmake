@@ -22,6 +22,7 @@ set(VECU_REAL_MODULES
   Mfx Bfx
   Mfl
   Ifx Ifl
+  Efx
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>
