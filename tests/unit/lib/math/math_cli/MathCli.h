@@ -42,6 +42,7 @@ MemberList BfxMembers();
 MemberList MflMembers();
 MemberList IfxMembers();
 MemberList IflMembers();
+MemberList EfxMembers();
 
 template <typename T>
 std::optional<T> Parse(std::string_view word) {

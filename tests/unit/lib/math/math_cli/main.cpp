@@ -18,6 +18,7 @@ const struct {
     {"Mfl", mathcli::MflMembers},
     {"Ifx", mathcli::IfxMembers},
     {"Ifl", mathcli::IflMembers},
+    {"Efx", mathcli::EfxMembers},
 };
 
 }  // namespace
