@@ -2,7 +2,7 @@
 // and Efx_Exp_s32_s32 beside libm's sin, asin and exp on the same inputs
 // (converted to double), one Efx_PIDTyp1LimCalc step, and Efx_SortAscend_s32
 // of 64 elements beside std::sort. Each iteration runs over 1024 prepared
-// random inputs (arc sine over the whole range, so half of them take the
+// random inputs (arc sine over the whole range, so about 30 % of them take the
 // square-root branch; e^-x within -10 .. 10); the counters are per call.
 #include <benchmark/benchmark.h>
 
