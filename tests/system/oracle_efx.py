@@ -316,16 +316,20 @@ class EfxModel(unittest.TestCase):
         want = 65536 * np.exp(-x[sel] / 65536)
         self.assertTrue(np.all(np.abs(got[sel] - want) <= 0.0025 * want + 2))
 
-    def test_square_root_is_the_nearest_integer(self):
-        xs = in_type(EDGES, "u32") + [rand(self.rng, "u32") for _ in range(5000)]
-        wants = []
-        for x in xs:
-            v = x << 32
-            r = math.isqrt(v)
-            if (r + 1) ** 2 - v < v - r * r:
-                r += 1
-            wants.append(min(r, M32))
-        self.check([("Efx_Sqrt_u32_u32", x) for x in xs], wants)
+    def test_square_roots_are_the_nearest_integer(self):
+        """Every u8 and u16 input, edge and random u32 inputs: the integer
+        nearest to sqrt(x * 2^w), at most the type's largest value."""
+        calls, wants = [], []
+        xs32 = in_type(EDGES, "u32") + [rand(self.rng, "u32") for _ in range(5000)]
+        for t, w, xs in (("u8", 8, range(256)), ("u16", 16, range(65536)), ("u32", 32, xs32)):
+            for x in xs:
+                v = x << w
+                r = math.isqrt(v)
+                if (r + 1) ** 2 - v < v - r * r:
+                    r += 1
+                calls.append((f"Efx_Sqrt_{t}_{t}", x))
+                wants.append(min(r, TYPES[t][1]))
+        self.check(calls, wants)
 
     def params(self):
         """Random controller parameters of every magnitude, with small ones

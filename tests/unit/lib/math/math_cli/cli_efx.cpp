@@ -1,7 +1,7 @@
-// The extended fixed-point library in the math line tool: sine to e^-x
-// directly; the controllers and the slew rate through wrappers that take the
-// state in and answer the new output state Y1 (the input shift is plain
-// copying).
+// The extended fixed-point library in the math line tool: sine to e^-x and
+// the square roots directly; the controllers and the slew rate through
+// wrappers that take the state in and answer the new output state Y1 (the
+// input shift is plain copying).
 #include "Efx.h"
 #include "MathCli.h"
 
@@ -20,6 +20,8 @@ mathcli::MemberList mathcli::EfxMembers() {
       Fn("Efx_Arccos_s16_u16", &Efx_Arccos_s16_u16),
       Fn("Efx_Arccos_s8_u8", &Efx_Arccos_s8_u8),
       Fn("Efx_Exp_s32_s32", &Efx_Exp_s32_s32),
+      Fn("Efx_Sqrt_u8_u8", &Efx_Sqrt_u8_u8),
+      Fn("Efx_Sqrt_u16_u16", &Efx_Sqrt_u16_u16),
       Fn("Efx_Sqrt_u32_u32", &Efx_Sqrt_u32_u32),
       // X, X1, X2, Y1, K_C, Tv_C, Tnrec_C, Min_C, Max_C, dT -> Y1
       Fn("Efx_PIDTyp1LimCalc",
