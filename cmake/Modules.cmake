@@ -23,6 +23,7 @@ set(VECU_REAL_MODULES
   Mfl
   Ifx Ifl
   Efx
+  SrvExt
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>
