@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -73,6 +76,34 @@ TEST(SrvExtSort, RandomAndAdversarialListsComeOutOrdered) {
     SCOPED_TRACE(l.size());
     ExpectSortedPermutation(l, Sort(l, kAscending));
   }
+}
+
+TEST(SrvExtSort, RandomListsArePermutedAsTheModelPermutesThem) {
+  const std::string cmd = std::string(SRVEXT_PYTHON) + " " + SRVEXT_SORT_MODEL + " 90 40";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(nullptr, p);
+  std::string text;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  ASSERT_EQ(0, pclose(p));
+  std::istringstream lines(text);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    const size_t sep = line.find(';');
+    std::istringstream l(line.substr(0, sep)), e(line.substr(sep + 1));
+    std::vector<sint32> list;
+    std::vector<uint32> expected;
+    for (sint32 v; l >> v;) list.push_back(v);
+    for (uint32 v; e >> v;) expected.push_back(v);
+    SCOPED_TRACE(list.size());
+    const std::vector<uint32> got = Sort(list, kAscending);
+    ExpectSortedPermutation(list, got);
+    EXPECT_EQ(expected, got);
+    ++count;
+  }
+  EXPECT_EQ(40, count);
 }
 
 TEST(SrvExtSort, RefusedSizesLeaveTheArrayUntouched) {
