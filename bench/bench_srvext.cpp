@@ -96,7 +96,8 @@ void BM_Decompress(benchmark::State& state) {
       std::memcpy(sink.data(), out.data(), len);
     }
     const uint32 len = kvo_SrvExt_idxTarget_u32;
-    if (kvo_SrvExt_CallBack_st.Result_en != KVO_SRVEXT_DECOMP_OK || std::memcmp(sink.data(), &s.data[s.data.size() - len], len) != 0) {
+    if (kvo_SrvExt_CallBack_st.Result_en != KVO_SRVEXT_DECOMP_OK ||
+        std::memcmp(sink.data(), &s.data[s.data.size() - len], len) != 0) {
       state.SkipWithError("stream not decoded");
       break;
     }

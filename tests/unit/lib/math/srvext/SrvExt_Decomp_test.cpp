@@ -69,7 +69,7 @@ kvo_SrvExt_DecompReturnType_ten DecodeFull(const Bytes& stream, uint32 cap, Byte
   EXPECT_EQ(KVO_SRVEXT_DECOMP_OK, Request(KVO_SRVEXT_DECOMP_MODE_FULL, stream, &out, &len));
   const auto r = RunSteps(&out, &len, cap, result, refills ? refills : &dummy);
   for (size_t i = cap; i < out.size(); ++i) EXPECT_EQ(0xCCu, out[i]) << "written beyond the capacity";
-  EXPECT_EQ(r == KVO_SRVEXT_DECOMP_OK ? KVO_SRVEXT_DECOMP_IDLE : KVO_SRVEXT_DECOMP_IDLE, kvo_SrvExt_xDecompState_en);
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_IDLE, kvo_SrvExt_xDecompState_en);  // the finish follows any result
   return r;
 }
 
@@ -213,8 +213,8 @@ TEST(SrvExtDecomp, UpdateEndingInsideATokenCarriesItsBytes) {
 TEST(SrvExtDecomp, SmallOutputBufferReturnsAndResumesOnTheCopyStatus) {
   Bytes got;
   int refills = 0;
-  // Capacity 2: literals, then a 2-byte reference needing a fresh buffer,
-  // copied from the look-back buffer.
+  // Capacity 3: two literals, then the 2-byte reference needs a fresh
+  // buffer and copies from the look-back buffer.
   EXPECT_EQ(KVO_SRVEXT_DECOMP_OK, DecodeFull({0x20, 0x90, 0xA0, 0xE0, 0x00}, 3u, &got, &refills));
   EXPECT_EQ((Bytes{0x41, 0x42, 0x41, 0x42}), got);
   EXPECT_EQ(1, refills);

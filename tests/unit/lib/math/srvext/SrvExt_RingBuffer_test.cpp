@@ -101,7 +101,8 @@ TEST(SrvExtRingBuffer, AgreesWithAQueueModel) {
         }
       } else if (op == 3) {
         const bool remove = rng() % 2;
-        const uint8 n = remove ? kvo_SrvExt_RingBufferRemove_u8(&r.rb) : kvo_SrvExt_RingBufferPeek_u8(&r.rb, buf, bufSize);
+        const uint8 n =
+            remove ? kvo_SrvExt_RingBufferRemove_u8(&r.rb) : kvo_SrvExt_RingBufferPeek_u8(&r.rb, buf, bufSize);
         if (model.empty() || (!remove && model.front().size() > bufSize)) {
           ASSERT_EQ(0u, n);
         } else {
