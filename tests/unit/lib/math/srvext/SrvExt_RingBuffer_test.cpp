@@ -3,7 +3,12 @@
 // calls from an interrupting context while another call copies.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <cstdio>
 #include <deque>
+#include <sstream>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -132,6 +137,66 @@ TEST(SrvExtRingBuffer, AgreesWithAQueueModel) {
       ASSERT_EQ(0xEEu, r.storage[size]);
     }
   }
+}
+
+std::vector<uint8> Hex(const std::string& h) {
+  std::vector<uint8> b;
+  for (size_t i = 0; i + 1 < h.size() && h != "-"; i += 2) b.push_back((uint8)std::stoul(h.substr(i, 2), nullptr, 16));
+  return b;
+}
+
+TEST(SrvExtRingBuffer, AgreesWithThePythonModel) {
+  const std::string cmd = std::string(SRVEXT_PYTHON) + " " + SRVEXT_RING_MODEL + " 90 3000";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(nullptr, p);
+  std::string text;
+  char chunk[65536];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, p)) > 0) text.append(chunk, got);
+  ASSERT_EQ(0, pclose(p));
+  std::istringstream lines(text);
+  std::string line;
+  std::unique_ptr<Ring> r;
+  int sizes = 0, lineNo = 0;
+  while (std::getline(lines, line)) {
+    ++lineNo;
+    std::istringstream in(line);
+    std::string op;
+    in >> op;
+    uint8 buf[255];
+    if (op == "S") {
+      unsigned size = 0;
+      in >> size;
+      r = std::make_unique<Ring>((uint16)size);
+      ++sizes;
+      continue;
+    }
+    ASSERT_TRUE(r) << lineNo;
+    if (op == "W") {
+      std::string hex;
+      int ok = 0;
+      in >> hex >> ok;
+      ASSERT_EQ(ok != 0, r->Write(Hex(hex))) << lineNo;
+    } else if (op == "X") {
+      unsigned n = 0;
+      in >> n;
+      ASSERT_EQ(n, kvo_SrvExt_RingBufferRemove_u8(&r->rb)) << lineNo;
+    } else {
+      unsigned size = 0, from = 0, count = 0;
+      std::string hex;
+      in >> size;
+      if (op == "B") in >> from >> count;
+      in >> hex;
+      const uint8 n = (op == "R")   ? kvo_SrvExt_RingBufferRead_u8(&r->rb, buf, (uint8)size)
+                      : (op == "P") ? kvo_SrvExt_RingBufferPeek_u8(&r->rb, buf, (uint8)size)
+                                    : kvo_SrvExt_RingBufferPeekBytes_u8(&r->rb, buf, (uint8)size, (uint8)from,
+                                                                        (uint8)count);
+      ASSERT_EQ(Hex(hex), std::vector<uint8>(buf, buf + n)) << lineNo;
+    }
+    ASSERT_EQ(0, r->rb.nrPendingReadCount_u8 + r->rb.nrPendingWriteCount_u8);
+    ASSERT_EQ(0xEEu, r->storage[r->rb.dataSize_u16]) << "written behind the storage";
+  }
+  EXPECT_EQ(10, sizes);
 }
 
 TEST(SrvExtRingBuffer, InterruptingCallsAreRefusedWhileTheOtherSideCopies) {
