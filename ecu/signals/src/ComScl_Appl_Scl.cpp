@@ -1,19 +1,26 @@
-// The scaling functions of the periods. Their conversions between raw values
-// and application ports are not part of this build yet: until they are, the
-// functions leave the ports as they are.
+// Scaling functions of the periods that this build does not convert yet: the
+// FlexRay receive scalings and every transmit scaling leave the ports as they
+// are. The CAN receive scalings are in ComScl_Appl_Scl_Rx.cpp.
 #include "ComScl_Appl_Scl.h"
 
-#define COMSCL_APPL_DEFINE_RX_SCL(pdu) \
-  void ComScl_Appl_Scl_Rx_##pdu(void) {}
 #define COMSCL_APPL_DEFINE_TX_SCL(pdu) \
   void ComScl_Appl_Scl_Tx_##pdu(void) {}
 
 extern "C" {
-COMSCL_APPL_RX_SCALING_5MS(COMSCL_APPL_DEFINE_RX_SCL)
-COMSCL_APPL_RX_SCALING_10MS(COMSCL_APPL_DEFINE_RX_SCL)
-COMSCL_APPL_RX_SCALING_20MS(COMSCL_APPL_DEFINE_RX_SCL)
-COMSCL_APPL_RX_SCALING_50MS(COMSCL_APPL_DEFINE_RX_SCL)
-COMSCL_APPL_RX_SCALING_100MS(COMSCL_APPL_DEFINE_RX_SCL)
+void ComScl_Appl_Scl_Rx_FrPdu01(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu05(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu06(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu07(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu09(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu11(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu12(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu13(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu14(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu15(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu16(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu17(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu18(void) {}
+void ComScl_Appl_Scl_Rx_FrPdu21(void) {}
 COMSCL_APPL_TX_SCALING_5MS(COMSCL_APPL_DEFINE_TX_SCL)
 COMSCL_APPL_TX_SCALING_10MS(COMSCL_APPL_DEFINE_TX_SCL)
 COMSCL_APPL_TX_SCALING_20MS(COMSCL_APPL_DEFINE_TX_SCL)
