@@ -144,6 +144,15 @@ bool CopyPdu(const RxPdu& pdu) {
   if (pdu.event != 0u) {
     Dem_ReportErrorStatus(pdu.event, DEM_EVENT_STATUS_PREPASSED);
   }
+  // The group copies run inside the fetch; a torn fetch hands their groups
+  // back, so that they are converted after the next clean fetch and never
+  // meet a PDU without new data.
+  uint8 groupConsumers[COMSCL_APPL_NUM_RX_SIGGRPS];
+  uint8 groupFlags[COMSCL_APPL_NUM_RX_SIGGRPS];
+  if (pdu.groupCopy != nullptr) {
+    std::memcpy(groupConsumers, ComScl_Appl_TransferDataSigGrp_Consumer_au8, sizeof(groupConsumers));
+    std::memcpy(groupFlags, ComScl_Appl_RxSigGrpFlags_au8, sizeof(groupFlags));
+  }
   uint8 fetches = 0u;
   bool consistent = false;
   while (!consistent && fetches < kMaxFetches) {
@@ -157,6 +166,12 @@ bool CopyPdu(const RxPdu& pdu) {
     // The raw buffers may now mix two receptions: keep the scaling off them
     // until a clean copy succeeds.
     ComScl_Appl_RxPduFlags_au8[i] = static_cast<uint8>(ComScl_Appl_RxPduFlags_au8[i] & ~COMSCL_APPL_FLAG_NEW_VALID);
+    if (pdu.groupCopy != nullptr) {
+      for (uint8 k = 0u; k < COMSCL_APPL_NUM_RX_SIGGRPS; ++k) {
+        ComScl_Appl_TransferDataSigGrp_Consumer_au8[k] = groupConsumers[k];
+        ComScl_Appl_RxSigGrpFlags_au8[k] = static_cast<uint8>(groupFlags[k] & ~COMSCL_APPL_FLAG_NEW_VALID);
+      }
+    }
     return false;
   }
   ComScl_Appl_RxPduFlags_au8[i] = FlagsAfterCopy(ComScl_Appl_RxPduFlags_au8[i], producer, 0x0Eu);

@@ -14,6 +14,8 @@
 #include "ComScl_Appl.h"
 #include "ComScl_Appl_Cbk.h"
 #include "ComScl_Appl_Data.h"
+#include "ComScl_Appl_Ports.h"
+#include "ComScl_Appl_Scl.h"
 #include "DemFake.h"
 #include "Det.h"
 #include "kvo_E2EWP_P02.h"
@@ -346,6 +348,40 @@ TEST_F(SignalLayer, RepeatedOverlapStopsThePeriodAndHoldsBackScaling) {
   EXPECT_EQ(ComScl_Appl_TransferData_Consumer_au8[4], Producer(4));
   EXPECT_EQ(ComScl_Appl_TransferData_Consumer_au8[5], Producer(5));
   EXPECT_EQ(ComScl_Appl_RxPduFlags_au8[4] & 0x40, 0x40);
+}
+
+// A torn fetch of Msg02 also copied its group: the group must not be left
+// with new data behind a PDU that has none (that ends the scaling in a
+// development error), and it is converted after the next clean fetch.
+TEST_F(SignalLayer, TornFetchHandsTheGroupBackForTheNextCleanFetch) {
+  g_values = {{107, 42}};
+  uint8 counter = 1;
+  Com_RxCbk_Msg02(61, Msg02(counter, counter).data());
+  g_onReceive = [&](Com_SignalIdType id) {
+    if (id == 62) {
+      ++counter;
+      Com_RxCbk_Msg02(61, Msg02(counter, counter).data());
+    }
+  };
+  Rx_Proc_10ms_ComScl_Appl_RxCpy();
+  EXPECT_EQ(g_detReports, (std::vector<std::tuple<uint16, uint8, uint8, uint8>>{{255, 44, 0, 1}}));
+  EXPECT_EQ(ComScl_Appl_RxPduFlags_au8[2] & 0x40, 0);
+  EXPECT_EQ(ComScl_Appl_RxSigGrpFlags_au8[0] & 0x40, 0);
+  EXPECT_NE(ComScl_Appl_TransferDataSigGrp_Consumer_au8[0], ComScl_Appl_TransferDataSigGrp_Producer_au8[0]);
+
+  ApplPort_Msg02Sig08Bit = 0;
+  g_detReports.clear();
+  ComScl_Appl_Scl_Rx_Msg02();
+  EXPECT_TRUE(g_detReports.empty()) << "the group does not meet a PDU without new data";
+  EXPECT_EQ(ApplPort_Msg02Sig08Bit, 0) << "nothing converted from the torn copy";
+
+  g_onReceive = nullptr;
+  Rx_Proc_10ms_ComScl_Appl_RxCpy();
+  EXPECT_EQ(ComScl_Appl_RxPduFlags_au8[2] & 0x40, 0x40);
+  EXPECT_EQ(ComScl_Appl_RxSigGrpFlags_au8[0] & 0x40, 0x40);
+  ComScl_Appl_Scl_Rx_Msg02();
+  EXPECT_TRUE(g_detReports.empty());
+  EXPECT_EQ(ApplPort_Msg02Sig08Bit, 42);
 }
 
 TEST_F(SignalLayer, GroupCopiedInsideItsPduFetch) {
