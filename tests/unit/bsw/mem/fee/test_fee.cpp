@@ -282,6 +282,93 @@ TEST_F(FeeTest, ASoftReorganisationThatCannotPlaceABlockWaitsForAChange) {
   EXPECT_EQ(back[47], 0x5Au);
 }
 
+// The sector layout in the flash store: 12 marker slots, then the data area.
+constexpr unsigned int kSectorSize = 24448u;
+constexpr unsigned int kMarkerArea = 96u;
+
+// The write sector after sequential writes on a zero image: the last one
+// that carries a marker.
+unsigned int WriteSector() {
+  unsigned int k = 0;
+  for (unsigned int s = 0; s < FEE_NUM_FLASH_BANKS; ++s) {
+    if (fls_hw.Store().peek(s * kSectorSize) == 0xCA) k = s;
+  }
+  return k;
+}
+
+// The bytes left behind the write position of sector k, read from the flash:
+// the erased tail, rounded down to whole pages (a copy's padding is erased
+// too, its last data byte never is here).
+unsigned int FreeInSector(unsigned int k) {
+  const unsigned int start = k * kSectorSize + kMarkerArea;
+  unsigned int end = (k + 1u) * kSectorSize;
+  while (end > start && fls_hw.Store().peek(end - 1u) == 0x15) --end;
+  end = start + ((end - start + 7u) & ~7u);
+  return (k + 1u) * kSectorSize - end;
+}
+
+std::vector<uint8> Markers() {
+  std::vector<uint8> m;
+  for (unsigned int s = 0; s < FEE_NUM_FLASH_BANKS; ++s) {
+    for (unsigned int i = 0; i < kMarkerArea; ++i) m.push_back(fls_hw.Store().peek(s * kSectorSize + i));
+  }
+  return m;
+}
+
+// A write that leaves exactly the write threshold free (24456 bytes: the
+// rest of the write sector plus the one still unused sector behind it) goes
+// in place; 8 bytes less start a reorganisation, which hands the oldest
+// sector over to the erase before the block is written.
+TEST_F(FeeTest, WriteAtTheSpaceThresholdStaysInPlace) {
+  struct Case {
+    const char* what;
+    unsigned int left;  // free bytes in the write sector before the write of block 0
+    bool reorganises;
+  };
+  // Block 0 (48 bytes) asks for 48 + 16 bytes and the threshold, the unused
+  // last sector holds 24352: 48 + 16 + 24456 - 24352 = 168 in the write sector.
+  const Case cases[] = {
+      {"exactly length + threshold left", 168u, false},
+      {"8 bytes less", 160u, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    uint8 n = 0;  // every write changes the data, so that none is skipped as unchanged
+    auto write = [&n](uint16 idx, std::size_t len) {
+      std::vector<uint8> d(len, static_cast<uint8>(0x40 + (n++ & 0x3F)));
+      d.back() = 0xEE;
+      ASSERT_EQ(Fee_Write(idx, d.data()), E_OK);
+      ASSERT_EQ(Wait(), MEMIF_JOB_OK);
+    };
+    // Sectors 0 to 5 full, the write sector 6 filled by the 2064-byte copies
+    // of block 10 while they still pass the space check, then to 64..127
+    // bytes above the target with block 0's 64-byte copies.
+    for (int i = 0; i < 200 && !(WriteSector() == 6u && FreeInSector(6) < 2170u + 2064u); ++i) write(10, 2050);
+    ASSERT_EQ(WriteSector(), 6u);
+    while (FreeInSector(6) >= c.left + 128u) write(0, 48);
+    // The rest in copies of 16 (block 2) and 24 bytes (block 7).
+    while (FreeInSector(6) - c.left >= 24u && FreeInSector(6) - c.left != 32u) write(7, 6);
+    while (FreeInSector(6) > c.left) write(2, 2);
+    ASSERT_EQ(FreeInSector(6), c.left);
+    ASSERT_EQ(fls_hw.Store().peek(7u * kSectorSize), 0x00) << "the last sector is still unused";
+
+    const std::vector<uint8> before = Markers();
+    const long at = static_cast<long>(7u * kSectorSize - c.left);
+    write(0, 48);
+    EXPECT_EQ(Markers() != before, c.reorganises) << "the sector markers";
+    if (!c.reorganises) {
+      EXPECT_EQ(NewestHeaderOfBlock0(), at) << "the copy lies at the write position";
+      EXPECT_EQ(FreeInSector(6), c.left - 64u);
+    }
+    uint8 back[48] = {};
+    ASSERT_EQ(Fee_Read(0, 0, back, 48), E_OK);
+    EXPECT_EQ(Wait(), MEMIF_JOB_OK);
+    EXPECT_EQ(back[0], static_cast<uint8>(0x40 + ((n - 1) & 0x3F)));
+    EXPECT_EQ(back[47], 0xEEu);
+  }
+}
+
 TEST(MemIf, VersionAndBlankCheckAdapter) {
   Std_VersionInfoType v{};
   MemIf_GetVersionInfo(&v);
