@@ -19,6 +19,7 @@ set(VECU_REAL_MODULES
   ToolAccess CoSim
   kvo_VTQ
   CanTrcv Spi
+  Trcv
   Mfx Bfx
   Mfl
   Ifx Ifl
