@@ -15,7 +15,8 @@ constexpr uint8 SID_INIT = 0u, SID_SETMODE = 1u, SID_GETMODE = 2u, SID_GETWUREAS
                 SID_CLEARREASON = 8u, SID_CHECKWAKEUP = 9u, SID_GETERROR = 10u, SID_GETERRORPIN = 17u;
 
 boolean initState = FALSE;
-uint8 mode[KVO_TRCV_NUM_TRCV] = {KVO_TRCV_TRCVMODE_UNDEF, KVO_TRCV_TRCVMODE_UNDEF, KVO_TRCV_TRCVMODE_UNDEF};
+// The last mode set by a chain; a request that the pins already show leaves it.
+uint8 mode[KVO_TRCV_NUM_TRCV] = {};
 uint8 wakeupState[KVO_TRCV_NUM_TRCV] = {};
 uint8 wakeupReason[KVO_TRCV_NUM_TRCV] = {};
 uint32 stateChangeTime[KVO_TRCV_NUM_TRCV] = {};
@@ -219,7 +220,6 @@ Std_ReturnType kvo_Trcv_SetTransceiverMode(uint8 Trcv, kvo_Trcv_TrcvModeType_ten
   const kvo_Trcv_ConfigData_tst& c = kvo_Trcv_ConfigData[Trcv];
   const kvo_Trcv_TrcvModeType_ten current = ReadMode(Trcv);
   if (current == Mode) {
-    mode[Trcv] = Mode;
     return E_OK;
   }
   if (current == KVO_TRCV_TRCVMODE_SLEEP &&

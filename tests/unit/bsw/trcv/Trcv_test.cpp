@@ -233,6 +233,7 @@ TEST_F(Trcv, WakeupReasonMappings) {
 }
 
 TEST_F(Trcv, FlexRayWakePinReportsWakeupOnce) {
+  ASSERT_EQ(FrTrcv_SetTransceiverMode(0u, FRTRCV_TRCVMODE_NORMAL), E_OK);
   ASSERT_EQ(FrTrcv_SetTransceiverMode(0u, FRTRCV_TRCVMODE_STANDBY), E_OK);
   fake::pins[151] = 0u;
   FrTrcv_MainFunction();

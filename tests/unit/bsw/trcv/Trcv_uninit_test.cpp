@@ -33,3 +33,17 @@ TEST(TrcvUninit, ServicesRefuseBeforeInit) {
   }
   EXPECT_TRUE(fake::writes.empty());
 }
+
+// At start-up DIO refuses the pins, which read low: the FlexRay pins show
+// STANDBY, the init mode, so no chain runs, and the low wake pin is no
+// wake-up because no chain has set STANDBY yet.
+TEST(TrcvUninit, InitOnRefusedPinsWritesNothingAndReportsNoWakeup) {
+  fake::Reset();
+  FrTrcv_Init();
+  EXPECT_TRUE(fake::writes.empty());
+  EXPECT_TRUE(fake::wakeups.empty());
+  EXPECT_TRUE(fake::det.empty());
+  uint8 m = 0u;
+  EXPECT_EQ(FrTrcv_GetTransceiverMode(0u, &m), E_OK);
+  EXPECT_EQ(m, FRTRCV_TRCVMODE_STANDBY);
+}
