@@ -238,6 +238,9 @@ class DemPersistTest(test_dem.DemTest):
         return read
 
     def test_two_healed_prefailures_of_msg04_are_disturbances_that_survive_a_restart(self):
+        # The signal layer's value events of the PDUs this test never sends
+        # take disturbance records at start-up; make room for Msg04's.
+        self.assertEqual(self.call("Dem_ClearDisturbanceMemory"), 0)
         counter = 7
         for _ in range(2):
             self.msg04(counter, good=False)
