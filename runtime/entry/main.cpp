@@ -112,9 +112,11 @@ bool AdapterMapPresent() {
 
 // One line on standard output that says the ECU runs and where to reach it.
 void PrintStartLine() {
-  // The co-simulation listener binds on a thread of its own; it settles at
-  // once unless the host is very busy, and the line does not wait longer.
-  constexpr unsigned kCoSimSettleMs = 2000;
+  // The co-simulation listener binds on a thread of its own and settles once
+  // it has bound or failed; the line waits for that (on a busy host a short
+  // wait would print "off" and take the listener for the tool server). The
+  // bound only ends a wait for a listener that never settles.
+  constexpr unsigned kCoSimSettleMs = 60000;
   uint16_t cosimPort = 0;
   int cosimSocket = -1;
   const bool cosim = FMU_WaitListening(kCoSimSettleMs, cosimPort, cosimSocket);

@@ -352,6 +352,10 @@ FMU_TCP::FMU_TCP(int port) : m_port(port) {
     m_thread.detach();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cosim: cannot start the listener: %s\n", e.what());
+    ListenState& s = Listening();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.settled = true;  // no listener: nobody waits for one
+    s.changed.notify_all();
   }
 }
 
