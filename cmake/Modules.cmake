@@ -25,6 +25,7 @@ set(VECU_REAL_MODULES
   Ifx Ifl
   Efx
   SrvExt
+  TestLayer
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

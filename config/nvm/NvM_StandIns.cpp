@@ -1,6 +1,6 @@
 // Stand-ins for the owners of NVRAM blocks that are not built yet (the test
-// layer and the Dcm's data identifier 0xFD00). They give the RAM blocks and
-// defaults; the callbacks accept every job.
+// layer's NVRAM client and the Dcm's data identifier 0xFD00). They give block
+// 15's RAM block and defaults; the callbacks accept every job.
 #include "NvM_StandIns.h"
 
 #define NVM_STANDIN_JOB_FINISHED(name) \
@@ -8,11 +8,6 @@
 
 extern "C" {
 
-uint8 SBTLwiRte_NvM_RamBlock1_Byte1[1];
-uint8 SBTLwiRte_NvM_RamBlock2_Byte2[2];
-uint8 SBTLwiRte_NvM_RamBlock3_Byte4[4];
-uint8 SBTLwiRte_NvM_RamBlock4_maxSectorSize[2050];
-uint8 SBTLwiRte_NvM_Block_Redundant[2];
 uint8 RamMirror_NVMWriteData[NVM_TEST_DATA_SIZE];
 
 // Byte i is 0xA0 + i (docs/config-notes.md): neither the Fee's erased value

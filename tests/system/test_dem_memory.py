@@ -52,7 +52,7 @@ class DemMemoryTest(test_dem.DemTest):
         """A report of the event, with the vehicle speed the test layer gives
         at that moment; the next Dem cycle distributes it."""
         if speed is not None:
-            self.memory.write("SBTLwiRte_Dem_VehicleSpeed", bytes([speed]))
+            self.memory.write("SBTLwiRte_Dem_DemReadVehicleSpeed__DATA", bytes([speed]))
         self.call("Dem_ReportErrorStatus", event, status)
         self.next_cycle()
 

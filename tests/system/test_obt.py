@@ -1,64 +1,136 @@
-"""The on-board test device of the running process.
+"""The on-board test exchange of the running process, through the on-board
+test device alone, on the directed clock: every request is answered within
+one 10 ms pass; start, stop, result and reset of the register's test cases;
+test case 0 carrying a request to the test engine and its clients.
 
-A tool writes a request into the test engine's 23-byte buffer, marks it
-pending (0xFF) and polls the status until the engine has answered (0xAA).
-The engine itself is not part of this build, so the test plays it through
-the co-simulation link, which reaches the buffer and the status byte at
-their symbol addresses.
+Test cases 1 to 24 and the test clients are stand-ins so far: a stand-in
+test case stops at its first evaluation, a stand-in client answers with its
+error flag set and no data.
 """
 
-import os
-import socket
-import struct
-import time
 import unittest
 
-from vecu import start_vecu, symbols, wait_for_line
+from obt_client import ObtClient, SIZE, PENDING, ANSWERED, QUEUED, STOPPED
+from vecu import DirectedCase, start_vecu
 
 SET_BUFFER, SET_STATUS = 1, 2
 GET_BUFFER, GET_STATUS = 1, 2
-PENDING, READY = 0xFF, 0xAA
-SIZE = 23
-
-FRAME = 8192
-RECORD = struct.Struct("<B200s3xIIi7000si")
 
 
-class FakeEngine:
-    """The engine's dispatcher, acting on the ECU's memory from outside."""
+class ObtProtocolTest(DirectedCase):
 
-    def __init__(self, port, buffer_address, status_address):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
-        self.buffer = buffer_address
-        self.status = status_address
+    DIRECTED_START = True
 
-    def close(self):
-        self.sock.close()
-
-    def _exchange(self, is_get, address, size, value=b""):
-        self.sock.sendall(RECORD.pack(is_get, b"", 0, size, address, value, 0).ljust(FRAME, b"\0"))
-        reply = b""
-        while len(reply) < FRAME:
-            chunk = self.sock.recv(FRAME - len(reply))
-            assert chunk, "co-simulation link closed"
-            reply += chunk
-        return RECORD.unpack_from(reply)[5][:size]
-
-    def run_once(self):
-        """Handles a pending request; True when there was one."""
-        if self._exchange(1, self.status, 1)[0] != PENDING:
-            return False
-        request = self._exchange(1, self.buffer, SIZE)
-        response = bytes([3, request[1] + 0x40, request[2]]).ljust(SIZE, b"\0")
-        self._exchange(0, self.buffer, SIZE, response)
-        self._exchange(0, self.status, 1, bytes([READY]))
-        return True
-
-
-class ObtTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.obt = ObtClient(cls.link, cls.clock)
 
     def setUp(self):
-        self.ecu = start_vecu(self, args=["--cosim-port=0", "--cosim-port-file=cosim-port"])
+        # Every slot free again: the reset answers at once, the buffer is
+        # free two passes later.
+        self.assertEqual(bytes([2, 0x73]), self.obt.reset()[:2])
+        self.obt.run_pass()
+        self.obt.run_pass()
+
+    def negative(self, answer, service, code):
+        self.assertEqual(bytes([3, 0x7F, service, code, 0, 0, 0, 0]), answer[:8], answer.hex())
+
+    def test_start_once_then_active(self):
+        answer = self.obt.start(2)
+        self.assertEqual(bytes([5, 0x71, 1, 0, 2]).ljust(SIZE, b"\0"), answer)
+        self.assertEqual(ANSWERED, self.obt.status())
+        self.negative(self.obt.start(2), 0x31, 0x96)
+        # The stand-in evaluated in that same pass: it stopped, without return bytes.
+        self.assertEqual(bytes([6, 0x72, 1, 0, 2, STOPPED]), self.obt.result(2)[:6])
+        self.assertEqual((STOPPED, b""), ObtClient.return_bytes(self.obt.result(2)))
+
+    def test_negative_answers(self):
+        fill = bytes(range(0x80, 0x80 + 18))  # nonzero bytes behind every header
+        cases = [
+            (bytes([24, 0x31, 1, 0, 2]), 0x13), (bytes([24, 0x32, 1, 0, 2]), 0x13),
+            (bytes([24, 0x33, 1, 0, 2]), 0x13), (bytes([24, 0x34, 1, 0, 2]), 0x13),
+            (bytes([5, 0x31, 1, 0, 25]), 0x95), (bytes([5, 0x32, 1, 0, 25]), 0x95),
+            (bytes([5, 0x31, 2, 0, 25]), 0x95),
+            (bytes([5, 0x34, 1, 0, 2]), 0x11),
+            (bytes([5, 0x31, 3, 0, 2]), 0x12), (bytes([5, 0x32, 2, 0, 2]), 0x12),
+            # A start whose length gives a negative parameter count, or more
+            # parameters than a slot holds.
+            (bytes([4, 0x31, 1, 0, 2]), 0x13), (bytes([22, 0x31, 1, 0, 2]), 0x13),
+        ]
+        for request, code in cases:
+            with self.subTest(request=request.hex()):
+                self.negative(self.obt.request(request + fill), request[1], code)
+        # None of them took a slot: test 2 is registered and not active.
+        self.assertEqual(STOPPED, self.obt.result(2)[5])
+
+    def test_twenty_fifth_test_finds_no_slot(self):
+        for test_id in range(24):
+            self.assertEqual(0x71, self.obt.start(test_id)[1], test_id)
+        self.negative(self.obt.start(24), 0x31, 0x97)
+
+    def test_test_case_0_passes_a_request_to_the_engine(self):
+        # Client 8 runs nothing; the shared user response is still all zero.
+        self.assertEqual(0x71, self.obt.start(0, [8])[1])
+        self.assertEqual(QUEUED, self.obt.result(0)[5])  # the pass of the first evaluation
+        answer = self.obt.result(0)
+        self.assertEqual(bytes([21, 0x72, 1, 0, 0, 1]) + bytes(15), answer[:21])
+        self.assertEqual(STOPPED, self.obt.result(0)[5])  # consumed
+        # Ids that name no client fail with the error flag.
+        for client in (0, 20):
+            with self.subTest(client=client):
+                self.obt.start(0, [client])
+                self.obt.run_pass()
+                result, data = ObtClient.return_bytes(self.obt.result(0))
+                self.assertEqual((2, 15, 1), (result, len(data), data[0]))
+        # A client not built yet serves nothing: error flag 1, no data; client
+        # 8 afterwards returns that response with its flag.
+        for client in (6, 8):
+            with self.subTest(client=client):
+                self.obt.start(0, [client, 10])
+                self.obt.run_pass()
+                self.assertEqual((2, bytes([1]) + bytes(14)), ObtClient.return_bytes(self.obt.result(0)))
+
+    def test_stop_then_restart_with_new_parameters(self):
+        self.obt.start(0, [8])
+        self.assertEqual(bytes([5, 0x71, 2, 0, 0]), self.obt.stop(0)[:5])  # before its first evaluation
+        for _ in range(3):
+            self.assertEqual(STOPPED, self.obt.result(0)[5])
+        self.assertEqual(0x71, self.obt.start(0, [20])[1])  # no 0x96
+        self.assertEqual(QUEUED, self.obt.result(0)[5])
+        result, data = ObtClient.return_bytes(self.obt.result(0))
+        self.assertEqual((2, 1), (result, data[0]))  # client 20 now, not 8
+
+    def test_reset_while_a_test_runs(self):
+        self.obt.start(3)
+        self.obt.start(0, [8])
+        self.assertEqual(bytes([2, 0x73, 0, 0, 0]), self.obt.reset()[:5])
+        self.negative(self.obt.result(3), 0x32, 0x99)
+        # Every slot free: a registered id without a slot answers "stopped".
+        self.assertEqual(STOPPED, self.obt.result(3)[5])
+        self.assertEqual(STOPPED, self.obt.result(0)[5])
+        self.assertEqual(0x71, self.obt.start(3)[1])
+
+    def test_status_other_than_pending_leaves_the_buffer(self):
+        request = bytes([23, 0x31, 1, 0, 5]) + bytes(range(1, 19))
+        for status in (0, ANSWERED, 0x42):
+            with self.subTest(status=status):
+                self.obt.write_buffer(request)
+                self.obt.set_status(status)
+                self.clock.ticks(200)
+                self.assertEqual(request, self.obt.buffer())
+                self.assertEqual(status, self.obt.status())
+        self.obt.set_status(PENDING)
+        self.obt.run_pass()
+        self.assertEqual(ANSWERED, self.obt.status())
+        self.negative(self.obt.buffer(), 0x31, 0x13)  # 23 bytes: more parameters than a slot holds
+        self.assertEqual(0x71, self.obt.start(5, bytes(range(1, 17)))[1])  # 16 are fine
+
+
+class ObtDeviceTest(unittest.TestCase):
+
+    def setUp(self):
+        self.ecu = start_vecu(self)
         self.link = self.ecu.link
         self.dev = self.link.device_id("kvo_CObt_Device_0")
 
@@ -71,30 +143,6 @@ class ObtTest(unittest.TestCase):
         err, data = self.link.read_state(self.dev, GET_BUFFER)
         self.assertEqual((0, SIZE), (err, len(data)))
         return data
-
-    def engine(self):
-        text = wait_for_line(os.path.join(self.ecu.workdir, "cosim-port"))
-        table = symbols()
-        engine = FakeEngine(int(text), table["kvoCObt_I_RxTxBuffer_au8"], table["kvoCObt_I_RxTxBufferStatus_u8"])
-        self.addCleanup(engine.close)
-        return engine
-
-    def test_status_is_pending_until_the_engine_answers(self):
-        engine = self.engine()
-        request = bytes([4, 0x31, 0x01, 0x07]).ljust(SIZE, b"\0")
-        self.assertEqual(0, self.link.send_action(self.dev, SET_BUFFER, request))
-        self.assertEqual(request, self.buffer())
-        self.assertFalse(engine.run_once())  # not pending yet
-
-        self.assertEqual(0, self.link.send_action(self.dev, SET_STATUS, bytes([PENDING])))
-        self.assertEqual(PENDING, self.status())
-        time.sleep(0.1)
-        self.assertEqual(PENDING, self.status())  # no engine has answered
-
-        self.assertTrue(engine.run_once())
-        self.assertEqual(READY, self.status())
-        self.assertEqual(bytes([3, 0x71, 0x01]).ljust(SIZE, b"\0"), self.buffer())
-        self.assertFalse(engine.run_once())
 
     def test_request_copies_what_the_action_carries(self):
         self.assertEqual(0, self.link.send_action(self.dev, SET_BUFFER, bytes(range(100, 100 + SIZE))))

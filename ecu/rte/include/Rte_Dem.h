@@ -1,4 +1,5 @@
-// Client operations of the RTE that the diagnostic event manager calls.
+// Client operations of the RTE that the diagnostic event manager calls; the
+// test layer serves them (ecu/testlayer/src/SBTLwiRte_Stubs.cpp).
 #pragma once
 
 #include "Std_Types.h"

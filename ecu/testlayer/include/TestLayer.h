@@ -74,8 +74,14 @@ void Rte_LdComCbkRxIndication_IC_Pilot_UC2_00(const PduInfoType* PduInfoPtr);
 void Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6(const PduInfoType* PduInfoPtr);
 // The Dem's data elements of the vehicle speed and its validity; tests set
 // the values they give.
-extern uint8 SBTLwiRte_Dem_VehicleSpeed;
+extern uint8 SBTLwiRte_Dem_DemReadVehicleSpeed__DATA;
 extern uint16 SBTLwoRte_Dem_SpeedValidity;
 Std_ReturnType SBTLwiRte_Dem_DemReadVehicleSpeed(uint8* Buffer);
 Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer);
+// The RAM blocks of the NVRAM test blocks 45 to 50 (49 and 50 share one).
+extern uint8 SBTLwiRte_NvM_RamBlock1_Byte1[1];
+extern uint8 SBTLwiRte_NvM_RamBlock2_Byte2[2];
+extern uint8 SBTLwiRte_NvM_RamBlock3_Byte4[4];
+extern uint8 SBTLwiRte_NvM_RamBlock4_maxSectorSize[2050];
+extern uint8 SBTLwiRte_NvM_Block_Redundant[2];
 }

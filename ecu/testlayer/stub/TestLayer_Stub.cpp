@@ -88,10 +88,10 @@ VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6, const PduInfoType*
 
 // The Dem's vehicle-speed data elements: the speed and its validity that
 // tests wrote, the validity least significant byte first.
-uint8 SBTLwiRte_Dem_VehicleSpeed;
+uint8 SBTLwiRte_Dem_DemReadVehicleSpeed__DATA;
 uint16 SBTLwoRte_Dem_SpeedValidity;
 extern "C" Std_ReturnType SBTLwiRte_Dem_DemReadVehicleSpeed(uint8* Buffer) {
-  Buffer[0] = SBTLwiRte_Dem_VehicleSpeed;
+  Buffer[0] = SBTLwiRte_Dem_DemReadVehicleSpeed__DATA;
   return E_OK;
 }
 extern "C" Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {

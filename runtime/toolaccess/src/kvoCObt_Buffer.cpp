@@ -1,5 +1,6 @@
-// The request buffer and status of the test engine's request dispatcher.
-// They belong with the test engine; they live here until it exists.
+// The request buffer and status of the on-board test exchange: defined once
+// here, beside the device that writes them for the tool; the test layer's
+// communication manager serves them.
 #include "kvo_CObt_Device.h"
 
 extern "C" {

@@ -70,7 +70,7 @@ TEST_F(Env, SpeedTimeStampAndValidityElementsComeFromTheirSources) {
     Dem_EventIdType id;
     Bytes frame;  // the freeze-frame bytes behind the extended data
   };
-  SBTLwiRte_Dem_VehicleSpeed = 0x21u;
+  SBTLwiRte_Dem_DemReadVehicleSpeed__DATA = 0x21u;
   SBTLwoRte_Dem_SpeedValidity = 0xA1B2u;
   evmemfake::seconds = 0x11223344u;
   evmemfake::nanoseconds = 0x55667788u;

@@ -95,7 +95,7 @@ TEST_F(EvMem, AFailureOfAThresholdTwoEventIsPendingThenConfirmedInItsNextFailure
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    SBTLwiRte_Dem_VehicleSpeed = s.speed;
+    SBTLwiRte_Dem_DemReadVehicleSpeed__DATA = s.speed;
     if (s.report == 0xFFu) {
       NewCycle1();
     } else {

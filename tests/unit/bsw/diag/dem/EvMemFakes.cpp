@@ -31,7 +31,7 @@ Std_ReturnType TakeJob(char kind, NvM_BlockIdType block, const void* src, std::s
 
 using namespace evmemfake;
 
-uint8 SBTLwiRte_Dem_VehicleSpeed;
+uint8 SBTLwiRte_Dem_DemReadVehicleSpeed__DATA;
 uint16 SBTLwoRte_Dem_SpeedValidity;
 
 extern "C" {
@@ -57,7 +57,7 @@ Std_ReturnType StbM_GetCurrentTime(StbM_SynchronizedTimeBaseType timeBaseId, Stb
   return E_OK;
 }
 Std_ReturnType SBTLwiRte_Dem_DemReadVehicleSpeed(uint8* Buffer) {
-  Buffer[0] = SBTLwiRte_Dem_VehicleSpeed;
+  Buffer[0] = SBTLwiRte_Dem_DemReadVehicleSpeed__DATA;
   return E_OK;
 }
 Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {
@@ -96,7 +96,7 @@ void DemEvMemTest::SetUp() {
   Dem_PendingClearEventId = 0u;
   seconds = 0u;
   nanoseconds = 0u;
-  SBTLwiRte_Dem_VehicleSpeed = 0u;
+  SBTLwiRte_Dem_DemReadVehicleSpeed__DATA = 0u;
   SBTLwoRte_Dem_SpeedValidity = 0u;
 }
 

@@ -1,0 +1,218 @@
+// Stand-ins for what the test layer does not build yet: the test
+// components' runnables, their Com, LdCom, CAN and LIN transport callbacks,
+// the test cases of ids 1 to 24 and the test clients. Each keeps the answer
+// an absent component gives; the pieces leave this file as they are built.
+//
+// A stand-in test case does nothing in its action and stops at its first
+// evaluation (result 4, no return bytes). A stand-in client serves no
+// sub-command: it answers with error flag 1 and no data.
+#include "Dem.h"
+#include "FiM.h"
+#include "Rte_Ports.h"
+#include "SBTLwiRte.h"
+#include "TestLayer.h"
+#include "TestLayer_Dcm.h"
+#include "TestLayer_DoIP.h"
+#include "kvoCObt_Cfg.h"
+#include "vecu_Stub.h"
+
+#define TESTLAYER_STUB_VOID(X) \
+  X(fmu_test_calc) \
+  X(RE_SWC_End2End_Prof2) \
+  X(RE_SWC_SomeIP_SR_Srlzd) \
+  X(RE_SWC_GlobalTimeSync) \
+  X(RE_SWC_End2End_Prof6) \
+  X(RE_SomeIpXfAdp_G_Eth_Pilot_UC4_Prof6_Srlzd) \
+  X(RE_SomeIpXfAdp_G_Eth_Pilot_UC2_00_Sig1_Srlzd) \
+  X(RE_ComXfAdp_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf) \
+  X(RE_kvo_SBTLwiRte_GTS_Slave_Cyclic_Task) \
+  X(RE_SBTLwiRte_Dcm_DcmDspData_FE56_Waitpoint) \
+  X(RE_SBTLwiRte_Dcm_DcmDspData_FE55_Waitpoint) \
+  X(kvo_SBTLwoRte_Task_10ms) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_FULL_COMMUNICATION) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_NO_COMMUNICATION) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_FULL_COMMUNICATION) \
+  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_NO_COMMUNICATION)
+
+TESTLAYER_STUB_VOID(VECU_STUB_VOID)
+
+// What the CAN interface and the PDU router call: an absent module answers
+// as an uninitialised one.
+VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_TxConfirmation, PduIdType)
+VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_StartOfReception, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, PduLengthType, PduLengthType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_CopyRxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(CDDtoLinTP_RxIndication, PduIdType, NotifResultType)
+VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_CopyTxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, RetryInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(CDDtoLinTP_TxConfirmation, PduIdType, NotifResultType)
+
+// Com's notifications of the test I-PDUs do nothing; the keep-alive callout
+// lets Com go on with the I-PDU.
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Com_DM_Callback)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_TimeBase_SG_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_TimeBase_Sig_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_TMS_periodic_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_TxNotification_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_0_TxNotification_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_1_TxNotification_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_SG_0_Direct_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_BusIndependent_Sig_0_Direct_Cbk)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_0)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_1)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_2)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_3)
+VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_4)
+VECU_STUB_VOID(ComTimeoutNotification_SBTLwoRte_Com_KeepAlive)
+VECU_STUB_VOID(Com_cbkRxAck_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba)
+VECU_STUB_ANSWER(boolean, ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive, TRUE, PduIdType, const uint8*)
+
+// The large-data communication's callbacks: recorded, with nothing behind
+// them; the transport callbacks refuse every buffer request.
+VECU_STUB_VOID(Rte_LdComTxConfirmation_SBTLwoRte_LdCom_IF_Tx)
+VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_SBTLwoRte_LdCom_IF_Rx, const PduInfoType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyTxData_SBTLwoRte_LdCom_TP_Tx, BUFREQ_E_NOT_OK, PduInfoType*,
+                 RetryInfoType*, PduLengthType*)
+VECU_STUB_IGNORE(Rte_LdComCbkTpTxConfirmation_SBTLwoRte_LdCom_TP_Tx, Std_ReturnType)
+VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom_TP_Rx, BUFREQ_E_NOT_OK, PduInfoType*,
+                 PduLengthType, PduLengthType*)
+VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyRxData_SBTLwoRte_LdCom_TP_Rx, BUFREQ_E_NOT_OK, PduInfoType*,
+                 PduLengthType*)
+VECU_STUB_IGNORE(Rte_LdComCbkTpRxIndication_SBTLwoRte_LdCom_TP_Rx, Std_ReturnType)
+VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC2_00, const PduInfoType*)
+VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6, const PduInfoType*)
+
+// The Dem's speed-validity data element: the value tests wrote, least
+// significant byte first.
+uint16 SBTLwoRte_Dem_SpeedValidity;
+extern "C" Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {
+  Buffer[0] = static_cast<uint8>(SBTLwoRte_Dem_SpeedValidity & 0xFFu);
+  Buffer[1] = static_cast<uint8>(SBTLwoRte_Dem_SpeedValidity >> 8u);
+  return E_OK;
+}
+
+// The diagnostic manager's side: the test client's routines answer E_OK and
+// leave their outputs as they are; the diagnosis test component's routine
+// and FiM read work.
+extern "C" {
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Start(uint8, uint8, uint8, uint8*, uint8*,
+                                                                                  uint8*) {
+  return E_OK;
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Stop(uint8, uint8, uint8, uint8*, uint8*,
+                                                                                 uint8*) {
+  return E_OK;
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_RequestResults(uint8, uint8*, uint8*,
+                                                                                           uint8*) {
+  return E_OK;
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Start(const uint8*, uint8, uint8*, uint16*,
+                                                                                  uint8*) {
+  return E_OK;
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Stop(const uint8*, uint8, uint8*, uint16*,
+                                                                                 uint8*) {
+  return E_OK;
+}
+Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_RequestResults(uint8, uint8*, uint16*,
+                                                                                           uint8*) {
+  return E_OK;
+}
+
+Std_ReturnType DcmDspStartRoutineFnc_SBTLwoRte_Diagnosis_DcmSetFault(uint8 In, uint8, uint8* Nrc) {
+  switch (In) {
+    case 0u:
+      Dem_ReportErrorStatus(19u, DEM_EVENT_STATUS_FAILED);
+      break;
+    case 1u:
+      Dem_ReportErrorStatus(19u, DEM_EVENT_STATUS_PASSED);
+      break;
+    case 2u:
+      (void)Dem_SetOperationCycleState(1u, DEM_CYCLE_STATE_END);
+      break;
+    default:
+      *Nrc = 0x31u;  // request out of range
+      break;
+  }
+  return E_OK;
+}
+
+Std_ReturnType DcmDspDataReadFnc_SBTLwoRte_Diagnosis_ReadFimFunctionPermission(uint8* Data) {
+  boolean permitted = FALSE;
+  (void)FiM_GetFunctionPermission(2u, &permitted);
+  *Data = permitted ? 1u : 0u;
+  return E_OK;
+}
+}
+
+// The DoIP test component refuses: the test activation type 0xFF is answered
+// "authentication failed" and never activates routing.
+extern "C" {
+
+Std_ReturnType RE_SBTLwiRte_DoIP_RoutingActivationAuthentication(boolean*, const uint8*, uint8*) { return E_NOT_OK; }
+
+Std_ReturnType RE_SBTLwiRte_DoIP_RoutingActivationConfirmation(boolean*, const uint8*, uint8*) { return E_NOT_OK; }
+
+}  // extern "C"
+
+// Test cases not built yet: the action does nothing, the first evaluation
+// stops the test with no return bytes.
+#define TESTLAYER_STANDIN_TEST_CASE(action, eval) \
+  extern "C" void action(uint8) {}                 \
+  extern "C" kvoC_Obt_TestResult eval(uint8) { return kvoCObt_TCStopped_e; }
+TESTLAYER_STANDIN_TEST_CASE(kvo_SBTLwiRte_NvMStatusInit, kvo_SBTLwiRte_Check_NvM_ReadWriteStatus)
+TESTLAYER_STANDIN_TEST_CASE(kvo_SBTLwoRte_Baudrate_FD_Nominal_Action, kvo_SBTLwoRte_Baudrate_FD_Nominal_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(kvo_SBTLwoRte_Baudrate_Nominal_FD_Action, kvo_SBTLwoRte_Baudrate_Nominal_FD_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_CANBaudrate_Action, SBTLwoRte_CANBaudrate_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_CanNm_Action1, SBTLwoRte_CanNm_Evaluation1)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_CanNm_Action, SBTLwoRte_CanNm_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Com_KeepAlive_Action_1, SBTLwoRte_Com_KeepAlive_Evaluation_1)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Com_KeepAlive_Action_2, SBTLwoRte_Com_KeepAlive_Evaluation_2)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_OperationCycle_On_Action,
+                            SBTLwoRte_DemSignalValidate_OperationCycle_On_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_OperationCycle_Off_Action,
+                            SBTLwoRte_DemSignalValidate_OperationCycle_Off_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_Action, SBTLwoRte_DemSignalValidate_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action,
+                            SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Action,
+                            SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Ethernet_TCP_Action, SBTLwoRte_Ethernet_TCP_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Flexray_Action, SBTLwoRte_Flexray_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Gateway_CAN1_CAN2_Action, SBTLwoRte_Gateway_CAN1_CAN2_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Gateway_Can_Fr_Action, SBTLwoRte_Gateway_Can_Fr_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_J1939_Action, SBTLwoRte_J1939_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_LdCom_ActionFunction, SBTLwoRte_LdCom_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_MultiStackTrace_Action, SBTLwoRte_MultiStackTrace_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_Measure_Task_Action, SBTLwoRte_Runtime_Measure_Task_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_Measure_ISR_Action, SBTLwoRte_Runtime_Measure_ISR_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_Measure_Load_Action, SBTLwoRte_Runtime_Measure_Load_Evaluation)
+TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_ErrorHook_Action, SBTLwoRte_Runtime_ErrorHook_Evaluation)
+
+// Test clients not built yet: the client convention with no sub-command
+// served (error flag 1, no data).
+#define TESTLAYER_STANDIN_CLIENT(runnable, port)                      \
+  extern "C" void runnable(uint8*) {                                  \
+    SBTLwiRte_PocketDataType luc_response;                            \
+    kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);   \
+    luc_response[0] = 1u;                                             \
+    (void)Rte_Write_kvo_SBTLwiRte_##port##_User_Resp(luc_response);   \
+  }
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_ComM_Client_Support, ComM_Client_PP_ComM_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Can_Client_Support, Can_Client_PP_Can_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_NvM_Client_Support, NvM_Client_PP_NvM_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dem_Client_Support, Dem_Client_PP_Dem_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dcm_Client_support, Dcm_Client_PP_Dcm_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_BswM_Client_Support, BswM_Client_PP_BswM_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Fr_Client_Support, Fr_Client_PP_Fr_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_EcuM_Client_Support, EcuM_Client_PP_EcuM_Client_User_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_FiM_Client_Support, FiM_Client_PP_FiM_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Lin_Client_Support, Lin_Client_PP_Lin_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Eth_Client_Support, Eth_Client_PP_Eth_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dlt_Client_Support, Dlt_Client_PP_Dlt_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_LinTp_Client_Support, LinTp_Client_PP_LinTp_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_IpduM_Client_Support, IpduM_Client_PP_IpduM_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_DoIP_Client_support, DoIP_Client_PP_DoIP_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_SD_Client_Support, SD_Client_PP_SD_Client_Resp)
+TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_GTS_Slave_Client_Support, GTS_Slave_Client_PP_GTS_Slave_Client_Resp)

@@ -1,0 +1,95 @@
+"""The tool side of the on-board test protocol, through the on-board test
+device "kvo_CObt_Device_0" alone: write the 23-byte request, mark it
+pending (0xFF), let the ECU run, poll the status for 0xAA and read the
+answer from the same buffer.
+
+The ECU serves a request in its 10 ms task, so with the clock directed each
+poll first runs one 10 ms pass (ten ticks, returning once their work is
+done); `request` fails when no answer came within `passes` passes.
+"""
+
+DEVICE = "kvo_CObt_Device_0"
+SET_BUFFER, SET_STATUS = 1, 2  # actions
+GET_BUFFER, GET_STATUS = 1, 2  # events
+SIZE = 23
+PENDING, ANSWERED = 0xFF, 0xAA
+
+START_STOP, RESULT, RESET = 0x31, 0x32, 0x33
+START, STOP = 1, 2
+QUEUED, STOPPED = 3, 4
+
+
+class ObtError(AssertionError):
+    pass
+
+
+class ObtClient:
+
+    def __init__(self, link, clock, pass_ticks=10):
+        self.link = link
+        self.clock = clock
+        self.pass_ticks = pass_ticks
+        self.dev = link.device_id(DEVICE)
+
+    def write_buffer(self, data):
+        data = bytes(data)
+        if len(data) > SIZE:
+            raise ValueError("a request has at most 23 bytes")
+        err = self.link.send_action(self.dev, SET_BUFFER, data.ljust(SIZE, b"\0"))
+        if err != 0:
+            raise ObtError(f"Set_kvoCObt_RxTxBuffer answered {err}")
+
+    def set_status(self, value):
+        err = self.link.send_action(self.dev, SET_STATUS, bytes([value]))
+        if err != 0:
+            raise ObtError(f"Set_kvoCObt_RxTxBufferStatus answered {err}")
+
+    def status(self):
+        err, data = self.link.read_state(self.dev, GET_STATUS)
+        if err != 0 or len(data) != 1:
+            raise ObtError(f"Get_kvoCObt_RxTxBufferStatus answered {err}, {data!r}")
+        return data[0]
+
+    def buffer(self):
+        err, data = self.link.read_state(self.dev, GET_BUFFER)
+        if err != 0 or len(data) != SIZE:
+            raise ObtError(f"Get_kvoCObt_RxTxBuffer answered {err}, {data!r}")
+        return bytes(data)
+
+    def run_pass(self):
+        self.clock.ticks(self.pass_ticks)
+
+    def request(self, data, passes=1):
+        """The 23-byte answer to a request (zero-padded to 23 bytes)."""
+        self.write_buffer(data)
+        self.set_status(PENDING)
+        for _ in range(passes):
+            self.run_pass()
+            if self.status() == ANSWERED:
+                return self.buffer()
+        raise ObtError(f"no answer to {bytes(data).hex()} within {passes} passes")
+
+    # The services.
+    def start(self, test_id, params=b"", passes=1):
+        params = bytes(params)
+        return self.request(bytes([5 + len(params), START_STOP, START, test_id >> 8, test_id & 0xFF]) + params, passes)
+
+    def stop(self, test_id, passes=1):
+        return self.request(bytes([5, START_STOP, STOP, test_id >> 8, test_id & 0xFF]), passes)
+
+    def result(self, test_id, passes=1):
+        return self.request(bytes([5, RESULT, 1, test_id >> 8, test_id & 0xFF]), passes)
+
+    def reset(self, passes=1):
+        return self.request(bytes([2, RESET]), passes)
+
+    @staticmethod
+    def is_negative(answer):
+        return answer[0] == 3 and answer[1] == 0x7F
+
+    @staticmethod
+    def return_bytes(answer):
+        """A positive result answer's result byte and return bytes."""
+        if answer[1] != RESULT + 0x40:
+            raise ObtError(f"not a result answer: {answer.hex()}")
+        return answer[5], answer[6:answer[0]]
