@@ -99,3 +99,16 @@ extern "C" Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {
   Buffer[1] = static_cast<uint8>(SBTLwoRte_Dem_SpeedValidity >> 8u);
   return E_OK;
 }
+
+// What the NVRAM manager and the Dem's tables name: the RAM blocks of the
+// test blocks 45 to 50 and the fault detection counter of the test events.
+extern "C" {
+uint8 SBTLwiRte_NvM_RamBlock1_Byte1[1];
+uint8 SBTLwiRte_NvM_RamBlock2_Byte2[2];
+uint8 SBTLwiRte_NvM_RamBlock3_Byte4[4];
+uint8 SBTLwiRte_NvM_RamBlock4_maxSectorSize[2050];
+uint8 SBTLwiRte_NvM_Block_Redundant[2];
+}
+VECU_STUB_ANSWER(Std_ReturnType,
+                 Rte_Call_DEM_R_CallbackGetFaultDetectCounter_Event_System_Test_E1_GetFaultDetectionCounter, E_NOT_OK,
+                 sint8*)
