@@ -70,7 +70,8 @@ class ObtProtocolTest(DirectedCase):
         self.negative(self.obt.start(24), 0x31, 0x97)
 
     def test_test_case_0_passes_a_request_to_the_engine(self):
-        # Client 8 runs nothing; the shared user response is still all zero.
+        # Client 8 runs nothing; the shared user response is still all zero (no
+        # test of this class that runs before this one calls a client).
         self.assertEqual(0x71, self.obt.start(0, [8])[1])
         self.assertEqual(QUEUED, self.obt.result(0)[5])  # the pass of the first evaluation
         answer = self.obt.result(0)
