@@ -18,8 +18,16 @@
 //   drbg <id> <entropy> <nonce> <op>...  -> ret output steps   (op g<len> generates len
 //                                       bytes, r<entropy> reseeds; output concatenated,
 //                                       steps the calls of each operation, comma-separated)
+//   sign <id> <rawPrivKey> <hash> <entropy>  -> ret signature   (PSS salts from a hash DRBG
+//                                       over SHA-256 seeded with entropy, no nonce)
+//   verify <id> <rawPubKey> <hash> <sig>     -> ret valid        (valid 1 or 0)
+//   cvc <cert>                        -> ret body car sig chr alg role auth eff exp n e
+//                                       (elements as offset,length into the certificate,
+//                                       dates as 8 hex digits; a failed step answers its
+//                                       result and init, info or key)
 //
 // A setup step that fails (factory, key, start) answers its own result.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -372,6 +380,102 @@ std::string Drbg(Args& a) {
   return linecli::HexNum(r) + " " + hex(out) + " " + steps;
 }
 
+// Runs a step function while it asks for another step (bounded).
+template <typename F>
+kvo_VTQ_Ret_t Steps(F f) {
+  kvo_VTQ_Ret_t r;
+  unsigned n = 0;
+  do {
+    r = f();
+  } while (r == kvo_VTQ_RET_AGAIN && ++n < 1000000u);
+  return r;
+}
+
+std::string Sign(Args& a) {
+  const auto id = static_cast<kvo_VTQ_Cal_Id_t>(a.num());
+  const Bytes raw = a.bytes();
+  const Bytes hash = a.bytes();
+  const Bytes entropy = a.bytes();
+  if (!a.ok) return "ERR args";
+  kvo_VTQ_Drbg_Cal_Ctx_ut drbg;
+  kvo_VTQ_Ret_t r = kvo_VTQ_Drbg_Cal_Factory(&drbg, 0x28028u);
+  if (r == kvo_VTQ_RET_OK) {
+    r = Steps([&] {
+      return kvo_VTQ_Drbg_Cal_Instantiate(&drbg, static_cast<uint32>(entropy.size()), entropy.data(), 0u, nullptr);
+    });
+  }
+  if (r != kvo_VTQ_RET_OK) return answer(r, {});
+  kvo_VTQ_PkC_Cal_PrivKey_ut key;
+  r = kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &key);
+  if (r != kvo_VTQ_RET_OK) return answer(r, {});
+  kvo_VTQ_Sig_Cal_GenerateCtx_ut ctx;
+  r = kvo_VTQ_Sig_Cal_GenerateFactoryPrepare(&ctx, &key, id, &drbg);
+  if (r == kvo_VTQ_RET_OK) r = Steps([&] { return kvo_VTQ_Sig_Cal_GenerateFactoryRun(&ctx); });
+  Bytes sig(kvo_VTQ_PKC_RSA_MAX_MODULUS_LEN);
+  auto sigLen = static_cast<uint32>(sig.size());
+  if (r == kvo_VTQ_RET_OK) {
+    r = kvo_VTQ_Sig_Cal_GeneratePrepare(&ctx, static_cast<uint32>(hash.size()), hash.data(), &sigLen, sig.data());
+  }
+  if (r == kvo_VTQ_RET_OK) r = Steps([&] { return kvo_VTQ_Sig_Cal_GenerateRun(&ctx); });
+  if (r != kvo_VTQ_RET_OK) return answer(r, {});
+  sig.resize(sigLen);
+  return answer(r, sig);
+}
+
+std::string Verify(Args& a) {
+  const auto id = static_cast<kvo_VTQ_Cal_Id_t>(a.num());
+  const Bytes raw = a.bytes();
+  const Bytes hash = a.bytes();
+  const Bytes sig = a.bytes();
+  if (!a.ok) return "ERR args";
+  kvo_VTQ_PkC_Cal_PubKey_ut key;
+  kvo_VTQ_Ret_t r = kvo_VTQ_PkC_Cal_PubKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &key);
+  if (r != kvo_VTQ_RET_OK) return linecli::HexNum(r) + " -";
+  kvo_VTQ_Sig_Cal_VerifyCtx_ut ctx;
+  r = kvo_VTQ_Sig_Cal_VerifyFactoryPrepare(&ctx, &key, id);
+  if (r == kvo_VTQ_RET_OK) r = Steps([&] { return kvo_VTQ_Sig_Cal_VerifyFactoryRun(&ctx); });
+  if (r == kvo_VTQ_RET_OK) {
+    r = kvo_VTQ_Sig_Cal_VerifyPrepare(&ctx, static_cast<uint32>(hash.size()), hash.data(),
+                                      static_cast<uint32>(sig.size()), sig.data());
+  }
+  if (r == kvo_VTQ_RET_OK) r = Steps([&] { return kvo_VTQ_Sig_Cal_VerifyRun(&ctx); });
+  if (r != kvo_VTQ_RET_OK) return linecli::HexNum(r) + " -";
+  return linecli::HexNum(r) + (kvo_VTQ_Sig_Cal_VerifyGetResult(&ctx) == TRUE ? " 1" : " 0");
+}
+
+std::string Cvc(Args& a) {
+  const Bytes cert = a.bytes();
+  if (!a.ok) return "ERR args";
+  auto at = [&](const uint8* p, uint32 len) {
+    return std::to_string(p - cert.data()) + "," + std::to_string(len);
+  };
+  auto date = [](uint32 d) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(d));
+    return std::string(buf);
+  };
+  kvo_VTQ_PkC_CvcProfile1_Ctx_st ctx;
+  kvo_VTQ_PkC_CvcProfile1_TbsInfo_st tbs;
+  kvo_VTQ_Ret_t r = kvo_VTQ_PkC_CvcProfile1_Init(&ctx, static_cast<uint32>(cert.size()), cert.data(), &tbs);
+  if (r != kvo_VTQ_RET_OK) return linecli::HexNum(r) + " init";
+  std::string out = at(tbs.certBodyDV_pau8, tbs.certBodyDVLen_l) + " " +
+                    at(tbs.certAuthRef_pau8, tbs.certAuthRefLen_l) + " " + at(tbs.signature_pau8, tbs.signatureLen_l);
+  kvo_VTQ_PkC_CvcProfile1_CertInfo_st info;
+  r = kvo_VTQ_PkC_CvcProfile1_DecodeCertInfo(&ctx, &info);
+  if (r != kvo_VTQ_RET_OK) return linecli::HexNum(r) + " info";
+  out += " " + at(info.certHolderRef_pau8, info.certHolderRefLen_l) + " " +
+         at(info.cvcContext_pau8, info.cvcContextLen_l) + " " +
+         at(info.authTemplate_s.oid_pau8, info.authTemplate_s.oidLen_l) + " " +
+         at(info.authTemplate_s.authorization_pau8, info.authTemplate_s.authorizationLen_l) + " " +
+         date(info.effectiveDate_u32) + " " + date(info.expirationDate_u32);
+  kvo_VTQ_PkC_Cal_PubKey_ut key;
+  r = kvo_VTQ_PkC_CvcProfile1_DecodePubKey(&ctx, kvo_VTQ_PkC_Cal_KEYTYPE_RSA_PUB, &key);
+  if (r != kvo_VTQ_RET_OK) return linecli::HexNum(r) + " key";
+  const kvo_VTQ_PkC_Rsa_PubKey_st& k = key.rsa_u.pubKey_s;
+  return linecli::HexNum(r) + " " + out + " " + at(k.modulus_pau8, k.modulusLen_l) + " " +
+         at(k.pubExp_pau8, k.pubExpLen_l);
+}
+
 std::string Run(const std::string& line) {
   Args a(line, "-");
   const std::string cmd = a.word();
@@ -389,6 +493,9 @@ std::string Run(const std::string& line) {
   if (cmd == "rsa") return Rsa(a);
   if (cmd == "mgf1") return Mgf1(a);
   if (cmd == "drbg") return Drbg(a);
+  if (cmd == "sign") return Sign(a);
+  if (cmd == "verify") return Verify(a);
+  if (cmd == "cvc") return Cvc(a);
   return "ERR command";
 }
 
