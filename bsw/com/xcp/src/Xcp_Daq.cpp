@@ -653,8 +653,11 @@ void Xcp_CmdSetDaqPtr(const PduInfoType* XcpPacket, uint8 protLayerId) {
     bool all = true;
     for (uint16 o = 0u; o < d.OdtCnt_u16; ++o) all = all && d.Odt_p[o].OdtEntryCnt_u8 != 0u;
     if (all) {
-      std::memset(d.OdtEntryAdr_p, 0, d.OdtEntryCnt_u16 * 4u);
-      std::memset(d.OdtEntrySize_p, 0, d.OdtEntryCnt_u16);
+      // after refused allocations there may be no entry arrays at all
+      if (d.OdtEntryCnt_u16 != 0u) {
+        std::memset(d.OdtEntryAdr_p, 0, d.OdtEntryCnt_u16 * 4u);
+        std::memset(d.OdtEntrySize_p, 0, d.OdtEntryCnt_u16);
+      }
       d.DaqState_en = XCP_DAQ_STATE_WRITE_DAQ;
     }
   }

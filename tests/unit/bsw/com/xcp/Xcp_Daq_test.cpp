@@ -95,6 +95,17 @@ TEST_F(DaqTest, ConfigurationRefusals) {
   }
 }
 
+TEST_F(DaqTest, SetDaqPtrAfterRefusedAllocationsAnswersOutOfRange) {
+  // every allocation refused: no list, no ODT, no entry arrays behind the pointers
+  Connect();
+  ASSERT_EQ(Ask({0xD6}), kOk);
+  EXPECT_EQ(Ask({0xD5, 0, 0xFF, 0}), (Bytes{0xFE, 0x30}));
+  EXPECT_EQ(Ask({0xD4, 0, 0xFF, 0xFF, 0}), (Bytes{0xFE, 0x22}));
+  EXPECT_EQ(Ask({0xD3, 0, 0xFF, 0xFF, 1, 1}), (Bytes{0xFE, 0x22}));
+  EXPECT_EQ(Ask({0xE2, 0, 0xFF, 0xFF, 1, 0xFF}), (Bytes{0xFE, 0x22}));
+  EXPECT_EQ(Ask({0xE2, 0, 0, 0, 0, 0}), (Bytes{0xFE, 0x22}));
+}
+
 TEST_F(DaqTest, AnOdtLongerThanTheDtoFailsAtTheStart) {
   Configure({{&g_word[0], 4}}, 1, 1, 0x10);  // 1 + 4 timestamp + 4 > 8
   EXPECT_EQ(Ask({0xDE, 2, 0, 0}), (Bytes{0xFE, 0x2A}));
