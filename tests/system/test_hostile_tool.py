@@ -6,6 +6,7 @@ import socket
 import struct
 import subprocess
 import threading
+import time
 import unittest
 
 import cslif_peer
@@ -161,6 +162,21 @@ class ChannelTest(_Process, unittest.TestCase):
             if name == "- none -":
                 break
         self.assertEqual(name, "- none -")
+        self.assertTrue(self.ecu.running())
+
+
+class EmptyBatchTest(_Process, unittest.TestCase):
+    def test_a_batch_of_no_commands_is_counted_and_the_channel_goes_on(self):
+        peer = cslif_peer.Peer()
+        self.addCleanup(peer.close)
+        self.assertEqual(self.link.send_action(self.clock, A_CSLIF, peer.attach_text()), 0)
+        for rounds in (1, 2):
+            peer.run_batch([])
+            # The channel's thread counts the round once it has handled it.
+            deadline = time.monotonic() + 60
+            while peer.get(cslif_peer.ROUNDS) != rounds and time.monotonic() < deadline:
+                time.sleep(0.005)
+            self.assertEqual(peer.get(cslif_peer.ROUNDS), rounds)
         self.assertTrue(self.ecu.running())
 
 

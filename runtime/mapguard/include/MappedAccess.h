@@ -22,7 +22,8 @@ bool MappedAccess(F&& f) {
 }
 
 // memcpy where either side may be such a mapping; false when the file shrank
-// under it (dst then holds some of the bytes, in no set order).
+// under it (dst then holds some of the bytes, in no set order). A copy of 0
+// bytes touches neither side, so either pointer may then be null.
 bool CopyMapped(void* dst, const void* src, std::size_t n);
 
 }  // namespace vecu

@@ -72,6 +72,7 @@ bool RunMappedAccess(void (*fn)(void*), void* context) {
 }
 
 bool CopyMapped(void* dst, const void* src, std::size_t n) {
+  if (n == 0) return true;  // an empty batch may come with no buffer at all
   Copy copy{dst, src, n};
   return RunMappedAccess(&Copy::Run, &copy);
 }

@@ -56,6 +56,14 @@ TEST(MappedAccessTest, AnAccessBeyondATruncatedEndFailsInsteadOfFaulting) {
   for (int i = 0; i < 100; ++i) ASSERT_FALSE(vecu::CopyMapped(out, f.bytes + 4096 + i, 1));
 }
 
+TEST(MappedAccessTest, AnEmptyCopyNeedsNoBuffer) {
+  MappedFile f;
+  std::vector<uint8_t> none;  // data() of an empty vector may be null
+  EXPECT_TRUE(vecu::CopyMapped(nullptr, f.bytes, 0));
+  EXPECT_TRUE(vecu::CopyMapped(f.bytes, nullptr, 0));
+  EXPECT_TRUE(vecu::CopyMapped(none.data(), f.bytes + 4096, none.size()));
+}
+
 // Ended by the fault: SIGBUS, or, in a sanitizer build, the sanitizer's own
 // handler (the one that was there before), which reports and exits.
 bool EndedByTheFault(int status) {
