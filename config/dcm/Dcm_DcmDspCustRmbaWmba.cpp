@@ -1,5 +1,6 @@
 // ReadMemoryByAddress and WriteMemoryByAddress over the diagnostic memory
-// window: one value of 1, 2 or 4 bytes at a 32-bit address, stored in the
+// window: one value of 1, 2 or 4 bytes at a five-byte address whose top byte
+// is 0 (the window lies below 4 GiB), stored in the
 // host's own byte order and sent high byte first. Only addresses inside the
 // window are served; anything else is refused before it is touched.
 #include <cstdint>
@@ -26,6 +27,10 @@ uint8* WindowBytes(const uint8* req) {
   }
   const uint32 size = req[6];
   if (size != 1u && size != 2u && size != 4u) {
+    return nullptr;
+  }
+  // A five-byte address with a top byte other than 0 lies far beyond the window.
+  if (req[1] != 0u) {
     return nullptr;
   }
   const uintptr_t address = (static_cast<uintptr_t>(req[2]) << 24u) | (static_cast<uintptr_t>(req[3]) << 16u) |

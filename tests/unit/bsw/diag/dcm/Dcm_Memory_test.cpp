@@ -51,10 +51,8 @@ TEST_F(MemoryTest, WritesAndReadsValuesInHostOrderSentHighByteFirst) {
   std::memcpy(&back, Dcm_MemoryWindow_au8 + 0x21, sizeof back);
   EXPECT_EQ(back, 0x01020304u);
 
-  // Byte 1 of the address is not part of it; the window's first and last bytes are served.
-  Bytes r = Req(0x3D, Addr(Dcm_MemoryWindow_au8), 1, {0x5A});
-  r[2] = 0xFF;
-  EXPECT_EQ(Exchange(kPhys, r).at(0), 0x7D);
+  // The window's first and last bytes are served.
+  EXPECT_EQ(Exchange(kPhys, Req(0x3D, Addr(Dcm_MemoryWindow_au8), 1, {0x5A})).at(0), 0x7D);
   EXPECT_EQ(Dcm_MemoryWindow_au8[0], 0x5Au);
   EXPECT_EQ(Exchange(kPhys, Req(0x3D, Addr(Dcm_MemoryWindow_au8) + DCM_MEMORY_WINDOW_SIZE - 1u, 1, {0xA5})).at(0),
             0x7D);
@@ -69,6 +67,7 @@ TEST_F(MemoryTest, RequestsOutsideTheWindowOrOfOtherSizesAreRefusedAndTouchNothi
     const char* what;
     uint32 address;
     uint8 size;
+    uint8 top = 0u;  // the first of the five address bytes
   };
   const Case cases[] = {
       {"address 0", 0u, 1},
@@ -80,12 +79,18 @@ TEST_F(MemoryTest, RequestsOutsideTheWindowOrOfOtherSizesAreRefusedAndTouchNothi
       {"size 0", a_, 0},
       {"size 8", a_, 8},
       {"top of the address space", 0xFFFFFFFFu, 4},
+      {"window address with top byte 0x01", a_, 4, 0x01},
+      {"window address with top byte 0x80", a_, 4, 0x80},
+      {"window address with top byte 0xFF", a_, 1, 0xFF},
   };
   Bytes before(Dcm_MemoryWindow_au8, Dcm_MemoryWindow_au8 + DCM_MEMORY_WINDOW_SIZE);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Exchange(kPhys, Req(0x23, c.address, c.size)), (Bytes{0x7F, 0x23, 0x31}));
-    EXPECT_EQ(Exchange(kPhys, Req(0x3D, c.address, c.size, Bytes(c.size, 0xEE))), (Bytes{0x7F, 0x3D, 0x31}));
+    Bytes read = Req(0x23, c.address, c.size);
+    Bytes write = Req(0x3D, c.address, c.size, Bytes(c.size, 0xEE));
+    read[2] = write[2] = c.top;
+    EXPECT_EQ(Exchange(kPhys, read), (Bytes{0x7F, 0x23, 0x31}));
+    EXPECT_EQ(Exchange(kPhys, write), (Bytes{0x7F, 0x3D, 0x31}));
   }
   EXPECT_EQ(neighbour, 0xCAFEF00Du);
   EXPECT_EQ(Bytes(Dcm_MemoryWindow_au8, Dcm_MemoryWindow_au8 + DCM_MEMORY_WINDOW_SIZE), before);
