@@ -113,10 +113,52 @@ bool WriteText(std::FILE* stream, const char* text) {
   return std::fflush(stream) == 0 && written;
 }
 
+// Opens a name without following a symbolic link in any of its components:
+// a link placed in the working directory must not make the ECU create or
+// truncate a file elsewhere. A name below the working directory is walked
+// from there, any other absolute name from the root.
+int OpenWithoutLinks(const char* name, int flags) {
+  int dir = AT_FDCWD;
+  const char* rest = name;
+  if (name[0] == '/') {
+    char cwd[PATH_MAX];
+    const std::size_t n = getcwd(cwd, sizeof cwd) != nullptr ? std::strlen(cwd) : 0;
+    if (n > 1 && std::strncmp(name, cwd, n) == 0 && name[n] == '/') {
+      rest = name + n;
+    } else {
+      dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (dir < 0) return -1;
+    }
+  }
+  int fd = -1;
+  while (true) {
+    while (*rest == '/') ++rest;
+    const char* end = std::strchr(rest, '/');
+    const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - rest) : std::strlen(rest);
+    char part[NAME_MAX + 1];
+    if (n == 0 || n > NAME_MAX) break;  // no last component, or one too long
+    std::memcpy(part, rest, n);
+    part[n] = '\0';
+    rest += n;
+    while (*rest == '/') ++rest;
+    if (*rest == '\0') {
+      // A trailing "/" names a directory: the open below refuses it.
+      fd = ::openat(dir, part, flags | O_NOFOLLOW | (end != nullptr ? O_DIRECTORY : 0), 0666);
+      break;
+    }
+    const int next = ::openat(dir, part, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir != AT_FDCWD) ::close(dir);
+    dir = next;
+    if (dir < 0) return -1;
+  }
+  if (dir != AT_FDCWD) ::close(dir);
+  return fd;
+}
+
 // Opens a named output without waiting: a FIFO without a reader is refused
 // at once.
 std::FILE* OpenFile(const char* name, bool append) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  const int fd = OpenWithoutLinks(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC));
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

@@ -130,6 +130,49 @@ TEST_F(LoggerTest, OutputFileActionAnswersForEveryKindOfName) {
   EXPECT_EQ(WOBO_E_NO_HANDLER, fakevm::ToolAction(logger.GetID(), 4, "x", 2));
 }
 
+TEST_F(LoggerTest, SymbolicLinksInAnOutputNameAreNotFollowed) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  struct Restore {
+    fs::path to;
+    ~Restore() { fs::current_path(to); }
+  } restore{cwd};
+  const fs::path outside = dir_.string() + "-outside";
+  fs::create_directories(outside);
+  struct RemoveOutside {
+    fs::path p;
+    ~RemoveOutside() { fs::remove_all(p); }
+  } removeOutside{outside};
+  std::ofstream(outside / "victim.txt") << "precious";
+  fs::create_symlink(outside / "victim.txt", dir_ / "link.txt");
+  fs::create_symlink(outside / "new.txt", dir_ / "dangling.txt");
+  fs::create_directory_symlink(outside, dir_ / "linkdir");
+  fs::create_directories(dir_ / "sub");
+
+  Logger logger("Links");
+  Start(logger);
+  for (const std::string& name : {std::string("link.txt"), std::string("./link.txt"), std::string("dangling.txt"),
+                                  std::string("linkdir/victim.txt"), std::string("linkdir/new.txt"),
+                                  File("link.txt"), File("linkdir/victim.txt")}) {
+    const std::string payload = name + '\0';
+    for (const woboActionID action : {Logger::kActionOutputFile, Logger::kActionDuplicate}) {
+      EXPECT_EQ(WOBO_E_MALFORMED, fakevm::ToolAction(logger.GetID(), action, payload.data(), payload.size()))
+          << name;
+    }
+    EXPECT_EQ(0, logger.print("written"));
+  }
+  EXPECT_EQ("precious", Slurp(outside / "victim.txt"));
+  EXPECT_FALSE(fs::exists(outside / "new.txt"));
+
+  // Plain files and directories inside still open, by relative or absolute name.
+  EXPECT_EQ(WOBO_OK, fakevm::ToolAction(logger.GetID(), Logger::kActionOutputFile, "./sub/out.txt", 14));
+  const std::string dup = File("sub/dup.txt") + '\0';
+  EXPECT_EQ(WOBO_OK, fakevm::ToolAction(logger.GetID(), Logger::kActionDuplicate, dup.data(), dup.size()));
+  EXPECT_EQ(0, logger.print("inside"));
+  EXPECT_EQ("inside", Slurp(dir_ / "sub" / "out.txt"));
+  EXPECT_EQ("inside", Slurp(dir_ / "sub" / "dup.txt"));
+}
+
 // A FIFO or pipe output never holds the logger: without a reader it is
 // refused at once; one whose reader does not read takes what fits and the
 // rest is dropped and counted; one whose reader left fails the print without
