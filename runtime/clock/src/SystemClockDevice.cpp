@@ -683,6 +683,8 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
     return true;
   };
   if (n != 0) {
+    // A paused clock runs no tick: the request is refused, not reported done.
+    if (woboSystemClock.IsPaused()) return WOBO_E_MALFORMED;
     // A request already under way (a DirectTick action) is delivered first.
     if (!waitWhile([] {
           return woboSystemClock.IsManual() &&
@@ -695,7 +697,7 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
     // the work it started (interrupts, the tasks they activated) done.
     const bool settled = waitWhile(
         [request] { return woboSystemClock.IsManual() && !woboSystemClock.ManualRequestSettled(request); });
-    if (!settled || applicationHalted.load()) return WOBO_E_MALFORMED;
+    if (!settled || applicationHalted.load() || woboSystemClock.IsPaused()) return WOBO_E_MALFORMED;
   }
   SetValue(e, n);
   return WOBO_OK;

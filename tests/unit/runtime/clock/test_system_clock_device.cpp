@@ -205,6 +205,27 @@ TEST_F(SystemClockDeviceTest, EventedDirectTickAnswersWhenDone) {
   EXPECT_EQ(woboSystemClock.TickCount(), ticks + 4);
 }
 
+TEST_F(SystemClockDeviceTest, EventedDirectTickWhilePausedIsRefusedWithoutATick) {
+  const uint32_t ticks = woboSystemClock.TickCount();
+  woboSystemClock.Manual(0);
+  std::atomic<bool> stop{false};
+  std::thread idle([&] {
+    fakevm::SetAppThread(true);
+    while (!stop) (void)woboRunIdleHandlers();
+  });
+  ASSERT_EQ(fakevm::ToolAction(dev, 2, nullptr, 0), WOBO_OK);  // Pause
+  const uint32_t four = 4;
+  std::vector<uint8_t> out;
+  EXPECT_EQ(fakevm::ToolPoll(dev, 7, &four, 4, out), WOBO_E_MALFORMED);
+  EXPECT_EQ(Poll(7, 0), 0u) << "no tick asked, none run";
+  EXPECT_EQ(woboSystemClock.ManualTicksRemaining(), 0u) << "nothing left to run after Resume";
+  ASSERT_EQ(fakevm::ToolAction(dev, 3, nullptr, 0), WOBO_OK);  // Resume
+  EXPECT_EQ(Poll(7, 4), 4u);
+  stop = true;
+  idle.join();
+  EXPECT_EQ(woboSystemClock.TickCount(), ticks + 4) << "only the ticks after Resume ran";
+}
+
 TEST_F(SystemClockDeviceTest, UpdateAndTickSendsRecordsInOrder) {
   Recorder& rec = TheRecorder();
   rec.notes.clear();
