@@ -62,6 +62,9 @@ uint8 RxA(CanTp_SduIdType id) { return CanTp_AddressSize[RxSdu(id).AddressFormat
 uint8 TxA(CanTp_SduIdType id) { return CanTp_AddressSize[TxSdu(id).AddressFormatId]; }
 
 CanTp_ChannelType& Ch(uint8 ch) { return CanTp_Channel[ch]; }
+// A reception refused before the upper layer heard of it (a first frame
+// longer than any SDU): it ends without a reception indication.
+bool s_rxUnannounced[CANTP_NUM_CHANNELS];
 uint8 StateOf(uint8 ch) { return CanTp_State[CanTp_SubState[ch]]; }
 
 // Ticks since the channel's last event.
@@ -109,7 +112,7 @@ void Abort(uint8 ch) {
   Idle(ch);
   if (state == CANTP_STATE_TX) {
     PduR_CanTpTxConfirmation(TxSdu(sdu).PduRPduHandleId, E_NOT_OK);
-  } else {
+  } else if (!s_rxUnannounced[ch]) {
     PduR_CanTpRxIndication(RxSdu(sdu).PduRPduHandleId, E_NOT_OK);
   }
 }
@@ -287,6 +290,7 @@ struct RxLengths {
   uint32 canDl;  // minimum frame length; 0xFF: invalid
   uint8 offset;
   PduLengthType sduLength;
+  bool tooLong;  // a first frame announcing more than 0xFFFF bytes
 };
 constexpr uint32 kInvalid = 0xFFu;
 
@@ -306,7 +310,7 @@ RxLengths LengthCheck(const RxContext& x) {
   const uint8* d = x.data;
   const uint8 a = x.a;
   const PduLengthType len = x.length;
-  RxLengths r{kInvalid, 0u, 0u};
+  RxLengths r{kInvalid, 0u, 0u, false};
   switch (x.frameType) {
     case CANTP_FRAME_SF:
       if (len <= 8u) {
@@ -334,7 +338,13 @@ RxLengths LengthCheck(const RxContext& x) {
         r.offset = static_cast<uint8>(a + 6u);
         ffDl = (static_cast<uint32>(d[a + 2u]) << 24) | (static_cast<uint32>(d[a + 3u]) << 16) |
                (static_cast<uint32>(d[a + 4u]) << 8) | d[a + 5u];
-        if (ffDl < 4096u || ffDl > 65535u) {
+        if (ffDl < 4096u) {
+          break;
+        }
+        if (ffDl > 65535u) {
+          // No SDU can be that long: the sender gets an overflow flow control.
+          r.tooLong = true;
+          r.canDl = len;
           break;
         }
       }
@@ -393,6 +403,7 @@ bool AcceptConnection(const RxContext& x, PduLengthType sduLength) {
     }
     Abort(ch);
   }
+  s_rxUnannounced[ch] = false;
   CanTp_ChannelType& c = Ch(ch);
   CanTp_SubState[ch] = CANTP_RX_REQUEST_ACCEPTED;
   c.ActiveSduId = x.sdu;
@@ -424,6 +435,13 @@ void ProcessRxFirstFrame(const RxContext& x, const RxLengths& l) {
   const uint8 ch = x.channel;
   CanTp_ChannelType& c = Ch(ch);
   c.RX_DL = static_cast<uint8>(x.length);
+  if (l.tooLong) {
+    s_rxUnannounced[ch] = true;
+    c.FlowStatus = CANTP_FS_OVFL;
+    c.BS = 0u;
+    CanTp_SubState[ch] = CANTP_RX_SEND_FC;
+    return;
+  }
   const PduLengthType payload = static_cast<PduLengthType>(x.length - l.offset);
   PduInfoType info{const_cast<uint8*>(x.data) + l.offset, payload};
   PduLengthType size = 0u;
@@ -727,6 +745,7 @@ void ResetChannels() {
   for (uint8 ch = 0u; ch < CANTP_NUM_CHANNELS; ++ch) {
     CanTp_SubState[ch] = CANTP_IDLE;
     CanTp_Channel[ch] = CanTp_ChannelType{};
+    s_rxUnannounced[ch] = false;
   }
   for (uint8& slot : CanTp_TxConfirmationChannel) {
     slot = CANTP_NO_CHANNEL;

@@ -29,7 +29,6 @@ TEST_F(CanTpTest, FrameChecksRefuseWhatDoesNotFit) {
       {"FF_DL 7", 0, {0x10, 0x07, 1, 2, 3, 4, 5, 6}, Rt(66, 0xB0)},
       {"FF shorter than 8 bytes", 0, {0x10, 0x20, 1, 2, 3, 4, 5}, Rt(66, 0xB0)},
       {"escape length 4000", 0, {0x10, 0x00, 0x00, 0x00, 0x0F, 0xA0, 1, 2}, Rt(66, 0xB0)},
-      {"escape length 65536", 0, {0x10, 0x00, 0x00, 0x01, 0x00, 0x00, 1, 2}, Rt(66, 0xB0)},
       {"no PCI byte", 0, {}, Rt(66, 0xB0)},
       {"frame type 4", 0, {0x40, 1, 2}, Rt(66, 0x01)},
       {"flow control without a transmission", 0, {0x30, 0, 0}, Rt(66, 0x01)},
@@ -167,6 +166,30 @@ TEST_F(CanTpTest, FlowControlFollowsTheReceiveBuffer) {
   EXPECT_EQ(Send(0), (Bytes{0x32, 0x00, 0x00}));
   EXPECT_EQ(tpfake::Take(), (Calls{C("Start", 1, 40), C("CanIf", 4, 8), C("RxInd", 1, E_NOT_OK)}));
   EXPECT_EQ(State(0), CANTP_IDLE);
+}
+
+// No SDU is longer than 0xFFFF bytes: the sender is told so at once with an
+// overflow flow control, and the router hears nothing of it.
+TEST_F(CanTpTest, EscapeLengthsBeyond0xFFFFAreAnsweredWithOverflow) {
+  for (const Bytes& ff : {Bytes{0x10, 0x00, 0x00, 0x01, 0x00, 0x00, 1, 2}, Bytes{0x10, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}}) {
+    SCOPED_TRACE(static_cast<int>(ff[2]));
+    tpfake::Reset();
+    CanTp_Init(nullptr);
+    Frame(0, ff);
+    EXPECT_EQ(tpfake::Take(), Calls{});
+    Main();
+    EXPECT_EQ(Send(0), (Bytes{0x32, 0x00, 0x00}));
+    EXPECT_EQ(tpfake::Take(), Calls{C("CanIf", 4, 8)});
+    EXPECT_EQ(State(0), CANTP_IDLE);
+    // The channel serves the next request as usual.
+    Frame(0, {0x02, 0x10, 0x03, 0x55, 0x55, 0x55, 0x55, 0x55});
+    EXPECT_EQ(tpfake::Take(), (Calls{C("Start", 1, 2), C("CopyRx", 1, 2), C("RxInd", 1, E_OK)}));
+  }
+  // A single frame that replaces the refused reception before its flow
+  // control ends nothing the router knew of.
+  Frame(0, {0x10, 0x00, 0x00, 0x01, 0x00, 0x00, 1, 2});
+  Frame(0, {0x02, 0x10, 0x03, 0x55, 0x55, 0x55, 0x55, 0x55});
+  EXPECT_EQ(tpfake::Take(), (Calls{C("Start", 1, 2), C("CopyRx", 1, 2), C("RxInd", 1, E_OK)}));
 }
 
 // The log-and-trace SDU asks for one CF per block, including a last block
