@@ -455,6 +455,16 @@ Std_ReturnType TcpIp_SubnetMskChkRemoteIpAddr(uint8 EthIfCtrlIdx_u8, uint32 Remo
   return E_OK;
 }
 
+boolean TcpIp_IsOwnIpAddr(uint32 IPv4Addr_u32) {
+  if (TcpIp_CurrConfig_pco == nullptr) return FALSE;
+  for (TcpIp_LocalAddrIdType id = 0u; id < NumLocal(); ++id) {
+    if (Local(id).IpAddressType_en == TCPIP_UNICAST && HasAddr(id) && Curr(id).CurrAsgnedIpAddr_u32 == IPv4Addr_u32) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 Std_ReturnType TcpIp_GetLocalAddrIdForRxFrame(uint8 EthIfCtrlIdx_u8, uint32 IPv4Addr_u32,
                                               TcpIp_LocalAddrIdType* LocalAddrId) {
   if (LocalAddrId == nullptr) {

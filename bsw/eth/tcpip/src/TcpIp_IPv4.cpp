@@ -164,7 +164,9 @@ void kvo_EthIPv4_RxIndication(uint8 EthIfCtrlIdx_u8, boolean IsBroadcast_b, uint
   if ((d[0] >> 4) != 4u || hdr < kHdrLen || hdr >= total || Sum(d, nullptr, hdr) != 0u) return;
   const uint32 src = TcpIp_Get32(d + 12);
   uint32 dst = TcpIp_Get32(d + 16);
-  if (BadSource(src)) return;
+  // A datagram claiming one of our own addresses as its source (a "land"
+  // segment, or our own frame coming back) is never genuine.
+  if (BadSource(src) || TcpIp_IsOwnIpAddr(src) != FALSE) return;
   const uint8 proto = d[9];
   TcpIp_PseudoHdr_tst ph = {0u, dst, src, static_cast<uint8>(hdr), FALSE};
   TcpIp_LocalAddrIdType local = 0u;

@@ -45,6 +45,8 @@ Std_ReturnType TcpIp_GetNetMaskFrmLocalAddrId(TcpIp_LocalAddrIdType LocalAddrId,
 Std_ReturnType TcpIp_GetSrcIPv4AddrFrmLocalAddrId(TcpIp_LocalAddrIdType LocalAddrId, uint32* Addr);
 Std_ReturnType TcpIp_SubnetMskChkRemoteIpAddr(uint8 EthIfCtrlIdx_u8, uint32 RemoteIPv4Addr_u32,
                                               TcpIp_IPv4AddrType_ten* Type);
+// Whether the address is assigned to any local address of any controller.
+boolean TcpIp_IsOwnIpAddr(uint32 IPv4Addr_u32);
 Std_ReturnType TcpIp_GetLocalAddrIdForRxFrame(uint8 EthIfCtrlIdx_u8, uint32 IPv4Addr_u32,
                                               TcpIp_LocalAddrIdType* LocalAddrId);
 Std_ReturnType TcpIp_ChkComAllowed(TcpIp_LocalAddrIdType LocalAddrId);

@@ -67,6 +67,13 @@ Sock* const tbl = kvo_EthTcp_DynSockTbl_ast;
 // can tell whether the entry it works on is still the same connection.
 uint32 life[kNum];
 
+// Half-open children of a listener (forked by a SYN, not yet handed to the
+// owner): when each was linked to its listener, and how many main functions
+// a child has waited in LISTEN for its SYN+ACK to leave.
+uint32 linkedAt[kNum];
+uint32 linkClock;
+uint32 waitingTicks[kNum];
+
 enum SeqVal : uint8 { kSeqValid, kSeqSpecial, kSeqOutOfOrder, kSeqInvalid };
 enum AckVal : uint8 { kAckNew, kAckDuplicate, kAckInvalid };
 
@@ -165,6 +172,7 @@ void ResetTcpTableEntry(TcpIp_SocketIdType i) {
   s.LocalAddrId_u8 = TCPIP_ALL_LOCAL_ADDR;
   s.ListenTcpSockIdx_uo = kNoListener;
   s.SockFramePrio_u8 = kNoPrio;
+  waitingTicks[i] = 0u;
   kvo_EthTcp_SockOpt_tst& o = kvo_EthTcp_SockOpt_ast[i];
   o.SOKeepAlvTime_u32 = c->KeepAlvTime_u32;
   o.SOKeepAlvIntl_u32 = c->KeepAlvIntl_u32;
@@ -894,6 +902,29 @@ void Store(Sock& s, const Frame& f, bool initial) {
   }
 }
 
+// A child of a listener that its owner has not seen yet: its SYN+ACK is
+// still to leave (LISTEN) or still unanswered (SYN_RCVD).
+bool HalfOpen(const Sock& s) {
+  return s.SockState_en != KVO_ETHTCP_SOCK_CLOSED_E && s.ListenTcpSockIdx_uo < kNum &&
+         (s.State_en == KVO_ETHTCP_CONN_LISTEN_E ||
+          (s.State_en == KVO_ETHTCP_CONN_SYN_RCVD_E &&
+           (s.PrevState_en == KVO_ETHTCP_CONN_LISTEN_E || s.PrevState_en == KVO_ETHTCP_CONN_TIME_WAIT_E)));
+}
+
+// A listener whose channels are all taken makes room for a new SYN by
+// releasing its oldest half-open child, silently (a forged SYN from an
+// address that never answers must not keep real clients out).
+bool FreeOldestHalfOpen(TcpIp_SocketIdType listener, TcpIp_SocketIdType except) {
+  TcpIp_SocketIdType oldest = kNum;
+  for (TcpIp_SocketIdType i = 0u; i < kNum; ++i) {
+    if (i == except || tbl[i].ListenTcpSockIdx_uo != listener || !HalfOpen(tbl[i])) continue;
+    if (oldest == kNum || static_cast<int32_t>(linkedAt[i] - linkedAt[oldest]) < 0) oldest = i;
+  }
+  if (oldest == kNum) return false;
+  ResetSock(oldest, TCPIP_TCP_RESET);
+  return tbl[listener].RemainChannels_u16 > 0u;
+}
+
 // Links a freshly taken entry to the listener of its local address and
 // port; the child takes over the listener's keep-alive options.
 bool LinkToListeningSock(TcpIp_SocketIdType child) {
@@ -905,10 +936,12 @@ bool LinkToListeningSock(TcpIp_SocketIdType child) {
         s.RemoteIPv4Addr_u32 != 0u || s.RemotePort_u16 != 0u) {
       continue;
     }
-    if (s.State_en != KVO_ETHTCP_CONN_LISTEN_E || s.RemainChannels_u16 == 0u) return false;
+    if (s.State_en != KVO_ETHTCP_CONN_LISTEN_E) return false;
+    if (s.RemainChannels_u16 == 0u && !FreeOldestHalfOpen(l, child)) return false;
     --s.RemainChannels_u16;
     c.ListenTcpSockIdx_uo = l;
     *c.TcpSockOpt_pst = *s.TcpSockOpt_pst;
+    linkedAt[child] = ++linkClock;
     return true;
   }
   return false;
@@ -1357,6 +1390,12 @@ void kvo_EthTcp_MainFunction(void) {
     if (life[i] != l) continue;
     // A reset reply holds its entry for one pass at most, sent or not.
     if (s.SockState_en == KVO_ETHTCP_SOCK_RESERVED_E && s.State_en == KVO_ETHTCP_CONN_CLOSED_E) {
+      ResetSock(i, TCPIP_TCP_RESET);
+      continue;
+    }
+    // A child whose SYN+ACK cannot leave (no address resolution for its
+    // peer) gives its listener's channel back after the SYN+ACK timeout.
+    if (s.State_en == KVO_ETHTCP_CONN_LISTEN_E && HalfOpen(s) && ++waitingTicks[i] >= Cfg().SynRcvdTimeOut_u32) {
       ResetSock(i, TCPIP_TCP_RESET);
       continue;
     }

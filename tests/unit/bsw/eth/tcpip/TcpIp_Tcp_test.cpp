@@ -332,22 +332,74 @@ TEST_F(Tcp, ListenerChannelsAreCountedAndGivenBackSilentlyByAChildResetBeforeAcc
   Peer(40000, 6858, 100, 0, SYN);
   Tick();
   Out();
-  // A second client: no channel left, RST+ACK acknowledging its SYN.
-  Peer(40001, 6858, 900, 0, SYN);
-  Tick();
-  std::vector<Seg> out = Out();
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].flags, RST | ACK);
-  EXPECT_EQ(out[0].seq, 0u);
-  EXPECT_EQ(out[0].ack, 901u);
-  EXPECT_EQ(out[0].dport, 40001u);
-  // The first client resets while in SYN_RCVD: no event, the channel is back.
+  EXPECT_EQ(S(l).RemainChannels_u16, 0u);
+  // The client resets while in SYN_RCVD: no event, the channel is back.
   Peer(40000, 6858, 101, 0, RST);
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(S(l).RemainChannels_u16, 1u);
   Peer(40001, 6858, 1900, 0, SYN);
   Tick();
+  const std::vector<Seg> out = Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].flags, SYN | ACK);
+}
+
+// A half-open connection (one that a forged SYN from an address that never
+// answers leaves behind) gives way to the next SYN; a channel that holds an
+// accepted connection does not.
+TEST_F(Tcp, ANewSynTakesTheChannelOfTheOldestHalfOpenChildButNotOfAnAcceptedOne) {
+  const TcpIp_SocketIdType l = Listener(6858, 2u);
+  rands.assign({700u, 800u, 900u});
+  Peer(40000, 6858, 100, 0, SYN);  // never answers
+  Tick();
+  Peer(40001, 6858, 200, 0, SYN);  // never answers either
+  Tick();
+  EXPECT_EQ(Out().size(), 2u);
+  EXPECT_EQ(S(l).RemainChannels_u16, 0u);
+  Peer(40002, 6858, 300, 0, SYN);
+  Tick();
+  std::vector<Seg> out = Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].flags, SYN | ACK) << "not refused";
+  EXPECT_EQ(out[0].dport, 40002u);
+  EXPECT_TRUE(Events().empty()) << "the owner never knew the one released";
+  Peer(40002, 6858, 301, 901, ACK);
+  ASSERT_EQ(Events().size(), 1u);
+  // The first client's late answer finds no connection; the second's still does.
+  Peer(40000, 6858, 101, 701, ACK);
+  Tick();
   out = Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].flags, RST);
+  EXPECT_EQ(out[0].dport, 40000u);
+  Peer(40001, 6858, 201, 801, ACK);
+  ASSERT_EQ(Events().size(), 1u);
+  // Both channels now hold accepted connections: a new client is refused.
+  Peer(40003, 6858, 400, 0, SYN);
+  Tick();
+  out = Out();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].flags, RST | ACK);
+  EXPECT_EQ(out[0].ack, 401u);
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(Tcp, AChildWhoseSynAckCannotLeaveGivesItsChannelBackAfterTheSynAckTimeout) {
+  const TcpIp_SocketIdType l = Listener(6858, 1u);
+  noBuffer = true;
+  Peer(40000, 6858, 100, 0, SYN);
+  Tick(99);
+  EXPECT_EQ(S(l).RemainChannels_u16, 0u);
+  EXPECT_EQ(S(1).State_en, KVO_ETHTCP_CONN_LISTEN_E);
+  Tick();
+  EXPECT_EQ(S(1).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
+  EXPECT_EQ(S(l).RemainChannels_u16, 1u);
+  EXPECT_TRUE(Events().empty());
+  noBuffer = false;
+  EXPECT_TRUE(Out().empty());
+  Peer(40001, 6858, 200, 0, SYN);
+  Tick();
+  const std::vector<Seg> out = Out();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].flags, SYN | ACK);
 }

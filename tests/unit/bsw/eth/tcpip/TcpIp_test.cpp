@@ -324,6 +324,20 @@ TEST_F(TcpIpTest, ReceivedDatagramsAreValidatedBeforeUse) {
   EXPECT_EQ(TakeDets(), Calls{Det(172, 3, 3)});
 }
 
+// A segment that claims the ECU's own address as its source (a "land"
+// SYN: same address and port on both ends) never reaches TCP or UDP.
+TEST_F(TcpIpTest, DatagramsFromOurOwnAddressAreDropped) {
+  Net1WithPeer();
+  const Bytes segment(20, 0);
+  for (const uint8_t proto : {uint8_t{6}, uint8_t{17}}) {
+    Receive(kNet1, kIPv4, Ipv4(kAddr3, kAddr3, proto, segment));
+    EXPECT_EQ(Take(), Calls{}) << int{proto};
+  }
+  Receive(kNet1, kIPv4, Ipv4(kPeer, kAddr3, 6, segment));
+  EXPECT_EQ(Take(), Calls{Call("TcpRx", 3, 20)});
+  EXPECT_TRUE(TakeSent().empty());
+}
+
 TEST_F(TcpIpTest, AnUnknownProtocolIsAnsweredProtocolUnreachable) {
   Net1WithPeer();
   const Bytes payload = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
