@@ -569,6 +569,21 @@ void UpdateOptions(kvo_EthDHCPClient_Table_tst& c, uint32 since) {
   }
 }
 
+// Whether an offered address can be ours: one we could send from, and,
+// with the mask offered, a host of a subnet that has hosts. An OFFER or ACK
+// of anything else is ignored, as if it had not come.
+bool UsableLease(uint32 a) {
+  const uint32 top = a >> 24;
+  // 0.0.0.0, loopback, multicast, 240/4 and the limited broadcast.
+  if (a == 0u || top == 127u || top >= 224u) return false;
+  if (rx.maskRx == FALSE) return true;
+  const uint32 host = ~rx.mask;
+  // Not a contiguous mask, or /0, /31 and /32: no host can be addressed.
+  if ((host & (host + 1u)) != 0u || rx.mask == 0u || host <= 1u) return false;
+  // The subnet's own address and its broadcast address are no host's.
+  return (a & host) != 0u && (a & host) != host;
+}
+
 void Answered(kvo_EthDHCPClient_Table_tst& c, kvo_EthDHCPServer_State_ten answer) {
   c.procCnt_u32 = 0u;
   c.procCntTxFr_u32 = 0u;
@@ -591,7 +606,7 @@ void ClientRx(const uint8* d, uint16 len) {
   if (rx.messTypeRx == FALSE) return;
   const uint32 yiaddr = TcpIp_Get32(d + 16);
   const uint8 st = c.procState_ten;
-  const bool leased = rx.serverIdRx != FALSE && rx.leaseTimeRx != FALSE;
+  const bool leased = rx.serverIdRx != FALSE && rx.leaseTimeRx != FALSE && UsableLease(yiaddr);
   switch (rx.messType) {
     case kOffer:
       if (st == KVO_ETHDHCP_CLNTSELECTING && leased) {

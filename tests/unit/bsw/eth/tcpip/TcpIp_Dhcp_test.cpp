@@ -240,6 +240,66 @@ TEST_F(Dhcp, OfferAcceptance) {
   EXPECT_TRUE(dets.empty());
 }
 
+// An OFFER or ACK of an address the client could not send from, or with a
+// mask that leaves no host, is ignored: the client goes on as if it had not
+// come (SELECTING, REQUESTING or RENEWING, its address unchanged).
+TEST_F(Dhcp, OffersOfUnusableAddressesOrMasksAreIgnored) {
+  struct Case {
+    const char* what;
+    uint32_t addr;
+    uint32_t mask;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a host of the subnet", kLease, kMask, true},
+      {"a host of a /30", Ip(160, 48, 199, 149), Ip(255, 255, 255, 252), true},
+      {"255.255.255.255", 0xFFFFFFFFu, kMask, false},
+      {"0.0.0.0", 0u, kMask, false},
+      {"127.0.0.1", Ip(127, 0, 0, 1), kMask, false},
+      {"224.0.0.1", Ip(224, 0, 0, 1), kMask, false},
+      {"240.0.0.1", Ip(240, 0, 0, 1), kMask, false},
+      {"the subnet's broadcast", Ip(160, 48, 199, 255), kMask, false},
+      {"the subnet's own address", Ip(160, 48, 199, 0), kMask, false},
+      {"mask /0", kLease, 0u, false},
+      {"mask /31", kLease, Ip(255, 255, 255, 254), false},
+      {"mask /32", kLease, 0xFFFFFFFFu, false},
+      {"mask with a gap", kLease, Ip(255, 0, 255, 0), false},
+  };
+  auto opts = [](uint32_t mask) {
+    return std::vector<Bytes>{Opt(54, U32(kServer)), Opt(51, U32(120)), Opt(1, U32(mask)), Opt(3, U32(kRouter))};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Discovering();
+    Deliver(Reply(2, kXid0, c.addr, opts(c.mask)));
+    Tick();
+    EXPECT_EQ(Client(0).procState_ten, c.taken ? KVO_ETHDHCP_CLNTREQUESTING : KVO_ETHDHCP_CLNTSELECTING);
+    // The same in an ACK to a good offer's REQUEST, and to a renewal.
+    SetUp();
+    Discovering();
+    Deliver(Reply(2, kXid0, kLease, LeaseOpts(120)));
+    Tick();
+    ASSERT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTREQUESTING);
+    Deliver(Reply(5, kXid0, c.addr, opts(c.mask)));
+    EXPECT_EQ(Client(0).serverRespType_ten == KVO_ETHDHCP_SRVRACK, c.taken);
+    SetUp();
+    Bound();
+    Tick(6001);
+    ASSERT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTRENEWING);
+    Deliver(Reply(5, kXid0, c.addr, opts(c.mask)));
+    EXPECT_EQ(Client(0).clientIpAddress_u32, c.taken ? c.addr : kLease);
+    EXPECT_TRUE(Of("unassign").empty());
+  }
+  // Without a mask option only the address itself is checked.
+  SetUp();
+  Discovering();
+  Deliver(Reply(2, kXid0, kLease, {Opt(54, U32(kServer)), Opt(51, U32(120))}));
+  Tick();
+  EXPECT_EQ(Client(0).procState_ten, KVO_ETHDHCP_CLNTREQUESTING);
+  EXPECT_TRUE(dets.empty());
+}
+
 // Countdowns in ticks: from T1/T2 when given with length 4, else half and
 // 87/100 of the lease; products saturate. The parse never reads beyond the
 // datagram: an option running past the end ends it.
