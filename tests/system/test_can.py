@@ -342,5 +342,49 @@ class CanTest(unittest.TestCase):
         self.assertEqual(self.tx_of(self.of(events, self.dev[0], EV_WRITE), 50, 1), [])
 
 
+class XcpHostileSequenceTest(unittest.TestCase):
+    """A careless XCP master on CAN (0x333 to the slave, 0x777 back), no
+    unlock needed: DAQ commands after refused allocations."""
+
+    def test_set_daq_ptr_after_refused_allocations_is_answered_out_of_range(self):
+        import can
+        from canbridge import CanBridge
+        from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state
+
+        ecu = start_vecu(self)
+        memory = ProcessMemory(ecu.proc.pid)
+        self.addCleanup(memory.close)
+        bridge = CanBridge(ecu, paced=False)
+        self.addCleanup(bridge.close)
+        self.assertTrue(bridge.wait_for(lambda: canif_state(memory, 0) == (CANIF_CS_STARTED, CANIF_GET_ONLINE),
+                                        5000))
+        bus = can.Bus(interface="virtual", channel=bridge.channel(0))
+        self.addCleanup(bus.shutdown)
+
+        def ask(data):
+            bus.send(can.Message(arbitration_id=0x333, data=bytes(data), is_extended_id=False))
+            got = []
+
+            def answered():
+                while (msg := bus.recv(timeout=0)) is not None:
+                    if msg.arbitration_id == 0x777 and msg.data[:1] not in (b"\xFD", b"\xFC"):
+                        got.append(bytes(msg.data))
+                return bool(got)
+
+            self.assertTrue(bridge.wait_for(answered, 200), f"no answer to {bytes(data).hex()}")
+            return got[0]
+
+        self.assertEqual(ask([0xFF, 0x00])[:1], b"\xFF")  # CONNECT
+        for request, answer in [([0xD6], b"\xFF"),  # FREE_DAQ
+                                ([0xD5, 0x00, 0xFF, 0x00], b"\xFE\x30"),  # ALLOC_DAQ of 255: no memory
+                                ([0xD4, 0x00, 0xFF, 0xFF, 0x00], b"\xFE\x22"),  # ALLOC_ODT of 0
+                                ([0xD3, 0x00, 0xFF, 0xFF, 0x01, 0x01], b"\xFE\x22"),
+                                ([0xE2, 0x00, 0xFF, 0xFF, 0x01, 0xFF], b"\xFE\x22")]:  # SET_DAQ_PTR
+            with self.subTest(request=bytes(request).hex()):
+                self.assertEqual(ask(request)[:len(answer)], answer)
+        self.assertTrue(ecu.running())
+        self.assertEqual(ask([0xFE])[:1], b"\xFF")  # DISCONNECT: the slave still serves
+
+
 if __name__ == "__main__":
     unittest.main()
