@@ -25,4 +25,8 @@ Std_ReturnType FrNm_GetState(NetworkHandleType nmNetworkHandle, Nm_StateType* nm
 Std_ReturnType FrNm_GetUserData(NetworkHandleType nmNetworkHandle, uint8* nmUserDataPtr);
 // Called by the CAN interface and the PDU router.
 Std_ReturnType FrNm_Transmit(PduIdType FrNmTxPduId, const PduInfoType* FrNmSduPtr);
+// Called by the FlexRay interface and state manager.
+void FrNm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
+void FrNm_TxConfirmation(PduIdType TxPduId);
+void FrNm_StartupError(NetworkHandleType NetworkHandle);
 }

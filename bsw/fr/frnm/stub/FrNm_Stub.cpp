@@ -24,3 +24,8 @@ VECU_STUB_ANSWER(Std_ReturnType, FrNm_GetUserData, E_NOT_OK, NetworkHandleType, 
 // What the CAN interface and the PDU router call: an absent module answers
 // as an uninitialised one.
 VECU_STUB_ANSWER(Std_ReturnType, FrNm_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
+
+// Indications from the FlexRay interface and state manager: ignored.
+VECU_STUB_IGNORE(FrNm_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(FrNm_TxConfirmation, PduIdType)
+VECU_STUB_IGNORE(FrNm_StartupError, NetworkHandleType)

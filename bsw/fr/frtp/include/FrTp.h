@@ -12,4 +12,7 @@ void FrTp_Init(void);
 // Called by the CAN interface and the PDU router.
 Std_ReturnType FrTp_Transmit(PduIdType FrTpTxSduId, const PduInfoType* FrTpTxSduInfoPtr);
 Std_ReturnType FrTp_CancelTransmitRequest(PduIdType FrTpTxSduId);
+// Called by the FlexRay interface's job list.
+void FrTp_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
+Std_ReturnType FrTp_TriggerTransmit(PduIdType TxPduId, PduInfoType* PduInfoPtr);
 }

@@ -10,3 +10,8 @@ VECU_STUB_VOID(FrTp_Init)
 // as an uninitialised one.
 VECU_STUB_ANSWER(Std_ReturnType, FrTp_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
 VECU_STUB_ANSWER(Std_ReturnType, FrTp_CancelTransmitRequest, E_NOT_OK, PduIdType)
+
+// What the FlexRay interface's job list calls: nothing is received, nothing
+// is there to send.
+VECU_STUB_IGNORE(FrTp_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_ANSWER(Std_ReturnType, FrTp_TriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)

@@ -1,6 +1,7 @@
 // The FlexRay time synchronisation: the services that other modules call.
 #pragma once
 
+#include "ComStack_Types.h"
 #include "Std_Types.h"
 
 typedef struct FrTSyn_ConfigType_s FrTSyn_ConfigType;
@@ -10,4 +11,6 @@ extern "C" {
 void FrTSyn_MainFunction(void);
 // Initialisation and the services other modules call.
 void FrTSyn_Init(const FrTSyn_ConfigType* ConfigPtr);
+// Called by the FlexRay interface's job list.
+void FrTSyn_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
 }

@@ -5,3 +5,6 @@
 
 VECU_STUB_VOID(FrTSyn_MainFunction)
 VECU_STUB_IGNORE(FrTSyn_Init, const FrTSyn_ConfigType*)
+
+// What the FlexRay interface's job list calls: ignored.
+VECU_STUB_IGNORE(FrTSyn_RxIndication, PduIdType, const PduInfoType*)
