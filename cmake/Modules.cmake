@@ -20,6 +20,7 @@ set(VECU_REAL_MODULES
   kvo_VTQ
   CanTrcv Spi
   Trcv
+  FrIf FrSM
   Mfx Bfx
   Mfl
   Ifx Ifl

@@ -2,6 +2,8 @@
 // identical contents and the fingerprint of the configuration they were
 // generated from.
 #include "EcuM_Cfg.h"
+#include "FrIf_Cfg.h"
+#include "FrSM_Cfg.h"
 #include "UdpNm_Cfg.h"
 
 // The fingerprint of this configuration (docs/config-notes.md).
@@ -16,8 +18,8 @@
     /* Mcu */ nullptr, /* Port */ nullptr, /* Adc */ nullptr, /* Wdg */ nullptr,            \
     /* Det */ nullptr, /* Fls */ nullptr, /* Can */ &Can_ConfigData, /* CanIf */ nullptr,   \
     /* CanSM */ nullptr, /* CanTp */ nullptr, /* Lin */ nullptr, /* LinIf */ nullptr,        \
-    /* LinTp */ nullptr, /* LinSM */ nullptr, /* Fr */ nullptr, /* FrIf */ nullptr,          \
-    /* FrSM */ nullptr, /* Eth */ nullptr, /* EthTrcv */ nullptr, /* EthIf */ nullptr,       \
+    /* LinTp */ nullptr, /* LinSM */ nullptr, /* Fr */ nullptr, /* FrIf */ FrIf_PbCfg_as,    \
+    /* FrSM */ FrSM_Config_a, /* Eth */ nullptr, /* EthTrcv */ nullptr, /* EthIf */ nullptr,       \
     /* TcpIp */ nullptr, /* SoAd */ nullptr, /* DoIP */ nullptr, /* Dlt */ nullptr,          \
     /* FiM */ nullptr, /* CanNm */ nullptr, /* FrNm */ nullptr, /* ComM */ nullptr,          \
     /* PduR */ nullptr, /* Com */ nullptr, /* LdCom */ nullptr, /* Xcp */ nullptr,           \
