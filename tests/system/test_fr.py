@@ -1,7 +1,9 @@
 """The simulated FlexRay controller in the running process, through the tool server.
 
-Nothing in the ECU's software starts the FlexRay controller, so the test
-calls the driver's services itself, with gdb attached, on the application
+The process starts with its clock directed and the test reaches the
+controller at the first tick, when the state manager has only put it into
+its configuration (it starts the cluster only from that state, which the
+test leaves first), so the test calls the driver's services itself, with gdb attached, on the application
 thread at its idle wait. Frames come from the controller device's
 "InjectWrite" and "InjectRx" actions and from service writes; the device's
 events are pushed to the test's event receiver. Time is directed: the
@@ -55,7 +57,9 @@ class FrTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = start_vecu(cls)
+        # Directed from the start: the test reaches the controller before the
+        # state manager gets its first request.
+        cls.ecu = start_vecu(cls, directed=True)
         cls.link = cls.ecu.link
         names = cls.link.devices()
         cls.fr = names.index("Fr")
@@ -156,14 +160,13 @@ class FrTest(unittest.TestCase):
         self.assertEqual(self.link.read_state(self.dev, EV_HW), (0, struct.pack("<I", 1) + b"VirtualFr0\0"))
         self.assertIn("Description=Implementation of AUTOSAR Flexray Controller", self.link.info("KEL_FlexRay"))
 
-        # Forced before the controller's init: nothing changes, nothing is raised.
-        self.assertEqual(self.act(A_INJECT_POC, struct.pack("<I", 0)), 0)
-        self.assertEqual(self.of(self.drain(), EV_POC), [])
-        self.assertEqual(self.link.read_state(self.dev, EV_POC), (0, struct.pack("<I", UNINIT)))
+        # The state manager's init put the controller into its configuration
+        # at start-up; no communication is requested, so it waits there.
+        self.assertEqual(self.link.read_state(self.dev, EV_POC), (0, struct.pack("<I", READY)))
         r, status = self.gdb.call_out("Fr_GetPOCStatus", 0, None, data=bytes(9))
         self.assertEqual(r & 0xFF, E_OK)
-        # State CONFIG, ColdstartNoise TRUE, slot mode KEYSLOT (its key slot is 30).
-        self.assertEqual((status[0], status[4], status[5]), (0, 1, 0))
+        # State READY (5), ColdstartNoise TRUE, slot mode KEYSLOT (its key slot is 30).
+        self.assertEqual((status[0], status[4], status[5]), (5, 1, 0))
 
         self.assertEqual(self.gdb.call("Fr_ControllerInit", 0) & 0xFF, E_OK)
         self.assertEqual(self.of(self.drain(), EV_POC), [struct.pack("<I", CONFIG), struct.pack("<I", READY)])
