@@ -165,6 +165,7 @@ class FrStartupTest(DirectedCase):
         # taken to have seen the bus go to sleep.
         self.memory.write("ComM_ChannelStruct", bytes([0]), FR_CHANNEL * COMM_CHANNEL_SIZE + CH_USER_REQ)
         self.ticks(20)
+        self.assertEqual(self.state(), FRSM_ONLINE)  # ready sleep: waiting for the network management
         self.gdb.call("ComM_Nm_BusSleepMode", FR_CHANNEL)
         for _ in range(100):
             if self.state() == FRSM_READY:
