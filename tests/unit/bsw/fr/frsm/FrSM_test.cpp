@@ -72,7 +72,9 @@ Std_ReturnType FrIf_SetState(FrIf_StateTransitionType t, uint8 c) {
 Std_ReturnType FrIf_SetTransceiverMode(uint8 c, Fr_ChannelType ch, FrTrcv_TrcvModeType m) {
   return Rec("Trcv", N(c) + "," + N(ch) + "," + N(m));
 }
-Std_ReturnType FrIf_ClearTransceiverWakeup(uint8 c, Fr_ChannelType ch) { return Rec("ClearWakeup", N(c) + "," + N(ch)); }
+Std_ReturnType FrIf_ClearTransceiverWakeup(uint8 c, Fr_ChannelType ch) {
+  return Rec("ClearWakeup", N(c) + "," + N(ch));
+}
 void ComM_BusSM_ModeIndication(NetworkHandleType ch, ComM_ModeType* m) { Rec("ComM", N(ch) + "," + N(*m)); }
 void BswM_FrSM_CurrentState(NetworkHandleType ch, FrSM_BswM_StateType s) { Rec("BswM", N(ch) + "," + N(s)); }
 void FrNm_StartupError(NetworkHandleType ch) { Rec("FrNm_StartupError", N(ch)); }
