@@ -94,9 +94,7 @@ void FrIf_Init(const FrIf_ConfigType* FrIf_ConfigPtr) {
   }
   FrIf_DeInit();
   FrIf_WriteState(FRIF_STATE_OFFLINE);
-  for (uint8 ctrl = 0u; ctrl < FRIF_NUM_CTRL; ++ctrl) {
-    Fr_AbsTmrInit(ctrl);
-  }
+  Fr_AbsTmrInit(0u);  // the controller's one absolute timer
   std::memset(FrIf_ipdu_cnttrigg, 0, sizeof FrIf_ipdu_cnttrigg);
   std::memset(FrIf_ipdu_TxConfCounter, 0, sizeof FrIf_ipdu_TxConfCounter);
   for (const FrIf_FrameConfig_t& f : FrIf_FrameConfig_a) {
