@@ -1,0 +1,161 @@
+"""docs/quickstart.md run as a user runs it: every `sh` and `python` block
+of the page, as written and in the page's order, from a folder that looks
+like the repository root (its build, tests and scripts folders linked in),
+without the test's environment (no VECU_BIN). Consecutive Python blocks are
+one session, as the page says; a shell block runs in its own bash -e. The
+page's Ethernet section makes and deletes its own network namespaces (run
+as root).
+
+tshark then reads the captures the page wrote, with the options the page
+and docs/interfaces.md give, and must find the decoded fields: the CAN
+bridge's pcap as ISO-TP and UDS, the Ethernet capture as DoIP with the UDS
+request and answer inside, and the service discovery's offers as SOME/IP-SD.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from vecu import bin_dir
+
+SOURCE = os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+PAGE = os.path.join(SOURCE, "docs", "quickstart.md")
+BLOCK = re.compile(r"^```(\w*)\n(.*?)^```$", re.S | re.M)
+# A Python session: the page's code as written; when it fails, the exit
+# handlers (bridge, ECU) run at once and the process ends, rather than
+# waiting for threads that the page's code would have ended (scapy's
+# ISO-TP socket keeps one until it is closed).
+SESSION = """
+import atexit, os, sys, traceback
+code = sys.argv[1]
+try:
+    exec(compile(code, "quickstart", "exec"), {"__name__": "__main__"})
+except BaseException:
+    traceback.print_exc()
+    sys.stdout.flush()
+    sys.stderr.flush()
+    atexit._run_exitfuncs()
+    os._exit(1)
+"""
+RUN_TIMEOUT = 600  # s for one run; every wait inside the page has a bound of its own
+
+
+def page_runs(text):
+    """The page's runnable blocks as (language, code): consecutive Python
+    blocks joined into one session, each shell block on its own."""
+    runs = []
+    for lang, code in BLOCK.findall(text):
+        if lang == "python" and runs and runs[-1][0] == "python":
+            runs[-1] = ("python", runs[-1][1] + "\n" + code)
+        elif lang in ("sh", "python"):
+            runs.append((lang, code))
+    return runs
+
+
+def tshark_fields(pcap, options, fields, display_filter):
+    argv = ["tshark", "-n", "-r", pcap] + list(options) + ["-Y", display_filter, "-T", "fields",
+                                                          "-E", "separator=|", "-E", "occurrence=a",
+                                                          "-E", "aggregator=,"]
+    for f in fields:
+        argv += ["-e", f]
+    r = subprocess.run(argv, capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
+    assert r.returncode == 0, r.stderr
+    return [dict(zip(fields, line.split("|"))) for line in r.stdout.splitlines()]
+
+
+class QuickstartPage(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        bins = os.path.abspath(bin_dir())
+        cls.root = tempfile.mkdtemp(prefix="vecu-quickstart-")
+        cls.addClassCleanup(shutil.rmtree, cls.root, True)
+        # The page names the default preset's build: build/default/bin.
+        os.makedirs(os.path.join(cls.root, "build", "default"))
+        os.symlink(bins, os.path.join(cls.root, "build", "default", "bin"))
+        for name in ("tests", "scripts"):
+            os.symlink(os.path.abspath(os.path.join(SOURCE, name)), os.path.join(cls.root, name))
+        env = {k: v for k, v in os.environ.items() if k not in ("VECU_BIN", "VECU_TEST_TIMEOUT", "PYTHONPATH")}
+        with open(PAGE, encoding="utf-8") as f:
+            cls.runs = page_runs(f.read())
+        cls.results = []
+        for lang, code in cls.runs:
+            argv = ["bash", "-e", "-c", code] if lang == "sh" else ["/usr/bin/python3", "-c", SESSION, code]
+            try:
+                r = subprocess.run(argv, cwd=cls.root, env=env, capture_output=True, text=True,
+                                   timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
+                cls.results.append((lang, code, r.returncode, r.stdout, r.stderr))
+            except subprocess.TimeoutExpired as e:
+                cls.results.append((lang, code, "timeout", e.stdout, e.stderr))
+            if cls.results[-1][2] != 0:
+                break
+
+    def test_every_block_runs(self):
+        self.assertEqual([lang for lang, _ in self.runs], ["sh", "python", "sh", "python", "sh"])
+        for lang, code, rc, out, err in self.results:
+            self.assertEqual(rc, 0, f"{lang} block failed:\n{code}\n--- stdout\n{out}\n--- stderr\n{err}")
+        self.assertEqual(len(self.results), len(self.runs), "a block did not run")
+        shell_first, shell_can = self.results[0][3], self.results[2][3]
+        self.assertRegex(shell_first, r"tool server on 127\.0\.0\.1 port \d+")
+        self.assertIn("SystemClock", shell_first)
+        self.assertRegex(shell_first, r"(?m)^100$")  # the ticks read back
+        self.assertIn("UDS", shell_can)
+
+    def pcap(self, name):
+        path = os.path.join(self.root, name)
+        self.assertTrue(os.path.exists(path), f"{name} was not written")
+        return path
+
+    def test_can_pcap_decodes_to_iso_tp_and_uds(self):
+        frames = tshark_fields(self.pcap("can.pcap"),
+                               ["-o", "iso15765.can.ids:0x740,0x760", "-d", "iso15765.subdissector,uds"],
+                               ["can.id", "uds.sid", "uds.reply", "uds.rdbi.data_identifier",
+                                "uds.wdbi.data_identifier", "uds.sa.seed", "_ws.malformed"], "uds")
+        self.assertTrue(frames)
+        self.assertFalse([f for f in frames if f["_ws.malformed"]], "malformed frames")
+        # tshark shows an answer's service id without the reply bit, and the reply flag.
+        seen = {(int(f["uds.sid"], 16), f["uds.reply"]) for f in frames}
+        for sid in (0x10, 0x22, 0x27, 0x2E, 0x31, 0x19, 0x14):
+            self.assertIn((sid, "0x00"), seen)
+            self.assertIn((sid, "0x01"), seen)
+        # The VIN's answer is a multi-frame transfer: it decodes only reassembled.
+        vin = [f for f in frames if f["uds.rdbi.data_identifier"] == "0xf190" and f["uds.reply"] == "0x01"]
+        self.assertEqual(len(vin), 1)
+        self.assertEqual({f["can.id"] for f in vin}, {"0x00000760"})
+        self.assertIn("0x7654", {f["uds.wdbi.data_identifier"] for f in frames})
+        self.assertIn("5a", {f["uds.sa.seed"] for f in frames})
+        self.assertEqual({f["can.id"] for f in frames}, {"0x00000740", "0x00000760"})
+
+    def test_ethernet_capture_decodes_to_doip_and_some_ip_sd(self):
+        pcap = self.pcap("eth.pcap")
+        doip = tshark_fields(pcap, [], ["ip.src", "doip.type", "doip.source_address", "doip.target_address",
+                                        "doip.response_code", "uds.sid"], "doip")
+        types = {int(f["doip.type"], 16) for f in doip}
+        self.assertLessEqual({0x0001, 0x0004, 0x0005, 0x0006, 0x8001, 0x8002}, types)
+        activation = [f for f in doip if int(f["doip.type"], 16) == 0x0006]
+        self.assertEqual(activation[0]["doip.response_code"], "0x10")
+        uds = {(f["doip.source_address"], f["doip.target_address"], f["uds.sid"]) for f in doip if f["uds.sid"]}
+        self.assertLessEqual({("0x0001", "0xfff1", "0x22"), ("0xfff1", "0x0001", "0x62")}, uds)
+        self.assertTrue(all(f["ip.src"].startswith("169.254.") for f in doip if int(f["doip.type"], 16) == 0x8001
+                            and f["doip.source_address"] == "0xfff1"))
+
+        fields = ["vlan.id", "ip.src", "ip.dst", "someipsd.entry.type", "someipsd.entry.serviceid", "_ws.malformed"]
+        sd = tshark_fields(pcap, ["-d", "udp.port==30490,someip"], fields, "someipsd")
+        self.assertTrue(sd, "no SOME/IP-SD message decoded")
+        self.assertFalse([f for f in sd if f["_ws.malformed"]], "malformed SD messages")
+        self.assertEqual({(f["vlan.id"], f["ip.src"]) for f in sd}, {("3", "10.3.0.16")})
+        offered = set()
+        for f in sd:
+            for kind, service in zip(f["someipsd.entry.type"].split(","), f["someipsd.entry.serviceid"].split(",")):
+                if kind == "0x01":  # OFFER
+                    offered.add(int(service, 16))
+        self.assertEqual(offered, {12345, 25666, 25650, 25628})
+        # Without the option tshark does not take the port for SOME/IP.
+        self.assertFalse(tshark_fields(pcap, [], ["frame.number"], "someipsd"))
+
+
+if __name__ == "__main__":
+    unittest.main()
