@@ -40,7 +40,7 @@ except BaseException:
     atexit._run_exitfuncs()
     os._exit(1)
 """
-RUN_TIMEOUT = 600  # s for one run; every wait inside the page has a bound of its own
+RUN_TIMEOUT = 300  # s for one run (some 30 s on an idle machine); the page's own waits are bounded too
 
 
 def page_runs(text):
@@ -101,7 +101,7 @@ class QuickstartPage(unittest.TestCase):
         shell_first, shell_can = self.results[0][3], self.results[2][3]
         self.assertRegex(shell_first, r"tool server on 127\.0\.0\.1 port \d+")
         self.assertIn("SystemClock", shell_first)
-        self.assertRegex(shell_first, r"(?m)^100$")  # the ticks read back
+        self.assertRegex(shell_first, r"(?m)^100\n100$")  # the ticks asked for, and read back
         self.assertIn("UDS", shell_can)
 
     def pcap(self, name):
@@ -110,10 +110,12 @@ class QuickstartPage(unittest.TestCase):
         return path
 
     def test_can_pcap_decodes_to_iso_tp_and_uds(self):
-        frames = tshark_fields(self.pcap("can.pcap"),
-                               ["-o", "iso15765.can.ids:0x740,0x760", "-d", "iso15765.subdissector,uds"],
-                               ["can.id", "uds.sid", "uds.reply", "uds.rdbi.data_identifier",
-                                "uds.wdbi.data_identifier", "uds.sa.seed", "_ws.malformed"], "uds")
+        frames = []
+        for name in ("can.pcap", "can2.pcap"):  # before and after the restart
+            frames += tshark_fields(self.pcap(name),
+                                    ["-o", "iso15765.can.ids:0x740,0x760", "-d", "iso15765.subdissector,uds"],
+                                    ["can.id", "uds.sid", "uds.reply", "uds.rdbi.data_identifier",
+                                     "uds.wdbi.data_identifier", "uds.sa.seed", "_ws.malformed"], "uds")
         self.assertTrue(frames)
         self.assertFalse([f for f in frames if f["_ws.malformed"]], "malformed frames")
         # tshark shows an answer's service id without the reply bit, and the reply flag.
@@ -123,22 +125,23 @@ class QuickstartPage(unittest.TestCase):
             self.assertIn((sid, "0x01"), seen)
         # The VIN's answer is a multi-frame transfer: it decodes only reassembled.
         vin = [f for f in frames if f["uds.rdbi.data_identifier"] == "0xf190" and f["uds.reply"] == "0x01"]
-        self.assertEqual(len(vin), 1)
-        self.assertEqual({f["can.id"] for f in vin}, {"0x00000760"})
+        self.assertEqual(len(vin), 1)  # read once, before the restart
+        self.assertEqual({int(f["can.id"], 0) for f in vin}, {0x760})
         self.assertIn("0x7654", {f["uds.wdbi.data_identifier"] for f in frames})
         self.assertIn("5a", {f["uds.sa.seed"] for f in frames})
-        self.assertEqual({f["can.id"] for f in frames}, {"0x00000740", "0x00000760"})
+        self.assertEqual({int(f["can.id"], 0) for f in frames}, {0x740, 0x760})
 
     def test_ethernet_capture_decodes_to_doip_and_some_ip_sd(self):
         pcap = self.pcap("eth.pcap")
         doip = tshark_fields(pcap, [], ["ip.src", "doip.type", "doip.source_address", "doip.target_address",
-                                        "doip.response_code", "uds.sid"], "doip")
+                                        "doip.response_code", "uds.sid", "uds.reply"], "doip")
         types = {int(f["doip.type"], 16) for f in doip}
         self.assertLessEqual({0x0001, 0x0004, 0x0005, 0x0006, 0x8001, 0x8002}, types)
         activation = [f for f in doip if int(f["doip.type"], 16) == 0x0006]
         self.assertEqual(activation[0]["doip.response_code"], "0x10")
-        uds = {(f["doip.source_address"], f["doip.target_address"], f["uds.sid"]) for f in doip if f["uds.sid"]}
-        self.assertLessEqual({("0x0001", "0xfff1", "0x22"), ("0xfff1", "0x0001", "0x62")}, uds)
+        uds = {(f["doip.source_address"], f["doip.target_address"], f["uds.sid"], f["uds.reply"])
+               for f in doip if f["uds.sid"]}
+        self.assertEqual({("0x0001", "0xfff1", "0x22", "0x00"), ("0xfff1", "0x0001", "0x22", "0x01")}, uds)
         self.assertTrue(all(f["ip.src"].startswith("169.254.") for f in doip if int(f["doip.type"], 16) == 0x8001
                             and f["doip.source_address"] == "0xfff1"))
 
