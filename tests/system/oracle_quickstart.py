@@ -105,7 +105,7 @@ class QuickstartPage(unittest.TestCase):
         self.assertIn("UDS", shell_can)
 
     def pcap(self, name):
-        path = os.path.join(self.root, name)
+        path = os.path.join(self.root, "run", name)
         self.assertTrue(os.path.exists(path), f"{name} was not written")
         return path
 
