@@ -156,11 +156,15 @@ class ChannelTest(_Process, unittest.TestCase):
         peer.put(cslif_peer.COMMAND_COUNT, 1)
         os.ftruncate(peer.fd, 0)
         cslif_peer._libc.sem_post(peer.sems[0])
+        # The channel's worker drops it on its own thread; poll the ECU's
+        # answer (a liveness bound only: a loaded host may be slow to run it).
         name = peer.name
-        for _ in range(10000):
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
             name = self.channel()
             if name == "- none -":
                 break
+            time.sleep(0.001)
         self.assertEqual(name, "- none -")
         self.assertTrue(self.ecu.running())
 

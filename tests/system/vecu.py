@@ -719,7 +719,7 @@ class DirectedClock:
     # comes within the link's time-out however slowly a loaded host lets the
     # ECU run (a request that timed out would leave its late answer to be
     # read as the next request's). The ticks and their work are the same.
-    MAX_TICKS_PER_REQUEST = 1000
+    MAX_TICKS_PER_REQUEST = 250
 
     def ticks(self, n):
         """Ticks n times; returns once the ECU has done the work of the ticks."""
