@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Std_Types.h"
+#include "kvo_ComScl.h"
 
 // Enumerated ports, sized as a C enumeration so that any stored value is
 // representable.
@@ -41,17 +42,6 @@ typedef struct {
   X(Msg30Sig12Bit)                  \
   X(Msg30Sig24Bit)                  \
   X(FrPdu11Sig16Bit)
-
-// One row of a rational conversion out = (A + B x) / (C + D x). The factors
-// were made integers by scaling them with 2^ShiftFactor; the conversions do
-// not read the shift.
-typedef struct {
-  uint8 ShiftFactor;
-  sint32 FactorA;
-  sint32 FactorB;
-  sint32 FactorC;
-  sint32 FactorD;
-} ComScl_Appl_Scl_Factors_tst;
 
 #define COMSCL_APPL_SCL_NUM_FACTORS 134u
 
