@@ -1,10 +1,8 @@
 // Scaling functions of the periods that this build does not convert yet: the
-// FlexRay receive scalings and every transmit scaling leave the ports as they
-// are. The CAN receive scalings are in ComScl_Appl_Scl_Rx.cpp.
+// FlexRay receive scalings leave the ports as they are. The CAN receive
+// scalings are in ComScl_Appl_Scl_Rx.cpp, the transmit scalings in
+// ComScl_Appl_Scl_Tx.cpp.
 #include "ComScl_Appl_Scl.h"
-
-#define COMSCL_APPL_DEFINE_TX_SCL(pdu) \
-  void ComScl_Appl_Scl_Tx_##pdu(void) {}
 
 extern "C" {
 void ComScl_Appl_Scl_Rx_FrPdu01(void) {}
@@ -21,9 +19,4 @@ void ComScl_Appl_Scl_Rx_FrPdu16(void) {}
 void ComScl_Appl_Scl_Rx_FrPdu17(void) {}
 void ComScl_Appl_Scl_Rx_FrPdu18(void) {}
 void ComScl_Appl_Scl_Rx_FrPdu21(void) {}
-COMSCL_APPL_TX_SCALING_5MS(COMSCL_APPL_DEFINE_TX_SCL)
-COMSCL_APPL_TX_SCALING_10MS(COMSCL_APPL_DEFINE_TX_SCL)
-COMSCL_APPL_TX_SCALING_20MS(COMSCL_APPL_DEFINE_TX_SCL)
-COMSCL_APPL_TX_SCALING_50MS(COMSCL_APPL_DEFINE_TX_SCL)
-COMSCL_APPL_TX_SCALING_100MS(COMSCL_APPL_DEFINE_TX_SCL)
 }
