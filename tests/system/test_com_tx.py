@@ -28,7 +28,8 @@ E_OK = 0
 
 # I-PDUs on controller 0 and the signals that drive them, from the matrix.
 DIRECT_REP_ID, DIRECT_REP_SIG = 0x442, 201   # DIRECT, 2 transmissions per event, 20 ms apart
-PERIODIC_ID, PERIODIC_SIG = 0x65, 64         # Msg51: PERIODIC 50 ms; the signal is pending, 8 bits at bit 28
+PERIODIC_ID, PERIODIC_SIG = 0x12C, 145       # Msg66: PERIODIC 50 ms; the signal is pending, 8 bits at bit 0,
+                                             # one the adaptation layer's transmit scaling does not send
 MIXED_ID, MIXED_SIG = 0x502, 198             # MIXED 100 ms, 1 transmission per event, no phase shift; boolean at bit 1
 FILTERED_ID, FILTERED_SIG = 0x500, 200       # 50 ms when the one-every-10 (offset 6) filter passes, else 500 ms
 DEADLINE_ID, DEADLINE_SIG = 0x470, 204       # DIRECT, deadline 100 ms
@@ -170,7 +171,7 @@ class TransmissionModeTest(ComTxCase):
         self.assertGreaterEqual(len(frames), 2)
         self.assertNear(frames[0][0] - last, 50 * ((frames[0][0] - last + 25) // 50), "cycle kept")
         self.assertGreater(frames[0][0], t0)
-        value = lambda d: (int.from_bytes(d, "little") >> 28) & 0xFF  # noqa: E731
+        value = lambda d: d[0]  # noqa: E731
         self.assertEqual([value(d) for _, _, d in frames], [0x5A] * len(frames))
         for got in self.intervals(frames):
             self.assertNear(got, 50, "cycle")
