@@ -92,9 +92,10 @@ TEST(Crc, NullDataReadsAsEmptyBlock) {
   }
 }
 
-// The routines look bytes up in tables (eight bytes a step for CRC-32); the
-// bit-by-bit definition here must give the same result for every length,
-// alignment and start value, the tails after whole steps included.
+// The routines look bytes up in tables, eight bytes a step and then a byte a
+// step for the tail; the bit-by-bit definition here must give the same result
+// for every length, alignment and start value, the tails after whole steps
+// included.
 struct BitwiseDefinition {
   const char* name;
   unsigned width;  // register bits
