@@ -109,6 +109,10 @@ class woboThreadWait {
 // One call of the millisecond timer (the timer thread calls it; the unit
 // tests call it directly).
 void woboSystemClockCallback();
+// One pass of the timer thread at monotonic time `nowNs` (its calls due by
+// then); returns the monotonic time of its next pass. The unit tests call it
+// with times of their own.
+int64_t woboSystemClockTimerPass(int64_t nowNs);
 // Monotonic nanoseconds, the clock's time base for rates and waits.
 uint64_t woboSystemClockNowNs();
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -103,31 +104,137 @@ timespec ToTimespec(int64_t ns) {
   return ts;
 }
 
+// Vectors 1 to 33 of core 0, as a mask (bit v - 1 for vector v).
+using VectorMask = uint64_t;
+constexpr woboVecNumber kLastVector = WOBO_MAX_VECTORS + 1u;
+
+VectorMask PendingVectors() {
+  VectorMask mask = 0;
+  for (woboVecNumber v = 1; v <= kLastVector; ++v) {
+    if (woboOSIsIrqPending(v) != 0) mask |= VectorMask{1} << (v - 1u);
+  }
+  return mask;
+}
+
+// RealTime: how long the timer holds the next tick back for an interrupt
+// that the previous tick raised and the application thread has not taken
+// yet, and how often it looks meanwhile. A vector still pending after the
+// whole wait is masked, or the application thread no longer takes
+// interrupts (a halt): it is not waited for again until it has been taken.
+constexpr int64_t kTakeWaitNs = 100 * kNsPerMs;
+constexpr int64_t kTakePollNs = 50000;
+// RealTime: after a stop longer than this (a debugger, SIGSTOP) the timer
+// starts over from the present instead of catching up.
+constexpr int64_t kCatchUpLimitNs = 1000 * kNsPerMs;
+
+// The millisecond timer's own state between its passes.
+struct TimerSchedule {
+  bool started = false;
+  uint32_t generation = 0;
+  int64_t next = 0;          // the deadline of the next call
+  VectorMask waitFor = 0;    // RealTime: raised by the last tick, not yet taken
+  VectorMask ignored = 0;    // pending through a whole wait, not yet taken since
+  int64_t waitingSince = 0;  // valid while waitFor is not 0
+};
+
+TimerSchedule& Schedule() {
+  static TimerSchedule* schedule = new TimerSchedule;
+  return *schedule;
+}
+
+// Whether the interrupts the last tick raised are still to be taken.
+bool InterruptsOutstanding(TimerSchedule& t, int64_t now) {
+  if (t.waitFor == 0) return false;
+  t.waitFor &= PendingVectors();
+  if (t.waitFor == 0) return false;
+  if (now - t.waitingSince < kTakeWaitNs) return true;
+  t.ignored |= t.waitFor;
+  t.waitFor = 0;
+  return false;
+}
+
+// One timer call in RealTime, noting the interrupts its tick raised: a
+// vector raised again before its handler ran would count once, and the
+// tick would be lost to the OS.
+void RealTimeCall(TimerSchedule& t, int64_t now) {
+  ClockState& s = S();
+  const VectorMask before = PendingVectors();
+  t.ignored &= before;
+  const uint32_t ticks = s.tickCount.load();
+  woboSystemClockCallback();
+  if (s.tickCount.load() == ticks) return;
+  t.waitFor = PendingVectors() & ~before & ~t.ignored;
+  t.waitingSince = now;
+}
+
+// One pass of the millisecond timer at `now`; returns when the next is due.
+// FixedInterval: one call, the next 1 ms after its deadline, or 1 ms from
+// now when that has passed (late calls are dropped). RealTime: a call for
+// every deadline that has passed, each after the interrupts of the tick
+// before were taken: a late tick runs as soon as it can, none is dropped.
+int64_t TimerPass(TimerSchedule& t, int64_t now) {
+  ClockState& s = S();
+  const uint32_t g = s.timerGeneration.load();
+  if (!t.started || g != t.generation) {
+    // A new strategy starts a new timer.
+    if (t.started) woboSystemClockCallback();
+    t.started = true;
+    t.generation = g;
+    t.next = now + kNsPerMs;
+    t.waitFor = 0;
+    return t.next;
+  }
+  if (s.clockMode.load() != 1) {
+    woboSystemClockCallback();
+    t.next += kNsPerMs;
+    if (t.next <= now) t.next = now + kNsPerMs;
+    return t.next;
+  }
+  if (now - t.next > kCatchUpLimitNs) {
+    t.next = now;
+    t.waitFor = 0;
+  }
+  while (t.next <= now) {
+    if (InterruptsOutstanding(t, now)) return now + kTakePollNs;
+    RealTimeCall(t, now);
+    t.next += kNsPerMs;
+  }
+  return t.next;
+}
+
+// RealTime asks the scheduler for a real-time class for the timer thread,
+// so that other work on the host does not make its calls late; where the
+// process may not take one, the thread stays as it is.
+void FollowStrategyClass(bool realTime) {
+  sched_param param{};
+  if (realTime) {
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    (void)pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+    return;
+  }
+  param.sched_priority = 0;
+  (void)pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+}
+
 // The millisecond timer: absolute deadlines on the monotonic clock.
 void TimerThread() {
   ClockState& s = S();
-  uint32_t generation = s.timerGeneration.load();
-  int64_t next = static_cast<int64_t>(woboSystemClockNowNs()) + kNsPerMs;
+  TimerSchedule& t = Schedule();
+  bool realTimeClass = false;
+  int64_t wake = TimerPass(t, static_cast<int64_t>(woboSystemClockNowNs()));
   while (!woboIsAppFinished()) {
-    const timespec until = ToTimespec(next);
+    const bool realTime = s.clockMode.load() == 1;
+    if (realTime != realTimeClass) {
+      FollowStrategyClass(realTime);
+      realTimeClass = realTime;
+    }
+    const timespec until = ToTimespec(wake);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
     if (woboIsAppFinished()) break;
-    woboSystemClockCallback();
-    const int64_t now = static_cast<int64_t>(woboSystemClockNowNs());
-    const uint32_t g = s.timerGeneration.load();
-    if (g != generation) {
-      // A new strategy starts a new timer.
-      generation = g;
-      next = now + kNsPerMs;
-    } else if (s.clockMode.load() == 1) {
-      next += kNsPerMs;
-      // Catch up, but not after the process was stopped for a long time.
-      if (now - next > 1000 * kNsPerMs) next = now + kNsPerMs;
-    } else {
-      next += kNsPerMs;
-      if (next <= now) next = now + kNsPerMs;
-    }
+    wake = TimerPass(t, static_cast<int64_t>(woboSystemClockNowNs()));
   }
 }
 
@@ -225,6 +332,8 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
 };
 
 }  // namespace
+
+int64_t woboSystemClockTimerPass(int64_t nowNs) { return TimerPass(Schedule(), nowNs); }
 
 uint64_t woboSystemClockNowNs() {
   timespec ts{};

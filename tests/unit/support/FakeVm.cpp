@@ -32,6 +32,9 @@ struct State {
   std::atomic<bool> sectionLocks{false};
   std::atomic<unsigned> lowPower{0};
   woboBoolean lowPowerEnabled = 1;
+  // Core 0's pending vectors (bit v - 1), set by a raise and cleared by a
+  // clear action or TakeInterrupts.
+  std::atomic<uint64_t> pending{0};
 };
 // Created on first use: devices register during static construction.
 State& S() {
@@ -119,13 +122,21 @@ std::vector<IcuAction> IcuActions() {
 void RecordIcuAction(woboActionID action, uint32_t vector) {
   std::lock_guard<std::recursive_mutex> l(S().lock);
   S().icu.push_back({action, vector});
+  if (vector >= 1 && vector <= 64) {
+    const uint64_t bit = uint64_t{1} << (vector - 1);
+    if (action == WOBO_ICU_ACTION_RAISE) S().pending.fetch_or(bit);
+    if (action == WOBO_ICU_ACTION_CLEAR) S().pending.fetch_and(~bit);
+  }
 }
 
 void ClearRecords() {
   std::lock_guard<std::recursive_mutex> l(S().lock);
   S().raised.clear();
   S().icu.clear();
+  S().pending.store(0);
 }
+
+void TakeInterrupts() { S().pending.store(0); }
 
 void SetRecording(bool on) { S().recording.store(on); }
 
@@ -299,6 +310,10 @@ woboUInt woboReadHPTime(woboUInt desired) {
 }
 woboIntPriority woboOSSetIPL(woboIntPriority level) { return S().ipl.exchange(level); }
 woboIntPriority woboOSGetIPL() { return S().ipl.load(); }
+woboBoolean woboOSIsIrqPending(woboVecNumber vector) {
+  if (vector < 1 || vector > 64) return 0;
+  return (S().pending.load() >> (vector - 1)) & 1u ? 1 : 0;
+}
 void woboLowPowerIdleEnable(woboBoolean flag) { S().lowPowerEnabled = flag; }
 woboBoolean woboLowPowerIdleEnabled() { return S().lowPowerEnabled; }
 void woboLowPowerIdle() {

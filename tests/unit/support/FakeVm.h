@@ -55,8 +55,13 @@ std::vector<Raised> RaisedOf(woboDevID dev);
 std::vector<Raised> RaisedOf(woboDevID dev, woboEventID event);
 std::vector<IcuAction> IcuActions();
 void RecordIcuAction(woboActionID action, uint32_t vector);
-// Forgets raised events and interrupt-controller actions.
+// Forgets raised events and interrupt-controller actions (pending vectors
+// included).
 void ClearRecords();
+// The application thread has taken every pending interrupt: raises of the
+// interrupt controller leave their vector pending (woboOSIsIrqPending) until
+// a clear action or this.
+void TakeInterrupts();
 // Whether raised events are kept (benchmarks switch it off).
 void SetRecording(bool on);
 // Called with every raised event on the raising thread, after it is recorded

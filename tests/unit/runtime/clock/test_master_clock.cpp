@@ -37,6 +37,115 @@ TEST_F(ClockTest, FixedIntervalDropsCallsLessThanHalfAMillisecondApart) {
   EXPECT_EQ(woboSystemClock.MillisecondsCount(), ms + 4);
 }
 
+// The timer thread's passes, at times the test chooses (nanoseconds on an
+// arbitrary base). Each tick raises the OS tick interrupt, which stays
+// pending until the test, standing for the application thread, takes it.
+struct TickRaiser : woboSystemClockSubscriber {
+  void Tick() override {
+    ++ticks;
+    if (woboOSIsIrqPending(kVector) != 0) ++coalesced;
+    woboAction raise{};
+    raise.devAction = WOBO_ICU_ACTION_RAISE;
+    raise.devEmbeddedData.uVal = kVector;
+    (void)woboSendAction(1, &raise);
+  }
+  static constexpr uint32_t kVector = 2;
+  int ticks = 0;
+  int coalesced = 0;  // raised again before the previous one was taken
+};
+
+constexpr int64_t kMs = 1000000;
+constexpr int64_t kBase = 1000000 * kMs;
+
+struct TimerPassTest : ClockTest {
+  void SetUp() override {
+    ClockTest::SetUp();
+    (void)woboSystemClockTimerPass(kBase);  // the strategy's timer starts: first call at kBase + 1 ms
+    fakevm::TakeInterrupts();
+    woboSystemClock.Subscribe(&raiser);
+  }
+  void TearDown() override {
+    woboSystemClock.Unsubscribe(&raiser);
+    ClockTest::TearDown();
+  }
+  TickRaiser raiser;
+};
+
+TEST_F(TimerPassTest, RealTimeCountsEveryElapsedMillisecondOnceCaughtUp) {
+  // Passes late by these amounts after the previous one; the application
+  // thread takes the interrupt after every pass, as a busy host lets it.
+  const uint32_t ms = woboSystemClock.MillisecondsCount();
+  int64_t now = kBase;
+  for (int64_t late : {1 * kMs, 1 * kMs + 300000, 7 * kMs, int64_t{250000}, 40 * kMs, 3 * kMs}) {
+    now += late;
+    // One tick per pass, as its interrupt is pending until taken; the
+    // passes that follow at once catch the others up.
+    int64_t next = 0;
+    for (int pass = 0; pass < 100; ++pass) {
+      next = woboSystemClockTimerPass(now);
+      fakevm::TakeInterrupts();
+    }
+    const int64_t elapsedMs = (now - kBase) / kMs;
+    EXPECT_EQ(raiser.ticks, elapsedMs) << "at " << now - kBase << " ns";
+    EXPECT_EQ(next, kBase + (elapsedMs + 1) * kMs) << "the next deadline stays on the grid";
+  }
+  EXPECT_EQ(woboSystemClock.MillisecondsCount() - ms, static_cast<uint32_t>(raiser.ticks));
+  EXPECT_EQ(raiser.coalesced, 0);
+}
+
+TEST_F(TimerPassTest, RealTimeHoldsATickBackUntilThePreviousInterruptWasTaken) {
+  EXPECT_EQ(woboSystemClockTimerPass(kBase + 1 * kMs), kBase + 2 * kMs);
+  EXPECT_EQ(raiser.ticks, 1);
+  // Five deadlines passed, the first tick's interrupt not yet taken: a short
+  // wait, no tick.
+  const int64_t now = kBase + 6 * kMs;
+  const int64_t retry = woboSystemClockTimerPass(now);
+  EXPECT_GT(retry, now);
+  EXPECT_LT(retry, kBase + 7 * kMs);
+  EXPECT_EQ(raiser.ticks, 1);
+  fakevm::TakeInterrupts();
+  (void)woboSystemClockTimerPass(retry);
+  EXPECT_EQ(raiser.ticks, 2);
+  EXPECT_EQ(raiser.coalesced, 0);
+}
+
+TEST_F(TimerPassTest, RealTimeStopsWaitingForAVectorThatIsNeverTaken) {
+  // The application thread takes no interrupt (masked vector, a halt): the
+  // timer gives up waiting once, then ticks on and catches up.
+  int64_t now = kBase + 1 * kMs;
+  (void)woboSystemClockTimerPass(now);
+  ASSERT_EQ(raiser.ticks, 1);
+  int64_t next = woboSystemClockTimerPass(now);
+  while (raiser.ticks == 1 && next < kBase + 1000 * kMs) {
+    now = next;
+    next = woboSystemClockTimerPass(now);
+  }
+  EXPECT_GE(now - kBase, 101 * kMs) << "waited 100 ms for the first tick's interrupt";
+  EXPECT_LE(now - kBase, 102 * kMs);
+  EXPECT_EQ(raiser.ticks, (now - kBase) / kMs) << "then caught up at once";
+  now = kBase + 300 * kMs;
+  (void)woboSystemClockTimerPass(now);
+  EXPECT_EQ(raiser.ticks, 300) << "the ignored vector holds nothing back";
+}
+
+TEST_F(TimerPassTest, StrategiesOnALatePass) {
+  // FixedInterval: one call, the next 1 ms from now (late calls dropped).
+  woboSystemClock.FavourFixedInterval(true);
+  fakevm::SetTimeMs(fakevm::TimeMs() + 10);  // the call is not within 0.5 ms of the last
+  EXPECT_EQ(woboSystemClockTimerPass(kBase), kBase + 1 * kMs);
+  const int ticks = raiser.ticks;
+  fakevm::SetTimeMs(fakevm::TimeMs() + 10);
+  EXPECT_EQ(woboSystemClockTimerPass(kBase + 10 * kMs), kBase + 11 * kMs);
+  EXPECT_EQ(raiser.ticks, ticks + 1);
+  // RealTime after a stop longer than a second: starts over from now.
+  woboSystemClock.FavourFixedInterval(false);
+  (void)woboSystemClockTimerPass(kBase);
+  fakevm::TakeInterrupts();
+  const int before = raiser.ticks;
+  EXPECT_EQ(woboSystemClockTimerPass(kBase + 5000 * kMs), kBase + 5001 * kMs);
+  EXPECT_EQ(raiser.ticks, before + 1);
+}
+
 TEST_F(ClockTest, PauseStopsTicksButNotMilliseconds) {
   CountingSubscriber s;
   woboSystemClock.Subscribe(&s);
