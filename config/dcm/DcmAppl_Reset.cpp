@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -61,6 +62,13 @@ void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
   // queued before the process image is replaced.
   timespec pause{0, 200000000};
   while (::nanosleep(&pause, &pause) != 0) {
+  }
+  // The new image starts with this thread's scheduling class: the
+  // application thread may hold the real-time class of the RealTime clock,
+  // which the new process would otherwise hand to every thread it starts.
+  if (::sched_getscheduler(0) != SCHED_OTHER) {
+    const sched_param ordinary{};
+    (void)::sched_setscheduler(0, SCHED_OTHER, &ordinary);
   }
   if (argv.size() > 1u) {
     ::execv("/proc/self/exe", argv.data());

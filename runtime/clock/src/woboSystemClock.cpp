@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,6 +74,8 @@ struct ClockState {
   std::atomic<int> clockMode{0};
   std::atomic<uint32_t> timerGeneration{0};
   woboUInt lastCallTime = 0;
+  // The thread of core 0's idle loop (the application thread), 0 until then.
+  std::atomic<pid_t> appTid{0};
 };
 
 // Created on first use and never destroyed: the timer thread and the devices
@@ -116,25 +120,46 @@ VectorMask PendingVectors() {
   return mask;
 }
 
-// RealTime: how long the timer holds the next tick back for an interrupt
-// that the previous tick raised and the application thread has not taken
-// yet, and how often it looks meanwhile. A vector still pending after the
-// whole wait is masked, or the application thread no longer takes
-// interrupts (a halt): it is not waited for again until it has been taken.
-constexpr int64_t kTakeWaitNs = 100 * kNsPerMs;
+// RealTime: the timer holds the next tick back while an interrupt that the
+// previous tick raised is still pending, looking again every 50 us. The
+// application thread decides how long: one that is runnable but does not
+// get a processor (a busy host) is waited for as long as it takes. The
+// timer stops waiting for a vector that the thread does not take although
+// it sleeps (5 ms on end: its idle wait, so the vector is masked or below
+// the IPL) or although it has run for 100 ms of processor time since the
+// tick (an interrupt lock that long, a halt). Such a vector is not waited for
+// again until it has been taken.
 constexpr int64_t kTakePollNs = 50000;
-// RealTime: after a stop longer than this (a debugger, SIGSTOP) the timer
-// starts over from the present instead of catching up.
+constexpr int64_t kAsleepLimitNs = 5 * kNsPerMs;
+constexpr int64_t kRunLimitNs = 100 * kNsPerMs;
+// Without the thread's figures in /proc: a second.
+constexpr int64_t kTakeLimitNs = 1000 * kNsPerMs;
+// RealTime: after a stop of the whole process longer than this (a
+// debugger, SIGSTOP: the timer itself made no pass) the timer starts over
+// from the present instead of catching up.
 constexpr int64_t kCatchUpLimitNs = 1000 * kNsPerMs;
+
+// What /proc tells of the application thread.
+struct ThreadFigures {
+  bool known = false;
+  bool asleep = false;  // state S
+  int64_t cpuNs = 0;    // processor time so far
+};
 
 // The millisecond timer's own state between its passes.
 struct TimerSchedule {
   bool started = false;
   uint32_t generation = 0;
   int64_t next = 0;          // the deadline of the next call
+  int64_t lastPass = 0;      // when the timer made its last pass
   VectorMask waitFor = 0;    // RealTime: raised by the last tick, not yet taken
-  VectorMask ignored = 0;    // pending through a whole wait, not yet taken since
+  VectorMask ignored = 0;    // given up on, not yet taken since
   int64_t waitingSince = 0;  // valid while waitFor is not 0
+  int64_t asleepSince = -1;  // the application thread seen asleep since, or -1
+  int64_t cpuAtTick = -1;    // its processor time at the first look after the tick, or -1
+  int statFd = -1;           // /proc stat and schedstat of the application thread
+  int schedFd = -1;
+  pid_t statTid = 0;
 };
 
 TimerSchedule& Schedule() {
@@ -142,15 +167,64 @@ TimerSchedule& Schedule() {
   return *schedule;
 }
 
+ssize_t ReadText(int fd, char* text, std::size_t size) {
+  if (fd < 0) return -1;
+  const ssize_t n = pread(fd, text, size - 1, 0);
+  if (n > 0) text[n] = '\0';
+  return n;
+}
+
+ThreadFigures AppThreadFigures(TimerSchedule& t) {
+  ThreadFigures f;
+  const pid_t tid = S().appTid.load(std::memory_order_relaxed);
+  if (tid == 0) return f;
+  if (t.statTid != tid) {
+    if (t.statFd >= 0) close(t.statFd);
+    if (t.schedFd >= 0) close(t.schedFd);
+    const std::string dir = "/proc/self/task/" + std::to_string(tid);
+    t.statFd = open((dir + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    t.schedFd = open((dir + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+    t.statTid = tid;
+  }
+  char text[512];
+  if (ReadText(t.statFd, text, sizeof text) <= 0) return f;
+  // "tid (name) S ...": the name may hold blanks and parentheses.
+  const char* close = std::strrchr(text, ')');
+  if (close == nullptr || close[1] != ' ') return f;
+  f.asleep = close[2] == 'S';
+  if (ReadText(t.schedFd, text, sizeof text) <= 0) return f;
+  f.cpuNs = std::strtoll(text, nullptr, 10);
+  f.known = true;
+  return f;
+}
+
+void StopWaiting(TimerSchedule& t) {
+  t.ignored |= t.waitFor;
+  t.waitFor = 0;
+}
+
 // Whether the interrupts the last tick raised are still to be taken.
 bool InterruptsOutstanding(TimerSchedule& t, int64_t now) {
   if (t.waitFor == 0) return false;
   t.waitFor &= PendingVectors();
   if (t.waitFor == 0) return false;
-  if (now - t.waitingSince < kTakeWaitNs) return true;
-  t.ignored |= t.waitFor;
-  t.waitFor = 0;
-  return false;
+  const ThreadFigures f = AppThreadFigures(t);
+  if (!f.known) {
+    if (now - t.waitingSince < kTakeLimitNs) return true;
+    StopWaiting(t);
+    return false;
+  }
+  if (t.cpuAtTick < 0) t.cpuAtTick = f.cpuNs;
+  if (!f.asleep) {
+    t.asleepSince = -1;
+  } else if (t.asleepSince < 0) {
+    t.asleepSince = now;
+  }
+  if ((t.asleepSince >= 0 && now - t.asleepSince >= kAsleepLimitNs) || f.cpuNs - t.cpuAtTick >= kRunLimitNs) {
+    StopWaiting(t);
+    return false;
+  }
+  return true;
 }
 
 // One timer call in RealTime, noting the interrupts its tick raised: a
@@ -165,6 +239,8 @@ void RealTimeCall(TimerSchedule& t, int64_t now) {
   if (s.tickCount.load() == ticks) return;
   t.waitFor = PendingVectors() & ~before & ~t.ignored;
   t.waitingSince = now;
+  t.asleepSince = -1;
+  t.cpuAtTick = -1;
 }
 
 // One pass of the millisecond timer at `now`; returns when the next is due.
@@ -180,6 +256,7 @@ int64_t TimerPass(TimerSchedule& t, int64_t now) {
     if (t.started) woboSystemClockCallback();
     t.started = true;
     t.generation = g;
+    t.lastPass = now;
     t.next = now + kNsPerMs;
     t.waitFor = 0;
     return t.next;
@@ -190,10 +267,11 @@ int64_t TimerPass(TimerSchedule& t, int64_t now) {
     if (t.next <= now) t.next = now + kNsPerMs;
     return t.next;
   }
-  if (now - t.next > kCatchUpLimitNs) {
+  if (now - t.lastPass > kCatchUpLimitNs && now - t.next > kCatchUpLimitNs) {
     t.next = now;
     t.waitFor = 0;
   }
+  t.lastPass = now;
   while (t.next <= now) {
     if (InterruptsOutstanding(t, now)) return now + kTakePollNs;
     RealTimeCall(t, now);
@@ -202,34 +280,50 @@ int64_t TimerPass(TimerSchedule& t, int64_t now) {
   return t.next;
 }
 
-// RealTime asks the scheduler for a real-time class for the timer thread,
-// so that other work on the host does not make its calls late; where the
-// process may not take one, the thread stays as it is.
-void FollowStrategyClass(bool realTime) {
+// RealTime asks the scheduler for a real-time class for the timer thread
+// and, while the clock is automatic, for the application thread one
+// priority below it, so that other work on the host does not make the
+// ticks late; where the process may not take one, the threads stay as they
+// are. Directed and idle-ticked modes leave the application thread in the
+// ordinary class: its idle loop may spin there.
+bool SetClass(pid_t tid, bool realTime, int above) {
   sched_param param{};
-  if (realTime) {
-    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) return;
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
-    (void)pthread_setschedparam(pthread_self(), SCHED_RR, &param);
-    return;
+  if (!realTime) return sched_setscheduler(tid, SCHED_OTHER, &param) == 0;
+  param.sched_priority = sched_get_priority_min(SCHED_FIFO) + above;
+  if (sched_setscheduler(tid, SCHED_FIFO, &param) == 0) return true;
+  param.sched_priority = sched_get_priority_min(SCHED_RR) + above;
+  return sched_setscheduler(tid, SCHED_RR, &param) == 0;
+}
+
+struct ThreadClasses {
+  bool timer = false;
+  bool app = false;
+  pid_t appTid = 0;
+};
+
+void FollowStrategyClasses(ThreadClasses& c) {
+  ClockState& s = S();
+  const bool realTime = s.clockMode.load() == 1;
+  if (realTime != c.timer) {
+    (void)SetClass(0, realTime, 1);
+    c.timer = realTime;
   }
-  param.sched_priority = 0;
-  (void)pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+  const pid_t tid = s.appTid.load(std::memory_order_relaxed);
+  const bool app = realTime && !s.manualTicked.load() && !s.idleTicked.load();
+  if (tid != 0 && (app != c.app || (app && tid != c.appTid))) {
+    (void)SetClass(tid, app, 0);
+    c.app = app;
+    c.appTid = tid;
+  }
 }
 
 // The millisecond timer: absolute deadlines on the monotonic clock.
 void TimerThread() {
-  ClockState& s = S();
   TimerSchedule& t = Schedule();
-  bool realTimeClass = false;
+  ThreadClasses classes;
   int64_t wake = TimerPass(t, static_cast<int64_t>(woboSystemClockNowNs()));
   while (!woboIsAppFinished()) {
-    const bool realTime = s.clockMode.load() == 1;
-    if (realTime != realTimeClass) {
-      FollowStrategyClass(realTime);
-      realTimeClass = realTime;
-    }
+    FollowStrategyClasses(classes);
     const timespec until = ToTimespec(wake);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
@@ -282,6 +376,8 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
   woboBoolean Idle(unsigned core) override {
     ClockState& s = S();
     if (core != 0) return 0;
+    static thread_local const pid_t tid = gettid();
+    if (s.appTid.load(std::memory_order_relaxed) != tid) s.appTid.store(tid, std::memory_order_relaxed);
     if (s.hasFrozenOS.load() && s.wantUnfrozenOS.load()) {
       (void)woboOSSetIPL(0);
       s.hasFrozenOS.store(false);

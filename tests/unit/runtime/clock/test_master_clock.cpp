@@ -1,6 +1,13 @@
 // The master clock: modes, scale, strategies, subscribers and rate services.
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +62,14 @@ struct TickRaiser : woboSystemClockSubscriber {
 };
 
 constexpr int64_t kMs = 1000000;
+
+// Whether thread `tid` of this process sleeps (state S in its /proc stat).
+bool IsSleeping(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
 constexpr int64_t kBase = 1000000 * kMs;
 
 struct TimerPassTest : ClockTest {
@@ -109,23 +124,59 @@ TEST_F(TimerPassTest, RealTimeHoldsATickBackUntilThePreviousInterruptWasTaken) {
   EXPECT_EQ(raiser.coalesced, 0);
 }
 
-TEST_F(TimerPassTest, RealTimeStopsWaitingForAVectorThatIsNeverTaken) {
-  // The application thread takes no interrupt (masked vector, a halt): the
-  // timer gives up waiting once, then ticks on and catches up.
+TEST_F(TimerPassTest, RealTimeStopsWaitingForAVectorThatARunningApplicationThreadLeaves) {
+  // The application thread (here the test's own thread, which the idle
+  // passes noted) runs on but does not take the interrupt (a halt): once it
+  // has had 100 ms of processor time the timer gives up waiting, then ticks
+  // on and catches up.
   int64_t now = kBase + 1 * kMs;
   (void)woboSystemClockTimerPass(now);
   ASSERT_EQ(raiser.ticks, 1);
   int64_t next = woboSystemClockTimerPass(now);
-  while (raiser.ticks == 1 && next < kBase + 1000 * kMs) {
+  while (raiser.ticks == 1 && next < kBase + 100000 * kMs) {
     now = next;
     next = woboSystemClockTimerPass(now);
   }
-  EXPECT_GE(now - kBase, 101 * kMs) << "waited 100 ms for the first tick's interrupt";
-  EXPECT_LE(now - kBase, 102 * kMs);
-  EXPECT_EQ(raiser.ticks, (now - kBase) / kMs) << "then caught up at once";
-  now = kBase + 300 * kMs;
+  ASSERT_GT(raiser.ticks, 1);
+  EXPECT_EQ(raiser.ticks, (now - kBase) / kMs) << "caught up at once";
+  const int64_t later = now + 300 * kMs;
+  (void)woboSystemClockTimerPass(later);
+  EXPECT_EQ(raiser.ticks, (later - kBase) / kMs) << "the ignored vector holds nothing back";
+}
+
+TEST_F(TimerPassTest, RealTimeStopsWaitingWhenTheApplicationThreadSleepsOnAPendingVector) {
+  // The application thread waits in its idle loop although the vector is
+  // pending: it is masked or below the IPL, and waiting would only stop time.
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  std::atomic<pid_t> tid{0};
+  std::thread app([&] {
+    PassIdle();  // the clock notes this thread as the application thread
+    tid.store(gettid());
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return done; });
+  });
+  // Until the thread sleeps in its wait (state S), by its state.
+  while (tid.load() == 0 || !IsSleeping(tid.load())) std::this_thread::yield();
+  int64_t now = kBase + 1 * kMs;
   (void)woboSystemClockTimerPass(now);
-  EXPECT_EQ(raiser.ticks, 300) << "the ignored vector holds nothing back";
+  ASSERT_EQ(raiser.ticks, 1);
+  int64_t next = woboSystemClockTimerPass(now);
+  while (raiser.ticks == 1 && next < kBase + 2000 * kMs) {
+    now = next;
+    next = woboSystemClockTimerPass(now);
+  }
+  EXPECT_GE(now - kBase, 6 * kMs) << "waited 5 ms with the thread asleep";
+  EXPECT_LE(now - kBase, 8 * kMs);
+  EXPECT_EQ(raiser.ticks, (now - kBase) / kMs);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  app.join();
+  PassIdle();
 }
 
 TEST_F(TimerPassTest, StrategiesOnALatePass) {
