@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,8 +73,10 @@ struct ClockState {
   std::atomic<int> clockMode{0};
   std::atomic<uint32_t> timerGeneration{0};
   woboUInt lastCallTime = 0;
-  // The thread of core 0's idle loop (the application thread), 0 until then.
+  // The thread of core 0's idle loop (the application thread), 0 until then,
+  // and the passes it has made through that loop (written by it alone).
   std::atomic<pid_t> appTid{0};
+  std::atomic<uint32_t> idlePasses{0};
 };
 
 // Created on first use and never destroyed: the timer thread and the devices
@@ -123,28 +124,23 @@ VectorMask PendingVectors() {
 // RealTime: the timer holds the next tick back while an interrupt that the
 // previous tick raised is still pending, looking again every 50 us. The
 // application thread decides how long: one that is runnable but does not
-// get a processor (a busy host) is waited for as long as it takes. The
-// timer stops waiting for a vector that the thread does not take although
-// it sleeps (5 ms on end: its idle wait, so the vector is masked or below
-// the IPL) or although it has run for 100 ms of processor time since the
-// tick (an interrupt lock that long, a halt). Such a vector is not waited for
-// again until it has been taken.
+// get a processor (a busy host), or that waits for a lock, is waited for as
+// long as it takes. The timer stops waiting for a vector that the thread
+// leaves pending although it has come through its idle loop twice since
+// the tick (the loop lowers the IPL and idles the library, both delivery
+// points: the vector is masked or the OS runs above its priority), or
+// although it has run on for 100 ms of processor time (an interrupt lock
+// that long, a halt). Such a vector is not waited for again until it has
+// been taken.
 constexpr int64_t kTakePollNs = 50000;
-constexpr int64_t kAsleepLimitNs = 5 * kNsPerMs;
+constexpr uint32_t kIdlePassLimit = 2;
 constexpr int64_t kRunLimitNs = 100 * kNsPerMs;
-// Without the thread's figures in /proc: a second.
+// Without the thread's processor time in /proc: a second.
 constexpr int64_t kTakeLimitNs = 1000 * kNsPerMs;
 // RealTime: after a stop of the whole process longer than this (a
 // debugger, SIGSTOP: the timer itself made no pass) the timer starts over
 // from the present instead of catching up.
 constexpr int64_t kCatchUpLimitNs = 1000 * kNsPerMs;
-
-// What /proc tells of the application thread.
-struct ThreadFigures {
-  bool known = false;
-  bool asleep = false;  // state S
-  int64_t cpuNs = 0;    // processor time so far
-};
 
 // The millisecond timer's own state between its passes.
 struct TimerSchedule {
@@ -155,11 +151,10 @@ struct TimerSchedule {
   VectorMask waitFor = 0;    // RealTime: raised by the last tick, not yet taken
   VectorMask ignored = 0;    // given up on, not yet taken since
   int64_t waitingSince = 0;  // valid while waitFor is not 0
-  int64_t asleepSince = -1;  // the application thread seen asleep since, or -1
+  uint32_t idleAtTick = 0;   // the application thread's idle passes at the tick
   int64_t cpuAtTick = -1;    // its processor time at the first look after the tick, or -1
-  int statFd = -1;           // /proc stat and schedstat of the application thread
-  int schedFd = -1;
-  pid_t statTid = 0;
+  int schedFd = -1;          // /proc schedstat of the application thread
+  pid_t schedTid = 0;
 };
 
 TimerSchedule& Schedule() {
@@ -167,35 +162,22 @@ TimerSchedule& Schedule() {
   return *schedule;
 }
 
-ssize_t ReadText(int fd, char* text, std::size_t size) {
-  if (fd < 0) return -1;
-  const ssize_t n = pread(fd, text, size - 1, 0);
-  if (n > 0) text[n] = '\0';
-  return n;
-}
-
-ThreadFigures AppThreadFigures(TimerSchedule& t) {
-  ThreadFigures f;
+// The application thread's processor time in ns, -1 where /proc does not tell.
+int64_t AppThreadCpuNs(TimerSchedule& t) {
   const pid_t tid = S().appTid.load(std::memory_order_relaxed);
-  if (tid == 0) return f;
-  if (t.statTid != tid) {
-    if (t.statFd >= 0) close(t.statFd);
+  if (tid == 0) return -1;
+  if (t.schedTid != tid) {
     if (t.schedFd >= 0) close(t.schedFd);
-    const std::string dir = "/proc/self/task/" + std::to_string(tid);
-    t.statFd = open((dir + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    t.schedFd = open((dir + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
-    t.statTid = tid;
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/schedstat";
+    t.schedFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    t.schedTid = tid;
   }
-  char text[512];
-  if (ReadText(t.statFd, text, sizeof text) <= 0) return f;
-  // "tid (name) S ...": the name may hold blanks and parentheses.
-  const char* close = std::strrchr(text, ')');
-  if (close == nullptr || close[1] != ' ') return f;
-  f.asleep = close[2] == 'S';
-  if (ReadText(t.schedFd, text, sizeof text) <= 0) return f;
-  f.cpuNs = std::strtoll(text, nullptr, 10);
-  f.known = true;
-  return f;
+  if (t.schedFd < 0) return -1;
+  char text[128];
+  const ssize_t n = pread(t.schedFd, text, sizeof text - 1, 0);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  return std::strtoll(text, nullptr, 10);
 }
 
 void StopWaiting(TimerSchedule& t) {
@@ -208,19 +190,18 @@ bool InterruptsOutstanding(TimerSchedule& t, int64_t now) {
   if (t.waitFor == 0) return false;
   t.waitFor &= PendingVectors();
   if (t.waitFor == 0) return false;
-  const ThreadFigures f = AppThreadFigures(t);
-  if (!f.known) {
+  if (S().idlePasses.load(std::memory_order_relaxed) - t.idleAtTick >= kIdlePassLimit) {
+    StopWaiting(t);
+    return false;
+  }
+  const int64_t cpu = AppThreadCpuNs(t);
+  if (cpu < 0) {
     if (now - t.waitingSince < kTakeLimitNs) return true;
     StopWaiting(t);
     return false;
   }
-  if (t.cpuAtTick < 0) t.cpuAtTick = f.cpuNs;
-  if (!f.asleep) {
-    t.asleepSince = -1;
-  } else if (t.asleepSince < 0) {
-    t.asleepSince = now;
-  }
-  if ((t.asleepSince >= 0 && now - t.asleepSince >= kAsleepLimitNs) || f.cpuNs - t.cpuAtTick >= kRunLimitNs) {
+  if (t.cpuAtTick < 0) t.cpuAtTick = cpu;
+  if (cpu - t.cpuAtTick >= kRunLimitNs) {
     StopWaiting(t);
     return false;
   }
@@ -239,7 +220,7 @@ void RealTimeCall(TimerSchedule& t, int64_t now) {
   if (s.tickCount.load() == ticks) return;
   t.waitFor = PendingVectors() & ~before & ~t.ignored;
   t.waitingSince = now;
-  t.asleepSince = -1;
+  t.idleAtTick = s.idlePasses.load(std::memory_order_relaxed);
   t.cpuAtTick = -1;
 }
 
@@ -378,6 +359,7 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
     if (core != 0) return 0;
     static thread_local const pid_t tid = gettid();
     if (s.appTid.load(std::memory_order_relaxed) != tid) s.appTid.store(tid, std::memory_order_relaxed);
+    s.idlePasses.store(s.idlePasses.load(std::memory_order_relaxed) + 1u, std::memory_order_relaxed);
     if (s.hasFrozenOS.load() && s.wantUnfrozenOS.load()) {
       (void)woboOSSetIPL(0);
       s.hasFrozenOS.store(false);

@@ -1,13 +1,6 @@
 // The master clock: modes, scale, strategies, subscribers and rate services.
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <fstream>
-#include <iterator>
-#include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,15 +55,8 @@ struct TickRaiser : woboSystemClockSubscriber {
 };
 
 constexpr int64_t kMs = 1000000;
-
-// Whether thread `tid` of this process sleeps (state S in its /proc stat).
-bool IsSleeping(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
-}
 constexpr int64_t kBase = 1000000 * kMs;
+
 
 struct TimerPassTest : ClockTest {
   void SetUp() override {
@@ -144,39 +130,20 @@ TEST_F(TimerPassTest, RealTimeStopsWaitingForAVectorThatARunningApplicationThrea
   EXPECT_EQ(raiser.ticks, (later - kBase) / kMs) << "the ignored vector holds nothing back";
 }
 
-TEST_F(TimerPassTest, RealTimeStopsWaitingWhenTheApplicationThreadSleepsOnAPendingVector) {
-  // The application thread waits in its idle loop although the vector is
-  // pending: it is masked or below the IPL, and waiting would only stop time.
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-  std::atomic<pid_t> tid{0};
-  std::thread app([&] {
-    PassIdle();  // the clock notes this thread as the application thread
-    tid.store(gettid());
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
-  });
-  // Until the thread sleeps in its wait (state S), by its state.
-  while (tid.load() == 0 || !IsSleeping(tid.load())) std::this_thread::yield();
+TEST_F(TimerPassTest, RealTimeStopsWaitingWhenTheIdleLoopLeavesTheVectorPending) {
+  // The application thread comes through its idle loop (a delivery point)
+  // and the vector is still pending: it is masked or below the IPL, and
+  // waiting would only stop time.
   int64_t now = kBase + 1 * kMs;
   (void)woboSystemClockTimerPass(now);
   ASSERT_EQ(raiser.ticks, 1);
-  int64_t next = woboSystemClockTimerPass(now);
-  while (raiser.ticks == 1 && next < kBase + 2000 * kMs) {
-    now = next;
-    next = woboSystemClockTimerPass(now);
-  }
-  EXPECT_GE(now - kBase, 6 * kMs) << "waited 5 ms with the thread asleep";
-  EXPECT_LE(now - kBase, 8 * kMs);
-  EXPECT_EQ(raiser.ticks, (now - kBase) / kMs);
-  {
-    std::lock_guard<std::mutex> lock(m);
-    done = true;
-  }
-  cv.notify_all();
-  app.join();
+  now = kBase + 3 * kMs;
   PassIdle();
+  EXPECT_GT(woboSystemClockTimerPass(now), now);
+  EXPECT_EQ(raiser.ticks, 1) << "one idle pass may have begun before the raise";
+  PassIdle();
+  (void)woboSystemClockTimerPass(now);
+  EXPECT_EQ(raiser.ticks, 3) << "the second pass ends the wait; caught up";
 }
 
 TEST_F(TimerPassTest, StrategiesOnALatePass) {
