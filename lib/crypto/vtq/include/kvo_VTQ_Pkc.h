@@ -144,15 +144,140 @@ typedef union {
   kvo_VTQ_PkC_Rsa_PrivKey_st privKey_s;
 } kvo_VTQ_PkC_Rsa_PrivKey_ut;
 
-/* The EdDSA members join these unions with the EdDSA keys. */
+/* ---- edwards25519 and EdDSA keys ---- */
+
+typedef enum { kvo_VTQ_PkC_EdCurves_E25519 = 0 } kvo_VTQ_PkC_EdCurves_CurveId_et;
+
+#define kvo_VTQ_PKC_ED_LIMBS 8u
+#define kvo_VTQ_PKC_ED_OPERAND_LEN 32u
+
+/* Extended coordinates (X : Y : Z : T), x = X/Z, y = Y/Z, T = XY/Z; the
+ * record points at storage its owner provides. */
+typedef struct {
+  uint16 limbs_u16;
+  kvo_VTQ_PkC_Mpi_Limb_t* x_paL;
+  kvo_VTQ_PkC_Mpi_Limb_t* y_paL;
+  kvo_VTQ_PkC_Mpi_Limb_t* t_paL;
+  kvo_VTQ_PkC_Mpi_Limb_t* z_paL;
+} kvo_VTQ_PkC_EdCurves_Point_st;
+
+typedef struct {
+  kvo_VTQ_PkC_EdCurves_CurveId_et curveId_e;
+  uint32 operandSize_l;
+  const kvo_VTQ_PkC_Mpi_Limb_t* coefficientD_paL;
+  kvo_VTQ_PkC_EdCurves_Point_st basePoint_s;
+  const uint8* expDecompress_pau8;
+  const kvo_VTQ_PkC_Mpi_Limb_t* sqMin1_paL;
+  uint16 curveLimbs_u16;
+  const kvo_VTQ_PkC_Mpi_Limb_t* orderBP_paL;
+  const kvo_VTQ_PkC_Mpi_Limb_t* fieldOrderP_paL;
+} kvo_VTQ_PkC_EdCurves_EdCurve_st;
+
+typedef struct {
+  const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve_ps;
+  kvo_VTQ_PkC_Mpi_Limb_t* mpiTmpBuf_paL;
+  kvo_VTQ_PkC_EdCurves_Point_st tmpPointQ_s;
+  sint16 scalarBitNo_s16;
+  boolean computeT_b;
+  uint8 state_u8;
+} kvo_VTQ_PkC_EdPMultv00001_Ctx_st;
+
+typedef struct {
+  kvo_VTQ_PkC_Mpi_ModInvertCtx_st modInvertCtx_s;
+  kvo_VTQ_PkC_Mpi_Limb_t* mpiTmpBuf_paL;
+  kvo_VTQ_PkC_Mpi_Limb_t* z1Inverse_paL;
+  uint16 limbs_u16;
+  uint8 state_u8;
+} kvo_VTQ_PkC_EdArith_PtToUint8Ctx_st;
+
+typedef struct {
+  kvo_VTQ_PkC_Mpi_Limb_t* mpiTmpBuf_paL;
+  uint16 limbs_u16;
+  kvo_VTQ_PkC_Mpi_Limb_t* u_paL;
+  kvo_VTQ_PkC_Mpi_Limb_t* v_paL;
+  kvo_VTQ_PkC_Mpi_Limb_t* v3_paL;
+  kvo_VTQ_PkC_Mpi_Limb_t* vxx_tmp_paL;
+  uint16 bitPos_u16;
+  uint8 state_u8;
+} kvo_VTQ_PkC_EdArith_Uint8ToPtCtx_st;
+
+typedef struct {
+  kvo_VTQ_PkC_Cal_KeyType_et keyType_e;
+  const uint8* privKey_pau8;
+  uint32 privKeyLen_l;
+  const uint8* pubKey_pau8;
+  uint32 pubKeyLen_l;
+  kvo_VTQ_PkC_EdCurves_CurveId_et curveId_e;
+} kvo_VTQ_PkC_EdDsa_PrivKey_st;
+
+typedef union {
+  kvo_VTQ_PkC_Cal_KeyType_et keyType_e;
+  kvo_VTQ_PkC_EdDsa_PrivKey_st privKey_s;
+} kvo_VTQ_PkC_EdDsa_PrivKey_ut;
+
+typedef struct {
+  kvo_VTQ_PkC_Cal_KeyType_et keyType_e;
+  const uint8* pubKey_pau8;
+  uint32 pubKeyLen_l;
+  kvo_VTQ_PkC_EdCurves_CurveId_et curveId_e;
+} kvo_VTQ_PkC_EdDsa_PubKey_st;
+
+typedef union {
+  kvo_VTQ_PkC_Cal_KeyType_et keyType_e;
+  kvo_VTQ_PkC_EdDsa_PubKey_st pubKey_s;
+} kvo_VTQ_PkC_EdDsa_PubKey_ut;
+
+#define kvo_VTQ_PKC_EDDSA_SIGGEN_TMP_LIMBS 72u
+#define kvo_VTQ_PKC_EDDSA_SIGVER_TMP_LIMBS 96u
+
+/* Signing; initStep_u8 counts the steps of the key check in InitRun. */
+typedef struct {
+  uint8 state_u8;
+  uint8 initStep_u8;
+  const kvo_VTQ_PkC_EdDsa_PrivKey_ut* privKey_pu;
+  const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve_ps;
+  kvo_VTQ_PkC_Mpi_Limb_t* mpiTmpBuf_paL;
+  uint32 hashLen_l;
+  uint8 privKeyHash_au8[64];
+  uint8 u8TmpBuf_au8[64];
+  kvo_VTQ_PkC_EdCurves_Point_st ptRB_s;
+  kvo_VTQ_Hash_Cal_Ctx_ut hashCtx_u;
+  kvo_VTQ_PkC_EdPMultv00001_Ctx_st pMultExpCtx_s;
+  kvo_VTQ_PkC_Mpi_ModReductionCtx_st reductionCtx_s;
+  kvo_VTQ_PkC_EdArith_PtToUint8Ctx_st ptToUint8Ctx;
+} kvo_VTQ_PkC_EdDsa_SigGenCtx_st;
+
+typedef struct {
+  uint8 state_u8;
+  const kvo_VTQ_PkC_EdDsa_PubKey_ut* pubKey_pu;
+  const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve_ps;
+  kvo_VTQ_PkC_Mpi_Limb_t* mpiTmpBuf_paL;
+  uint32 hashLen_l;
+  uint8 u8TmpBuf_au8[64];
+  kvo_VTQ_PkC_EdPMultv00001_Ctx_st pMultExpCtx_s;
+  kvo_VTQ_Hash_Cal_Ctx_ut hashCtx_u;
+  kvo_VTQ_PkC_Mpi_ModReductionCtx_st reductionCtx_s;
+  kvo_VTQ_PkC_EdArith_Uint8ToPtCtx_st uint8ToPtCtx_s;
+  kvo_VTQ_PkC_EdArith_PtToUint8Ctx_st ptToUint8Ctx;
+  kvo_VTQ_PkC_EdCurves_Point_st pubKeyA_s;
+  kvo_VTQ_PkC_EdCurves_Point_st ptSB_s;
+  kvo_VTQ_PkC_EdCurves_Point_st ptHRAMA_s;
+} kvo_VTQ_PkC_EdDsa_SigVerCtx_st;
+
+/* Verification ends in one of these states. */
+#define kvo_VTQ_PKC_EDDSA_STATE_VALID 0xBBu
+#define kvo_VTQ_PKC_EDDSA_STATE_INVALID 0xAAu
+
 typedef union {
   kvo_VTQ_PkC_Cal_KeyType_et keyType_e;
   kvo_VTQ_PkC_Rsa_PubKey_ut rsa_u;
+  kvo_VTQ_PkC_EdDsa_PubKey_ut eddsa_u;
 } kvo_VTQ_PkC_Cal_PubKey_ut;
 
 typedef union {
   kvo_VTQ_PkC_Cal_KeyType_et keyType_e;
   kvo_VTQ_PkC_Rsa_PrivKey_ut rsa_u;
+  kvo_VTQ_PkC_EdDsa_PrivKey_ut eddsa_u;
 } kvo_VTQ_PkC_Cal_PrivKey_ut;
 
 #define kvo_VTQ_PKC_RSA_MAX_MODULUS_LEN 256u
@@ -286,6 +411,86 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_Rsa_Vp1DoRun(kvo_VTQ_PkC_Rsa_Vp1Ctx_st* ctx, const kvo
 void kvo_VTQ_PkC_Mgf1Cal_Prepare(kvo_VTQ_PkC_Mgf1Cal_Ctx_st* ctx);
 kvo_VTQ_Ret_t kvo_VTQ_PkC_Mgf1Cal_Next(kvo_VTQ_PkC_Mgf1Cal_Ctx_st* ctx, kvo_VTQ_Hash_Cal_Ctx_ut* hashCtx,
                                        uint32 seedLen, const uint8* seed, uint8* maskChunk);
+
+/* ---- edwards25519 ---- */
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_fieldOrderP_aL[8];
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_basePointOrderN_aL[8];
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_coefficientD_aL[8];
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_sqMin1_aL[8];
+extern const uint8 kvo_VTQ_PkC_EdCurves_E25519_exp_au8[32];
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_basePointX_aL[8];
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_basePointY_aL[8];
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_basePointT_aL[8];
+extern const kvo_VTQ_PkC_Mpi_Limb_t kvo_VTQ_PkC_EdCurves_E25519_basePointZ_aL[8];
+extern const kvo_VTQ_PkC_EdCurves_EdCurve_st kvo_VTQ_PkC_EdCurves_CurveE25519_s;
+extern const kvo_VTQ_PkC_EdCurves_EdCurve_st* const kvo_VTQ_PkC_EdCurves_curveLookup_as[1];
+
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdCurves_GetCurve(kvo_VTQ_PkC_EdCurves_CurveId_et curveId,
+                                            const kvo_VTQ_PkC_EdCurves_EdCurve_st** curve);
+void kvo_VTQ_PkC_EdCurves_InitPoint(kvo_VTQ_PkC_EdCurves_Point_st* pt, uint16 limbs, kvo_VTQ_PkC_Mpi_Limb_t* x,
+                                    kvo_VTQ_PkC_Mpi_Limb_t* y, kvo_VTQ_PkC_Mpi_Limb_t* t, kvo_VTQ_PkC_Mpi_Limb_t* z);
+void kvo_VTQ_PkC_EdPtArith_SwapEndianness(uint32 len, const uint8* src, uint8* dst);
+void kvo_VTQ_PkC_EdPtArith_ReduceE25519(const kvo_VTQ_PkC_Mpi_Limb_t* p, kvo_VTQ_PkC_Mpi_Limb_t* x);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdPtArith_ModMultP(const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve, uint16 limbs,
+                                             const kvo_VTQ_PkC_Mpi_Limb_t* a, const kvo_VTQ_PkC_Mpi_Limb_t* b,
+                                             kvo_VTQ_PkC_Mpi_Limb_t* r);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdArith_ModMultN(const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve, uint16 limbs,
+                                           const kvo_VTQ_PkC_Mpi_Limb_t* a, const kvo_VTQ_PkC_Mpi_Limb_t* b,
+                                           kvo_VTQ_PkC_Mpi_Limb_t* r);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdArith_PtDouble(const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve,
+                                           const kvo_VTQ_PkC_EdCurves_Point_st* P, kvo_VTQ_PkC_EdCurves_Point_st* R);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdArith_PtAdd(const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve, boolean computeT,
+                                        const kvo_VTQ_PkC_EdCurves_Point_st* P, const kvo_VTQ_PkC_EdCurves_Point_st* Q,
+                                        kvo_VTQ_PkC_EdCurves_Point_st* R);
+void kvo_VTQ_PkC_EdArith_PtSetInfinity(kvo_VTQ_PkC_EdCurves_Point_st* pt);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdArith_PtCopy(const kvo_VTQ_PkC_EdCurves_Point_st* src, kvo_VTQ_PkC_EdCurves_Point_st* dst);
+void kvo_VTQ_PkC_EdArith_PtToUint8Prepare(kvo_VTQ_PkC_EdArith_PtToUint8Ctx_st* ctx, uint16 limbs,
+                                          kvo_VTQ_PkC_Mpi_Limb_t* work);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdArith_PtToUint8Run(kvo_VTQ_PkC_EdArith_PtToUint8Ctx_st* ctx,
+                                               const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve,
+                                               const kvo_VTQ_PkC_EdCurves_Point_st* pt, uint8* dst);
+void kvo_VTQ_PkC_EdArith_Uint8ToPtPrepare(kvo_VTQ_PkC_EdArith_Uint8ToPtCtx_st* ctx, uint16 limbs,
+                                          kvo_VTQ_PkC_Mpi_Limb_t* work);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdArith_Uint8ToPtRun(kvo_VTQ_PkC_EdArith_Uint8ToPtCtx_st* ctx,
+                                               const kvo_VTQ_PkC_EdCurves_EdCurve_st* curve, uint32 srcLen,
+                                               const uint8* src, kvo_VTQ_PkC_EdCurves_Point_st* pt);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdPMultv00001_InitPrepare(kvo_VTQ_PkC_EdPMultv00001_Ctx_st* ctx,
+                                                    kvo_VTQ_PkC_EdCurves_CurveId_et curveId,
+                                                    kvo_VTQ_PkC_Mpi_Limb_t* work);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdPMultv00001_InitRun(kvo_VTQ_PkC_EdPMultv00001_Ctx_st* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdPMultv00001_MultPrepare(kvo_VTQ_PkC_EdPMultv00001_Ctx_st* ctx, uint32 scalarLen,
+                                                    const uint8* scalar, const kvo_VTQ_PkC_EdCurves_Point_st* in,
+                                                    kvo_VTQ_PkC_EdCurves_Point_st* out);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdPMultv00001_MultRun(kvo_VTQ_PkC_EdPMultv00001_Ctx_st* ctx, uint32 scalarLen,
+                                                const uint8* scalar, const kvo_VTQ_PkC_EdCurves_Point_st* in,
+                                                kvo_VTQ_PkC_EdCurves_Point_st* out);
+
+/* ---- EdDSA keys, signing, verification ---- */
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_PrivKeyFromRawKey(uint32 rawKeyLen, const uint8* rawKey,
+                                                  kvo_VTQ_PkC_EdDsa_PrivKey_ut* key);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_PrivKeyFromOS(uint32 privKeyLen, const uint8* privKey, uint32 pubKeyLen,
+                                              const uint8* pubKey, kvo_VTQ_PkC_EdCurves_CurveId_et curveId,
+                                              kvo_VTQ_PkC_EdDsa_PrivKey_ut* key);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_PubKeyFromRawKey(uint32 rawKeyLen, const uint8* rawKey,
+                                                 kvo_VTQ_PkC_EdDsa_PubKey_ut* key);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_PubKeyFromOS(uint32 pubKeyLen, const uint8* pubKey,
+                                             kvo_VTQ_PkC_EdCurves_CurveId_et curveId,
+                                             kvo_VTQ_PkC_EdDsa_PubKey_ut* key);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigGenInitPrepare(kvo_VTQ_PkC_EdDsa_SigGenCtx_st* ctx, kvo_VTQ_PkC_Mpi_Limb_t* work,
+                                                  const kvo_VTQ_PkC_EdDsa_PrivKey_ut* key, kvo_VTQ_Cal_Id_t hashId);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigGenInitRun(kvo_VTQ_PkC_EdDsa_SigGenCtx_st* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigGenDoPrepare(kvo_VTQ_PkC_EdDsa_SigGenCtx_st* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigGenDoRun(kvo_VTQ_PkC_EdDsa_SigGenCtx_st* ctx, uint32 msgLen, const uint8* msg,
+                                            uint8* r, uint8* s);
+uint32 kvo_VTQ_PkC_EdDsa_SigGenGetOperandLen(const kvo_VTQ_PkC_EdDsa_SigGenCtx_st* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigVerInitPrepare(kvo_VTQ_PkC_EdDsa_SigVerCtx_st* ctx, kvo_VTQ_PkC_Mpi_Limb_t* work,
+                                                  const kvo_VTQ_PkC_EdDsa_PubKey_ut* key, kvo_VTQ_Cal_Id_t hashId);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigVerInitRun(kvo_VTQ_PkC_EdDsa_SigVerCtx_st* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigVerDoPrepare(kvo_VTQ_PkC_EdDsa_SigVerCtx_st* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigVerDoRun(kvo_VTQ_PkC_EdDsa_SigVerCtx_st* ctx, uint32 msgLen, const uint8* msg,
+                                            const uint8* r, const uint8* s);
+boolean kvo_VTQ_PkC_EdDsa_SigVerGetResult(const kvo_VTQ_PkC_EdDsa_SigVerCtx_st* ctx);
+uint32 kvo_VTQ_PkC_EdDsa_SigVerGetOperandLen(const kvo_VTQ_PkC_EdDsa_SigVerCtx_st* ctx);
 
 #ifdef __cplusplus
 }

@@ -135,14 +135,40 @@ typedef struct {
   uint8 state_u8;
 } kvo_VTQ_Sig_PssMgf1Calv00_VerifyCtx_st;
 
-/* The EdDSA members join these unions with the EdDSA scheme. */
+/* ---- Ed25519: the "hash" arguments carry the message itself ---- */
+
+typedef struct {
+  const kvo_VTQ_Sig_Gen_Cal_Descr_st* descr_ps;
+  kvo_VTQ_PkC_EdDsa_SigGenCtx_st sigGenCtx_s;
+  kvo_VTQ_PkC_Mpi_Limb_t sigGenTmp_aL[kvo_VTQ_PKC_EDDSA_SIGGEN_TMP_LIMBS];
+  uint32 messageLen_l;
+  const uint8* message_pau8;
+  uint32 operandSize_l;
+  uint8* sig_pau8;
+  uint32* sigLen_pl;
+  uint8 state_u8;
+} kvo_VTQ_Sig_EdDsaCalv00_GenerateCtx_st;
+
+typedef struct {
+  const kvo_VTQ_Sig_Ver_Cal_Descr_st* descr_ps;
+  kvo_VTQ_PkC_EdDsa_SigVerCtx_st sigVerCtx_s;
+  kvo_VTQ_PkC_Mpi_Limb_t sigVerTmp_aL[kvo_VTQ_PKC_EDDSA_SIGVER_TMP_LIMBS];
+  uint32 messageLen_l;
+  const uint8* message_pau8;
+  uint32 sigPartLen_l;
+  const uint8* sig_pau8;
+  uint8 state_u8;
+} kvo_VTQ_Sig_EdDsaCalv00_VerifyCtx_st;
+
 union kvo_VTQ_Sig_Cal_GenerateCtx_ut {
+  kvo_VTQ_Sig_EdDsaCalv00_GenerateCtx_st ctx_EdDsaCalv00_Gen_s;
   const kvo_VTQ_Sig_Gen_Cal_Descr_st* descr_ps;
   kvo_VTQ_Sig_PssMgf1Calv00_GenerateCtx_st ctx_PssMgf1Calv00_Gen_s;
   kvo_VTQ_Sig_Pkcs1v1d5Calv00_GenerateCtx_st ctx_Pkcs1v1d5Calv00_Gen_s;
 };
 
 union kvo_VTQ_Sig_Cal_VerifyCtx_ut {
+  kvo_VTQ_Sig_EdDsaCalv00_VerifyCtx_st ctx_EdDsaCalv00_Ver_s;
   const kvo_VTQ_Sig_Ver_Cal_Descr_st* descr_ps;
   kvo_VTQ_Sig_PssMgf1Calv00_VerifyCtx_st ctx_PssMgf1Calv00_Ver_s;
   kvo_VTQ_Sig_Pkcs1v1d5Calv00_VerifyCtx_st ctx_Pkcs1v1d5Calv00_Ver_s;
@@ -154,6 +180,8 @@ extern "C" {
 
 extern const kvo_VTQ_Cal_DescrTabEntry_st kvo_VTQ_Sig_Gen_Cal_descrTable_as[];
 extern const kvo_VTQ_Cal_DescrTabEntry_st kvo_VTQ_Sig_Ver_Cal_descrTable_as[];
+extern const kvo_VTQ_Sig_Gen_Cal_Descr_st kvo_VTQ_Sig_Gen_EdDsaCalv00_calDescr_s;
+extern const kvo_VTQ_Sig_Ver_Cal_Descr_st kvo_VTQ_Sig_Ver_EdDsaCalv00_calDescr_s;
 extern const kvo_VTQ_Sig_Gen_Cal_Descr_st kvo_VTQ_Sig_Gen_PssMgf1Calv00_calDescr_s;
 extern const kvo_VTQ_Sig_Ver_Cal_Descr_st kvo_VTQ_Sig_Ver_PssMgf1Calv00_calDescr_s;
 extern const kvo_VTQ_Sig_Gen_Cal_Descr_st kvo_VTQ_Sig_Gen_Pkcs1v1d5Calv00_calDescr_s;
@@ -234,6 +262,24 @@ kvo_VTQ_Ret_t kvo_VTQ_Sig_PssMgf1Calv00_VerifyPrepare(kvo_VTQ_Sig_Cal_VerifyCtx_
                                                       const uint8* sig_pau8);
 kvo_VTQ_Ret_t kvo_VTQ_Sig_PssMgf1Calv00_VerifyRun(kvo_VTQ_Sig_Cal_VerifyCtx_ut* ctx);
 boolean kvo_VTQ_Sig_PssMgf1Calv00_VerifyGetResult(const kvo_VTQ_Sig_Cal_VerifyCtx_ut* ctx);
+
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_GenerateInitPrepare(kvo_VTQ_Sig_Cal_GenerateCtx_ut* ctx,
+                                                         const kvo_VTQ_PkC_Cal_PrivKey_ut* privKey_pu,
+                                                         const kvo_VTQ_Cal_Id_t hashId,
+                                                         kvo_VTQ_Drbg_Cal_Ctx_ut* drbgCtx_pu);
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_GenerateInitRun(kvo_VTQ_Sig_Cal_GenerateCtx_ut* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_GeneratePrepare(kvo_VTQ_Sig_Cal_GenerateCtx_ut* ctx, const uint32 hashLen_l,
+                                                      const uint8* hash_pau8, uint32* sigLen_pl, uint8* sig_pau8);
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_GenerateRun(kvo_VTQ_Sig_Cal_GenerateCtx_ut* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_VerifyInitPrepare(kvo_VTQ_Sig_Cal_VerifyCtx_ut* ctx,
+                                                       const kvo_VTQ_PkC_Cal_PubKey_ut* pubKey_pu,
+                                                       const kvo_VTQ_Cal_Id_t hashId);
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_VerifyInitRun(kvo_VTQ_Sig_Cal_VerifyCtx_ut* ctx);
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_VerifyPrepare(kvo_VTQ_Sig_Cal_VerifyCtx_ut* ctx, const uint32 hashLen_l,
+                                                    const uint8* hash_pau8, const uint32 sigLen_l,
+                                                    const uint8* sig_pau8);
+kvo_VTQ_Ret_t kvo_VTQ_Sig_EdDsaCalv00_VerifyRun(kvo_VTQ_Sig_Cal_VerifyCtx_ut* ctx);
+boolean kvo_VTQ_Sig_EdDsaCalv00_VerifyGetResult(const kvo_VTQ_Sig_Cal_VerifyCtx_ut* ctx);
 
 #ifdef __cplusplus
 }

@@ -19,12 +19,18 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(uint32 rawKeyLen, const uint8* r
   if (rawKey[0] == kvo_VTQ_PkC_Cal_KEYTYPE_RSA_PRIV || rawKey[0] == kvo_VTQ_PkC_Cal_KEYTYPE_RSA_CRTPRIV) {
     return kvo_VTQ_PkC_Rsa_PrivKeyFromRawKey(rawKeyLen, rawKey, &key->rsa_u);
   }
-  return kvo_VTQ_ERR_INVALID;  // EdDSA keys join with their own factory
+  if (rawKey[0] == kvo_VTQ_PkC_Cal_KEYTYPE_EDDSA_PRIV) {
+    return kvo_VTQ_PkC_EdDsa_PrivKeyFromRawKey(rawKeyLen, rawKey, &key->eddsa_u);
+  }
+  return kvo_VTQ_ERR_INVALID;
 }
 
 kvo_VTQ_Ret_t kvo_VTQ_PkC_Cal_PubKeyFromRawKey(uint32 rawKeyLen, const uint8* rawKey, kvo_VTQ_PkC_Cal_PubKey_ut* key) {
   if (rawKeyLen < 2u) return kvo_VTQ_ERR_INVALID;
   if (rawKey[0] == kvo_VTQ_PkC_Cal_KEYTYPE_RSA_PUB) return kvo_VTQ_PkC_Rsa_PubKeyFromRawKey(rawKeyLen, rawKey, &key->rsa_u);
+  if (rawKey[0] == kvo_VTQ_PkC_Cal_KEYTYPE_EDDSA_PUB) {
+    return kvo_VTQ_PkC_EdDsa_PubKeyFromRawKey(rawKeyLen, rawKey, &key->eddsa_u);
+  }
   return kvo_VTQ_ERR_INVALID;
 }
 

@@ -37,9 +37,25 @@ const kvo_VTQ_Sig_Ver_Cal_Descr_st kvo_VTQ_Sig_Ver_Pkcs1v1d5Calv00_calDescr_s = 
     kvo_VTQ_Sig_Pkcs1v1d5Calv00_VerifyGetResult,
 };
 
-// EdDSA (0x28000038) takes the first row when the EdDSA scheme exists;
-// until then its id finds no row.
+const kvo_VTQ_Sig_Gen_Cal_Descr_st kvo_VTQ_Sig_Gen_EdDsaCalv00_calDescr_s = {
+    {sizeof(kvo_VTQ_Sig_EdDsaCalv00_GenerateCtx_st), "EdDsa[00]", 0x00u},
+    kvo_VTQ_Sig_EdDsaCalv00_GenerateInitPrepare,
+    kvo_VTQ_Sig_EdDsaCalv00_GenerateInitRun,
+    kvo_VTQ_Sig_EdDsaCalv00_GeneratePrepare,
+    kvo_VTQ_Sig_EdDsaCalv00_GenerateRun,
+};
+
+const kvo_VTQ_Sig_Ver_Cal_Descr_st kvo_VTQ_Sig_Ver_EdDsaCalv00_calDescr_s = {
+    {sizeof(kvo_VTQ_Sig_EdDsaCalv00_VerifyCtx_st), "EdDsa[00]", 0x00u},
+    kvo_VTQ_Sig_EdDsaCalv00_VerifyInitPrepare,
+    kvo_VTQ_Sig_EdDsaCalv00_VerifyInitRun,
+    kvo_VTQ_Sig_EdDsaCalv00_VerifyPrepare,
+    kvo_VTQ_Sig_EdDsaCalv00_VerifyRun,
+    kvo_VTQ_Sig_EdDsaCalv00_VerifyGetResult,
+};
+
 const kvo_VTQ_Cal_DescrTabEntry_st kvo_VTQ_Sig_Gen_Cal_descrTable_as[] = {
+    {0x28000038u, &kvo_VTQ_Sig_Gen_EdDsaCalv00_calDescr_s},
     {0x10000018u, &kvo_VTQ_Sig_Gen_PssMgf1Calv00_calDescr_s},
     {0x10000008u, &kvo_VTQ_Sig_Gen_PssMgf1Calv00_calDescr_s},
     {0x10000028u, &kvo_VTQ_Sig_Gen_PssMgf1Calv00_calDescr_s},
@@ -52,6 +68,7 @@ const kvo_VTQ_Cal_DescrTabEntry_st kvo_VTQ_Sig_Gen_Cal_descrTable_as[] = {
 };
 
 const kvo_VTQ_Cal_DescrTabEntry_st kvo_VTQ_Sig_Ver_Cal_descrTable_as[] = {
+    {0x28000038u, &kvo_VTQ_Sig_Ver_EdDsaCalv00_calDescr_s},
     {0x10000018u, &kvo_VTQ_Sig_Ver_PssMgf1Calv00_calDescr_s},
     {0x10000008u, &kvo_VTQ_Sig_Ver_PssMgf1Calv00_calDescr_s},
     {0x10000028u, &kvo_VTQ_Sig_Ver_PssMgf1Calv00_calDescr_s},

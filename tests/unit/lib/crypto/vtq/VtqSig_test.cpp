@@ -178,9 +178,9 @@ TEST(VtqSig, FactoriesFindTheRowsAndRefuseOtherIds) {
     EXPECT_NE(s.ctx.descr_ps, nullptr);
     EXPECT_EQ(kvo_VTQ_Sig_Cal_VerifyFactoryPrepare(&v.ctx, &v.key, id), kvo_VTQ_RET_OK) << std::hex << id;
   }
-  // EdDSA has no row yet; bits 30-31 of a request never match; scheme
-  // without a hash, hash id 0x30 without a hash function
-  for (const kvo_VTQ_Cal_Id_t id : {0x28000038u, 0x48000028u, 0x08000000u, 0x10000030u, 0u, 0x28u}) {
+  // Bits 30-31 of a request never match; scheme without a hash, hash id
+  // 0x30 without a hash function, EdDSA with another hash
+  for (const kvo_VTQ_Cal_Id_t id : {0x28000028u, 0x48000028u, 0x08000000u, 0x10000030u, 0u, 0x28u}) {
     s.ctx.descr_ps = &kvo_VTQ_Sig_Gen_Pkcs1v1d5Calv00_calDescr_s;
     v.ctx.descr_ps = &kvo_VTQ_Sig_Ver_Pkcs1v1d5Calv00_calDescr_s;
     EXPECT_EQ(kvo_VTQ_Sig_Cal_GenerateFactoryPrepare(&s.ctx, &s.key, id, &drbg.ctx), kvo_VTQ_ERR_UNSUPPORTED)
