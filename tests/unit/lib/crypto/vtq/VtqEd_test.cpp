@@ -218,3 +218,286 @@ TEST(VtqEd, ScalarMultiplicationDoublingAndAddition) {
   EXPECT_EQ(kvo_VTQ_PkC_EdPMultv00001_InitPrepare(&ctx, static_cast<kvo_VTQ_PkC_EdCurves_CurveId_et>(1), work),
             kvo_VTQ_ERR_UNKNOWN_CURVE);
 }
+
+namespace {
+
+constexpr kvo_VTQ_Cal_Id_t kEdId = 0x28000038u;
+
+Bytes PrivRaw(const Bytes& seed, const Bytes& pub, uint8 curve = 0u) {
+  Bytes r{0xA7u, curve, static_cast<uint8>(seed.size() >> 8), static_cast<uint8>(seed.size())};
+  r.insert(r.end(), seed.begin(), seed.end());
+  r.push_back(static_cast<uint8>(pub.size() >> 8));
+  r.push_back(static_cast<uint8>(pub.size()));
+  r.insert(r.end(), pub.begin(), pub.end());
+  return r;
+}
+
+Bytes PubRaw(const Bytes& pub) {
+  Bytes r{0xA6u, 0u, static_cast<uint8>(pub.size() >> 8), static_cast<uint8>(pub.size())};
+  r.insert(r.end(), pub.begin(), pub.end());
+  return r;
+}
+
+struct Signer {
+  Bytes raw;
+  kvo_VTQ_PkC_Cal_PrivKey_ut key{};
+  kvo_VTQ_Sig_Cal_GenerateCtx_ut ctx{};
+  // The factory's result (the key check included).
+  kvo_VTQ_Ret_t Init(const Bytes& seed, const Bytes& pub) {
+    raw = PrivRaw(seed, pub);
+    kvo_VTQ_Ret_t r = kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &key);
+    if (r != kvo_VTQ_RET_OK) return r;
+    r = kvo_VTQ_Sig_Cal_GenerateFactoryPrepare(&ctx, &key, kEdId, nullptr);
+    if (r != kvo_VTQ_RET_OK) return r;
+    return RunAll([&] { return kvo_VTQ_Sig_Cal_GenerateFactoryRun(&ctx); });
+  }
+  Bytes Sign(const Bytes& msg) {
+    Bytes sig(64);
+    uint32 len = 64u;
+    EXPECT_EQ(kvo_VTQ_Sig_Cal_GeneratePrepare(&ctx, static_cast<uint32>(msg.size()), msg.data(), &len, sig.data()),
+              kvo_VTQ_RET_OK);
+    EXPECT_EQ(RunAll([&] { return kvo_VTQ_Sig_Cal_GenerateRun(&ctx); }), kvo_VTQ_RET_OK);
+    EXPECT_EQ(len, 64u);
+    return sig;
+  }
+};
+
+struct Verifier {
+  Bytes raw;
+  kvo_VTQ_PkC_Cal_PubKey_ut key{};
+  kvo_VTQ_Sig_Cal_VerifyCtx_ut ctx{};
+  kvo_VTQ_Ret_t Init(const Bytes& pub) {
+    raw = PubRaw(pub);
+    kvo_VTQ_Ret_t r = kvo_VTQ_PkC_Cal_PubKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &key);
+    if (r != kvo_VTQ_RET_OK) return r;
+    r = kvo_VTQ_Sig_Cal_VerifyFactoryPrepare(&ctx, &key, kEdId);
+    if (r != kvo_VTQ_RET_OK) return r;
+    return RunAll([&] { return kvo_VTQ_Sig_Cal_VerifyFactoryRun(&ctx); });
+  }
+  // Verdict, with the return value and the Run calls it took.
+  bool Verify(const Bytes& msg, const Bytes& sig, kvo_VTQ_Ret_t* ret = nullptr, int* calls = nullptr) {
+    const kvo_VTQ_Ret_t p = kvo_VTQ_Sig_Cal_VerifyPrepare(&ctx, static_cast<uint32>(msg.size()), msg.data(),
+                                                          static_cast<uint32>(sig.size()), sig.data());
+    if (ret != nullptr) *ret = p;
+    if (p != kvo_VTQ_RET_OK) return false;
+    const kvo_VTQ_Ret_t r = RunAll([&] { return kvo_VTQ_Sig_Cal_VerifyRun(&ctx); }, calls);
+    if (ret != nullptr) *ret = r;
+    return kvo_VTQ_Sig_Cal_VerifyGetResult(&ctx) == TRUE;
+  }
+};
+
+struct Vector {
+  Bytes seed, pub, msg, sig;
+};
+
+std::vector<Vector> SignInput() {
+  std::vector<Vector> v;
+  std::ifstream f("/usr/lib/python3/dist-packages/cryptography_vectors/asymmetric/Ed25519/sign.input");
+  std::string line;
+  while (std::getline(f, line)) {
+    std::vector<std::string> parts;
+    std::stringstream ss(line);
+    std::string p;
+    while (std::getline(ss, p, ':')) parts.push_back(p);
+    if (parts.size() < 4u) continue;
+    const Bytes sk = Hex(parts[0]);
+    v.push_back({Bytes(sk.begin(), sk.begin() + 32), Hex(parts[1]), Hex(parts[2]), Bytes()});
+    const Bytes sm = Hex(parts[3]);
+    v.back().sig.assign(sm.begin(), sm.begin() + 64);
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(VtqEd, PublishedVectorsSignAndVerifyBitExact) {
+  const std::vector<Vector> vs = SignInput();
+  ASSERT_EQ(vs.size(), 1024u) << "python3-cryptography-vectors (scripts/install-deps)";
+  EXPECT_TRUE(vs[0].msg.empty());
+  for (size_t i = 0; i < vs.size(); i++) {
+    const Vector& v = vs[i];
+    Signer s;
+    ASSERT_EQ(s.Init(v.seed, v.pub), kvo_VTQ_RET_OK) << i;
+    EXPECT_EQ(s.Sign(v.msg), v.sig) << i;
+    Verifier ver;
+    ASSERT_EQ(ver.Init(v.pub), kvo_VTQ_RET_OK) << i;
+    EXPECT_TRUE(ver.Verify(v.msg, v.sig)) << i;
+  }
+}
+
+TEST(VtqEd, DamagedSignaturesAreFalseNotErrors) {
+  const std::vector<Vector> vs = SignInput();
+  ASSERT_GE(vs.size(), 3u);
+  const Vector& v = vs[2];  // two-byte message
+  Verifier ver;
+  ASSERT_EQ(ver.Init(v.pub), kvo_VTQ_RET_OK);
+  kvo_VTQ_Ret_t ret;
+  int good = 0;
+  ASSERT_TRUE(ver.Verify(v.msg, v.sig, &ret, &good));
+  // S = L: refused before the second multiplication.
+  Bytes sl = v.sig;
+  const Bytes l = Hex(kL);
+  for (int i = 0; i < 32; i++) sl[32 + i] = l[31 - i];
+  int calls = 0;
+  EXPECT_FALSE(ver.Verify(v.msg, sl, &ret, &calls));
+  EXPECT_EQ(ret, kvo_VTQ_RET_OK);
+  EXPECT_LT(calls + 200, good);
+  // Every byte of R, every byte of S but the top one (S stays below L), and
+  // the message.
+  for (size_t i = 0; i < 64; i++) {
+    if (i == 63) continue;
+    Bytes bad = v.sig;
+    bad[i] ^= (i >= 32) ? 0x01u : 0x80u;
+    EXPECT_FALSE(ver.Verify(v.msg, bad, &ret)) << i;
+    EXPECT_EQ(ret, kvo_VTQ_RET_OK);
+  }
+  for (size_t i = 0; i < v.msg.size(); i++) {
+    Bytes m = v.msg;
+    m[i] ^= 0x01u;
+    EXPECT_FALSE(ver.Verify(m, v.sig, &ret)) << i;
+  }
+  EXPECT_FALSE(ver.Verify(Bytes{}, v.sig, &ret));
+  EXPECT_TRUE(ver.Verify(v.msg, v.sig, &ret));  // the context is reusable
+  // Wrong signature lengths.
+  EXPECT_FALSE(ver.Verify(v.msg, Bytes(v.sig.begin(), v.sig.end() - 1), &ret));
+  EXPECT_EQ(ret, kvo_VTQ_ERR_INPUT_LEN);
+  Bytes longer = v.sig;
+  longer.push_back(0u);
+  EXPECT_FALSE(ver.Verify(v.msg, longer, &ret));
+  EXPECT_EQ(ret, kvo_VTQ_ERR_INPUT_LEN);
+}
+
+TEST(VtqEd, KeysAndCallOrder) {
+  const std::vector<Vector> vs = SignInput();
+  ASSERT_GE(vs.size(), 2u);
+  // Public keys that do not decode: refused at the verification's InitRun.
+  for (const Bytes& pub : {Bytes(32, 0xFF), Hex("0200000000000000000000000000000000000000000000000000000000000000")}) {
+    Verifier ver;
+    EXPECT_EQ(ver.Init(pub), kvo_VTQ_ERR_INVALID);
+  }
+  // DoPrepare before a completed InitRun.
+  {
+    Verifier ver;
+    ver.raw = PubRaw(vs[0].pub);
+    ASSERT_EQ(kvo_VTQ_PkC_Cal_PubKeyFromRawKey(36u, ver.raw.data(), &ver.key), kvo_VTQ_RET_OK);
+    ASSERT_EQ(kvo_VTQ_Sig_Cal_VerifyFactoryPrepare(&ver.ctx, &ver.key, kEdId), kvo_VTQ_RET_OK);
+    kvo_VTQ_PkC_EdDsa_SigVerCtx_st* core = &ver.ctx.ctx_EdDsaCalv00_Ver_s.sigVerCtx_s;
+    EXPECT_EQ(kvo_VTQ_PkC_EdDsa_SigVerDoPrepare(core), kvo_VTQ_ERR_STATE);
+    EXPECT_EQ(core->state_u8, 0xF0u);
+    ASSERT_EQ(kvo_VTQ_Sig_Cal_VerifyFactoryPrepare(&ver.ctx, &ver.key, kEdId), kvo_VTQ_RET_OK);
+    EXPECT_EQ(kvo_VTQ_PkC_EdDsa_SigVerInitRun(core), kvo_VTQ_RET_AGAIN);
+    EXPECT_EQ(kvo_VTQ_PkC_EdDsa_SigVerDoPrepare(core), kvo_VTQ_ERR_STATE);
+    // The wrapper refuses an operation before its InitRun.
+    ASSERT_EQ(kvo_VTQ_Sig_Cal_VerifyFactoryPrepare(&ver.ctx, &ver.key, kEdId), kvo_VTQ_RET_OK);
+    EXPECT_EQ(kvo_VTQ_Sig_Cal_VerifyPrepare(&ver.ctx, 0u, nullptr, 64u, vs[0].sig.data()), kvo_VTQ_ERR_STATE);
+  }
+  // Raw-key factories.
+  struct KeyCase {
+    Bytes raw;
+    kvo_VTQ_Ret_t want;
+  } priv[] = {
+      {PrivRaw(vs[0].seed, Bytes(vs[0].pub.begin(), vs[0].pub.end() - 1)), kvo_VTQ_ERR_INPUT_LEN},
+      {PrivRaw(Bytes(31, 1), vs[0].pub), kvo_VTQ_ERR_INPUT_LEN},
+      {PrivRaw(vs[0].seed, vs[0].pub, 1u), kvo_VTQ_ERR_UNKNOWN_CURVE},
+      {PrivRaw(vs[0].seed, Bytes{}), kvo_VTQ_ERR_INVALID},
+      {PrivRaw(Bytes{}, vs[0].pub), kvo_VTQ_ERR_INVALID},
+      {Bytes{0xA7u, 0u, 0u, 32u}, kvo_VTQ_ERR_INVALID},
+      {Bytes{0xA7u, 0u, 0xFFu, 0xFFu, 1u, 2u}, kvo_VTQ_ERR_INVALID},
+      {Bytes{0xA7u}, kvo_VTQ_ERR_INVALID},
+  };
+  for (const auto& c : priv) {
+    kvo_VTQ_PkC_Cal_PrivKey_ut key;
+    EXPECT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(c.raw.size()), c.raw.data(), &key), c.want)
+        << c.raw.size();
+  }
+  Bytes extra = PrivRaw(vs[0].seed, vs[0].pub);
+  extra.push_back(0u);
+  kvo_VTQ_PkC_Cal_PrivKey_ut pk;
+  EXPECT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(extra.size()), extra.data(), &pk),
+            kvo_VTQ_ERR_INVALID);
+  struct PubCase {
+    Bytes raw;
+    kvo_VTQ_Ret_t want;
+  } pub[] = {
+      {PubRaw(Bytes(31, 1)), kvo_VTQ_ERR_INPUT_LEN},
+      {Bytes{0xA6u, 1u, 0u, 1u, 5u}, kvo_VTQ_ERR_UNKNOWN_CURVE},
+      {Bytes{0xA6u, 0u, 0u, 32u, 5u}, kvo_VTQ_ERR_INVALID},
+      {Bytes{0xA6u, 0u, 0u, 0u}, kvo_VTQ_ERR_INVALID},
+  };
+  for (const auto& c : pub) {
+    kvo_VTQ_PkC_Cal_PubKey_ut key;
+    EXPECT_EQ(kvo_VTQ_PkC_Cal_PubKeyFromRawKey(static_cast<uint32>(c.raw.size()), c.raw.data(), &key), c.want)
+        << c.raw.size();
+  }
+  // An RSA key on the EdDSA row, an EdDSA key with another hash.
+  Signer s;
+  ASSERT_EQ(s.Init(vs[0].seed, vs[0].pub), kvo_VTQ_RET_OK);
+  kvo_VTQ_PkC_Cal_PrivKey_ut rsa{};
+  rsa.keyType_e = kvo_VTQ_PkC_Cal_KEYTYPE_RSA_PRIV;
+  EXPECT_EQ(kvo_VTQ_Sig_Cal_GenerateFactoryPrepare(&s.ctx, &rsa, kEdId, nullptr), kvo_VTQ_ERR_UNSUPPORTED);
+  EXPECT_EQ(kvo_VTQ_Sig_Cal_GenerateFactoryRun(&s.ctx), kvo_VTQ_ERR_STATE);
+  kvo_VTQ_PkC_EdDsa_SigGenCtx_st core;
+  Limb work[72];
+  EXPECT_EQ(kvo_VTQ_PkC_EdDsa_SigGenInitPrepare(&core, work, &s.key.eddsa_u, kvo_VTQ_CAL_ID_SHA256),
+            kvo_VTQ_ERR_INVALID);
+  // A signature room below 64 bytes.
+  ASSERT_EQ(s.Init(vs[0].seed, vs[0].pub), kvo_VTQ_RET_OK);
+  Bytes sig(64);
+  uint32 len = 63u;
+  EXPECT_EQ(kvo_VTQ_Sig_Cal_GeneratePrepare(&s.ctx, 0u, nullptr, &len, sig.data()), kvo_VTQ_ERR_BUFSIZE);
+  EXPECT_EQ(s.Sign(vs[0].msg), vs[0].sig);
+}
+
+// A record pairing a private key with another key's public key is refused:
+// signing under it would hash the wrong A, and two such signatures of one
+// message reveal the private scalar.
+TEST(VtqEd, PrivateKeyWithAnotherPublicKeyIsRefused) {
+  const std::vector<Vector> vs = SignInput();
+  ASSERT_GE(vs.size(), 2u);
+  Signer s;
+  EXPECT_EQ(s.Init(vs[0].seed, vs[1].pub), kvo_VTQ_ERR_INVALID);
+  Bytes sig(64);
+  uint32 len = 64u;
+  EXPECT_EQ(kvo_VTQ_Sig_Cal_GeneratePrepare(&s.ctx, 0u, nullptr, &len, sig.data()), kvo_VTQ_ERR_STATE);
+  Bytes pub = vs[0].pub;
+  pub[31] ^= 0x80u;  // -A
+  EXPECT_EQ(s.Init(vs[0].seed, pub), kvo_VTQ_ERR_INVALID);
+  EXPECT_EQ(s.Init(vs[0].seed, vs[0].pub), kvo_VTQ_RET_OK);
+}
+
+// Random signatures, mutated valid ones and random public keys: every
+// verification ends with a verdict or a key error, never reads outside the
+// given bytes (run under the sanitizers), and only the genuine signature
+// verifies.
+TEST(VtqEd, SeededRandomAndMutatedInput) {
+  const std::vector<Vector> vs = SignInput();
+  ASSERT_GE(vs.size(), 8u);
+  std::mt19937 rng(84u);
+  for (int round = 0; round < 40; round++) {
+    const Vector& v = vs[rng() % 8u];
+    Verifier ver;
+    ASSERT_EQ(ver.Init(v.pub), kvo_VTQ_RET_OK);
+    Bytes sig = v.sig;
+    const int kind = round % 3;
+    if (kind == 0) {
+      for (auto& b : sig) b = static_cast<uint8>(rng());
+    } else {
+      const int flips = 1 + static_cast<int>(rng() % 4u);
+      for (int f = 0; f < flips; f++) sig[rng() % 64u] ^= static_cast<uint8>(1u << (rng() % 8u));
+    }
+    kvo_VTQ_Ret_t ret;
+    const bool ok = ver.Verify(v.msg, sig, &ret);
+    EXPECT_EQ(ret, kvo_VTQ_RET_OK);
+    EXPECT_EQ(ok, sig == v.sig) << round;
+    // Random public key bytes: decodes (about half) or is refused with 18.
+    Bytes pub(32);
+    for (auto& b : pub) b = static_cast<uint8>(rng());
+    Verifier rv;
+    const kvo_VTQ_Ret_t r = rv.Init(pub);
+    EXPECT_TRUE(r == kvo_VTQ_RET_OK || r == kvo_VTQ_ERR_INVALID) << r;
+    if (r == kvo_VTQ_RET_OK) {
+      EXPECT_FALSE(rv.Verify(v.msg, v.sig, &ret));
+      EXPECT_EQ(ret, kvo_VTQ_RET_OK);
+    }
+  }
+}
