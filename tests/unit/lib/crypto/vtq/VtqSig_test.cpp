@@ -142,8 +142,9 @@ Bytes Digest(kvo_VTQ_Cal_Id_t id, uint8 seed) {
 TEST(VtqSig, TablesRowsAndDescriptors) {
   const kvo_VTQ_Cal_DescrTabEntry_st* tables[] = {kvo_VTQ_Sig_Gen_Cal_descrTable_as, kvo_VTQ_Sig_Ver_Cal_descrTable_as};
   for (const auto* t : tables) {
-    for (size_t i = 0; i < 8; i++) EXPECT_EQ(t[i].id, kIds[i]) << i;
-    EXPECT_EQ(t[8].descr_p, nullptr);
+    EXPECT_EQ(t[0].id, 0x28000038u);  // EdDSA first
+    for (size_t i = 0; i < 8; i++) EXPECT_EQ(t[i + 1].id, kIds[i]) << i;
+    EXPECT_EQ(t[9].descr_p, nullptr);
   }
   struct Head {
     const kvo_VTQ_Cal_Descr_st* d;
@@ -159,6 +160,9 @@ TEST(VtqSig, TablesRowsAndDescriptors) {
        "RSASSA-PKCS1-v1_5[00]"},
       {&kvo_VTQ_Sig_Ver_Pkcs1v1d5Calv00_calDescr_s.genDescr_s, sizeof(kvo_VTQ_Sig_Pkcs1v1d5Calv00_VerifyCtx_st),
        "RSASSA-PKCS1-v1_5[00]"},
+      {&kvo_VTQ_Sig_Gen_EdDsaCalv00_calDescr_s.genDescr_s, sizeof(kvo_VTQ_Sig_EdDsaCalv00_GenerateCtx_st),
+       "EdDsa[00]"},
+      {&kvo_VTQ_Sig_Ver_EdDsaCalv00_calDescr_s.genDescr_s, sizeof(kvo_VTQ_Sig_EdDsaCalv00_VerifyCtx_st), "EdDsa[00]"},
   };
   for (const Head& h : heads) {
     EXPECT_EQ(h.d->ctxLen_l, h.ctxLen);
