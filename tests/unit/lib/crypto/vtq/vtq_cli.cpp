@@ -21,6 +21,11 @@
 //   sign <id> <rawPrivKey> <hash> <entropy>  -> ret signature   (PSS salts from a hash DRBG
 //                                       over SHA-256 seeded with entropy, no nonce)
 //   verify <id> <rawPubKey> <hash> <sig>     -> ret valid        (valid 1 or 0)
+//   ed red <x>                        -> ret x mod p      (x below 2^510, 64 big-endian bytes)
+//   ed mulp|muln <a> <b>              -> ret a b mod p or mod L (32-byte numbers)
+//   ed mul <scalar> <point>           -> ret encoding runs  (scalar big-endian, "-" for none;
+//                                       point encoded, "-" for the base point)
+//   ed dec <point>                    -> ret x y           (32 big-endian bytes each)
 //   cvc <cert>                        -> ret body car sig chr alg role auth eff exp n e
 //                                       (elements as offset,length into the certificate,
 //                                       dates as 8 hex digits; a failed step answers its
@@ -382,12 +387,13 @@ std::string Drbg(Args& a) {
 
 // Runs a step function while it asks for another step (bounded).
 template <typename F>
-kvo_VTQ_Ret_t Steps(F f) {
+kvo_VTQ_Ret_t Steps(F f, unsigned* calls = nullptr) {
   kvo_VTQ_Ret_t r;
   unsigned n = 0;
   do {
     r = f();
   } while (r == kvo_VTQ_RET_AGAIN && ++n < 1000000u);
+  if (calls != nullptr) *calls = n + 1u;
   return r;
 }
 
@@ -443,6 +449,94 @@ std::string Verify(Args& a) {
   return linecli::HexNum(r) + (kvo_VTQ_Sig_Cal_VerifyGetResult(&ctx) == TRUE ? " 1" : " 0");
 }
 
+std::string Ed(Args& a) {
+  using Limb = kvo_VTQ_PkC_Mpi_Limb_t;
+  const kvo_VTQ_PkC_EdCurves_EdCurve_st* c = &kvo_VTQ_PkC_EdCurves_CurveE25519_s;
+  const std::string op = a.word();
+  auto num = [&](const Bytes& b, uint16 limbs, std::vector<Limb>& n) {
+    n.assign(limbs, 0u);
+    return b.empty() ? kvo_VTQ_RET_OK
+                     : kvo_VTQ_PkC_Mpi_FromOS(limbs, static_cast<uint32>(b.size()), b.data(), n.data());
+  };
+  auto out = [](const std::vector<Limb>& n, Bytes& b) {
+    b.assign(32, 0u);
+    (void)kvo_VTQ_PkC_Mpi_ToOS(8u, n.data(), 32u, b.data());
+  };
+  Limb coords[32] = {};
+  kvo_VTQ_PkC_EdCurves_Point_st pt;
+  kvo_VTQ_PkC_EdCurves_InitPoint(&pt, 8u, coords, coords + 8, coords + 16, coords + 24);
+  auto decode = [&](const Bytes& enc) {
+    Limb work[32];
+    kvo_VTQ_PkC_EdArith_Uint8ToPtCtx_st dc;
+    kvo_VTQ_PkC_EdArith_Uint8ToPtPrepare(&dc, 8u, work);
+    return Steps([&] {
+      return kvo_VTQ_PkC_EdArith_Uint8ToPtRun(&dc, c, static_cast<uint32>(enc.size()), enc.data(), &pt);
+    });
+  };
+  if (op == "red" || op == "mulp" || op == "muln") {
+    std::vector<Limb> x, y, r(8u);
+    const Bytes xb = a.bytes();
+    const Bytes yb = op == "red" ? Bytes{} : a.bytes();
+    if (!a.ok) return "ERR args";
+    kvo_VTQ_Ret_t ret = num(xb, op == "red" ? 16u : 8u, x);
+    if (ret == kvo_VTQ_RET_OK) ret = num(yb, 8u, y);
+    if (ret != kvo_VTQ_RET_OK) return answer(ret, {});
+    if (op == "red") {
+      kvo_VTQ_PkC_EdPtArith_ReduceE25519(c->fieldOrderP_paL, x.data());
+      r.assign(x.begin(), x.begin() + 8);
+    } else if (op == "mulp") {
+      ret = kvo_VTQ_PkC_EdPtArith_ModMultP(c, 8u, x.data(), y.data(), r.data());
+    } else {
+      ret = kvo_VTQ_PkC_EdArith_ModMultN(c, 8u, x.data(), y.data(), r.data());
+    }
+    Bytes b;
+    out(r, b);
+    return answer(ret, ret == kvo_VTQ_RET_OK ? b : Bytes{});
+  }
+  if (op == "dec") {
+    const Bytes enc = a.bytes();
+    if (!a.ok) return "ERR args";
+    const kvo_VTQ_Ret_t ret = decode(enc);
+    if (ret != kvo_VTQ_RET_OK) return answer(ret, {});
+    Bytes x, y;
+    out(std::vector<Limb>(coords, coords + 8), x);
+    out(std::vector<Limb>(coords + 8, coords + 16), y);
+    x.insert(x.end(), y.begin(), y.end());
+    return answer(ret, x);
+  }
+  if (op == "mul") {
+    const Bytes scalar = a.bytes();
+    const Bytes enc = a.bytes();
+    if (!a.ok) return "ERR args";
+    const kvo_VTQ_PkC_EdCurves_Point_st* in = &c->basePoint_s;
+    if (!enc.empty()) {
+      const kvo_VTQ_Ret_t ret = decode(enc);
+      if (ret != kvo_VTQ_RET_OK) return answer(ret, {});
+      in = &pt;
+    }
+    Limb work[32], res[32];
+    kvo_VTQ_PkC_EdCurves_Point_st rp;
+    kvo_VTQ_PkC_EdCurves_InitPoint(&rp, 8u, res, res + 8, res + 16, res + 24);
+    kvo_VTQ_PkC_EdPMultv00001_Ctx_st mc;
+    kvo_VTQ_Ret_t ret = kvo_VTQ_PkC_EdPMultv00001_InitPrepare(&mc, kvo_VTQ_PkC_EdCurves_E25519, work);
+    if (ret == kvo_VTQ_RET_OK) ret = kvo_VTQ_PkC_EdPMultv00001_InitRun(&mc);
+    const auto len = static_cast<uint32>(scalar.size());
+    if (ret == kvo_VTQ_RET_OK) ret = kvo_VTQ_PkC_EdPMultv00001_MultPrepare(&mc, len, scalar.data(), in, &rp);
+    unsigned runs = 0;
+    if (ret == kvo_VTQ_RET_OK) {
+      ret = Steps([&] { return kvo_VTQ_PkC_EdPMultv00001_MultRun(&mc, len, scalar.data(), in, &rp); }, &runs);
+    }
+    if (ret != kvo_VTQ_RET_OK) return answer(ret, {});
+    Limb ework[32];
+    kvo_VTQ_PkC_EdArith_PtToUint8Ctx_st ec;
+    kvo_VTQ_PkC_EdArith_PtToUint8Prepare(&ec, 8u, ework);
+    Bytes e(32);
+    ret = Steps([&] { return kvo_VTQ_PkC_EdArith_PtToUint8Run(&ec, c, &rp, e.data()); });
+    return answer(ret, ret == kvo_VTQ_RET_OK ? e : Bytes{}) + " " + std::to_string(runs);
+  }
+  return "ERR args";
+}
+
 std::string Cvc(Args& a) {
   const Bytes cert = a.bytes();
   if (!a.ok) return "ERR args";
@@ -495,6 +589,7 @@ std::string Run(const std::string& line) {
   if (cmd == "drbg") return Drbg(a);
   if (cmd == "sign") return Sign(a);
   if (cmd == "verify") return Verify(a);
+  if (cmd == "ed") return Ed(a);
   if (cmd == "cvc") return Cvc(a);
   return "ERR command";
 }
