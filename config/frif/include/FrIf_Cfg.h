@@ -20,6 +20,8 @@
 #define FRIF_MACROTICKS_PER_CYCLE 5000u
 #define FRIF_MACROTICK_DURATION_NS 1000u
 #define FRIF_CYCLE_LENGTH_NS 5000000u
+#define FRIF_NUM_JOBS 128u
+#define FRIF_JOB_MAX_DEVIATION 500u  // macroticks between a job's plan and its run
 
 extern "C" {
 extern const FrIf_ConfigType FrIf_PbCfg_as[1];
@@ -31,5 +33,6 @@ extern const FrIf_RxIPDUConfig_t FrIf_RxIPDUConfig_as[FRIF_NUM_RX_IPDUS];
 extern const FrIf_TxConfCallback_t FrIf_TxCallbacks[FRIF_NUM_TX_CALLBACKS];
 extern const FrIf_TxTriggCallback_t FrIf_TxTriggCallbacks[FRIF_NUM_TXTRIGG_CALLBACKS];
 extern const FrIf_RxCallback_t FrIf_RxCallbacks[FRIF_NUM_RX_CALLBACKS];
+extern const FrIf_JobList_t FrIf_JobList_as[FRIF_NUM_JOBS];
 extern const FrIf_PaddingUnusedBit_t FrIf_PadUpdateBit_a[FRIF_NUM_PAD_UPDATEBIT];
 }

@@ -56,6 +56,11 @@ extern "C" {
 void FrIf_MainFunction_0(void);
 void FrIf_Init(const FrIf_ConfigType* FrIf_ConfigPtr);
 
+// The job list: executed on each event of absolute timer 0, after
+// FrIf_SyncJob has aligned it to the cluster time and set the interface online.
+void FrIf_JobListExec_0(void);
+void FrIf_SyncJob(void);
+
 // Controller services.
 Std_ReturnType FrIf_ControllerInit(uint8 FrIf_CtrlIdx);
 Std_ReturnType FrIf_StartCommunication(uint8 FrIf_CtrlIdx);

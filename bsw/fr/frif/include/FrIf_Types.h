@@ -83,3 +83,15 @@ typedef struct {
 typedef struct {
   uint8 index_Frame_u8;
 } FrIf_PaddingUnusedBit_t;
+
+// One job of the job list: the frames it receives and transmits (frame
+// numbers ended by FRIF_JOB_LIST_END) and when it runs.
+#define FRIF_JOB_LIST_END 255u
+typedef struct {
+  const uint8* txfrmindx_job_ps;
+  const uint8* txfrm_additional_idx_job_ps;
+  const uint8* rxfrmindx_job_ps;
+  uint16 macrotick_job_u16;
+  uint8 indx_job_u8;
+  uint8 cycle_job_u8;
+} FrIf_JobList_t;

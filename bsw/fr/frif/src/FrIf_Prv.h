@@ -28,6 +28,17 @@ extern uint8 FrIf_cntJob_u8;
 extern uint32 FrIf_ReSyncCnt_u32;
 // Frame position by frame-triggering id.
 extern uint32 FrIf_FrameTriggeringLookUp[FRIF_NUM_FRAMES];
+
+// The job list's steps (FrIf_JobList.cpp). Frame lists hold frame
+// positions ended by FRIF_JOB_LIST_END; the driver is addressed by each
+// frame's LPdu (lpduId_u16).
+uint8 FrIf_JobSearch(uint8 FrIf_Cycle);
+void FrIf_RxAndIndicate(const uint8* FrIf_RxFrames, uint16 FrIf_MacroTick);
+void FrIf_IPDURx(const FrIf_FrameConfig_t* FrIf_Frame, uint8 FrIf_Length);
+void FrIf_TxConfirmation(const uint8* FrIf_TxFrames);
+void FrIf_IPDUTxCallback(const FrIf_FrameConfig_t* FrIf_Frame);
+void FrIf_DecoupledTx(const uint8* FrIf_TxFrames);
+void FrIf_IPDUTx(const FrIf_FrameConfig_t* FrIf_Frame);
 }
 
 // Exclusive areas: each suspends and resumes all interrupts.

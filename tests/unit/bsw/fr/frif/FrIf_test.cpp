@@ -3,11 +3,13 @@
 // made inside an exclusive area, and every nested area, fails the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "FrIfJobHarness.h"
 #include "FrIf_Prv.h"
 #include "FrNm.h"
 #include "FrTSyn.h"
@@ -68,12 +70,6 @@ Std_ReturnType Fr_GetPOCStatus(uint8 c, Fr_POCStatusType* s) {
   s->State = FR_POCSTATE_READY;
   return driverResult;
 }
-Std_ReturnType Fr_GetGlobalTime(uint8 c, uint8* cycle, uint16* mt) {
-  Rec("Fr_GetGlobalTime(" + N(c) + ")");
-  *cycle = 7u;
-  *mt = 1234u;
-  return driverResult;
-}
 Std_ReturnType Fr_GetNmVector(uint8 c, uint8* v) {
   Rec("Fr_GetNmVector(" + N(c) + ")");
   v[0] = 0xA5u;
@@ -90,10 +86,6 @@ Std_ReturnType Fr_SetExtSync(uint8 c, Fr_OffsetCorrectionType, Fr_RateCorrection
 Std_ReturnType Fr_ReadCCConfig(uint8 c, uint8 i, uint32* v) {
   Rec("Fr_ReadCCConfig(" + N(c) + "," + N(i) + ")");
   *v = 99u;
-  return driverResult;
-}
-Std_ReturnType Fr_SetAbsoluteTimer(uint8 c, uint8 t, uint8 cycle, uint16 off) {
-  Rec("Fr_SetAbsoluteTimer(" + N(c) + "," + N(t) + "," + N(cycle) + "," + N(off) + ")");
   return driverResult;
 }
 #define FAKE_TIMER(name)                                  \
@@ -125,15 +117,40 @@ Std_ReturnType FrTrcv_ClearTransceiverWakeup(uint8 t) {
   return trcvResult;
 }
 
-// The upper layers named by the callback tables; the job list calls them.
-void PduR_FrIfRxIndication(PduIdType, const PduInfoType*) {}
-void PduR_FrIfTxConfirmation(PduIdType) {}
-Std_ReturnType PduR_FrIfTriggerTransmit(PduIdType, PduInfoType*) { return E_NOT_OK; }
-void FrNm_RxIndication(PduIdType, const PduInfoType*) {}
-void FrNm_TxConfirmation(PduIdType) {}
-void FrTp_RxIndication(PduIdType, const PduInfoType*) {}
-Std_ReturnType FrTp_TriggerTransmit(PduIdType, PduInfoType*) { return E_NOT_OK; }
-void FrTSyn_RxIndication(PduIdType, const PduInfoType*) {}
+// The upper layers named by the callback tables, recorded with the bytes
+// they are handed. A trigger transmit writes target + i into byte i and
+// answers triggerResult.
+std::vector<std::string> ups;
+Std_ReturnType triggerResult = E_OK;
+namespace {
+std::string Bytes(const PduInfoType* p) {
+  std::string s = N(p->SduLength) + ":";
+  for (int i = 0; i < p->SduLength; ++i) {
+    s += (i ? " " : "") + N(p->SduDataPtr[i]);
+  }
+  return s;
+}
+Std_ReturnType Fill(PduIdType id, PduInfoType* p) {
+  for (int i = 0; i < p->SduLength; ++i) {
+    p->SduDataPtr[i] = static_cast<uint8>(id + i);
+  }
+  return triggerResult;
+}
+}  // namespace
+void PduR_FrIfRxIndication(PduIdType id, const PduInfoType* p) { ups.push_back("PduR_Rx(" + N(id) + "," + Bytes(p) + ")"); }
+void PduR_FrIfTxConfirmation(PduIdType id) { ups.push_back("PduR_TxConf(" + N(id) + ")"); }
+Std_ReturnType PduR_FrIfTriggerTransmit(PduIdType id, PduInfoType* p) {
+  ups.push_back("PduR_Trigger(" + N(id) + ")");
+  return Fill(id, p);
+}
+void FrNm_RxIndication(PduIdType id, const PduInfoType* p) { ups.push_back("FrNm_Rx(" + N(id) + "," + Bytes(p) + ")"); }
+void FrNm_TxConfirmation(PduIdType id) { ups.push_back("FrNm_TxConf(" + N(id) + ")"); }
+void FrTp_RxIndication(PduIdType id, const PduInfoType* p) { ups.push_back("FrTp_Rx(" + N(id) + "," + Bytes(p) + ")"); }
+Std_ReturnType FrTp_TriggerTransmit(PduIdType id, PduInfoType* p) {
+  ups.push_back("FrTp_Trigger(" + N(id) + ")");
+  return Fill(id, p);
+}
+void FrTSyn_RxIndication(PduIdType id, const PduInfoType* p) { ups.push_back("FrTSyn_Rx(" + N(id) + "," + Bytes(p) + ")"); }
 }
 
 namespace {
@@ -151,6 +168,10 @@ class FrIfTest : public ::testing::Test {
     EXPECT_EQ(lockDepth, 0);
   }
   static void Reset() {
+    frh.Reset();
+    frh.observe = Rec;
+    ups.clear();
+    triggerResult = E_OK;
     calls.clear();
     dets.clear();
     lockFault = false;
@@ -434,6 +455,287 @@ TEST_F(FrIfTest, IPduLookupFindsTheLastTargetMatch) {
   EXPECT_EQ(FrIf_GetIPduIdConfig(0), &FrIf_TxIPDUConfig_as[13]);  // 12 and 13 both have target 0
   EXPECT_EQ(FrIf_GetIPduIdConfig(200), nullptr);
   EXPECT_EQ(FrIf_GetFrameConfig(), FrIf_FrameConfig_a);
+}
+
+
+// ---- The job list ----
+
+class FrIfJobListTest : public FrIfTest {
+ protected:
+  // Aligns the job list at `cycle` (the first job two cycles on) and clears the records.
+  void SyncAt(uint8 cycle) {
+    frh.cycle = cycle;
+    frh.macrotick = 2000u;
+    FrIf_SyncJob();
+    calls.clear();
+  }
+  // Plays the jobs from the current one on, `count` of them.
+  static void Play(int count) {
+    for (int i = 0; i < count; ++i) {
+      frh.PlayJob(FrIf_cntJob_u8);
+    }
+  }
+  static std::vector<uint8> Slice(const std::vector<uint8>& v, size_t from, size_t n) {
+    return {v.begin() + from, v.begin() + from + n};
+  }
+};
+
+// A frame with cycle filter cyc repeats every r cycles (the largest power of
+// two not above cyc) from cycle cyc - r.
+bool InCycle(const FrIf_FrameConfig_t& f, int cycle) {
+  int rep = 1;
+  while (rep * 2 <= f.cyc_u8) {
+    rep *= 2;
+  }
+  return cycle % rep == f.cyc_u8 - rep;
+}
+
+// Every job lists exactly the frames whose cycle filter admits its cycle, the
+// static ones (slots below 64) in the even job, the dynamic ones in the odd
+// job, transmit frames in the transmit list and receive frames in the other.
+TEST_F(FrIfJobListTest, JobsListTheFramesOfTheirCycleAndSegment) {
+  for (int j = 0; j < static_cast<int>(FRIF_NUM_JOBS); ++j) {
+    const FrIf_JobList_t& job = FrIf_JobList_as[j];
+    const int cycle = j / 2;
+    ASSERT_EQ(job.indx_job_u8, j);
+    ASSERT_EQ(job.cycle_job_u8, cycle);
+    EXPECT_EQ(job.macrotick_job_u16, (j % 2 == 0) ? 0u : 4030u) << j;
+    EXPECT_EQ(job.txfrm_additional_idx_job_ps, nullptr);
+    std::vector<bool> listed(FRIF_NUM_FRAMES, false);
+    for (const uint8* list : {job.txfrmindx_job_ps, job.rxfrmindx_job_ps}) {
+      for (const uint8* p = list; *p != FRIF_JOB_LIST_END; ++p) {
+        ASSERT_LT(*p, FRIF_NUM_FRAMES);
+        EXPECT_FALSE(listed[*p]) << "job " << j << " frame " << int{*p} << " twice";
+        listed[*p] = true;
+        EXPECT_EQ(Frame(*p).bufferBits.cfg_b != 0u, list == job.txfrmindx_job_ps) << j << " " << int{*p};
+      }
+    }
+    for (uint32 f = 0; f < FRIF_NUM_FRAMES; ++f) {
+      const bool dynamic = Frame(f).fid_u16 >= 64u;
+      EXPECT_EQ(listed[f], InCycle(Frame(f), cycle) && dynamic == (j % 2 == 1)) << "job " << j << " frame " << f;
+    }
+  }
+  // The order of the lists is the cluster's: job 0 starts with frames 6 and 7.
+  EXPECT_EQ(FrIf_JobList_as[0].txfrmindx_job_ps[0], 6u);
+  EXPECT_EQ(FrIf_JobList_as[0].rxfrmindx_job_ps[0], 41u);
+  EXPECT_EQ(FrIf_JobList_as[3].txfrmindx_job_ps[0], 20u);
+}
+
+TEST_F(FrIfJobListTest, SearchAndSyncStartTwoCyclesAhead) {
+  for (auto [cycle, job] : {std::pair{62, 0}, {5, 14}, {63, 2}, {0, 4}, {61, 126}}) {
+    EXPECT_EQ(FrIf_JobSearch(static_cast<uint8>(cycle)), job) << cycle;
+  }
+  frh.cycle = 5u;
+  FrIf_SyncJob();
+  EXPECT_EQ(FrIf_cntJob_u8, 14u);
+  EXPECT_EQ(FrIf_ReadState(), FRIF_STATE_ONLINE);
+  EXPECT_EQ(calls, (Strings{"Fr_GetGlobalTime(0)", "Fr_SetAbsoluteTimer(0,0,7,0)"}));
+  // No cluster time: nothing changes.
+  FrIf_Init(FrIf_PbCfg_as);
+  Reset();
+  frh.timeResult = E_NOT_OK;
+  FrIf_SyncJob();
+  EXPECT_EQ(FrIf_cntJob_u8, 0u);
+  EXPECT_EQ(FrIf_ReadState(), FRIF_STATE_OFFLINE);
+  EXPECT_EQ(calls, (Strings{"Fr_GetGlobalTime(0)"}));
+}
+
+// A job run off its plan by more than 500 macroticks, or in another cycle,
+// reports and changes nothing else; 500 off still runs.
+TEST_F(FrIfJobListTest, TimingViolationReportsAndKeepsTheJob) {
+  SyncAt(5);  // job 14: cycle 7, macrotick 0
+  uint8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(Send(11, data, 8), E_OK);
+  frh.PlayJob(13);  // job 13 is planned for cycle 6
+  frh.PlayJob(14, 501);
+  frh.cycle = 7u;
+  frh.macrotick = 4030u;  // job 15's time, not job 14's
+  FrIf_JobListExec_0();
+  EXPECT_EQ(dets, (Strings{Det(50, 9), Det(50, 9), Det(50, 9)}));
+  EXPECT_EQ(FrIf_ReSyncCnt_u32, 3u);
+  EXPECT_EQ(FrIf_cntJob_u8, 14u);
+  EXPECT_EQ(calls, (Strings(3, "Fr_GetGlobalTime(0)")));
+  EXPECT_EQ(FrIf_ipdu_cnttrigg[11], 1u);
+
+  dets.clear();
+  frh.PlayJob(14, 500);
+  EXPECT_TRUE(dets.empty());
+  EXPECT_EQ(FrIf_cntJob_u8, 15u);
+
+  FrIf_stInit = FALSE;
+  calls.clear();
+  FrIf_JobListExec_0();
+  FrIf_stInit = TRUE;
+  EXPECT_EQ(dets, Strings{Det(50, 8)});
+  EXPECT_TRUE(calls.empty());
+}
+
+// The timer for the next job gets a second try; twice refused, the job is
+// skipped and the list stays.
+TEST_F(FrIfJobListTest, TimerIsArmedOrTheJobSkipped) {
+  SyncAt(5);
+  frh.timerResults = {E_NOT_OK, E_OK};
+  frh.PlayJob(14);
+  EXPECT_EQ(FrIf_cntJob_u8, 15u);
+  frh.timerResults = {E_NOT_OK, E_NOT_OK};
+  calls.clear();
+  frh.PlayJob(15);
+  EXPECT_EQ(FrIf_cntJob_u8, 15u);
+  EXPECT_EQ(calls, (Strings{"Fr_GetGlobalTime(0)", "Fr_SetAbsoluteTimer(0,0,8,0)", "Fr_SetAbsoluteTimer(0,0,8,0)"}));
+  EXPECT_TRUE(dets.empty());
+}
+
+// FrNm's directly written PDU: one frame on LPdu 20 (slot 7) with its bytes,
+// confirmed by the job after the one that sent it, and accepted again.
+TEST_F(FrIfJobListTest, DirectPduIsSentOnceConfirmedAndAcceptedAgain) {
+  SyncAt(5);
+  frh.confirmAll = true;
+  uint8 data[8] = {11, 12, 13, 14, 15, 16, 17, 18};
+  ASSERT_EQ(Send(11, data, 8), E_OK);
+  EXPECT_EQ(Send(11, data, 8), E_NOT_OK);
+  Play(2);  // job 15 assembles job 16's frames
+  ASSERT_EQ(frh.sent.size(), 1u);
+  EXPECT_EQ(frh.sent[0].lpdu, 20u);
+  EXPECT_EQ(frh.sent[0].bytes, std::vector<uint8>(data, data + 8));
+  EXPECT_EQ(Send(11, data, 8), E_OK);  // the request was served
+  EXPECT_TRUE(ups.empty());
+  Play(2);  // job 17 confirms job 16's frames
+  EXPECT_EQ(ups, Strings{"FrNm_TxConf(64)"});
+  // The second request went out in job 17's window and is confirmed once too.
+  Play(2);
+  EXPECT_EQ(frh.sent.size(), 2u);
+  EXPECT_EQ(ups, (Strings{"FrNm_TxConf(64)", "FrNm_TxConf(64)"}));
+  // A whole period of jobs without requests hands nothing to the driver.
+  Play(128);
+  EXPECT_EQ(frh.sent.size(), 2u);
+  EXPECT_EQ(ups.size(), 2u);
+  EXPECT_TRUE(dets.empty());
+}
+
+// A trigger-transmit PDU of frame 0 (LPdu 35, slot 30): fetched into its
+// place with its update bit set; the frame's other PDUs are zeroed with
+// their bits clear.
+TEST_F(FrIfJobListTest, TriggerTransmitPduFillsItsPlaceAndUpdateBit) {
+  std::memset(Frame(0).buffer_pau8, 0xEE, 40);  // the five I-PDUs' bytes
+  SyncAt(5);
+  frh.confirmAll = true;
+  PduInfoType info{};
+  ASSERT_EQ(FrIf_Transmit(14, &info), E_OK);  // row 14: byte 8, update bit 334
+  Play(2);  // job 15 assembles job 16's frames
+  ASSERT_EQ(frh.sent.size(), 1u);
+  EXPECT_EQ(frh.sent[0].lpdu, 35u);
+  std::vector<uint8> want(42, 0u);
+  for (int i = 0; i < 8; ++i) {
+    want[8 + i] = static_cast<uint8>(1 + i);  // target 1
+  }
+  want[41] = 1u << 6;
+  EXPECT_EQ(frh.sent[0].bytes, want);
+  EXPECT_EQ(ups, Strings{"PduR_Trigger(1)"});
+  Play(2);
+  EXPECT_EQ(ups, (Strings{"PduR_Trigger(1)", "PduR_TxConf(1)"}));
+  EXPECT_EQ(Frame(0).buffer_pau8[41], 0u);  // the confirmation took the bit
+
+  // Refused by the upper layer: zeroed, bit clear, not sent, request served.
+  ups.clear();
+  triggerResult = E_NOT_OK;
+  ASSERT_EQ(FrIf_Transmit(14, &info), E_OK);
+  Play(8);
+  EXPECT_EQ(frh.sent.size(), 1u);
+  EXPECT_EQ(ups, Strings{"PduR_Trigger(1)"});
+  EXPECT_EQ(FrIf_ipdu_cnttrigg[14], 0u);
+  EXPECT_EQ(FrIf_ipdu_TxConfCounter[14], 0u);
+  EXPECT_TRUE(dets.empty());
+}
+
+// The driver refuses the frame: the requests stay pending and FrIf_Transmit
+// keeps refusing, until a later window sends it.
+TEST_F(FrIfJobListTest, RefusedTransmissionRestoresTheCounters) {
+  SyncAt(5);
+  uint8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(Send(11, data, 8), E_OK);
+  frh.transmitResult = E_NOT_OK;
+  Play(2);
+  EXPECT_TRUE(frh.sent.empty());
+  EXPECT_EQ(FrIf_ipdu_cnttrigg[11], 1u);
+  EXPECT_EQ(FrIf_ipdu_TxConfCounter[11], 0u);
+  EXPECT_EQ(Send(11, data, 8), E_NOT_OK);
+  frh.transmitResult = E_OK;
+  Play(2);
+  ASSERT_EQ(frh.sent.size(), 1u);
+  EXPECT_EQ(frh.sent[0].lpdu, 20u);
+  EXPECT_EQ(FrIf_ipdu_cnttrigg[11], 0u);
+  EXPECT_EQ(FrIf_ipdu_TxConfCounter[11], 1u);
+}
+
+// Reception: a frame listed by a job is read by the next one; an I-PDU with
+// an update bit is delivered only with the bit set, once, from its offset.
+TEST_F(FrIfJobListTest, ReceivedFramesAreDeliveredIPduByIPdu) {
+  SyncAt(5);
+  std::vector<uint8> frame(42);
+  for (int i = 0; i < 42; ++i) {
+    frame[i] = static_cast<uint8>(100 + i);
+  }
+  frame[41] = 1u << 6;  // I-PDU 8's update bit, 334
+  frh.rx[21] = {E_OK, FR_RECEIVED, frame};  // LPdu 21: frame 23, slot 1, every cycle
+  frh.PlayJob(14);  // lists frame 23; reads job 13's frames
+  EXPECT_TRUE(ups.empty());
+  frh.PlayJob(15);
+  EXPECT_EQ(ups, Strings{"PduR_Rx(0,8:108 109 110 111 112 113 114 115)"});
+  EXPECT_EQ(Frame(23).buffer_pau8[41], 0u);
+  EXPECT_EQ(std::count(frh.receiveReads.begin(), frh.receiveReads.end(), 21), 1);
+
+  // The bit clear: nothing. Refused or not received: nothing.
+  ups.clear();
+  frame[41] = 0u;
+  frh.rx[21] = {E_OK, FR_RECEIVED, frame};
+  Play(2);
+  frh.rx[21] = {E_NOT_OK, FR_RECEIVED, std::vector<uint8>(42, 0x40)};
+  Play(2);
+  frh.rx[21] = {E_OK, FR_NOT_RECEIVED, std::vector<uint8>(42, 0x40)};
+  Play(2);
+  EXPECT_TRUE(ups.empty());
+
+  // Short frames: I-PDU 0 (8 bytes at 0 on LPdu 1, slot 42) comes with the
+  // 5 bytes received; an update bit beyond the received bytes counts as clear.
+  frh.rx[1] = {E_OK, FR_RECEIVED, {1, 2, 3, 4, 5}};
+  std::vector<uint8> shortFrame(16, 7);
+  Frame(23).buffer_pau8[41] = 1u << 6;  // left from an earlier, longer frame
+  frh.rx[21] = {E_OK, FR_RECEIVED, shortFrame};
+  Play(2);
+  EXPECT_EQ(ups, Strings{"PduR_Rx(21,5:1 2 3 4 5)"});
+  EXPECT_TRUE(dets.empty());
+}
+
+// The SYNC frame on LPdu 16 (slot 4) reaches FrTSyn through I-PDU 5's
+// update bit 333; FrNm's data PDU on LPdu 19 (slot 6) reaches FrNm.
+TEST_F(FrIfJobListTest, SyncAndNetworkManagementFramesReachTheirModules) {
+  SyncAt(5);
+  std::vector<uint8> sync(42, 0);
+  for (int i = 0; i < 16; ++i) {
+    sync[i] = static_cast<uint8>(i + 1);
+  }
+  sync[41] = 1u << 5;
+  frh.rx[16] = {E_OK, FR_RECEIVED, sync};
+  std::vector<uint8> nm(42, 9);
+  frh.rx[19] = {E_OK, FR_RECEIVED, nm};
+  Play(2);
+  EXPECT_EQ(ups, (Strings{"FrTSyn_Rx(0,16:1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16)",
+                          "FrNm_Rx(64,8:9 9 9 9 9 9 9 9)"}));
+}
+
+// Offline, the job list runs its timing but exchanges nothing.
+TEST_F(FrIfJobListTest, OfflineInterfaceExchangesNothing) {
+  SyncAt(5);
+  uint8 data[8] = {};
+  ASSERT_EQ(Send(11, data, 8), E_OK);
+  FrIf_WriteState(FRIF_STATE_OFFLINE);
+  frh.rx[1] = {E_OK, FR_RECEIVED, {1, 2, 3}};
+  Play(4);
+  EXPECT_EQ(FrIf_cntJob_u8, 18u);
+  EXPECT_TRUE(frh.sent.empty());
+  EXPECT_TRUE(frh.receiveReads.empty());
+  EXPECT_TRUE(ups.empty());
+  EXPECT_EQ(FrIf_ipdu_cnttrigg[11], 1u);
 }
 
 }  // namespace
