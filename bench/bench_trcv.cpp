@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "Dio.h"
 #include "EcuM.h"
@@ -16,6 +17,7 @@
 #include "Fr.h"
 #include "FrIf.h"
 #include "FrIf_Cfg.h"
+#include "FrIf_Prv.h"
 #include "FrSM_Cfg.h"
 #include "Fr_Virtual.h"
 #include "Os.h"
@@ -45,7 +47,11 @@ void FrNm_RxIndication(PduIdType, const PduInfoType*) {}
 void FrNm_TxConfirmation(PduIdType) {}
 void PduR_FrIfRxIndication(PduIdType, const PduInfoType*) {}
 void PduR_FrIfTxConfirmation(PduIdType) {}
-Std_ReturnType PduR_FrIfTriggerTransmit(PduIdType, PduInfoType*) { return E_NOT_OK; }
+// Every trigger transmit delivers its bytes, so every requested frame leaves.
+Std_ReturnType PduR_FrIfTriggerTransmit(PduIdType, PduInfoType* p) {
+  p->SduDataPtr[0] = 0x5Au;
+  return E_OK;
+}
 void FrTp_RxIndication(PduIdType, const PduInfoType*) {}
 Std_ReturnType FrTp_TriggerTransmit(PduIdType, PduInfoType*) { return E_NOT_OK; }
 void FrTSyn_RxIndication(PduIdType, const PduInfoType*) {}
@@ -122,5 +128,62 @@ static void BM_PhysicalFloor140us(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PhysicalFloor140us)->Unit(benchmark::kMicrosecond);
+
+// One even job's frames through the real driver and cluster: job 0's receive
+// frames read, its transmit frames' status checked and, with every transmit
+// I-PDU requested, its transmit frames assembled and handed over.
+namespace {
+const FrIf_JobList_t& kEven = FrIf_JobList_as[0];
+void RequestAll() {
+  uint8 data[64] = {};
+  PduInfoType info{data, 8};
+  for (PduIdType id = 0; id < FRIF_NUM_TX_IPDUS; ++id) {
+    (void)FrIf_Transmit(id, &info);
+  }
+}
+// The bytes the even job moves: its transmit and receive frames' payloads.
+uint32 EvenJobBytes() {
+  uint32 n = 0;
+  for (const uint8* list : {kEven.txfrmindx_job_ps, kEven.rxfrmindx_job_ps}) {
+    for (const uint8* p = list; *p != FRIF_JOB_LIST_END; ++p) {
+      n += FrIf_FrameConfig_a[*p].pl_bytes_u8;
+    }
+  }
+  return n;
+}
+}  // namespace
+
+static void BM_FrIfEvenJob(benchmark::State& state) {
+  if (!FlexRayOnline()) {
+    state.SkipWithError("the cluster did not come online");
+    return;
+  }
+  FrIf_WriteState(FRIF_STATE_ONLINE);
+  for (auto _ : state) {
+    RequestAll();
+    FrIf_RxAndIndicate(kEven.rxfrmindx_job_ps, 0u);
+    FrIf_TxConfirmation(kEven.txfrmindx_job_ps);
+    FrIf_DecoupledTx(kEven.txfrmindx_job_ps);
+  }
+  // Frames the driver refused stay marked new: there should be none.
+  int refused = 0;
+  for (const uint8* p = kEven.txfrmindx_job_ps; *p != FRIF_JOB_LIST_END; ++p) {
+    refused += FrIf_FrmBuffer_as[*p].new_u8;
+  }
+  state.counters["refused"] = refused;
+  state.counters["bytes"] = EvenJobBytes();
+}
+BENCHMARK(BM_FrIfEvenJob);
+
+static void BM_CopyEvenJobBytes(benchmark::State& state) {
+  static uint8 src[4096];
+  static uint8 dst[4096];
+  const uint32 n = EvenJobBytes();
+  for (auto _ : state) {
+    std::memcpy(dst, src, n);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyEvenJobBytes);
 
 BENCHMARK_MAIN();
