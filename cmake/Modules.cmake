@@ -27,6 +27,7 @@ set(VECU_REAL_MODULES
   Efx
   SrvExt
   TestLayer
+  Lin LinIf LinSM CDDtoLinTP
 )
 
 # vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>

@@ -17,9 +17,11 @@
   {                                                                                         \
     /* Mcu */ nullptr, /* Port */ nullptr, /* Adc */ nullptr, /* Wdg */ nullptr,            \
     /* Det */ nullptr, /* Fls */ nullptr, /* Can */ &Can_ConfigData, /* CanIf */ nullptr,   \
-    /* CanSM */ nullptr, /* CanTp */ nullptr, /* Lin */ nullptr, /* LinIf */ nullptr,        \
-    /* LinTp */ nullptr, /* LinSM */ nullptr, /* Fr */ nullptr, /* FrIf */ FrIf_PbCfg_as,    \
-    /* FrSM */ FrSM_Config_a, /* Eth */ nullptr, /* EthTrcv */ nullptr, /* EthIf */ nullptr,       \
+    /* CanSM */ nullptr, /* CanTp */ nullptr, /* Lin */ nullptr,                           \
+    /* LinIf */ &LinIf_Config,                                                            \
+    /* LinTp */ &LinTp_Config_VPOSTBS_Variant_Master_Complexity1,                         \
+    /* LinSM */ nullptr, /* Fr */ nullptr, /* FrIf */ FrIf_PbCfg_as,                      \
+    /* FrSM */ FrSM_Config_a, /* Eth */ nullptr, /* EthTrcv */ nullptr, /* EthIf */ nullptr, \
     /* TcpIp */ nullptr, /* SoAd */ nullptr, /* DoIP */ nullptr, /* Dlt */ nullptr,          \
     /* FiM */ nullptr, /* CanNm */ nullptr, /* FrNm */ nullptr, /* ComM */ nullptr,          \
     /* PduR */ nullptr, /* Com */ nullptr, /* LdCom */ nullptr, /* Xcp */ nullptr,           \

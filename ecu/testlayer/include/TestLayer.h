@@ -33,11 +33,10 @@ void SBTLwiRte_StartAllIpduGroups(uint8* IPduGrpVctr_au8);
 // Called by the CAN interface and the PDU router.
 void kvo_SBTLwoRte_CanStack_RxIndication(PduIdType id, const PduInfoType* data);
 void kvo_SBTLwoRte_CanStack_TxConfirmation(PduIdType id);
-BufReq_ReturnType CDDtoLinTP_StartOfReception(PduIdType id, PduInfoType* info, PduLengthType TpSduLength, PduLengthType* bufferSizePtr);
-BufReq_ReturnType CDDtoLinTP_CopyRxData(PduIdType id, PduInfoType* ptr, PduLengthType* bufferSizePtr);
-void CDDtoLinTP_RxIndication(PduIdType id, NotifResultType result);
-BufReq_ReturnType CDDtoLinTP_CopyTxData(PduIdType id, PduInfoType* ptr, RetryInfoType* retry, PduLengthType* availableDataPtr);
-void CDDtoLinTP_TxConfirmation(PduIdType id, NotifResultType result);
+// The LIN transport protocol's test upper layer is a module of its own.
+}
+#include "CDDtoLinTP.h"
+extern "C" {
 // Com's notifications and callouts of the test I-PDUs.
 void RE_kvo_SBTLwiRte_Can_Client_Com_DM_Callback(void);
 // The CAN test client's runnables behind its transmit notification and

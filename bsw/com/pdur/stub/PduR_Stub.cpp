@@ -4,3 +4,8 @@
 #include "vecu_Stub.h"
 
 VECU_STUB_IGNORE(PduR_Init, const PduR_PBConfigType*)
+
+// The LIN interface's frame callbacks: nothing is routed.
+VECU_STUB_IGNORE(PduR_LinIfTxConfirmation, PduIdType)
+VECU_STUB_ANSWER(Std_ReturnType, PduR_LinIfTriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)
+VECU_STUB_IGNORE(PduR_LinIfRxIndication, PduIdType, const PduInfoType*)

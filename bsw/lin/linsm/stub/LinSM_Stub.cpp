@@ -10,3 +10,8 @@ VECU_STUB_ANSWER(Std_ReturnType, LinSM_ScheduleRequest, E_NOT_OK, NetworkHandleT
 // Mode services: an absent module answers as an uninitialised one.
 VECU_STUB_ANSWER(Std_ReturnType, LinSM_RequestComMode, E_NOT_OK, NetworkHandleType, ComM_ModeType)
 VECU_STUB_ANSWER(Std_ReturnType, LinSM_GetCurrentComMode, E_NOT_OK, NetworkHandleType, ComM_ModeType*)
+
+// The LIN interface's confirmations: nothing waits for them.
+VECU_STUB_IGNORE(LinSM_ScheduleRequestConfirmation, NetworkHandleType, LinIf_SchHandleType)
+VECU_STUB_IGNORE(LinSM_GotoSleepConfirmation, NetworkHandleType, LinSm_ConfirmationType)
+VECU_STUB_IGNORE(LinSM_WakeUpConfirmation, NetworkHandleType, LinSm_ConfirmationType)
