@@ -1,0 +1,88 @@
+// The LIN state manager over the LIN interface with this ECU's tables: the
+// communication modes without sleep support, schedule requests with their
+// confirmation or timeout, and the service checks.
+#include <gtest/gtest.h>
+
+#include "LinFakes.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class LinSM : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::InitStack();
+    LinSm_State = LINSM_UNINIT;
+    LinSM_Init(&LinSM_Config);
+  }
+  void TearDown() override { EXPECT_EQ(fake::lockDepth, 0); }
+  // One 10 ms step: two calls of the interface, one of the state manager.
+  static void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      fake::Tick(2);
+      LinSM_MainFunction(9u);
+    }
+  }
+};
+
+TEST_F(LinSM, ServiceChecks) {
+  ComM_ModeType mode = 0xFFu;
+  EXPECT_EQ(LinSM_RequestComMode(9u, 1u), E_NOT_OK);
+  EXPECT_EQ(LinSM_RequestComMode(0u, 2u), E_NOT_OK);
+  EXPECT_EQ(LinSM_GetCurrentComMode(9u, nullptr), E_NOT_OK);
+  EXPECT_EQ(LinSM_ScheduleRequest(9u, 11u), E_NOT_OK);
+  EXPECT_EQ(fake::det, (Strings{"(141,0,0x10,0x30)", "(141,0,0x10,0x20)", "(141,0,0x11,0x40)", "(141,0,0x12,0x30)"}));
+  fake::det.clear();
+  // Not in full communication: refused without error.
+  EXPECT_EQ(LinSM_ScheduleRequest(9u, 3u), E_NOT_OK);
+  EXPECT_EQ(LinSM_RequestComMode(9u, 0u), E_NOT_OK);
+  EXPECT_EQ(LinSM_GetCurrentComMode(9u, &mode), E_OK);
+  EXPECT_EQ(mode, COMM_NO_COMMUNICATION);
+  LinSM_Init(&LinSM_Config);
+  EXPECT_EQ(fake::det, (Strings{"(141,0,0x01,0x10)"}));
+}
+
+TEST_F(LinSM, FullThenNoCommunicationThroughTheNullSchedule) {
+  ASSERT_EQ(LinSM_RequestComMode(9u, COMM_FULL_COMMUNICATION), E_OK);
+  EXPECT_EQ(fake::log, (Strings{"ComM(9,2)", "BswMState(9,1)", "Trcv(0,0)"}));
+  EXPECT_EQ(LinSM_RequestComMode(9u, COMM_FULL_COMMUNICATION), E_NOT_OK);
+
+  fake::log.clear();
+  ASSERT_EQ(LinSM_ScheduleRequest(9u, 8u), E_OK);
+  EXPECT_EQ(LinSM_ScheduleRequest(9u, 3u), E_NOT_OK) << "one request at a time";
+  Step();
+  EXPECT_EQ(fake::log, (Strings{"BswMSched(9,8)@2"}));
+  EXPECT_EQ(fake::frames.front().pid, 0x47u);
+
+  fake::log.clear();
+  ASSERT_EQ(LinSM_RequestComMode(9u, COMM_NO_COMMUNICATION), E_OK);
+  // The NULL schedule is confirmed at the end of the running slot (4 calls);
+  // the mode changes in the confirmation.
+  Step(2);
+  EXPECT_EQ(fake::log, (Strings{"ComM(9,0)", "BswMState(9,2)", "Trcv(0,2)", "BswMSched(9,0)@6"}));
+  ComM_ModeType mode = 0xFFu;
+  EXPECT_EQ(LinSM_GetCurrentComMode(9u, &mode), E_OK);
+  EXPECT_EQ(mode, COMM_NO_COMMUNICATION);
+  EXPECT_TRUE(fake::det.empty());
+}
+
+TEST_F(LinSM, AnUnconfirmedScheduleEndsAfter50CallsWithThePreviousOne) {
+  ASSERT_EQ(LinSM_RequestComMode(9u, COMM_FULL_COMMUNICATION), E_OK);
+  ASSERT_EQ(LinSM_ScheduleRequest(9u, 8u), E_OK);
+  Step();
+  fake::log.clear();
+  // The interface's main function no longer runs: nothing confirms.
+  ASSERT_EQ(LinSM_ScheduleRequest(9u, 3u), E_OK);
+  for (int i = 0; i < 50; ++i) LinSM_MainFunction(9u);
+  EXPECT_TRUE(fake::log.empty());
+  LinSM_MainFunction(9u);
+  EXPECT_EQ(fake::log, (Strings{"BswMSched(9,8)@2"}));
+  EXPECT_EQ(LinSM_ScheduleRequest(9u, 3u), E_OK) << "the request is settled";
+  // Confirmations nobody waits for are ignored.
+  LinSM_GotoSleepConfirmation(9u, TRUE);
+  LinSM_WakeUpConfirmation(9u, TRUE);
+  EXPECT_EQ(LinSm_RamVar[0].TimeoutFlag & 0x06u, 0u);
+}
+
+}  // namespace
