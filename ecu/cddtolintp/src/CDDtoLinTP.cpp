@@ -15,17 +15,13 @@ typedef struct {
   boolean Cdd_CddTpLinTpCopyRxData_b;
 } Cdd_CddToLinTpRxPdu_st;
 
-namespace {
-
-uint8 Cdd_RxArea_au8[CDDTOLINTP_RX_AREA_SIZE];
-
-}  // namespace
-
 extern "C" {
+
+uint8 Cdd_CddToLinTpRxArea_au8[CDDTOLINTP_RX_AREA_SIZE];
 
 CddtoLinTp_TxDataInfo_st CddtoLinTp_TxDataInfo = {0u, nullptr};
 // Every start of reception records the room of the receive area.
-Cdd_CddToLinTpRxPdu_st Cdd_CddToLinTpRxPdu_tst = {{Cdd_RxArea_au8, 0u}, TRUE};
+Cdd_CddToLinTpRxPdu_st Cdd_CddToLinTpRxPdu_tst = {{Cdd_CddToLinTpRxArea_au8, 0u}, TRUE};
 uint16 id_Appl = 0u;
 uint8 result_Appl = 0u;
 
@@ -36,7 +32,7 @@ BufReq_ReturnType CDDtoLinTP_StartOfReception(PduIdType id, PduInfoType* info, P
   if (bufferSizePtr != nullptr) {
     *bufferSizePtr = TpSduLength;
     if (Cdd_CddToLinTpRxPdu_tst.Cdd_CddTpLinTpCopyRxData_b == TRUE) {
-      Cdd_CddToLinTpRxPdu_tst.Cdd_CddToLinTpRxPduBuffer_st.SduDataPtr = Cdd_RxArea_au8;
+      Cdd_CddToLinTpRxPdu_tst.Cdd_CddToLinTpRxPduBuffer_st.SduDataPtr = Cdd_CddToLinTpRxArea_au8;
       Cdd_CddToLinTpRxPdu_tst.Cdd_CddToLinTpRxPduBuffer_st.SduLength = TpSduLength;
     }
   }
