@@ -17,7 +17,7 @@ set(VECU_REAL_MODULES
   Xcp
   Logger OsMonitor Runtime
   ToolAccess CoSim
-  kvo_VTQ
+  kvo_VTQ Cpl Cal
   CanTrcv Spi
   Trcv
   FrIf FrSM
