@@ -6,6 +6,8 @@
 #define CAL_H
 
 #include "Std_Types.h"
+#include "kvo_VTQ_Cvc.h"
+#include "kvo_VTQ_Pkc.h"
 
 #define CAL_VENDOR_ID 0x7FFFu
 #define CAL_MODULE_ID 438u
@@ -29,6 +31,25 @@ typedef struct {
   uint32 length;
   Cal_AlignType data[8];
 } Cal_SymKeyType;
+
+/* Raw keys of the signature services (the primitive library's raw key
+ * format); length above the data's size is refused. */
+typedef struct {
+  uint32 length;
+  Cal_AlignType data[66];
+} Cal_AsymPublicKeyType;
+
+typedef struct {
+  uint32 length;
+  Cal_AlignType data[130];
+} Cal_AsymPrivateKeyType;
+
+/* Result of a certificate parse; its pointers point into the certificate. */
+typedef struct {
+  kvo_VTQ_PkC_CvcProfile1_TbsInfo_st tbsInfo_s;
+  kvo_VTQ_PkC_CvcProfile1_CertInfo_st certInfo_s;
+  kvo_VTQ_PkC_Cal_PubKey_ut pubKey_u;
+} Cal_CertificateParseType;
 
 /* Service state values of word 0. */
 #define CAL_STATE_IDLE 0u
@@ -86,6 +107,38 @@ Cal_ReturnType Cal_SymBlockDecryptUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* 
                                          const uint8* cipherTextPtr, uint32 cipherTextLength, uint8* plainTextPtr,
                                          uint32* plainTextLengthPtr);
 Cal_ReturnType Cal_SymBlockDecryptFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer);
+
+Cal_ReturnType Cal_RandomSeedStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer);
+Cal_ReturnType Cal_RandomSeedUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, const uint8* seedPtr,
+                                    uint32 seedLength);
+Cal_ReturnType Cal_RandomSeedFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer);
+Cal_ReturnType Cal_RandomGenerate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, uint8* resultPtr,
+                                  uint32 resultLength);
+
+Cal_ReturnType Cal_SignatureVerifyInitContext(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                              const uint8* dataPtr, uint8 dataLength);
+Cal_ReturnType Cal_SignatureVerifyStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                        const Cal_AsymPublicKeyType* keyPtr);
+Cal_ReturnType Cal_SignatureVerifyUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, const uint8* dataPtr,
+                                         uint32 dataLength);
+Cal_ReturnType Cal_SignatureVerifyFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                         const uint8* signaturePtr, uint32 signatureLength,
+                                         Cal_VerifyResultType* resultPtr);
+Cal_ReturnType Cal_SignatureGenerateInitContext(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                                const uint8* dataPtr, uint8 dataLength);
+Cal_ReturnType Cal_SignatureGenerateStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                          const Cal_AsymPrivateKeyType* keyPtr);
+Cal_ReturnType Cal_SignatureGenerateUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                           const uint8* dataPtr, uint32 dataLength);
+Cal_ReturnType Cal_SignatureGenerateFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, uint8* resultPtr,
+                                           uint32* resultLengthPtr);
+
+Cal_ReturnType Cal_CertificateParseStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                         Cal_CertificateParseType* resultPtr);
+Cal_ReturnType Cal_CertificateParseUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                          const uint8* certificatePtr, uint32 certificateLength,
+                                          Cal_CertificateParseType* resultPtr);
+Cal_ReturnType Cal_CertificateParseFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer);
 
 #ifdef __cplusplus
 }

@@ -72,6 +72,80 @@ typedef struct {
   kvo_VTQ_Blkc_Cal_Ctx_ut ctx_u;
 } Cpl_SymBlockArea_st;
 
+/* Generator state byte. */
+#define CPL_RAND_CREATED 0xF0u
+#define CPL_RAND_INSTANTIATING 0xD2u
+#define CPL_RAND_READY 0xE1u
+#define CPL_RAND_RESEEDING 0xC3u
+#define CPL_RAND_GENERATING 0xB4u
+#define CPL_RAND_ERROR 0x0Fu
+
+typedef struct {
+  uint8 state_u8;
+} Cpl_Rand_Cal_privCtx_st;
+
+typedef struct {
+  kvo_VTQ_Drbg_Cal_Ctx_ut ctx_u;
+  Cpl_Rand_Cal_privCtx_st priv_s;
+} Cpl_RandomArea_st;
+
+/* Signature state byte, and the step status of a signature Update step. */
+#define CPL_SIG_IDLE 0x0Fu
+#define CPL_SIG_PREPARED 0xEDu
+#define CPL_SIG_FACTORY_DONE 0xC3u
+#define CPL_SIG_RUNNING 0xF3u
+#define CPL_SIG_DONE 0x0Au
+#define CPL_STEP_MORE 0xA0u
+#define CPL_STEP_DONE 0x0Au
+#define CPL_STEP_ERROR 0x0Fu
+
+#define CPL_SIG_MAX_DIGEST 64u
+#define CPL_SIG_MAX_RESULT 256u
+
+typedef struct {
+  uint8 state_u8;
+  uint8 hash_au8[CPL_SIG_MAX_DIGEST];
+  uint8 hash_length_u8;
+  kvo_VTQ_PkC_Cal_PubKey_ut pubKey_u;
+} Cpl_Sig_Cal_privVerifyCtx_st;
+
+typedef struct {
+  uint8 state_u8;
+  uint8 hash_au8[CPL_SIG_MAX_DIGEST];
+  uint8 hash_length_u8;
+  uint8 result_au8[CPL_SIG_MAX_RESULT];
+  uint32 resultLength_u32;
+  kvo_VTQ_PkC_Cal_PrivKey_ut privKey_u;
+  kvo_VTQ_Drbg_Cal_Ctx_ut ctx_Drbg_s;
+} Cpl_Sig_Cal_privGenerateCtx_st;
+
+typedef struct {
+  kvo_VTQ_Sig_Cal_VerifyCtx_ut ctx_u;
+  Cpl_Sig_Cal_privVerifyCtx_st priv_s;
+} Cpl_SigVerifyArea_st;
+
+typedef struct {
+  kvo_VTQ_Sig_Cal_GenerateCtx_ut ctx_u;
+  Cpl_Sig_Cal_privGenerateCtx_st priv_s;
+} Cpl_SigGenerateArea_st;
+
+/* Certificate parser state byte. */
+#define CPL_CERT_STARTED 0xE1u
+#define CPL_CERT_BODY 0xD2u
+#define CPL_CERT_INFO 0xC3u
+#define CPL_CERT_COMPLETE 0xB4u
+#define CPL_CERT_FINISHED 0xF0u
+#define CPL_CERT_ERROR 0x0Fu
+
+typedef struct {
+  uint8 state_u8;
+} Cpl_Cert_Cal_privParseCtx_st;
+
+typedef struct {
+  kvo_VTQ_PkC_CvcProfile1_Ctx_st ctx_s;
+  Cpl_Cert_Cal_privParseCtx_st priv_s;
+} Cpl_CertArea_st;
+
 /* Bytes a context buffer needs: word 0, at most 4 bytes of alignment gap,
  * the area. */
 #define CPL_BUFFER_BYTES(area) ((uint32)(8u + sizeof(area)))
@@ -79,6 +153,10 @@ typedef struct {
 #define CAL_MAC_CONTEXT_BYTES CPL_BUFFER_BYTES(Cpl_MacArea_st)
 #define CAL_SYM_CONTEXT_BYTES CPL_BUFFER_BYTES(Cpl_SymArea_st)
 #define CAL_SYMBLOCK_CONTEXT_BYTES CPL_BUFFER_BYTES(Cpl_SymBlockArea_st)
+#define CAL_RANDOM_CONTEXT_BYTES CPL_BUFFER_BYTES(Cpl_RandomArea_st)
+#define CAL_SIGVERIFY_CONTEXT_BYTES CPL_BUFFER_BYTES(Cpl_SigVerifyArea_st)
+#define CAL_SIGGENERATE_CONTEXT_BYTES CPL_BUFFER_BYTES(Cpl_SigGenerateArea_st)
+#define CAL_CERT_CONTEXT_BYTES CPL_BUFFER_BYTES(Cpl_CertArea_st)
 
 #ifdef __cplusplus
 extern "C" {
@@ -134,6 +212,43 @@ Cal_ReturnType Cpl_SymBlockDecryptUpdate(const void* cfgPtr, Cal_AlignType* cont
                                          const uint8* cipherTextPtr, uint32 cipherTextLength, uint8* plainTextPtr,
                                          uint32* plainTextLengthPtr);
 Cal_ReturnType Cpl_SymBlockDecryptFinish(const void* cfgPtr, Cal_AlignType* contextBuffer);
+
+Cal_ReturnType Cpl_RandomSeedStart(const void* cfgPtr, Cal_AlignType* contextBuffer);
+Cal_ReturnType Cpl_RandomSeedUpdate(const void* cfgPtr, Cal_AlignType* contextBuffer, const uint8* seedPtr,
+                                    uint32 seedLength);
+Cal_ReturnType Cpl_RandomSeedFinish(const void* cfgPtr, Cal_AlignType* contextBuffer);
+Cal_ReturnType Cpl_RandomGenerate(const void* cfgPtr, Cal_AlignType* contextBuffer, uint8* resultPtr,
+                                  uint32 resultLength);
+/* The generator state byte of a random buffer. */
+uint8 Cpl_RandomState(Cal_AlignType* contextBuffer);
+
+/* Keep the digest for the following Start (1 to 64 bytes; any other length
+ * stores 0 and is refused). */
+Cal_ReturnType Cpl_SignatureVerifyInitContext(Cal_AlignType* contextBuffer, const uint8* dataPtr, uint8 dataLength);
+Cal_ReturnType Cpl_SignatureGenerateInitContext(Cal_AlignType* contextBuffer, const uint8* dataPtr,
+                                                uint8 dataLength);
+Cal_ReturnType Cpl_SignatureVerifyStart(const void* cfgPtr, Cal_AlignType* contextBuffer,
+                                        const Cal_AsymPublicKeyType* keyPtr);
+Cal_ReturnType Cpl_SignatureVerifyUpdate(const void* cfgPtr, Cal_AlignType* contextBuffer, const uint8* dataPtr,
+                                         uint32 dataLength, uint8* cplState);
+Cal_ReturnType Cpl_SignatureVerifyFinish(const void* cfgPtr, Cal_AlignType* contextBuffer,
+                                         const uint8* signaturePtr, uint32 signatureLength,
+                                         Cal_VerifyResultType* resultPtr);
+Cal_ReturnType Cpl_SignatureGenerateStart(const void* cfgPtr, Cal_AlignType* contextBuffer,
+                                          const Cal_AsymPrivateKeyType* keyPtr);
+Cal_ReturnType Cpl_SignatureGenerateUpdate(const void* cfgPtr, Cal_AlignType* contextBuffer,
+                                           const uint8* dataPtr, uint32 dataLength, uint8* cplState);
+Cal_ReturnType Cpl_SignatureGenerateFinish(const void* cfgPtr, Cal_AlignType* contextBuffer, uint8* resultPtr,
+                                           uint32* resultLengthPtr);
+
+Cal_ReturnType Cpl_CertificateParseStart(const void* cfgPtr, Cal_AlignType* contextBuffer,
+                                         Cal_CertificateParseType* resultPtr);
+Cal_ReturnType Cpl_CertificateParseUpdate(const void* cfgPtr, Cal_AlignType* contextBuffer,
+                                          const uint8* certificatePtr, uint32 certificateLength,
+                                          Cal_CertificateParseType* resultPtr);
+Cal_ReturnType Cpl_CertificateParseFinish(const void* cfgPtr, Cal_AlignType* contextBuffer);
+/* The parser state byte of a certificate buffer. */
+uint8 Cpl_CertificateState(Cal_AlignType* contextBuffer);
 
 #ifdef __cplusplus
 }

@@ -16,12 +16,15 @@ bool Aligned(const Cal_AlignType* buf) { return ((uintptr_t)buf % 4u) == 0u; }
 // row count.
 bool Admit(const Cal_AlignType* buf, bool pointersOk, uint32 stateMask, Cal_ConfigIdType cfgId, uint32 rows) {
   if (buf == nullptr || !pointersOk || !Aligned(buf)) return false;
-  if (buf[0] > 31u || ((1u << buf[0]) & stateMask) == 0u) return false;
+  if (stateMask != 0xFFFFFFFFu && (buf[0] > 31u || ((1u << buf[0]) & stateMask) == 0u)) return false;
   return cfgId < rows;
 }
 
 constexpr uint32 kIdle = 1u << CAL_STATE_IDLE;
 constexpr uint32 kActive = 1u << CAL_STATE_ACTIVE;
+constexpr uint32 kAgain = 1u << CAL_STATE_CALL_AGAIN;
+constexpr uint32 kAny = 0xFFFFFFFFu;
+constexpr uint32 kMaxSignatureSteps = 100u;
 
 Cal_ReturnType After(Cal_AlignType* buf, Cal_ReturnType r, uint32 state) {
   if (r == CAL_E_OK) buf[0] = state;
@@ -233,6 +236,173 @@ Cal_ReturnType Cal_SymBlockDecryptFinish(Cal_ConfigIdType cfgId, Cal_AlignType* 
   if (!Admit(contextBuffer, true, kActive, cfgId, CPL_SYMBLOCK_ROWS)) return CAL_E_NOT_OK;
   return After(contextBuffer, Cpl_SymBlockDecryptFinish(&Cpl_SymBlock_2_kvoVTQ[cfgId], contextBuffer),
                CAL_STATE_IDLE);
+}
+
+/* ---- random generator ---- */
+
+Cal_ReturnType Cal_RandomSeedStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer) {
+  if (!Admit(contextBuffer, true, kIdle, cfgId, CPL_RAND_ROWS)) return CAL_E_NOT_OK;
+  if ((cfgId & 1u) == 0u) {
+    return After(contextBuffer, Cpl_RandomSeedStart(&Cpl_Rand_2_kvoVTQ[cfgId], contextBuffer), CAL_STATE_ACTIVE);
+  }
+  // An odd row reseeds the generator its even row instantiated in this buffer.
+  if (Cpl_RandomState(contextBuffer) != CPL_RAND_READY) return CAL_E_NOT_OK;
+  contextBuffer[0] = CAL_STATE_ACTIVE;
+  return CAL_E_OK;
+}
+
+Cal_ReturnType Cal_RandomSeedUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, const uint8* seedPtr,
+                                    uint32 seedLength) {
+  if (!Admit(contextBuffer, seedPtr != nullptr, kActive | kAgain, cfgId, CPL_RAND_ROWS)) return CAL_E_NOT_OK;
+  if ((cfgId & 1u) != 0u) {
+    const uint8 st = Cpl_RandomState(contextBuffer);
+    if (st != CPL_RAND_READY && st != CPL_RAND_RESEEDING) return CAL_E_NOT_OK;
+  }
+  const Cal_ReturnType r = Cpl_RandomSeedUpdate(&Cpl_Rand_2_kvoVTQ[cfgId], contextBuffer, seedPtr, seedLength);
+  const uint8 st = Cpl_RandomState(contextBuffer);
+  contextBuffer[0] =
+      (r == CAL_E_OK && st != CPL_RAND_READY && st != CPL_RAND_ERROR) ? CAL_STATE_CALL_AGAIN : CAL_STATE_ACTIVE;
+  return r;
+}
+
+Cal_ReturnType Cal_RandomSeedFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer) {
+  if (!Admit(contextBuffer, true, kActive, cfgId, CPL_RAND_ROWS)) return CAL_E_NOT_OK;
+  return After(contextBuffer, Cpl_RandomSeedFinish(&Cpl_Rand_2_kvoVTQ[cfgId], contextBuffer), CAL_STATE_IDLE);
+}
+
+Cal_ReturnType Cal_RandomGenerate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, uint8* resultPtr,
+                                  uint32 resultLength) {
+  if (!Admit(contextBuffer, resultPtr != nullptr, kIdle | kAgain, cfgId, CPL_RAND_ROWS)) return CAL_E_NOT_OK;
+  const Cal_ReturnType r = Cpl_RandomGenerate(&Cpl_Rand_2_kvoVTQ[cfgId], contextBuffer, resultPtr, resultLength);
+  const uint8 st = Cpl_RandomState(contextBuffer);
+  contextBuffer[0] =
+      (r == CAL_E_OK && st != CPL_RAND_READY && st != CPL_RAND_ERROR) ? CAL_STATE_CALL_AGAIN : CAL_STATE_IDLE;
+  return r;
+}
+
+/* ---- signatures ---- */
+
+}  // extern "C"
+
+namespace {
+
+// An Update with a null data pointer and no bytes is accepted without
+// looking at the state or the cfgId.
+bool EmptySignatureUpdate(const Cal_AlignType* buf, const uint8* data, uint32 len) {
+  return buf != nullptr && data == nullptr && len == 0u && Aligned(buf);
+}
+
+// Runs up to kMaxSignatureSteps steps; word 0 tells whether more follow.
+template <class Step>
+Cal_ReturnType SignatureSteps(Cal_AlignType* buf, Step step) {
+  uint8 status = CPL_STEP_MORE;
+  Cal_ReturnType r = CAL_E_OK;
+  for (uint32 i = 0u; i < kMaxSignatureSteps && status == CPL_STEP_MORE; ++i) {
+    r = step(&status);
+    if (r != CAL_E_OK) break;
+  }
+  buf[0] = (r == CAL_E_OK && status == CPL_STEP_MORE) ? CAL_STATE_CALL_AGAIN : CAL_STATE_ACTIVE;
+  return r;
+}
+
+}  // namespace
+
+extern "C" {
+
+Cal_ReturnType Cal_SignatureVerifyInitContext(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                              const uint8* dataPtr, uint8 dataLength) {
+  if (!Admit(contextBuffer, dataPtr != nullptr, kAny, cfgId, CPL_SIG_ROWS)) return CAL_E_NOT_OK;
+  contextBuffer[0] = CAL_STATE_IDLE;
+  return Cpl_SignatureVerifyInitContext(contextBuffer, dataPtr, dataLength);
+}
+
+Cal_ReturnType Cal_SignatureVerifyStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                        const Cal_AsymPublicKeyType* keyPtr) {
+  if (!Admit(contextBuffer, keyPtr != nullptr, kIdle, cfgId, CPL_SIG_ROWS)) return CAL_E_NOT_OK;
+  return After(contextBuffer, Cpl_SignatureVerifyStart(&Cpl_Sig_2_kvoVTQ[cfgId], contextBuffer, keyPtr),
+               CAL_STATE_ACTIVE);
+}
+
+Cal_ReturnType Cal_SignatureVerifyUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, const uint8* dataPtr,
+                                         uint32 dataLength) {
+  if (EmptySignatureUpdate(contextBuffer, dataPtr, dataLength)) return CAL_E_OK;
+  if (!Admit(contextBuffer, dataPtr != nullptr, kActive | kAgain, cfgId, CPL_SIG_ROWS)) return CAL_E_NOT_OK;
+  return SignatureSteps(contextBuffer, [&](uint8* status) {
+    return Cpl_SignatureVerifyUpdate(&Cpl_Sig_2_kvoVTQ[cfgId], contextBuffer, dataPtr, dataLength, status);
+  });
+}
+
+Cal_ReturnType Cal_SignatureVerifyFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                         const uint8* signaturePtr, uint32 signatureLength,
+                                         Cal_VerifyResultType* resultPtr) {
+  if (!Admit(contextBuffer, signaturePtr != nullptr && resultPtr != nullptr, kActive, cfgId, CPL_SIG_ROWS))
+    return CAL_E_NOT_OK;
+  return After(contextBuffer,
+               Cpl_SignatureVerifyFinish(&Cpl_Sig_2_kvoVTQ[cfgId], contextBuffer, signaturePtr, signatureLength,
+                                         resultPtr),
+               CAL_STATE_IDLE);
+}
+
+Cal_ReturnType Cal_SignatureGenerateInitContext(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                                const uint8* dataPtr, uint8 dataLength) {
+  if (!Admit(contextBuffer, dataPtr != nullptr, kAny, cfgId, CPL_SIG_ROWS)) return CAL_E_NOT_OK;
+  contextBuffer[0] = CAL_STATE_IDLE;
+  return Cpl_SignatureGenerateInitContext(contextBuffer, dataPtr, dataLength);
+}
+
+Cal_ReturnType Cal_SignatureGenerateStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                          const Cal_AsymPrivateKeyType* keyPtr) {
+  if (!Admit(contextBuffer, keyPtr != nullptr, kIdle, cfgId, CPL_SIG_ROWS)) return CAL_E_NOT_OK;
+  return After(contextBuffer, Cpl_SignatureGenerateStart(&Cpl_Sig_2_kvoVTQ[cfgId], contextBuffer, keyPtr),
+               CAL_STATE_ACTIVE);
+}
+
+Cal_ReturnType Cal_SignatureGenerateUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                           const uint8* dataPtr, uint32 dataLength) {
+  if (EmptySignatureUpdate(contextBuffer, dataPtr, dataLength)) return CAL_E_OK;
+  if (!Admit(contextBuffer, dataPtr != nullptr && dataLength != 0u, kActive | kAgain, cfgId, CPL_SIG_ROWS))
+    return CAL_E_NOT_OK;
+  return SignatureSteps(contextBuffer, [&](uint8* status) {
+    return Cpl_SignatureGenerateUpdate(&Cpl_Sig_2_kvoVTQ[cfgId], contextBuffer, dataPtr, dataLength, status);
+  });
+}
+
+Cal_ReturnType Cal_SignatureGenerateFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer, uint8* resultPtr,
+                                           uint32* resultLengthPtr) {
+  if (!Admit(contextBuffer, resultPtr != nullptr && resultLengthPtr != nullptr, kActive, cfgId, CPL_SIG_ROWS))
+    return CAL_E_NOT_OK;
+  return After(contextBuffer,
+               Cpl_SignatureGenerateFinish(&Cpl_Sig_2_kvoVTQ[cfgId], contextBuffer, resultPtr, resultLengthPtr),
+               CAL_STATE_IDLE);
+}
+
+/* ---- certificates ---- */
+
+Cal_ReturnType Cal_CertificateParseStart(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                         Cal_CertificateParseType* resultPtr) {
+  if (!Admit(contextBuffer, resultPtr != nullptr, kIdle, cfgId, CPL_CERT_ROWS)) return CAL_E_NOT_OK;
+  return After(contextBuffer, Cpl_CertificateParseStart(&Cpl_Cert_2_kvoVTQ[cfgId], contextBuffer, resultPtr),
+               CAL_STATE_ACTIVE);
+}
+
+Cal_ReturnType Cal_CertificateParseUpdate(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer,
+                                          const uint8* certificatePtr, uint32 certificateLength,
+                                          Cal_CertificateParseType* resultPtr) {
+  if (!Admit(contextBuffer, certificatePtr != nullptr && certificateLength != 0u && resultPtr != nullptr,
+             kActive | kAgain, cfgId, CPL_CERT_ROWS))
+    return CAL_E_NOT_OK;
+  const Cal_ReturnType r =
+      Cpl_CertificateParseUpdate(&Cpl_Cert_2_kvoVTQ[cfgId], contextBuffer, certificatePtr, certificateLength, resultPtr);
+  const uint8 st = Cpl_CertificateState(contextBuffer);
+  contextBuffer[0] = (r == CAL_E_OK && st != CPL_CERT_FINISHED && st != CPL_CERT_COMPLETE && st != CPL_CERT_ERROR)
+                         ? CAL_STATE_CALL_AGAIN
+                         : CAL_STATE_ACTIVE;
+  return r;
+}
+
+Cal_ReturnType Cal_CertificateParseFinish(Cal_ConfigIdType cfgId, Cal_AlignType* contextBuffer) {
+  if (!Admit(contextBuffer, true, kActive | kAgain, cfgId, CPL_CERT_ROWS)) return CAL_E_NOT_OK;
+  return After(contextBuffer, Cpl_CertificateParseFinish(&Cpl_Cert_2_kvoVTQ[cfgId], contextBuffer), CAL_STATE_IDLE);
 }
 
 }  // extern "C"

@@ -156,6 +156,8 @@ Cal_ReturnType Cpl_MacVerifyFinish(const void*, Cal_AlignType* contextBuffer, co
 
 /* ---- symmetric modes ---- */
 
+}  // extern "C"
+
 namespace {
 
 Cal_ReturnType SymStart(const void* cfgPtr, Cal_AlignType* contextBuffer, const Cal_SymKeyType* keyPtr,
@@ -213,6 +215,8 @@ Cal_ReturnType SymFinish(const void* cfgPtr, Cal_AlignType* contextBuffer, uint8
 
 }  // namespace
 
+extern "C" {
+
 Cal_ReturnType Cpl_SymEncryptStart(const void* cfgPtr, Cal_AlignType* contextBuffer, const Cal_SymKeyType* keyPtr,
                                    const uint8* InitVectorPtr, uint32 InitVectorLength) {
   return SymStart(cfgPtr, contextBuffer, keyPtr, InitVectorPtr, InitVectorLength, true);
@@ -239,6 +243,8 @@ Cal_ReturnType Cpl_SymDecryptFinish(const void* cfgPtr, Cal_AlignType* contextBu
 }
 
 /* ---- single blocks ---- */
+
+}  // extern "C"
 
 namespace {
 
@@ -271,6 +277,8 @@ Cal_ReturnType BlockUpdate(const void* cfgPtr, Cal_AlignType* contextBuffer, con
 }
 
 }  // namespace
+
+extern "C" {
 
 Cal_ReturnType Cpl_SymBlockEncryptStart(const void* cfgPtr, Cal_AlignType* contextBuffer,
                                         const Cal_SymKeyType* keyPtr) {
