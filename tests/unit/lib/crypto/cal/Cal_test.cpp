@@ -90,6 +90,7 @@ TEST(CalFrame, RefusalsOfEveryServiceWriteNothing) {
     uint32 state;   // the accepted state
     uint32 badCfg;  // first cfgId past the table
     bool hasArg;    // takes a required pointer besides the buffer
+    uint32 mask;    // word 0 values accepted (bit per value)
     // Calls the service; `nullArg` replaces the first required pointer
     // after the buffer with null.
     Cal_ReturnType (*call)(Cal_ConfigIdType, Cal_AlignType*, bool nullArg, const Cal_SymKeyType*, uint8*, uint8*,
@@ -97,74 +98,131 @@ TEST(CalFrame, RefusalsOfEveryServiceWriteNothing) {
   };
 #define NUL(p) (nullArg ? nullptr : (p))
   const Service services[] = {
-      {"HashStart", 0, 3, false, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*, uint8*, uint8*, uint32*,
+      {"HashStart", 0, 3, false, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*, uint8*, uint8*, uint32*,
                              Cal_VerifyResultType*) { return Cal_HashStart(c, b); }},
-      {"HashUpdate", 1, 3, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
+      {"HashUpdate", 1, 3, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
                               uint8*, uint32*, Cal_VerifyResultType*) { return Cal_HashUpdate(c, b, NUL(d), 4); }},
-      {"HashFinish", 1, 3, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
+      {"HashFinish", 1, 3, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
                               uint8* o, uint32* l,
                               Cal_VerifyResultType*) { return Cal_HashFinish(c, b, NUL(o), l, FALSE); }},
-      {"MacGenerateStart", 0, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k, uint8*,
+      {"MacGenerateStart", 0, 2, true, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k, uint8*,
                                     uint8*, uint32*,
                                     Cal_VerifyResultType*) { return Cal_MacGenerateStart(c, b, NUL(k)); }},
-      {"MacGenerateUpdate", 1, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
+      {"MacGenerateUpdate", 1, 2, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
                                      uint8* d, uint8*, uint32*,
                                      Cal_VerifyResultType*) { return Cal_MacGenerateUpdate(c, b, NUL(d), 4); }},
-      {"MacGenerateFinish", 1, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
+      {"MacGenerateFinish", 1, 2, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
                                      uint8* o, uint32* l, Cal_VerifyResultType*) {
          return Cal_MacGenerateFinish(c, b, o, NUL(l), TRUE);
        }},
-      {"MacVerifyStart", 0, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k, uint8*,
+      {"MacVerifyStart", 0, 2, true, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k, uint8*,
                                   uint8*, uint32*, Cal_VerifyResultType*) { return Cal_MacVerifyStart(c, b, NUL(k)); }},
-      {"MacVerifyUpdate", 1, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
+      {"MacVerifyUpdate", 1, 2, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
                                    uint8*, uint32*,
                                    Cal_VerifyResultType*) { return Cal_MacVerifyUpdate(c, b, NUL(d), 4); }},
-      {"MacVerifyFinish", 1, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
+      {"MacVerifyFinish", 1, 2, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
                                    uint8*, uint32*, Cal_VerifyResultType* v) {
          return Cal_MacVerifyFinish(c, b, d, 16, NUL(v));
        }},
-      {"SymEncryptStart", 0, 4, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
+      {"SymEncryptStart", 0, 4, true, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
                                    uint8* d, uint8*, uint32*, Cal_VerifyResultType*) {
          return Cal_SymEncryptStart(c, b, k, NUL(d), 16);
        }},
-      {"SymEncryptUpdate", 1, 4, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
+      {"SymEncryptUpdate", 1, 4, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
                                     uint8* o, uint32* l, Cal_VerifyResultType*) {
          return Cal_SymEncryptUpdate(c, b, d, 16, NUL(o), l);
        }},
-      {"SymEncryptFinish", 1, 4, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
+      {"SymEncryptFinish", 1, 4, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
                                     uint8* o, uint32* l,
                                     Cal_VerifyResultType*) { return Cal_SymEncryptFinish(c, b, o, NUL(l)); }},
-      {"SymDecryptStart", 0, 4, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
+      {"SymDecryptStart", 0, 4, true, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
                                    uint8* d, uint8*, uint32*, Cal_VerifyResultType*) {
          return Cal_SymDecryptStart(c, b, NUL(k), d, 16);
        }},
-      {"SymDecryptUpdate", 1, 4, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
+      {"SymDecryptUpdate", 1, 4, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d,
                                     uint8* o, uint32* l, Cal_VerifyResultType*) {
          return Cal_SymDecryptUpdate(c, b, NUL(d), 16, o, l);
        }},
-      {"SymDecryptFinish", 1, 4, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
+      {"SymDecryptFinish", 1, 4, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*,
                                     uint8* o, uint32* l,
                                     Cal_VerifyResultType*) { return Cal_SymDecryptFinish(c, b, NUL(o), l); }},
-      {"SymBlockEncryptStart", 0, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
+      {"SymBlockEncryptStart", 0, 2, true, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
                                         uint8*, uint8*, uint32*,
                                         Cal_VerifyResultType*) { return Cal_SymBlockEncryptStart(c, b, NUL(k)); }},
-      {"SymBlockEncryptUpdate", 1, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
+      {"SymBlockEncryptUpdate", 1, 2, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
                                          uint8* d, uint8* o, uint32* l, Cal_VerifyResultType*) {
          return Cal_SymBlockEncryptUpdate(c, b, d, 16, o, NUL(l));
        }},
-      {"SymBlockEncryptFinish", 1, 2, false, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*, uint8*,
+      {"SymBlockEncryptFinish", 1, 2, false, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*, uint8*,
                                          uint8*, uint32*,
                                          Cal_VerifyResultType*) { return Cal_SymBlockEncryptFinish(c, b); }},
-      {"SymBlockDecryptStart", 0, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
+      {"SymBlockDecryptStart", 0, 2, true, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType* k,
                                         uint8*, uint8*, uint32*,
                                         Cal_VerifyResultType*) { return Cal_SymBlockDecryptStart(c, b, NUL(k)); }},
-      {"SymBlockDecryptUpdate", 1, 2, true, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
+      {"SymBlockDecryptUpdate", 1, 2, true, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
                                          uint8* d, uint8* o, uint32* l, Cal_VerifyResultType*) {
          return Cal_SymBlockDecryptUpdate(c, b, NUL(d), 16, o, l);
        }},
-      {"SymBlockDecryptFinish", 1, 2, false, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*, uint8*,
+      {"SymBlockDecryptFinish", 1, 2, false, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*, uint8*,
                                          uint8*, uint32*,
                                          Cal_VerifyResultType*) { return Cal_SymBlockDecryptFinish(c, b); }},
+      {"RandomSeedStart", 0, 6, false, 1u << 0, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*,
+                                                    uint8*, uint8*, uint32*,
+                                                    Cal_VerifyResultType*) { return Cal_RandomSeedStart(c, b); }},
+      {"RandomSeedUpdate", 1, 6, true, 6u, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
+                                              uint8* d, uint8*, uint32*,
+                                              Cal_VerifyResultType*) { return Cal_RandomSeedUpdate(c, b, NUL(d), 32); }},
+      {"RandomSeedFinish", 1, 6, false, 1u << 1, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*,
+                                                    uint8*, uint8*, uint32*,
+                                                    Cal_VerifyResultType*) { return Cal_RandomSeedFinish(c, b); }},
+      {"RandomGenerate", 0, 6, true, 5u, [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*,
+                                            uint8*, uint8* o, uint32*,
+                                            Cal_VerifyResultType*) { return Cal_RandomGenerate(c, b, NUL(o), 16); }},
+      {"SignatureVerifyInitContext", 0, 6, true, 0xFFFFFFFFu,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d, uint8*, uint32*,
+          Cal_VerifyResultType*) { return Cal_SignatureVerifyInitContext(c, b, NUL(d), 20); }},
+      {"SignatureVerifyStart", 0, 6, true, 1u << 0,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*, uint8*, uint32*,
+          Cal_VerifyResultType*) {
+         static const Cal_AsymPublicKeyType pub{};
+         return Cal_SignatureVerifyStart(c, b, NUL(&pub));
+       }},
+      {"SignatureVerifyUpdate", 1, 6, true, 6u,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d, uint8*, uint32*,
+          Cal_VerifyResultType*) { return Cal_SignatureVerifyUpdate(c, b, NUL(d), 16); }},
+      {"SignatureVerifyFinish", 1, 6, true, 1u << 1,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d, uint8*, uint32*,
+          Cal_VerifyResultType* v) { return Cal_SignatureVerifyFinish(c, b, d, 16, NUL(v)); }},
+      {"SignatureGenerateInitContext", 0, 6, true, 0xFFFFFFFFu,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d, uint8*, uint32*,
+          Cal_VerifyResultType*) { return Cal_SignatureGenerateInitContext(c, b, NUL(d), 20); }},
+      {"SignatureGenerateStart", 0, 6, true, 1u << 0,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*, uint8*, uint32*,
+          Cal_VerifyResultType*) {
+         static const Cal_AsymPrivateKeyType priv{};
+         return Cal_SignatureGenerateStart(c, b, NUL(&priv));
+       }},
+      {"SignatureGenerateUpdate", 1, 6, true, 6u,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d, uint8*, uint32*,
+          Cal_VerifyResultType*) { return Cal_SignatureGenerateUpdate(c, b, d, nullArg ? 0u : 1u); }},
+      {"SignatureGenerateFinish", 1, 6, true, 1u << 1,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*, uint8* o, uint32* l,
+          Cal_VerifyResultType*) { return Cal_SignatureGenerateFinish(c, b, NUL(o), l); }},
+      {"CertificateParseStart", 0, 1, true, 1u << 0,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8*, uint8*, uint32*,
+          Cal_VerifyResultType*) {
+         static Cal_CertificateParseType res;
+         return Cal_CertificateParseStart(c, b, NUL(&res));
+       }},
+      {"CertificateParseUpdate", 1, 1, true, 6u,
+       [](Cal_ConfigIdType c, Cal_AlignType* b, bool nullArg, const Cal_SymKeyType*, uint8* d, uint8*, uint32*,
+          Cal_VerifyResultType*) {
+         static Cal_CertificateParseType res;
+         return Cal_CertificateParseUpdate(c, b, d, nullArg ? 0u : 16u, &res);
+       }},
+      {"CertificateParseFinish", 1, 1, false, 6u, [](Cal_ConfigIdType c, Cal_AlignType* b, bool, const Cal_SymKeyType*,
+                                                     uint8*, uint8*, uint32*,
+                                                     Cal_VerifyResultType*) { return Cal_CertificateParseFinish(c, b); }},
   };
 #undef NUL
 
@@ -183,7 +241,8 @@ TEST(CalFrame, RefusalsOfEveryServiceWriteNothing) {
     const Case cases[] = {
         {"null buffer", nullptr, s.state, 0, false},
         {"address not a multiple of 4", odd, s.state, 0, false},
-        {"wrong state", good, s.state == 0 ? 1u : 0u, 0, false},
+        {"state 0", good, 0u, 0, false},
+        {"state 1", good, 1u, 0, false},
         {"state 2", good, 2u, 0, false},
         {"state 7", good, 7u, 0, false},
         {"cfgId past the table", good, s.state, static_cast<Cal_ConfigIdType>(s.badCfg), false},
@@ -192,6 +251,7 @@ TEST(CalFrame, RefusalsOfEveryServiceWriteNothing) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       if (c.nullArg && !s.hasArg) continue;
+      if (c.buf == good && c.cfg == 0 && !c.nullArg && (s.mask >> c.state & 1u) != 0u) continue;  // accepted
       std::memset(store, 0x5A, sizeof store);
       if (c.buf == good) good[0] = c.state;
       std::vector<uint8> before(reinterpret_cast<uint8*>(store), reinterpret_cast<uint8*>(store) + sizeof store);
