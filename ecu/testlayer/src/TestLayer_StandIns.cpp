@@ -36,15 +36,10 @@
 
 TESTLAYER_STUB_VOID(VECU_STUB_VOID)
 
-// What the CAN interface and the PDU router call: an absent module answers
+// What the CAN interface calls: an absent module answers
 // as an uninitialised one.
 VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_RxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_TxConfirmation, PduIdType)
-VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_StartOfReception, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, PduLengthType, PduLengthType*)
-VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_CopyRxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, PduLengthType*)
-VECU_STUB_IGNORE(CDDtoLinTP_RxIndication, PduIdType, NotifResultType)
-VECU_STUB_ANSWER(BufReq_ReturnType, CDDtoLinTP_CopyTxData, BUFREQ_E_NOT_OK, PduIdType, PduInfoType*, RetryInfoType*, PduLengthType*)
-VECU_STUB_IGNORE(CDDtoLinTP_TxConfirmation, PduIdType, NotifResultType)
 
 // Com's notifications of the test I-PDUs do nothing; the keep-alive callout
 // lets Com go on with the I-PDU.
