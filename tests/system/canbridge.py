@@ -41,6 +41,11 @@ From a script or a Python prompt, without a test:
     ...                                          # bridge.ecu is the Vecu
 
 Both end when Python exits (or by bridge.close() and bridge.ecu.stop()).
+A request that resets the ECU restarts the process; the bridge follows it:
+
+    bridge.expect_reset()
+    ...                                          # send 11 01, take its answer
+    bridge = bridge.follow_reset(pcap="can2.pcap")   # on the new start
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
@@ -49,6 +54,7 @@ The bridge uses its own tool connection and event receiver.
 
 import atexit
 import collections
+import contextlib
 import os
 import struct
 import threading
@@ -110,6 +116,8 @@ class CanBridge:
 
     def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS):
         self.paced = paced
+        self.ecu = ecu
+        self.controllers = controllers
         self.link = ecu.connect()
         names = self.link.devices()
         self.devs = [names.index(n) for n in controllers]
@@ -125,6 +133,7 @@ class CanBridge:
         self.error = None
         self._stop = threading.Event()
         self._loop = None
+        self._ended = False     # the ECU's event connection has closed
         self._halt = threading.Event()
         self._link_lock = threading.RLock()  # one request on the tool connection at a time
 
@@ -240,6 +249,34 @@ class CanBridge:
         self._reader.join(wall_s)
         return not self._reader.is_alive()
 
+    def expect_reset(self):
+        """Before a request that makes the ECU reset itself (an ECU reset,
+        a jump to the programming session): see follow_reset()."""
+        self.ecu.expect_restart()
+
+    def follow_reset(self, pcap=None, wall_s=120.0):
+        """After a request that resets the ECU (expect_reset() called before
+        it): steps on until the ECU has reset itself, closes this bridge (its
+        pcap written) and returns a bridge on the new start of the same
+        process, stepping in the background if this one did."""
+        running = self._loop is not None
+        if not running:
+            self.run()
+        # The old start's tool link ends with the reset, and the stepping
+        # loop with it; a loop still stepping after wall_s means no reset.
+        self._loop.join(wall_s)
+        if self._loop.is_alive():
+            raise AssertionError("the ECU did not reset itself")
+        self.wait_for_end()
+        with contextlib.suppress(Exception):  # the loop's error: the link that ended
+            self.close()
+        self.ecu.follow_restart()
+        bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers)
+        atexit.register(lambda: bridge._stop.is_set() or bridge.close())
+        if running:
+            bridge.run()
+        return bridge
+
     def write_pcap(self):
         """Writes the frames recorded so far to the pcap file (when one was
         given), in the order of their ECU times."""
@@ -301,7 +338,9 @@ class CanBridge:
         except Exception as e:  # reported to the test by the stepping side
             if not self._stop.is_set():
                 self.error = e
+        finally:
             with self.lock:
+                self._ended = True
                 self.lock.notify_all()
 
     def _stamp_written(self, key):
@@ -356,7 +395,7 @@ class CanBridge:
         # next write pass, whatever the host's load, so the ECU's timers
         # never see a frame take longer than it takes in ECU time.
         with self.lock:
-            ok = self.lock.wait_for(lambda: self.error is not None or (
+            ok = self.lock.wait_for(lambda: self.error is not None or self._ended or (
                 self.ecu_ms is not None and (target is None or self.ecu_ms >= target) and self._idle > idle),
                 timeout=30)
             if ok:
@@ -369,6 +408,8 @@ class CanBridge:
         if not ok:
             self._raise_error()
             raise AssertionError("the clock's Ticks events did not arrive")
+        if self._ended:
+            raise LinkError("the ECU's event connection has ended")
 
     def _end_of_step(self):
         """Every write of the step has been matched with its report, or never
@@ -424,7 +465,6 @@ def start(paced=True, pcap=None, **vecu_kwargs):
     closed and the ECU ended when Python exits."""
     ecu = start_vecu(None, **vecu_kwargs)
     bridge = CanBridge(ecu, paced=paced, pcap=pcap)
-    bridge.ecu = ecu
     atexit.register(lambda: bridge._stop.is_set() or bridge.close())  # before the ECU's stop
     bridge.run()
     return bridge

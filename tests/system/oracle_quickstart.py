@@ -111,7 +111,7 @@ class QuickstartPage(unittest.TestCase):
 
     def test_can_pcap_decodes_to_iso_tp_and_uds(self):
         frames = []
-        for name in ("can.pcap", "can2.pcap"):  # before and after the restart
+        for name in ("can.pcap", "can2.pcap", "can3.pcap"):  # before and after the reset and the restart
             frames += tshark_fields(self.pcap(name),
                                     ["-o", "iso15765.can.ids:0x740,0x760", "-d", "iso15765.subdissector,uds"],
                                     ["can.id", "uds.sid", "uds.reply", "uds.rdbi.data_identifier",
@@ -120,7 +120,7 @@ class QuickstartPage(unittest.TestCase):
         self.assertFalse([f for f in frames if f["_ws.malformed"]], "malformed frames")
         # tshark shows an answer's service id without the reply bit, and the reply flag.
         seen = {(int(f["uds.sid"], 16), f["uds.reply"]) for f in frames}
-        for sid in (0x10, 0x22, 0x27, 0x2E, 0x31, 0x19, 0x14):
+        for sid in (0x10, 0x22, 0x27, 0x2E, 0x11, 0x31, 0x19, 0x14):
             self.assertIn((sid, "0x00"), seen)
             self.assertIn((sid, "0x01"), seen)
         # The VIN's answer is a multi-frame transfer: it decodes only reassembled.
