@@ -159,6 +159,15 @@ class QuickstartPage(unittest.TestCase):
         # Without the option tshark does not take the port for SOME/IP.
         self.assertFalse(tshark_fields(pcap, [], ["frame.number"], "someipsd"))
 
+    def test_the_ecu_takes_the_dhcp_lease_of_the_lease_file(self):
+        with open(os.path.join(self.root, "run", "dnsmasq.leases"), encoding="utf-8") as f:
+            expiry, mac, address = f.read().split()[:3]
+        acks = tshark_fields(self.pcap("eth.pcap"), [], ["dhcp.hw.mac_addr", "dhcp.ip.your"],
+                             "dhcp.option.dhcp == 5 && !vlan")
+        self.assertIn({"dhcp.hw.mac_addr": mac, "dhcp.ip.your": address}, acks)
+        self.assertRegex(address, r"^160\.48\.199\.1(5\d|60)$")
+        self.assertIn(f"lease: {mac} {address}", self.results[-2][3])  # the Ethernet session's output
+
 
 if __name__ == "__main__":
     unittest.main()
