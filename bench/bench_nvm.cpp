@@ -16,8 +16,16 @@
 #include "Fls_FakeHW.h"
 #include "MemIf.h"
 #include "NvM_Prv.h"
+#include "Rte_ClientServer.h"
 
 extern "C" {
+// The test blocks' job-end calls of the RTE: nothing behind them.
+#define BENCH_NVM_JOB_FINISHED(block, runnable)                                                   \
+  Std_ReturnType Rte_Call_NvM_SBTLwiRte_NvM_##block##_Finished_JobFinished(uint8, NvM_RequestResultType) { \
+    return E_OK;                                                                                  \
+  }
+RTE_CS_NVM_JOB_FINISHED(BENCH_NVM_JOB_FINISHED)
+#undef BENCH_NVM_JOB_FINISHED
 void Os_SuspendAllInterrupts(void) {}
 void Os_ResumeAllInterrupts(void) {}
 EcuM_ShutdownTargetInfoType EcuM_Qx_dataShutdownInfo_st;

@@ -1,36 +1,21 @@
-// The RTE data elements of DIDs 0xFE55 and 0xFE56 and the RTE ports behind
-// them, until the RTE generates these ports itself.
+// The accessors of DIDs 0xFE55 and 0xFE56 over the RTE: a read takes the
+// value the test client last sent, a write goes to the RTE's port, which
+// keeps it and activates the test client's waitpoint.
 #include "Dcm_FE55FE56.h"
 
-#include "Rte.h"
-
 extern "C" {
-uint32 Rte_Dcm_DataServices_FE55_Rx_u32;
-uint32 Rte_Dcm_DataServices_FE56_Rx_u32;
-uint32 Rte_Dcm_DataServices_FE55_Tx_u32;
-uint32 Rte_Dcm_DataServices_FE56_Tx_u32;
-
-Std_ReturnType Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE55_Data(uint32 Data) {
-  Rte_Dcm_DataServices_FE55_Tx_u32 = Data;
-  return Rte_ActivateRE(&Rte_RE_CONTAINER_CPT_kvo_SBTLwiRte_Dcm_Client_DRE_DataServices_SBTLwiRte_DcmDspData_FE55_Waitpoint);
-}
-Std_ReturnType Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE56_Data(uint32 Data) {
-  Rte_Dcm_DataServices_FE56_Tx_u32 = Data;
-  return Rte_ActivateRE(&Rte_RE_CONTAINER_CPT_kvo_SBTLwiRte_Dcm_Client_DRE_DataServices_SBTLwiRte_DcmDspData_FE56_Waitpoint);
-}
-
 Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE55(uint32* Data) {
   if (Data == nullptr) {
     return E_NOT_OK;
   }
-  *Data = Rte_Dcm_DataServices_FE55_Rx_u32;
+  *Data = Rte_Rx_000048_Data;
   return E_OK;
 }
 Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE56(uint32* Data) {
   if (Data == nullptr) {
     return E_NOT_OK;
   }
-  *Data = Rte_Dcm_DataServices_FE56_Rx_u32;
+  *Data = Rte_Rx_000049_Data;
   return E_OK;
 }
 Std_ReturnType Dcm_WriteDidSignal_SBTLwiRte_DcmDspData_FE55(uint32 Data) {

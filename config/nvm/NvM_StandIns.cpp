@@ -1,10 +1,7 @@
 // Stand-ins for the owners of NVRAM blocks that are not built yet (the test
 // layer's NVRAM client and the Dcm's data identifier 0xFD00). They give block
-// 15's RAM block and defaults; the callbacks accept every job.
+// 15's RAM block and defaults.
 #include "NvM_StandIns.h"
-
-#define NVM_STANDIN_JOB_FINISHED(name) \
-  Std_ReturnType Rte_Call_NvM_SBTLwiRte_NvM_##name##_Finished_JobFinished(uint8, NvM_RequestResultType) { return E_OK; }
 
 extern "C" {
 
@@ -17,12 +14,5 @@ const uint8 NvmTestDataDefault[NVM_TEST_DATA_SIZE] = {
     NVM_TD8(0u), NVM_TD8(8u), NVM_TD8(16u), NVM_TD8(24u), NVM_TD8(32u),
     NVM_TD8(40u), NVM_TD8(48u), NVM_TD8(56u), NVM_TD8(64u), NVM_TD8(72u),
 };
-
-NVM_STANDIN_JOB_FINISHED(Block1_Byte1)
-NVM_STANDIN_JOB_FINISHED(Block2_Byte2)
-NVM_STANDIN_JOB_FINISHED(Block3_Byte4)
-NVM_STANDIN_JOB_FINISHED(Block4_MaxSectorSize)
-NVM_STANDIN_JOB_FINISHED(Block_Dataset)
-NVM_STANDIN_JOB_FINISHED(Block_Redundant)
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 // What the NVRAM blocks' owners that are not built yet give the NVRAM
-// manager: the test layer's job-finished callbacks, block 15's RAM block and
-// defaults. The test layer's RAM blocks are its own (TestLayer.h).
+// manager: block 15's RAM block and defaults. The job-finished callbacks of
+// the test blocks are the RTE's (declared here as the block table calls them). The test layer's RAM blocks are its own (TestLayer.h).
 #pragma once
 
 #include "NvM_Cfg.h"

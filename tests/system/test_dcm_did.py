@@ -170,8 +170,8 @@ class DidReadWriteTest(DidCase):
                 gdb.settle()
                 self.assertEqual(gdb.lines("RTEWRITE"), ["RTEWRITE FE56 12345678", "RTEWRITE FE55 78563412"])
                 with ProcessMemory(self.ecu.proc.pid) as memory:
-                    self.assertEqual(memory.read("Rte_Dcm_DataServices_FE56_Tx_u32", "<I"), 0x12345678)
-                    self.assertEqual(memory.read("Rte_Dcm_DataServices_FE55_Tx_u32", "<I"), 0x78563412)
+                    self.assertEqual(memory.read("Rte_Rx_000037_Data", "<I"), 0x12345678)
+                    self.assertEqual(memory.read("Rte_Rx_000036_Data", "<I"), 0x78563412)
                 result, vin = gdb.call_out("Dcm_GetVin", None, data=b"\xee" * 17)
                 self.assertEqual(result & 0xFF, E_OK)
                 self.assertEqual(vin, bytes(17))

@@ -1,8 +1,9 @@
 // Client calls of the DoIP module: the user callbacks forward to the DoIP
-// user component, those of the test activation type 0xFF to the test layer.
+// user component, those of the test activation type 0xFF to the DoIP test
+// component. Arguments and results pass unchanged.
 #include "DoIP_User.h"
+#include "Rte_ClientServer.h"
 #include "Rte_DoIP.h"
-#include "TestLayer_DoIP.h"
 
 extern "C" {
 
@@ -17,33 +18,33 @@ Std_ReturnType Rte_Call_DoIP_CBTriggerGIDSynchronization_TriggerGIDSynchronizati
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationAuthentication(
-    boolean* flag, const uint8*, const uint8*) {
-  return SWC_TarvoRoutingActivationAuthentication(flag, nullptr, nullptr);
+    boolean* flag, const uint8* req, const uint8* res) {
+  return SWC_TarvoRoutingActivationAuthentication(flag, req, res);
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_TarvoRoutingActivation_RoutingActivationConfirmation(
-    boolean* flag, const uint8*, const uint8*) {
-  return SWC_TarvoRoutingActivationConfirmation(flag, nullptr, nullptr);
+    boolean* flag, const uint8* req, const uint8* res) {
+  return SWC_TarvoRoutingActivationConfirmation(flag, req, res);
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationAuthentication(
-    boolean* flag, const uint8*, const uint8*) {
-  return SWC_KestrumRoutingActivationAuthentication(flag, nullptr, nullptr);
+    boolean* flag, const uint8* req, const uint8* res) {
+  return SWC_KestrumRoutingActivationAuthentication(flag, req, res);
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_KestrumRoutingActivation_RoutingActivationConfirmation(
-    boolean* flag, const uint8*, const uint8*) {
-  return SWC_KestrumRoutingActivationConfirmation(flag, nullptr, nullptr);
+    boolean* flag, const uint8* req, const uint8* res) {
+  return SWC_KestrumRoutingActivationConfirmation(flag, req, res);
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationAuthentication(
     boolean* flag, const uint8* req, uint8* res) {
-  return RE_SBTLwiRte_DoIP_RoutingActivationAuthentication(flag, req, res);
+  return RE_CBDoIPRoutingActivation_ZURURoutingActivationAuthentication(flag, req, res);
 }
 
 Std_ReturnType Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationConfirmation(
     boolean* flag, const uint8* req, uint8* res) {
-  return RE_SBTLwiRte_DoIP_RoutingActivationConfirmation(flag, req, res);
+  return RE_CBDoIPRoutingActivation_ZURURoutingActivationConfirmation(flag, req, res);
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Stand-ins for what the test layer does not build yet: the test
 // components' runnables, their Com, LdCom, CAN and LIN transport callbacks,
-// the test cases of ids 1 to 24 and the test clients. Each keeps the answer
+// the test cases of ids 1 to 24 and the test clients (the runnables behind
+// the RTE's client-server calls stand in from TestLayer_CsStandIns.cpp). Each keeps the answer
 // an absent component gives; the pieces leave this file as they are built.
 //
 // A stand-in test case does nothing in its action and stops at its first
@@ -12,7 +13,6 @@
 #include "SBTLwiRte.h"
 #include "TestLayer.h"
 #include "TestLayer_Dcm.h"
-#include "TestLayer_DoIP.h"
 #include "kvoCObt_Cfg.h"
 #include "vecu_Stub.h"
 
@@ -86,35 +86,8 @@ extern "C" Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {
   return E_OK;
 }
 
-// The diagnostic manager's side: the test client's routines answer E_OK and
-// leave their outputs as they are; the diagnosis test component's routine
-// and FiM read work.
+// The diagnosis test component's routine and FiM read work.
 extern "C" {
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Start(uint8, uint8, uint8, uint8*, uint8*,
-                                                                                  uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Stop(uint8, uint8, uint8, uint8*, uint8*,
-                                                                                 uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_RequestResults(uint8, uint8*, uint8*,
-                                                                                           uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Start(const uint8*, uint8, uint8*, uint16*,
-                                                                                  uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Stop(const uint8*, uint8, uint8*, uint16*,
-                                                                                 uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_RequestResults(uint8, uint8*, uint16*,
-                                                                                           uint8*) {
-  return E_OK;
-}
-
 Std_ReturnType DcmDspStartRoutineFnc_SBTLwoRte_Diagnosis_DcmSetFault(uint8 In, uint8, uint8* Nrc) {
   switch (In) {
     case 0u:
@@ -140,16 +113,6 @@ Std_ReturnType DcmDspDataReadFnc_SBTLwoRte_Diagnosis_ReadFimFunctionPermission(u
   return E_OK;
 }
 }
-
-// The DoIP test component refuses: the test activation type 0xFF is answered
-// "authentication failed" and never activates routing.
-extern "C" {
-
-Std_ReturnType RE_SBTLwiRte_DoIP_RoutingActivationAuthentication(boolean*, const uint8*, uint8*) { return E_NOT_OK; }
-
-Std_ReturnType RE_SBTLwiRte_DoIP_RoutingActivationConfirmation(boolean*, const uint8*, uint8*) { return E_NOT_OK; }
-
-}  // extern "C"
 
 // Test cases not built yet: the action does nothing, the first evaluation
 // stops the test with no return bytes.

@@ -1,7 +1,6 @@
 // The test layer's side of the diagnostic manager until the test layer
-// lands: the test client's routines answer E_OK and leave their outputs as
-// they are; the diagnosis test component's routine and FiM read work; the
-// DoIP test component's vehicle data are plain bytes.
+// lands: the diagnosis test component's routine and FiM read work; the DoIP
+// test component's vehicle data are plain bytes.
 #include "Dem.h"
 #include "FiM.h"
 #include "TestLayer_Dcm.h"
@@ -11,31 +10,6 @@ uint8 TestAppl_EngineSpeed_u8;
 uint8 TestAppl_AutoDoorLock_Status_u8;
 uint8 TestAppl_GearIndictor_u8;
 uint8 TestAppl_VehicleBrakeStatus_u8;
-
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Start(uint8, uint8, uint8, uint8*, uint8*,
-                                                                                  uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_Stop(uint8, uint8, uint8, uint8*, uint8*,
-                                                                                 uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0200_RequestResults(uint8, uint8*, uint8*,
-                                                                                           uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Start(const uint8*, uint8, uint8*, uint16*,
-                                                                                  uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_Stop(const uint8*, uint8, uint8*, uint16*,
-                                                                                 uint8*) {
-  return E_OK;
-}
-Std_ReturnType Rte_Call_Dcm_RoutineServices_SBTLwiRte_DcmDspRoutine_0x0201_RequestResults(uint8, uint8*, uint16*,
-                                                                                           uint8*) {
-  return E_OK;
-}
 
 Std_ReturnType DcmDspStartRoutineFnc_SBTLwoRte_Diagnosis_DcmSetFault(uint8 In, uint8, uint8* Nrc) {
   switch (In) {

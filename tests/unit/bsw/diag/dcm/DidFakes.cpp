@@ -15,8 +15,8 @@ void Reset() {
   nvm = Nvm{};
   rte = Rte{};
   fimPermission = TRUE;
-  Rte_Dcm_DataServices_FE55_Rx_u32 = 0u;
-  Rte_Dcm_DataServices_FE56_Rx_u32 = 0u;
+  Rte_Rx_000048_Data = 0u;
+  Rte_Rx_000049_Data = 0u;
 }
 
 namespace {
@@ -158,8 +158,8 @@ Std_ReturnType Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_Read
 FAKE_COND_SYNC(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_ConditionCheckRead)
 FAKE_WRITE_SYNC_FIXED(Rte_Call_Dcm_DataServices_SBTLwiRte_DcmDspData_Periodic_F211_WriteData)
 
-uint32 Rte_Dcm_DataServices_FE55_Rx_u32;
-uint32 Rte_Dcm_DataServices_FE56_Rx_u32;
+uint32 Rte_Rx_000048_Data;
+uint32 Rte_Rx_000049_Data;
 Std_ReturnType Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE55_Data(uint32 v) {
   rte.fe55.push_back(v);
   return E_OK;
@@ -170,11 +170,11 @@ Std_ReturnType Rte_Write_Dcm_P_DataServices_SBTLwiRte_DcmDspData_FE56_Data(uint3
 }
 // The accessors as the generated glue has them, over the recording ports.
 Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE55(uint32* v) {
-  *v = Rte_Dcm_DataServices_FE55_Rx_u32;
+  *v = Rte_Rx_000048_Data;
   return E_OK;
 }
 Std_ReturnType Dcm_ReadDidSignal_SBTLwiRte_DcmDspData_FE56(uint32* v) {
-  *v = Rte_Dcm_DataServices_FE56_Rx_u32;
+  *v = Rte_Rx_000049_Data;
   return E_OK;
 }
 Std_ReturnType Dcm_WriteDidSignal_SBTLwiRte_DcmDspData_FE55(uint32 v) {
