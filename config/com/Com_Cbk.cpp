@@ -5,6 +5,7 @@
 
 #include "ComScl_Appl_Cbk.h"
 #include "Rte_Cbk.h"
+#include "Rte_ClientServer.h"
 #include "TestLayer.h"
 
 extern "C" {
@@ -236,5 +237,10 @@ COM_CONST_TX_CALLOUTS(COM_DEFINE_CONST_TX)
 COM_CONST_RX_CALLOUTS(COM_DEFINE_CONST_RX)
 #undef COM_DEFINE_CONST_TX
 #undef COM_DEFINE_CONST_RX
+
+#define COM_DEFINE_CHECKSUM_TX(pdu, port) \
+  boolean Com_TxCbk_##pdu(PduIdType id, uint8* ptr) { return Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##port##_Callout(id, ptr); }
+COM_CHECKSUM_TX_CALLOUTS(COM_DEFINE_CHECKSUM_TX)
+#undef COM_DEFINE_CHECKSUM_TX
 
 }  // extern "C"

@@ -193,6 +193,16 @@
   X(SRSBackboneSignalIPdu03) \
   X(SRSBackboneSignalIPdu01)
 
+// Com_TxCbk_<I-PDU>: the CAN test client's checksum callouts through the
+// RTE: X(I-PDU, RTE port infix).
+#define COM_CHECKSUM_TX_CALLOUTS(X)                       \
+  X(ComIPdu_SBTLwiRte_Can_Tx_0, Com_Checksum)            \
+  X(ComIPdu_SBTLwiRte_Can_Tx_TO_0, Com_Checksum_SG_0)    \
+  X(ComIPdu_SBTLwiRte_Can_Tx_TO_1, Com_Checksum_SG_1)    \
+  X(ComIPdu_SBTLwiRte_Can_Tx_TO_2, Com_Checksum_SG_2)    \
+  X(ComIPdu_SBTLwiRte_Can_Tx_TO_3, Com_Checksum_SG_3)    \
+  X(ComIPdu_SBTLwiRte_Can_Tx_TO_4, Com_Checksum_SG_4)
+
 // Com_RxCbk_<I-PDU> (TRUE).
 #define COM_CONST_RX_CALLOUTS(X) \
   X(ETCPropSignalIPdu02) \

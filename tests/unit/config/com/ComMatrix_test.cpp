@@ -10,11 +10,13 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "ComMatrix.h"
+#include "Com_Cbk.h"
 #include "ComScl_Appl_Data.h"
 
 #if VECU_HAVE_ROUTER_CFG
@@ -580,6 +582,20 @@ TEST(ComMatrix, CallbacksAndGatewayRowsMatchTheirCounts) {
   EXPECT_EQ(countIf(kRxSigGroups, [](const RxSigGroup& g) { return !isNull(g.invalidNotification); }), 2);
   EXPECT_EQ(countIf(kTxIpdus, [](const TxIpdu& p) { return !isNull(p.notification); }), 64);
   EXPECT_EQ(countIf(kTxIpdus, [](const TxIpdu& p) { return !isNull(p.timeoutNotification); }), 48);
+  // The CAN test client's checksum callouts sit on Tx I-PDU 64 (0x470) and
+  // the five timeout I-PDUs 67 to 71 (0x471 to 0x475), in the order of its
+  // ports Com_Checksum, Com_Checksum_SG_0 to _4.
+  const std::pair<int, std::string> checksum[] = {
+#define CHECKSUM_ROW(pdu, port) {0, #pdu},
+      COM_CHECKSUM_TX_CALLOUTS(CHECKSUM_ROW)
+#undef CHECKSUM_ROW
+  };
+  const int checksumIds[] = {64, 67, 68, 69, 70, 71};
+  for (std::size_t i = 0u; i < std::size(checksum); ++i) {
+    const TxIpdu& p = kTxIpdus[checksumIds[i]];
+    EXPECT_EQ(std::string(p.name), checksum[i].second);
+    EXPECT_EQ(std::string(p.callOut), "Com_TxCbk_" + checksum[i].second);
+  }
   for (const auto& p : kRxIpdus) {
     // An I-PDU with signal or group notifications calls them after processing.
     bool notif = false;
