@@ -1,5 +1,5 @@
 // Stand-ins for what the test layer does not build yet: the test
-// components' runnables, their Com, LdCom, CAN and LIN transport callbacks,
+// components' Com, LdCom, CAN and LIN transport callbacks,
 // the test cases of ids 1 to 24 and the test clients (the runnables behind
 // the RTE's client-server calls stand in from TestLayer_CsStandIns.cpp). Each keeps the answer
 // an absent component gives; the pieces leave this file as they are built.
@@ -18,13 +18,6 @@
 
 #define TESTLAYER_STUB_VOID(X) \
   X(fmu_test_calc) \
-  X(RE_SWC_End2End_Prof2) \
-  X(RE_SWC_SomeIP_SR_Srlzd) \
-  X(RE_SWC_GlobalTimeSync) \
-  X(RE_SWC_End2End_Prof6) \
-  X(RE_SomeIpXfAdp_G_Eth_Pilot_UC4_Prof6_Srlzd) \
-  X(RE_SomeIpXfAdp_G_Eth_Pilot_UC2_00_Sig1_Srlzd) \
-  X(RE_ComXfAdp_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf) \
   X(RE_kvo_SBTLwiRte_GTS_Slave_Cyclic_Task) \
   X(RE_SBTLwiRte_Dcm_DcmDspData_FE56_Waitpoint) \
   X(RE_SBTLwiRte_Dcm_DcmDspData_FE55_Waitpoint) \
@@ -59,11 +52,10 @@ VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_2)
 VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_3)
 VECU_STUB_VOID(RE_kvo_SBTLwiRte_Can_Client_Tx_PDU_Timeout_SG_4)
 VECU_STUB_VOID(ComTimeoutNotification_SBTLwoRte_Com_KeepAlive)
-VECU_STUB_VOID(Com_cbkRxAck_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba)
 VECU_STUB_ANSWER(boolean, ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive, TRUE, PduIdType, const uint8*)
 
-// The large-data communication's callbacks: recorded, with nothing behind
-// them; the transport callbacks refuse every buffer request.
+// The LdCom test's callbacks: recorded, with nothing behind them; the
+// transport callbacks refuse every buffer request.
 VECU_STUB_VOID(Rte_LdComTxConfirmation_SBTLwoRte_LdCom_IF_Tx)
 VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_SBTLwoRte_LdCom_IF_Rx, const PduInfoType*)
 VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyTxData_SBTLwoRte_LdCom_TP_Tx, BUFREQ_E_NOT_OK, PduInfoType*,
@@ -74,8 +66,6 @@ VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom
 VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyRxData_SBTLwoRte_LdCom_TP_Rx, BUFREQ_E_NOT_OK, PduInfoType*,
                  PduLengthType*)
 VECU_STUB_IGNORE(Rte_LdComCbkTpRxIndication_SBTLwoRte_LdCom_TP_Rx, Std_ReturnType)
-VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC2_00, const PduInfoType*)
-VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_IC_Pilot_UC4_Prof6, const PduInfoType*)
 
 // The Dem's speed-validity data element: the value tests wrote, least
 // significant byte first.
