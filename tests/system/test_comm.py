@@ -8,6 +8,7 @@ addresses (the executable is position dependent).
 
 import unittest
 
+from gdbcall import Gdb
 from vecu import DirectedCase
 
 # ComM_ChannelVarType (24 bytes): offsets of the fields read here.
@@ -22,6 +23,11 @@ PNC_SIZE = 14
 PNC_STATE, PNC_TIMER, PNC_USER_REQ = 0, 2, 4
 
 PNC_REQUESTED, PNC_READY_SLEEP, PNC_PREPARE_SLEEP, PNC_NO_COMMUNICATION = 0, 1, 2, 3
+# The limitation bit of a channel's inhibition byte.
+LIMIT_TO_NO_COM = 0x02
+# The communication-manager test client's RTE call for channel 3.
+LIMIT_CAN_0_USER_0 = ("Rte_Call_kvo_SBTLwiRte_ComM_Client_RP_ComM_ChannelLimitation_CAN_0_User_0_"
+                      "LimitChannelToNoComMode")
 
 
 class ComMTest(DirectedCase):
@@ -65,6 +71,20 @@ class ComMTest(DirectedCase):
             self.assertEqual(self.channel(ch, CH_INHIBITION), 3 if ch <= 2 else 0, ch)
         for u in range(17):
             self.assertEqual(self.user(u, USER_LIMIT, "<H"), 1 if 8 <= u <= 10 else 0, u)
+
+    def test_test_client_limitation_keeps_its_status_and_limits_channel_3(self):
+        self.assertEqual(self.channel(3, CH_STATE), 2, "network requested: a limitation is accepted")
+        with Gdb(self.ecu.proc.pid) as gdb:
+            try:
+                self.assertEqual(gdb.call(LIMIT_CAN_0_USER_0, 1) & 0xFF, 0)
+                self.assertEqual(self.read("Rte_Ms_000028_Status", 0), 1)
+                self.assertEqual(self.channel(3, CH_INHIBITION) & LIMIT_TO_NO_COM, LIMIT_TO_NO_COM)
+                self.assertEqual(self.channel(4, CH_INHIBITION) & LIMIT_TO_NO_COM, 0, "channel 4 untouched")
+            finally:
+                # The other tests of the class want channel 3 unlimited.
+                self.assertEqual(gdb.call(LIMIT_CAN_0_USER_0, 0) & 0xFF, 0)
+        self.assertEqual(self.read("Rte_Ms_000028_Status", 0), 0)
+        self.assertEqual(self.channel(3, CH_INHIBITION) & LIMIT_TO_NO_COM, 0)
 
     def test_partial_network_0_is_requested_then_falls_asleep_after_1000_passes(self):
         self.assertEqual(self.pnc(0, PNC_STATE), PNC_NO_COMMUNICATION)
