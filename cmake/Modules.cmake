@@ -21,6 +21,7 @@ set(VECU_REAL_MODULES
   CanTrcv Spi
   Trcv
   FrIf FrSM
+  FrNm
   Mfx Bfx
   Mfl
   Ifx Ifl

@@ -28,5 +28,6 @@ Std_ReturnType FrNm_Transmit(PduIdType FrNmTxPduId, const PduInfoType* FrNmSduPt
 // Called by the FlexRay interface and state manager.
 void FrNm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
 void FrNm_TxConfirmation(PduIdType TxPduId);
+Std_ReturnType FrNm_TriggerTransmit(PduIdType TxPduId, PduInfoType* PduInfoPtr);
 void FrNm_StartupError(NetworkHandleType NetworkHandle);
 }

@@ -28,4 +28,5 @@ VECU_STUB_ANSWER(Std_ReturnType, FrNm_Transmit, E_NOT_OK, PduIdType, const PduIn
 // Indications from the FlexRay interface and state manager: ignored.
 VECU_STUB_IGNORE(FrNm_RxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(FrNm_TxConfirmation, PduIdType)
+VECU_STUB_ANSWER(Std_ReturnType, FrNm_TriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)
 VECU_STUB_IGNORE(FrNm_StartupError, NetworkHandleType)
