@@ -21,7 +21,7 @@ set(VECU_REAL_MODULES
   CanTrcv Spi
   Trcv
   FrIf FrSM
-  FrNm
+  FrNm FrTSyn
   Mfx Bfx
   Mfl
   Ifx Ifl

@@ -13,4 +13,7 @@ void FrTSyn_MainFunction(void);
 void FrTSyn_Init(const FrTSyn_ConfigType* ConfigPtr);
 // Called by the FlexRay interface's job list.
 void FrTSyn_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr);
+// Master services: no time master is configured here.
+void FrTSyn_SetTransmissionMode(uint8 CtrlIdx, uint8 Mode);
+Std_ReturnType FrTSyn_TriggerTransmit(PduIdType TxPduId, PduInfoType* PduInfoPtr);
 }

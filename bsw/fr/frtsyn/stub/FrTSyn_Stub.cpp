@@ -8,3 +8,5 @@ VECU_STUB_IGNORE(FrTSyn_Init, const FrTSyn_ConfigType*)
 
 // What the FlexRay interface's job list calls: ignored.
 VECU_STUB_IGNORE(FrTSyn_RxIndication, PduIdType, const PduInfoType*)
+VECU_STUB_IGNORE(FrTSyn_SetTransmissionMode, uint8, uint8)
+VECU_STUB_ANSWER(Std_ReturnType, FrTSyn_TriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)
