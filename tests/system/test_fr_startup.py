@@ -7,9 +7,9 @@ Time is directed from the start, so the state manager's 5 ms calls are the
 test's own ticks. Pins are checked by their final levels, polled as "ChannelValue"
 of "Dio" (the pulses of the transceiver's status read and the waits between
 the mode pins are the transceiver unit test's).
-FrNm is a stand-in: the test gives the communication manager the network
-management's bus-sleep indication that a real one would give after the
-release."""
+After the release the network management holds the cluster in Ready Sleep
+for 150 repetition cycles of 4 FlexRay cycles (20 ms each) before it reports
+bus sleep and the communication manager lets the state manager halt."""
 
 import struct
 import unittest
@@ -33,6 +33,9 @@ COMM_CHANNEL_SIZE, CH_USER_REQ = 24, 12
 NOCOM, FULLCOM = 0, 2
 E_OK, E_NOT_OK = 0, 1
 FRIF_MODULE_ID = 61
+# FrNm's states (first byte of its channel RAM).
+NM_BUS_SLEEP, NM_READY_SLEEP, NM_NORMAL_OPERATION = 1, 3, 4
+REPETITION_CYCLE_MS = 20
 
 
 def word(v):
@@ -107,6 +110,9 @@ class FrStartupTest(DirectedCase):
         """The communication manager's mode indications for the FlexRay channel since the last call."""
         return [r for r in self.new("COMMIND") if r[0] == FR_CHANNEL]
 
+    def nm_state(self):
+        return self.u8("FrNm_RamData_s")
+
     def until_state_changes(self, limit):
         """Ticks one at a time until FrSM's state changes; the new state."""
         before = self.state()
@@ -150,6 +156,10 @@ class FrStartupTest(DirectedCase):
         self.assertEqual(self.fr_indications(), [(FR_CHANNEL, FULLCOM)])
         self.assertEqual(self.com_mode(), FULLCOM)
         self.assertEqual(self.new("FRNM"), [])
+        # The network management, requested with the channel, runs on the
+        # cluster's cycles through Repeat Message into Normal Operation.
+        self.ticks(3 * REPETITION_CYCLE_MS)
+        self.assertEqual(self.nm_state(), NM_NORMAL_OPERATION)
 
     def test_2_transmit_requests_wait_for_the_job_list(self):
         self.new("DET")
@@ -161,16 +171,19 @@ class FrStartupTest(DirectedCase):
     def test_3_release_halts_and_puts_transceiver_to_standby_then_request_again(self):
         self.assertEqual(self.state(), FRSM_ONLINE)
         self.pushed()
-        # The only user releases; the network management (a stand-in) is
-        # taken to have seen the bus go to sleep.
+        # The only user releases; the network management holds the cluster
+        # in Ready Sleep for 150 repetition cycles, then reports bus sleep.
         self.memory.write("ComM_ChannelStruct", bytes([0]), FR_CHANNEL * COMM_CHANNEL_SIZE + CH_USER_REQ)
-        self.ticks(20)
-        self.assertEqual(self.state(), FRSM_ONLINE)  # ready sleep: waiting for the network management
-        self.gdb.call("ComM_Nm_BusSleepMode", FR_CHANNEL)
-        for _ in range(100):
+        self.ticks(2 * REPETITION_CYCLE_MS)
+        self.assertEqual(self.nm_state(), NM_READY_SLEEP)
+        self.ticks(140 * REPETITION_CYCLE_MS)
+        self.assertEqual(self.nm_state(), NM_READY_SLEEP)
+        self.assertEqual(self.state(), FRSM_ONLINE)  # waiting for the network management
+        for _ in range(20 * REPETITION_CYCLE_MS):
             if self.state() == FRSM_READY:
                 break
             self.ticks(1)
+        self.assertEqual(self.nm_state(), NM_BUS_SLEEP)
         self.assertEqual(self.state(), FRSM_READY)
         events = self.pushed()
         self.assertIn(HALT, self.poc_events(events))
