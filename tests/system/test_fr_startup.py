@@ -34,7 +34,8 @@ NOCOM, FULLCOM = 0, 2
 E_OK, E_NOT_OK = 0, 1
 FRIF_MODULE_ID = 61
 # FrNm's states (first byte of its channel RAM).
-NM_BUS_SLEEP, NM_READY_SLEEP, NM_NORMAL_OPERATION = 1, 3, 4
+NM_BUS_SLEEP, NM_READY_SLEEP, NM_NORMAL_OPERATION, NM_SYNCHRONIZE = 1, 3, 4, 6
+FR_A_SYNC, SYNC_FALSE = 7, 1
 REPETITION_CYCLE_MS = 20
 
 
@@ -223,6 +224,15 @@ class FrStartupTest(DirectedCase):
         self.ticks(15)  # and every call after
         self.assertEqual(self.new("FRNM"), [(FR_CHANNEL,)] * 3)
         self.assertEqual(self.state(), FRSM_ONLINEPASSIVE)
+
+    def test_5_lost_synchronisation_sends_the_network_management_back_to_synchronize(self):
+        self.assertEqual(self.nm_state(), NM_NORMAL_OPERATION)
+        self.assertEqual(self.link.send_action(self.fr, FR_A_SYNC, word(SYNC_FALSE)), 0)
+        self.ticks(5)
+        self.assertEqual(self.nm_state(), NM_SYNCHRONIZE)
+        # Without the cluster's time no repetition cycle ends: it stays there.
+        self.ticks(5 * REPETITION_CYCLE_MS)
+        self.assertEqual(self.nm_state(), NM_SYNCHRONIZE)
 
 
 if __name__ == "__main__":
