@@ -1,9 +1,10 @@
-// Receive scaling of the CAN PDUs: one period's worth of the 26 functions
-// with new data on every PDU and group, the same calls with no new data (the
-// gate alone), and a bare copy of the same raw buffers into variables of
-// their own type, in one run.
+// Receive scaling: one period's worth of the 26 CAN functions, and of the 14
+// FlexRay functions, with new data on every PDU and group, the same calls
+// with no new data (the gate alone), and a bare copy of the same raw buffers
+// into variables of their own type, in one run.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "Com.h"
@@ -41,6 +42,15 @@ void (*const kFunctions[])(void) = {
     ComScl_Appl_Scl_Rx_Msg20_Rx, ComScl_Appl_Scl_Rx_Msg21_Rx, ComScl_Appl_Scl_Rx_Msg22_Rx,
     ComScl_Appl_Scl_Rx_Msg23_Rx, ComScl_Appl_Scl_Rx_Msg24,   ComScl_Appl_Scl_Rx_Msg30};
 
+void (*const kFrFunctions[])(void) = {
+    ComScl_Appl_Scl_Rx_FrPdu01, ComScl_Appl_Scl_Rx_FrPdu05, ComScl_Appl_Scl_Rx_FrPdu06, ComScl_Appl_Scl_Rx_FrPdu07,
+    ComScl_Appl_Scl_Rx_FrPdu09, ComScl_Appl_Scl_Rx_FrPdu11, ComScl_Appl_Scl_Rx_FrPdu12, ComScl_Appl_Scl_Rx_FrPdu13,
+    ComScl_Appl_Scl_Rx_FrPdu14, ComScl_Appl_Scl_Rx_FrPdu15, ComScl_Appl_Scl_Rx_FrPdu16, ComScl_Appl_Scl_Rx_FrPdu17,
+    ComScl_Appl_Scl_Rx_FrPdu18, ComScl_Appl_Scl_Rx_FrPdu21};
+
+// FlexRay PDUs in the flag bytes.
+constexpr bool IsFr(int index) { return index >= 27 && index <= 44; }
+
 // Raw values inside the converted intervals, so that the rows are used.
 void Prepare(uint8 flags) {
   std::memcpy(ComScl_Appl_Scl_Factors, ComScl_Appl_Scl_Factors_acst, sizeof(ComScl_Appl_Scl_Factors));
@@ -52,22 +62,33 @@ void Prepare(uint8 flags) {
   ComScl_Appl_RawSignal_Msg09Sig16Bit_Rx_u16 = 16383u;
   ComScl_Appl_RawSignal_Msg10Sig16Bit_Rx_u16 = 300u;
   ComScl_Appl_RawSignal_Msg20Sig20Bit_Rx_u32 = 1000u;
+#define COMSCL_RAW(period, index, id, name, type, sw) \
+  if (IsFr(index)) ComScl_Appl_RawSignal_##name##_Rx_##type = static_cast<ComScl_Appl_Raw_##type>(1);
+#include "ComScl_Appl_RawSignals.def"
+  ComScl_Appl_RawSignal_FrPdu12Sig16Bit_Rx_u16 = 3000u;
+  ComScl_Appl_RawSignal_FrPdu16Sig24Bit_Rx_u32 = 1000u;
+  ComScl_Appl_RawSignal_FrPdu18Sig24Bit_Rx_u32 = 1000u;
   std::memset(ComScl_Appl_RxPduFlags_au8, flags, sizeof(ComScl_Appl_RxPduFlags_au8));
   std::memset(ComScl_Appl_RxSigGrpFlags_au8, flags, sizeof(ComScl_Appl_RxSigGrpFlags_au8));
 }
 
-void ScaleAll(benchmark::State& state, uint8 flags) {
+template <size_t N>
+void ScaleAll(benchmark::State& state, uint8 flags, void (*const (&functions)[N])(void)) {
   Prepare(flags);
   for (auto _ : state) {
-    for (auto fn : kFunctions) fn();
+    for (auto fn : functions) fn();
     benchmark::ClobberMemory();
   }
 }
 
 void BM_ScalingNewData(benchmark::State& state) {
-  ScaleAll(state, COMSCL_APPL_FLAG_NEW_VALID | COMSCL_APPL_FLAG_VALID_ONCE);
+  ScaleAll(state, COMSCL_APPL_FLAG_NEW_VALID | COMSCL_APPL_FLAG_VALID_ONCE, kFunctions);
 }
-void BM_ScalingGateOnly(benchmark::State& state) { ScaleAll(state, COMSCL_APPL_FLAG_VALID_ONCE); }
+void BM_ScalingGateOnly(benchmark::State& state) { ScaleAll(state, COMSCL_APPL_FLAG_VALID_ONCE, kFunctions); }
+void BM_FrScalingNewData(benchmark::State& state) {
+  ScaleAll(state, COMSCL_APPL_FLAG_NEW_VALID | COMSCL_APPL_FLAG_VALID_ONCE, kFrFunctions);
+}
+void BM_FrScalingGateOnly(benchmark::State& state) { ScaleAll(state, COMSCL_APPL_FLAG_VALID_ONCE, kFrFunctions); }
 
 
 void BM_BareCopy(benchmark::State& state) {
@@ -82,9 +103,24 @@ void BM_BareCopy(benchmark::State& state) {
   }
 }
 
+void BM_FrBareCopy(benchmark::State& state) {
+  Prepare(COMSCL_APPL_FLAG_NEW_VALID | COMSCL_APPL_FLAG_VALID_ONCE);
+  for (auto _ : state) {
+    benchmark::ClobberMemory();
+#define COMSCL_RAW(period, index, id, name, type, sw) \
+  if (IsFr(index)) g_copy_##name = ComScl_Appl_RawSignal_##name##_Rx_##type;
+#include "ComScl_Appl_RawSignals.def"
+    g_copy_FrPdu12Sig01Bit = ComScl_Appl_RawSigGrp_FrPdu12SigGroup02_st.ComScl_Appl_RawSignal_FrPdu12Sig05Bit_u8;
+    benchmark::ClobberMemory();
+  }
+}
+
 BENCHMARK(BM_ScalingNewData);
 BENCHMARK(BM_ScalingGateOnly);
 BENCHMARK(BM_BareCopy);
+BENCHMARK(BM_FrScalingNewData);
+BENCHMARK(BM_FrScalingGateOnly);
+BENCHMARK(BM_FrBareCopy);
 
 }  // namespace
 
