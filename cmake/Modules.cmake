@@ -20,7 +20,7 @@ set(VECU_REAL_MODULES
   kvo_VTQ Cpl Cal
   CanTrcv Spi
   Trcv
-  FrIf FrSM
+  FrIf FrSM FrTp
   FrNm FrTSyn
   Mfx Bfx
   Mfl

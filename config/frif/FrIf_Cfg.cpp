@@ -240,7 +240,7 @@ const FrIf_TxIPDUConfig_t FrIf_TxIPDUConfig_as[FRIF_NUM_TX_IPDUS] = {
     {nullptr, 9u, 20u, 9u, 1u, 1u, 1u, 8u},
     {nullptr, 10u, 18u, 10u, 1u, 1u, 0u, 8u},
     {nullptr, 11u, 64u, 12u, 1u, 2u, 0u, 8u},
-    {nullptr, 12u, 0u, 11u, 3u, 0u, 2u, 16u},
+    {nullptr, 12u, 0u, 11u, 3u, 3u, 2u, 16u},
     {nullptr, 13u, 0u, 13u, 1u, 1u, 1u, 8u},
     {nullptr, 14u, 1u, 14u, 1u, 1u, 1u, 8u},
     {nullptr, 15u, 2u, 15u, 1u, 1u, 1u, 8u},
@@ -292,7 +292,7 @@ const FrIf_RxIPDUConfig_t FrIf_RxIPDUConfig_as[FRIF_NUM_RX_IPDUS] = {
 };
 
 const FrIf_TxConfCallback_t FrIf_TxCallbacks[FRIF_NUM_TX_CALLBACKS] = {nullptr, PduR_FrIfTxConfirmation,
-                                                                     FrNm_TxConfirmation};
+                                                                     FrNm_TxConfirmation, FrTp_TxConfirmation};
 const FrIf_TxTriggCallback_t FrIf_TxTriggCallbacks[FRIF_NUM_TXTRIGG_CALLBACKS] = {
     nullptr, PduR_FrIfTriggerTransmit, FrTp_TriggerTransmit};
 const FrIf_RxCallback_t FrIf_RxCallbacks[FRIF_NUM_RX_CALLBACKS] = {

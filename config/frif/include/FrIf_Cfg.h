@@ -9,7 +9,7 @@
 #define FRIF_FIRST_RX_PDUSPERFRAME 36u  // rows below belong to transmit frames
 #define FRIF_NUM_TX_IPDUS 31u
 #define FRIF_NUM_RX_IPDUS 26u
-#define FRIF_NUM_TX_CALLBACKS 3u
+#define FRIF_NUM_TX_CALLBACKS 4u
 #define FRIF_NUM_TXTRIGG_CALLBACKS 3u
 #define FRIF_NUM_RX_CALLBACKS 6u
 #define FRIF_NUM_PAD_UPDATEBIT 11u

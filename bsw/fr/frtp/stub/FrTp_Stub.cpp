@@ -15,3 +15,4 @@ VECU_STUB_ANSWER(Std_ReturnType, FrTp_CancelTransmitRequest, E_NOT_OK, PduIdType
 // is there to send.
 VECU_STUB_IGNORE(FrTp_RxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_ANSWER(Std_ReturnType, FrTp_TriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)
+VECU_STUB_IGNORE(FrTp_TxConfirmation, PduIdType)

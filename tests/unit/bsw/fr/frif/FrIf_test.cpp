@@ -145,6 +145,7 @@ Std_ReturnType PduR_FrIfTriggerTransmit(PduIdType id, PduInfoType* p) {
 }
 void FrNm_RxIndication(PduIdType id, const PduInfoType* p) { ups.push_back("FrNm_Rx(" + N(id) + "," + Bytes(p) + ")"); }
 void FrNm_TxConfirmation(PduIdType id) { ups.push_back("FrNm_TxConf(" + N(id) + ")"); }
+void FrTp_TxConfirmation(PduIdType id) { ups.push_back("FrTp_TxConf(" + N(id) + ")"); }
 void FrTp_RxIndication(PduIdType id, const PduInfoType* p) { ups.push_back("FrTp_Rx(" + N(id) + "," + Bytes(p) + ")"); }
 Std_ReturnType FrTp_TriggerTransmit(PduIdType id, PduInfoType* p) {
   ups.push_back("FrTp_Trigger(" + N(id) + ")");
