@@ -1,0 +1,424 @@
+// The FlexRay transport protocol against a recording FlexRay interface and
+// router: the frames it sends, the messages it delivers and the errors it
+// reports, step by main-function call.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "Det.h"
+#include "FrIf.h"
+#include "FrTp.h"
+#include "FrTp_Cfg.h"
+#include "Os.h"
+#include "PduR.h"
+#include "kvo_BswSrv.h"
+
+extern "C" {
+extern FrTp_ChanRamDataType FrTp_ChanRamData[FRTP_NUM_CHANNELS];
+extern FrTp_ConnRamDataType FrTp_ConnRamData[FRTP_NUM_CONN];
+}
+
+namespace {
+using Bytes = std::vector<uint8>;
+
+struct Fakes {
+  std::vector<std::pair<uint8, uint8>> det;  // service, error
+  std::vector<Bytes> sent;                   // every N-PDU handed to FrIf
+  int frifAccepts = 1000;                    // FrIf_Transmit calls still accepted
+  int frifCalls = 0;
+  // Router, receiving side.
+  BufReq_ReturnType sor = BUFREQ_OK;
+  PduLengthType rxRoom = 1024;
+  Bytes rx;
+  std::vector<PduLengthType> sorLengths;
+  std::vector<Std_ReturnType> rxInd;
+  // Router, sending side.
+  Bytes tx;
+  size_t txPos = 0;
+  int emptyCopies = 0;
+  std::vector<Std_ReturnType> txConf;
+} f;
+}  // namespace
+
+extern "C" {
+Std_ReturnType Det_ReportError(uint16 mod, uint8, uint8 sid, uint8 err) {
+  EXPECT_EQ(mod, 36u);
+  f.det.emplace_back(sid, err);
+  return E_OK;
+}
+void Os_SuspendAllInterrupts(void) {}
+void Os_ResumeAllInterrupts(void) {}
+void* kvo_BswSrv_MemCopy(void* d, const void* s, uint32 n) { return std::memcpy(d, s, n); }
+Std_ReturnType FrIf_Transmit(PduIdType id, const PduInfoType* p) {
+  EXPECT_EQ(id, 12u);
+  ++f.frifCalls;
+  if (f.frifAccepts <= 0) return E_NOT_OK;
+  --f.frifAccepts;
+  f.sent.emplace_back(p->SduDataPtr, p->SduDataPtr + p->SduLength);
+  return E_OK;
+}
+BufReq_ReturnType PduR_FrTpStartOfReception(PduIdType id, PduInfoType*, PduLengthType len, PduLengthType* bs) {
+  EXPECT_EQ(id, 0u);
+  f.sorLengths.push_back(len);
+  f.rx.clear();
+  *bs = f.rxRoom;
+  return f.sor;
+}
+BufReq_ReturnType PduR_FrTpCopyRxData(PduIdType, PduInfoType* p, PduLengthType* bs) {
+  EXPECT_LE(p->SduLength, f.rxRoom - f.rx.size());
+  if (p->SduLength > 0) f.rx.insert(f.rx.end(), p->SduDataPtr, p->SduDataPtr + p->SduLength);
+  *bs = static_cast<PduLengthType>(f.rxRoom - f.rx.size());
+  return BUFREQ_OK;
+}
+void PduR_FrTpRxIndication(PduIdType, Std_ReturnType r) { f.rxInd.push_back(r); }
+BufReq_ReturnType PduR_FrTpCopyTxData(PduIdType, PduInfoType* p, RetryInfoType*, PduLengthType* avail) {
+  if (p->SduLength == 0) {
+    if (f.txPos > 0 && f.txPos < f.tx.size()) ++f.emptyCopies;
+  } else {
+    EXPECT_LE(f.txPos + p->SduLength, f.tx.size());
+    std::memcpy(p->SduDataPtr, f.tx.data() + f.txPos, p->SduLength);
+    f.txPos += p->SduLength;
+  }
+  *avail = static_cast<PduLengthType>(f.tx.size() - f.txPos);
+  return BUFREQ_OK;
+}
+void PduR_FrTpTxConfirmation(PduIdType, Std_ReturnType r) { f.txConf.push_back(r); }
+}
+
+namespace {
+Bytes Msg(size_t n) {
+  Bytes m(n);
+  for (size_t i = 0; i < n; ++i) m[i] = static_cast<uint8>(0xA0 + i);
+  return m;
+}
+
+// A frame from the tester (address 1) to this ECU (address 0).
+void Rx(Bytes pci) {
+  Bytes b = {0, 0, 0, 1};
+  b.insert(b.end(), pci.begin(), pci.end());
+  PduInfoType p = {b.data(), static_cast<PduLengthType>(b.size())};
+  FrTp_RxIndication(0, &p);
+}
+
+Bytes StartFrame(uint8 fpl, uint16 ml, const Bytes& data) {
+  Bytes b = {0x40, fpl, static_cast<uint8>(ml >> 8), static_cast<uint8>(ml)};
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+const FrTp_ChanRamDataType& Ch0() { return FrTp_ChanRamData[0]; }
+
+class FrTpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f = Fakes{};
+    FrTp_Init();
+  }
+  void Send(size_t n) {
+    f.tx = Msg(n);
+    f.txPos = 0;
+    PduInfoType p = {f.tx.data(), static_cast<PduLengthType>(n)};
+    ASSERT_EQ(FrTp_Transmit(0, &p), E_OK);
+  }
+  // Runs the main function, confirming every frame FrIf took, until the
+  // sender waits for flow control or closes.
+  void RunUntilFcOrDone(int calls = 20) {
+    size_t seen = f.sent.size();
+    for (int i = 0; i < calls && f.txConf.empty(); ++i) {
+      FrTp_MainFunction();
+      if (f.sent.size() > seen) {
+        seen = f.sent.size();
+        FrTp_TxConfirmation(0);
+      }
+      if (Ch0().IntState == FRTP_TX_WAITFORFC) return;
+    }
+  }
+};
+
+// ------------------------------------------------------------------ sending
+
+TEST_F(FrTpTest, SendingSegmentsMessagesIntoTheFramesTheirLengthsCallFor) {
+  struct Case {
+    size_t len;
+    Bytes cts;                        // flow control answering the start frame
+    std::vector<Bytes> heads;         // bytes 4.. of each frame, up to 4 of them
+    std::vector<size_t> frameLengths;
+    bool closed;
+  };
+  const Case cases[] = {
+      {5, {}, {{0x40, 5, 0, 5}}, {13}, true},
+      {20, {0x83, 0x10, 0, 0}, {{0x40, 8, 0, 20}, {0x51, 10}, {0x90, 2, 0, 20}}, {16, 16, 10}, true},
+      {18, {0x83, 0x10, 0, 0}, {{0x40, 8, 0, 18}, {0x51, 10}, {0x90, 0, 0, 18}}, {16, 16, 8}, true},
+      {30, {0x83, 0x10, 0, 10}, {{0x40, 8, 0, 30}, {0x71, 10}}, {16, 16}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.len);
+    SetUp();
+    Send(c.len);
+    RunUntilFcOrDone();
+    if (!c.cts.empty()) {
+      ASSERT_EQ(Ch0().IntState, FRTP_TX_WAITFORFC);
+      Rx(c.cts);
+      RunUntilFcOrDone();
+    }
+    ASSERT_EQ(f.sent.size(), c.heads.size());
+    Bytes data;
+    for (size_t i = 0; i < f.sent.size(); ++i) {
+      const Bytes& fr = f.sent[i];
+      EXPECT_EQ(Bytes(fr.begin(), fr.begin() + 4), (Bytes{0, 1, 0, 0})) << "addressed to the tester";
+      EXPECT_EQ(Bytes(fr.begin() + 4, fr.begin() + 4 + c.heads[i].size()), c.heads[i]) << i;
+      EXPECT_EQ(fr.size(), c.frameLengths[i]) << i;
+      const size_t off = (fr[4] & 0xF0) == 0x50 || (fr[4] & 0xF0) == 0x70 ? 6 : 8;
+      data.insert(data.end(), fr.begin() + off, fr.begin() + off + fr[5]);
+    }
+    EXPECT_EQ(data, Bytes(f.tx.begin(), f.tx.begin() + data.size()));
+    if (c.closed) {
+      EXPECT_EQ(data.size(), c.len);
+      EXPECT_EQ(f.txConf, std::vector<Std_ReturnType>{E_OK});
+      EXPECT_EQ(Ch0().MainState, FRTP_IDLE);
+    } else {
+      EXPECT_EQ(Ch0().IntState, FRTP_TX_WAITFORFC) << "the block ended: wait for the next flow control";
+      EXPECT_TRUE(f.txConf.empty());
+    }
+    EXPECT_TRUE(f.det.empty());
+  }
+}
+
+TEST_F(FrTpTest, TriggerTransmitHandsOverTheFrameInFlightOnly) {
+  uint8 buf[16];
+  PduInfoType p = {buf, 16};
+  EXPECT_EQ(FrTp_TriggerTransmit(0, &p), E_NOT_OK);  // nothing in flight
+  Send(5);
+  FrTp_MainFunction();
+  PduInfoType small = {buf, 12};
+  EXPECT_EQ(FrTp_TriggerTransmit(0, &small), E_NOT_OK);
+  ASSERT_EQ(FrTp_TriggerTransmit(0, &p), E_OK);
+  EXPECT_EQ(Bytes(buf, buf + p.SduLength), f.sent.at(0));
+  EXPECT_EQ((f.det), (std::vector<std::pair<uint8, uint8>>{{65, 0x18}, {65, 0x49}}));
+}
+
+TEST_F(FrTpTest, SenderRefusalsAndAbortsCloseWithTheirErrors) {
+  struct Case {
+    const char* what;
+    std::vector<Bytes> fcs;  // flow controls after the start frame
+    std::pair<uint8, uint8> det;
+  };
+  const Case cases[] = {
+      {"wait with none left", {{0x85}, {0x85}, {0x85}, {0x85}}, {66, 0x13}},
+      {"overflow", {{0x87}}, {66, 0x15}},
+      {"unsupported", {{0x84}}, {66, 0x17}},
+      {"CTS too short", {{0x83, 0x10, 0}}, {66, 0x46}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Send(20);
+    RunUntilFcOrDone();
+    for (const Bytes& fc : c.fcs) Rx(fc);
+    ASSERT_FALSE(f.det.empty());
+    EXPECT_EQ(f.det.back(), c.det);
+  }
+  // The short CTS is dropped; the others end the message.
+  SetUp();
+  Send(20);
+  RunUntilFcOrDone();
+  Rx({0x87});
+  EXPECT_EQ(f.txConf, std::vector<Std_ReturnType>{E_NOT_OK});
+  EXPECT_EQ(Ch0().MainState, FRTP_IDLE);
+}
+
+TEST_F(FrTpTest, TransmitRefusesWhatItCannotCarry) {
+  Bytes big(1025);
+  PduInfoType p = {big.data(), 1025};
+  EXPECT_EQ(FrTp_Transmit(0, &p), E_NOT_OK);
+  Send(20);
+  EXPECT_EQ(FrTp_Transmit(0, &p), E_NOT_OK);
+  PduInfoType empty = {big.data(), 0};
+  EXPECT_EQ(FrTp_Transmit(0, &empty), E_NOT_OK);
+  EXPECT_EQ(FrTp_Transmit(1, &p), E_NOT_OK);
+  EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{2, 0x46}, {2, 0x27}, {2, 0x22}, {2, 3}}));
+}
+
+TEST_F(FrTpTest, CancelClosesAtTheNextMainFunction) {
+  Send(20);
+  RunUntilFcOrDone();
+  EXPECT_EQ(FrTp_CancelTransmitRequest(0), E_OK);
+  EXPECT_TRUE(f.txConf.empty());
+  FrTp_MainFunction();
+  EXPECT_EQ(f.txConf, std::vector<Std_ReturnType>{E_NOT_OK});
+  EXPECT_EQ(f.emptyCopies, 1) << "the started copy is closed with an empty one";
+  EXPECT_EQ(FrTp_CancelTransmitRequest(0), E_NOT_OK);
+  EXPECT_EQ(f.det.back(), (std::pair<uint8, uint8>{3, 0x57}));
+  Send(5);  // the connection is free again
+}
+
+// FrIf takes three requests of FrTp's PDU when nothing is ever confirmed.
+TEST_F(FrTpTest, UnconfirmedFramesAreRetriedThenGivenUp) {
+  f.frifAccepts = 3;
+  Send(5);
+  int calls = 0;
+  while (f.txConf.empty() && calls < 200) {
+    FrTp_MainFunction();
+    ++calls;
+  }
+  EXPECT_EQ(calls, 71);
+  EXPECT_EQ(f.sent.size(), 3u);
+  EXPECT_EQ(f.txConf, std::vector<Std_ReturnType>{E_NOT_OK});
+  EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{16, 0x51}}));
+  // A later message is refused from its first frame.
+  f.txConf.clear();
+  Send(5);
+  calls = 0;
+  while (f.txConf.empty() && calls < 200) {
+    FrTp_MainFunction();
+    ++calls;
+  }
+  EXPECT_EQ(calls, 41);
+}
+
+// ---------------------------------------------------------------- receiving
+
+TEST_F(FrTpTest, UnsegmentedStartFrameIsDeliveredAtOnce) {
+  f.rxRoom = 5;
+  Rx(StartFrame(5, 5, {1, 2, 3, 4, 5}));
+  EXPECT_EQ(f.rx, (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(f.rxInd, std::vector<Std_ReturnType>{E_OK});
+  FrTp_MainFunction();
+  EXPECT_TRUE(f.sent.empty()) << "no flow control";
+}
+
+TEST_F(FrTpTest, SegmentedReceptionAnswersWithCtsAndReassembles) {
+  const Bytes m = Msg(20);
+  Rx(StartFrame(8, 20, Bytes(m.begin(), m.begin() + 8)));
+  FrTp_MainFunction();
+  ASSERT_EQ(f.sent.size(), 1u);
+  EXPECT_EQ(f.sent[0], (Bytes{0, 1, 0, 0, 0x83, 16, 0, 12}));
+  FrTp_TxConfirmation(0);
+  Bytes cf = {0x51, 10};
+  cf.insert(cf.end(), m.begin() + 8, m.begin() + 18);
+  Rx(cf);
+  Rx({0x90, 2, 0, 20, m[18], m[19]});
+  EXPECT_EQ(f.rx, m);
+  EXPECT_EQ(f.rxInd, std::vector<Std_ReturnType>{E_OK});
+  EXPECT_TRUE(f.det.empty());
+}
+
+TEST_F(FrTpTest, ReceiverWaitsForConsecutiveFramesThenGivesUp) {
+  Rx(StartFrame(8, 100, Msg(8)));
+  FrTp_MainFunction();
+  ASSERT_EQ(f.sent.size(), 1u);
+  EXPECT_EQ(f.sent[0], (Bytes{0, 1, 0, 0, 0x83, 16, 0, 92}));
+  FrTp_TxConfirmation(0);
+  for (int i = 0; i < 199; ++i) FrTp_MainFunction();
+  EXPECT_TRUE(f.rxInd.empty());
+  FrTp_MainFunction();
+  EXPECT_EQ(f.rxInd, std::vector<Std_ReturnType>{E_NOT_OK});
+  EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{16, 0x29}}));
+}
+
+TEST_F(FrTpTest, ReceptionFaultsEndTheMessage) {
+  struct Case {
+    const char* what;
+    Bytes frame;
+    bool atNextMain;
+    Std_ReturnType result;
+    std::pair<uint8, uint8> det;
+  };
+  const Case cases[] = {
+      {"sequence 2 where 1 is due", {0x52, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, E_NOT_OK, {16, 0x32}},
+      {"last frame of another length", {0x90, 12, 0, 21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0x5B,
+       {66, 0x12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Rx(StartFrame(8, 20, Msg(8)));
+    FrTp_MainFunction();
+    FrTp_TxConfirmation(0);
+    Rx(c.frame);
+    if (c.atNextMain) {
+      EXPECT_TRUE(f.rxInd.empty());
+      FrTp_MainFunction();
+    }
+    EXPECT_EQ(f.rxInd, std::vector<Std_ReturnType>{c.result});
+    EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{c.det}));
+    EXPECT_EQ(Ch0().MainState, FRTP_IDLE);
+  }
+}
+
+TEST_F(FrTpTest, NewStartFrameReplacesTheReceptionInProgress) {
+  Rx(StartFrame(8, 20, Msg(8)));
+  FrTp_MainFunction();
+  FrTp_TxConfirmation(0);
+  Rx(StartFrame(3, 3, {7, 8, 9}));
+  EXPECT_TRUE(f.rxInd.empty());
+  FrTp_MainFunction();
+  EXPECT_EQ(f.rxInd, (std::vector<Std_ReturnType>{E_NOT_OK, E_OK}));
+  EXPECT_EQ(f.sorLengths, (std::vector<PduLengthType>{20, 3}));
+  EXPECT_EQ(f.rx, (Bytes{7, 8, 9}));
+}
+
+TEST_F(FrTpTest, ConsecutiveFramesNeverOverrunTheAnnouncedBuffer) {
+  f.rxRoom = 12;  // room for the start frame's 8 and 4 more
+  Rx(StartFrame(8, 20, Msg(8)));
+  FrTp_MainFunction();
+  EXPECT_EQ(f.sent.at(0), (Bytes{0, 1, 0, 0, 0x83, 16, 0, 4}));
+  FrTp_TxConfirmation(0);
+  Bytes cf = {0x51, 10};
+  cf.resize(12, 0x55);
+  Rx(cf);
+  EXPECT_EQ(f.rx.size(), 8u);
+  EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{66, 0x43}}));
+}
+
+TEST_F(FrTpTest, MalformedOrMisaddressedFramesAreDroppedWithTheirErrors) {
+  struct Case {
+    const char* what;
+    Bytes raw;  // the whole N-PDU
+    uint8 err;
+  };
+  const Case cases[] = {
+      {"header only", {0, 0, 0, 1}, 0x22},
+      {"other address pair", {0, 2, 0, 1, 0x40, 1, 0, 1, 9}, 0x41},
+      {"acknowledged start frame", {0, 0, 0, 1, 0x41, 1, 0, 1, 9}, 0x23},
+      {"start frame shorter than its payload", {0, 0, 0, 1, 0x40, 4, 0, 4, 9}, 0x24},
+      {"start frame payload above 8", {0, 0, 0, 1, 0x40, 9, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0x24},
+      {"PDU longer than the N-PDU", {0, 0, 0, 1, 0x40, 12, 0, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 0x24},
+      {"message length 0", {0, 0, 0, 1, 0x40, 1, 0, 0, 9}, 6},
+      {"payload length 0", {0, 0, 0, 1, 0x40, 0, 0, 4, 9}, 0x42},
+      {"message above 1024", {0, 0, 0, 1, 0x40, 8, 4, 1, 1, 2, 3, 4, 5, 6, 7, 8}, 0x43},
+      {"consecutive frame without reception", {0, 0, 0, 1, 0x51, 1, 9}, 0x19},
+      {"flow control without transmission", {0, 0, 0, 1, 0x83, 0, 0, 0}, 0x45},
+      {"unknown frame type", {0, 0, 0, 1, 0xA0, 0}, 0x21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Bytes b = c.raw;
+    PduInfoType p = {b.data(), static_cast<PduLengthType>(b.size())};
+    FrTp_RxIndication(0, &p);
+    EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{66, c.err}}));
+    EXPECT_TRUE(f.sorLengths.empty());
+  }
+}
+
+TEST_F(FrTpTest, ParametersChangeOnlyWithinRangeAndWhileIdle) {
+  uint16 v = 0;
+  EXPECT_EQ(FrTp_ChangeParameter(0, TP_BC, 300), E_NOT_OK);
+  EXPECT_EQ(FrTp_ChangeParameter(0, TP_BFS, 40), E_OK);
+  ASSERT_EQ(FrTp_ReadParameter(0, TP_BFS, &v), E_OK);
+  EXPECT_EQ(v, 40u);
+  ASSERT_EQ(FrTp_ReadParameter(0, TP_BC, &v), E_OK);
+  EXPECT_EQ(v, 16u);
+  Rx(StartFrame(8, 100, Msg(8)));
+  EXPECT_EQ(FrTp_ChangeParameter(0, TP_BC, 8), E_NOT_OK);
+  FrTp_MainFunction();
+  EXPECT_EQ(f.sent.at(0), (Bytes{0, 1, 0, 0, 0x83, 16, 0, 40})) << "block limited by the parameter";
+  EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{4, 4}, {4, 0x18}}));
+  FrTp_Shutdown();
+  EXPECT_EQ(FrTp_ChangeParameter(0, TP_BC, 8), E_NOT_OK);
+  EXPECT_EQ(f.det.back(), (std::pair<uint8, uint8>{4, 1}));
+}
+}  // namespace
