@@ -3,7 +3,12 @@
 // reports, step by main-function call.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,7 +44,36 @@ struct Fakes {
   size_t txPos = 0;
   int emptyCopies = 0;
   std::vector<Std_ReturnType> txConf;
+  std::vector<std::pair<uint16, Bytes>> air;  // frame ID and N-PDU, sent (8) and received (9)
 } f;
+
+// FlexRay records (link type 210) of the N-PDUs on the air: frame ID 8 for
+// what FrTp sent, 9 for what it received, the step as cycle, header CRC 0.
+void WritePcap(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32 v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16 v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  u32(0xA1B2C3D4u);
+  u16(2);
+  u16(4);
+  u32(0);
+  u32(0);
+  u32(65535);
+  u32(210);
+  uint32 step = 0;
+  for (const auto& [id, pdu] : f.air) {
+    Bytes payload = pdu;
+    if (payload.size() % 2) payload.push_back(0);
+    Bytes r = {0x01, 0x00, static_cast<uint8>(0x20 | ((id >> 8) & 7)), static_cast<uint8>(id),
+               static_cast<uint8>((payload.size() / 2) << 1), 0, static_cast<uint8>(step & 0x3F)};
+    r.insert(r.end(), payload.begin(), payload.end());
+    u32(step++);
+    u32(0);
+    u32(static_cast<uint32>(r.size()));
+    u32(static_cast<uint32>(r.size()));
+    out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+  }
+}
 }  // namespace
 
 extern "C" {
@@ -57,6 +91,7 @@ Std_ReturnType FrIf_Transmit(PduIdType id, const PduInfoType* p) {
   if (f.frifAccepts <= 0) return E_NOT_OK;
   --f.frifAccepts;
   f.sent.emplace_back(p->SduDataPtr, p->SduDataPtr + p->SduLength);
+  f.air.emplace_back(8, f.sent.back());
   return E_OK;
 }
 BufReq_ReturnType PduR_FrTpStartOfReception(PduIdType id, PduInfoType*, PduLengthType len, PduLengthType* bs) {
@@ -98,6 +133,7 @@ Bytes Msg(size_t n) {
 void Rx(Bytes pci) {
   Bytes b = {0, 0, 0, 1};
   b.insert(b.end(), pci.begin(), pci.end());
+  f.air.emplace_back(9, b);
   PduInfoType p = {b.data(), static_cast<PduLengthType>(b.size())};
   FrTp_RxIndication(0, &p);
 }
@@ -420,5 +456,51 @@ TEST_F(FrTpTest, ParametersChangeOnlyWithinRangeAndWhileIdle) {
   FrTp_Shutdown();
   EXPECT_EQ(FrTp_ChangeParameter(0, TP_BC, 8), E_NOT_OK);
   EXPECT_EQ(f.det.back(), (std::pair<uint8, uint8>{4, 1}));
+}
+// An independent decoder reads the frames of a segmented message each way
+// as the protocol's frames and reassembles both messages at their lengths.
+TEST_F(FrTpTest, DecoderReassemblesTheFramesOnTheAir) {
+  Send(20);
+  RunUntilFcOrDone();
+  Rx({0x83, 0x10, 0, 0});
+  RunUntilFcOrDone();
+  ASSERT_EQ(f.txConf, std::vector<Std_ReturnType>{E_OK});
+  const Bytes m = Msg(18);
+  Rx(StartFrame(8, 18, Bytes(m.begin(), m.begin() + 8)));
+  FrTp_MainFunction();
+  FrTp_TxConfirmation(0);
+  Bytes cf = {0x51, 10};
+  cf.insert(cf.end(), m.begin() + 8, m.end());
+  Rx(cf);
+  Rx({0x90, 0, 0, 18});
+  ASSERT_EQ(f.rx, m);
+
+  char dir[] = "/tmp/frtp_pcap_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string pcap = std::string(dir) + "/frtp.pcap";
+  WritePcap(pcap);
+  const std::string cmd = "tshark -r " + pcap +
+                          " -d flexray.subdissector,iso10681 -T fields -E separator=, -e flexray.fid"
+                          " -e iso10681.type -e iso10681.frame_payload_length -e iso10681.message_length"
+                          " -e iso10681.sequence_number -e iso10681.bandwidth_control -e iso10681.buffer_size"
+                          " -e iso10681.reassembled.length -e _ws.malformed 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  char line[256];
+  while (fgets(line, sizeof line, p) != nullptr) lines.emplace_back(line);
+  pclose(p);
+  std::remove(pcap.c_str());
+  rmdir(dir);
+  // fid,type,FPL,ML,SN,BC,BfS,reassembled,malformed
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "8,0x04,8,20,,,,,\n",     // start frame
+                       "9,0x08,,,,16,0,,\n",     // CTS from the tester
+                       "8,0x05,10,,1,,,,\n",     // consecutive frame 1
+                       "8,0x09,2,20,,,,20,\n",   // last frame, message reassembled
+                       "9,0x04,8,18,,,,,\n",     // the tester's start frame
+                       "8,0x08,,,,16,10,,\n",    // our CTS: the rest of the message
+                       "9,0x05,10,,1,,,18,\n",   // all 18 bytes are in
+                       "9,0x09,0,18,,,,,\n"}));  // empty last frame
 }
 }  // namespace
