@@ -54,6 +54,7 @@ Std_ReturnType PduR_FrIfTriggerTransmit(PduIdType, PduInfoType* p) {
 }
 void FrTp_RxIndication(PduIdType, const PduInfoType*) {}
 Std_ReturnType FrTp_TriggerTransmit(PduIdType, PduInfoType*) { return E_NOT_OK; }
+void FrTp_TxConfirmation(PduIdType) {}
 void FrTSyn_RxIndication(PduIdType, const PduInfoType*) {}
 }
 
