@@ -9,7 +9,7 @@
 // "general reject"); the periodic identifier F211 keeps four bytes that a
 // tester may write and read. The routines answer E_OK and leave their
 // outputs as they are; the NVRAM job ends and the LIN transport calls do
-// nothing; the checksum callouts let Com send the I-PDU. The DoIP test
+// nothing. The DoIP test
 // component refuses the test activation type 0xFF ("authentication
 // failed"), so it never activates routing.
 extern "C" {
@@ -58,14 +58,6 @@ RTE_CS_DCM_ROUTINE(TESTLAYER_STANDIN_ROUTINE)
   }
 RTE_CS_NVM_JOB_FINISHED(TESTLAYER_STANDIN_NVM)
 #undef TESTLAYER_STANDIN_NVM
-
-#define TESTLAYER_STANDIN_CHECKSUM(port, runnable)                             \
-  boolean RE_kvo_SBTLwiRte_Can_Client_##runnable RTE_CS_PARAMS_COM_CALLOUT {   \
-    Rte_CsUnused RTE_CS_ARGS_COM_CALLOUT;                                      \
-    return TRUE;                                                               \
-  }
-RTE_CS_CAN_CHECKSUM(TESTLAYER_STANDIN_CHECKSUM)
-#undef TESTLAYER_STANDIN_CHECKSUM
 
 #define TESTLAYER_STANDIN_LINTP(port, runnable) \
   void runnable RTE_CS_PARAMS_LINTP { Rte_CsUnused RTE_CS_ARGS_LINTP; }

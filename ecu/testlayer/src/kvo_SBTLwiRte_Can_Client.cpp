@@ -1,0 +1,539 @@
+// The CAN test client (client id 2 of the test engine): drives the CAN
+// signal path of Com from the application side, and the checksum callouts
+// and notification runnables Com reaches through the RTE.
+//
+// The request runnable reads pocket bytes 0 to 8 only and writes only its
+// 16-byte response; multi-byte values travel most significant byte first.
+#include "Rte_ClientServer.h"
+#include "Rte_ComSenders.h"
+#include "Rte_Data.h"
+#include "Rte_Irv.h"
+#include "Rte_Mode.h"
+#include "Rte_Ports.h"
+#include "SBTLwiRte.h"
+#include "TestLayer.h"
+
+extern "C" {
+
+// Flags and markers (0 at start), the client status (1 at start) and the
+// copies of the initial-value signals. The time-base group copy
+// Tx_TimeBase_SG_0 is a record variable the RTE keeps.
+#define CAN_CLIENT_FLAGS(X)                      \
+  X(Checksum)                                    \
+  X(DM_Notif)                                    \
+  X(Tx_PDU_Timeout)                              \
+  X(Tx_PDU_Timeout_SG_0)                         \
+  X(Tx_PDU_Timeout_SG_1)                         \
+  X(Tx_PDU_Timeout_SG_2)                         \
+  X(Tx_PDU_Timeout_SG_3)                         \
+  X(Tx_PDU_Timeout_SG_4)                         \
+  X(Tx_TimeBase_Sig_Cbk)                         \
+  X(Tx_TimeBase_SG_Cbk)                          \
+  X(Tx_BusIndependent_Sig_0_Direct_Cbk)          \
+  X(Tx_BusIndependent_Sig_0_TxNotification_Cbk)  \
+  X(Tx_BusIndependent_Sig_1_TxNotification_Cbk)  \
+  X(Tx_BusIndependent_SG_0_Direct_Cbk)           \
+  X(Tx_BusIndependent_SG_0_TMS_periodic_Cbk)     \
+  X(Tx_BusIndependent_SG_0_TxNotification_Cbk)
+
+#define CAN_CLIENT_DEFINE_FLAG(name) uint8 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_##name = 0u;
+CAN_CLIENT_FLAGS(CAN_CLIENT_DEFINE_FLAG)
+#undef CAN_CLIENT_DEFINE_FLAG
+
+uint8 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Status = 1u;
+uint8 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Tx_TimeBase_Sig_0 = 0u;
+uint8 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_0;
+uint16 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_1;
+uint32 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_2;
+sint8 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_3;
+sint16 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_4;
+sint32 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_5;
+boolean Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_6;
+float32 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_7;
+float64 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_8;
+uint32 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Rx_Init_Sig_9;
+
+// The last I-PDU handed to a checksum callout.
+uint8 guc_ReceiveData[8];
+
+}  // extern "C"
+
+#define CAN_IRV(name) Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_##name
+
+namespace {
+
+constexpr uint8 kSet = 0x14u;
+constexpr uint8 kInvalid = 0x15u;
+constexpr uint8 kHit = 0xABu;
+
+uint32 be32(const uint8* p) {
+  return (static_cast<uint32>(p[0]) << 24u) | (static_cast<uint32>(p[1]) << 16u) | (static_cast<uint32>(p[2]) << 8u) |
+         p[3];
+}
+uint32 be24(const uint8* p) {
+  return (static_cast<uint32>(p[0]) << 16u) | (static_cast<uint32>(p[1]) << 8u) | p[2];
+}
+uint16 be16(const uint8* p) { return static_cast<uint16>((p[0] << 8u) | p[1]); }
+// Puts the low `n` bytes of `v` at `out`, most significant first.
+void put(uint8* out, uint32 v, uint8 n) {
+  for (uint8 i = 0u; i < n; ++i) {
+    out[i] = static_cast<uint8>(v >> (8u * (n - 1u - i)));
+  }
+}
+
+Std_ReturnType writeSignals(const uint8* p) {
+  Std_ReturnType worst = E_OK;
+  auto note = [&worst](Std_ReturnType r) { worst = (r != E_OK) ? r : worst; };
+  note(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_1_CanData(p[1]));
+  note(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_2_CanData(p[2]));
+  note(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_3_CanData(p[3]));
+  note(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_4_CanData(p[4]));
+  note(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_5_CanData(p[5]));
+  note(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_6_CanData(p[6]));
+  note(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_7_CanData(p[7]));
+  const Std_ReturnType sig0 = Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Sig_0_CanData(p[0]);
+  note(sig0);
+  // Bit 0: the Sig_0 write failed; bit 1: any of the eight failed.
+  return static_cast<Std_ReturnType>(((sig0 != E_OK) ? 1u : 0u) | ((worst != E_OK) ? 2u : 0u));
+}
+
+// A bus-independent write: r1 = its result; on success r2 = the flag its
+// notification sets, when one is named.
+bool busIndependent(Std_ReturnType result, uint8* r, const uint8* flag) {
+  r[0] = result;
+  if (result == E_OK && flag != nullptr) {
+    r[1] = (*flag != 0u) ? 1u : 0u;
+  }
+  return result == E_OK;
+}
+
+using SwitchFn = Std_ReturnType (*)(uint8);
+struct ModePort {
+  uint8 selector;
+  SwitchFn activate;
+  SwitchFn deactivate;
+};
+constexpr ModePort kModePorts[] = {
+    {0x43u, Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_Can_Invalidate_IPdu_EN_SBTLWIRTE_IPduActivation_Status,
+     Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_Can_Invalidate_IPdu_DIS_SBTLWIRTE_IPduActivation_Status},
+    {0x44u, Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_Can_Tx_Rx_TO_0_IPdu_EN_SBTLWIRTE_IPduActivation_Status,
+     Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_Can_Tx_Rx_TO_0_IPdu_DIS_SBTLWIRTE_IPduActivation_Status},
+    {0x45u, Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_Bswm_Can_Init_Sig_IPdu_EN_SBTLWIRTE_IPduActivation_Status,
+     Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_Bswm_Can_Init_Sig_IPdu_DIS_SBTLWIRTE_IPduActivation_Status},
+    {0x46u, Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_CAN_Basic_Tx_Rx_0_IPdu_EN_SBTLWIRTE_IPduActivation_Status,
+     Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_CAN_Basic_Tx_Rx_0_IPdu_DIS_SBTLWIRTE_IPduActivation_Status},
+    {0x47u, Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_Can_0_Ipdu_Activated_SBTLWIRTE_IPduActivation_Status,
+     Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_Can_0_Ipdu_Deactivated_SBTLWIRTE_IPduActivation_Status},
+    {0x48u, Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_CAN_Timebase_Tx_Rx_0_IPdu_EN_SBTLWIRTE_IPduActivation_Status,
+     Rte_Switch_kvo_SBTLwiRte_Can_Client_PP_BswM_CAN_Timebase_Tx_Rx_0_IPdu_DIS_SBTLWIRTE_IPduActivation_Status},
+};
+
+bool switchMode(uint8 selector, bool activate) {
+  for (const ModePort& port : kModePorts) {
+    if (port.selector == selector) {
+      (void)(activate ? port.activate(0u) : port.deactivate(1u));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Serves one sub-command; returns true when it succeeded (status 0).
+// `p` points at pocket byte 1, `r` at response byte 1.
+bool serve(uint8 sub, const uint8* p, uint8* r) {
+  auto clearC = [] { CAN_IRV(Checksum) = 0u; };
+  auto clearCT = [&clearC] {
+    clearC();
+    CAN_IRV(Tx_PDU_Timeout) = 0u;
+  };
+  switch (sub) {
+    case 1u:
+      return (writeSignals(p) & 1u) == 0u;
+    case 2u:
+      r[0] = Rte_Rx_000022_CanData;
+      return true;
+    case 7u:
+      clearCT();
+      return writeSignals(p) == 0u;
+    case 8u:
+      clearC();
+      r[0] = Rte_Rx_000022_CanData;
+      r[1] = Rte_Rx_000023_CanData;
+      r[2] = Rte_Rx_000024_CanData;
+      r[3] = Rte_Rx_000025_CanData;
+      r[4] = Rte_Rx_000026_CanData;
+      r[5] = Rte_Rx_000027_CanData;
+      r[6] = Rte_Rx_000028_CanData;
+      r[7] = Rte_Rx_000029_CanData;
+      return false;  // the data are given with the error flag set
+    case 9u:
+      CAN_IRV(DM_Notif) = p[0];
+      return true;
+    case 10u:
+      r[0] = CAN_IRV(DM_Notif);
+      return true;
+    case 11u:
+      r[0] = CAN_IRV(Checksum);
+      return true;
+    case 12u:
+      r[0] = Rte_Rx_000022_CanData_status;
+      r[1] = Rte_Rx_000022_CanData;
+      return true;
+    case 13u:
+      r[0] = CAN_IRV(Tx_PDU_Timeout);
+      return true;
+    case 14u: {
+      clearCT();
+      SBTLwiRte_Can_Client_au8_size_8 v{};
+      for (uint8 i = 0u; i < 8u; ++i) v[i] = p[i];
+      return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_0_CanData(v) == E_OK;
+    }
+    case 15u: {
+      clearC();
+      SBTLwiRte_Can_Client_au8_size_8 v{};
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_0_CanData(v);
+      for (uint8 i = 0u; i < 8u; ++i) r[i] = v[i];
+      return true;
+    }
+    case 16u: {
+      clearCT();
+      SBTLwiRte_Can_Client_au32_size_2 v{be32(p), be32(p + 4)};
+      return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_1_CanData(v) == E_OK;
+    }
+    case 17u: {
+      clearC();
+      SBTLwiRte_Can_Client_au32_size_2 v{};
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_1_CanData(v);
+      put(r, v[0], 4u);
+      put(r + 4, v[1], 4u);
+      return true;
+    }
+    case 18u: {
+      clearCT();
+      SBTLwiRte_Can_Client_au16_size_4 v{be16(p), be16(p + 2), be16(p + 4), be16(p + 6)};
+      return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_2_CanData(v) == E_OK;
+    }
+    case 19u: {
+      clearC();
+      SBTLwiRte_Can_Client_au16_size_4 v{};
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_2_CanData(v);
+      for (uint8 i = 0u; i < 4u; ++i) put(r + 2 * i, v[i], 2u);
+      return true;
+    }
+    case 20u: {
+      clearCT();
+      SBTLwiRte_Can_Client_au32_size_3 v{be24(p), be24(p + 3), be16(p + 6)};
+      return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_3_CanData(v) == E_OK;
+    }
+    case 21u: {
+      clearC();
+      SBTLwiRte_Can_Client_au32_size_3 v{};
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_3_CanData(v);
+      put(r, v[0], 3u);
+      put(r + 3, v[1], 3u);
+      put(r + 6, v[2], 2u);
+      return true;
+    }
+    case 22u: {
+      clearCT();
+      SBTLwiRte_Can_Client_au32_size_v2 v{be32(p), be32(p + 4)};
+      return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_4_CanData(v) == E_OK;
+    }
+    case 23u: {
+      clearC();
+      SBTLwiRte_Can_Client_au32_size_v2 v{};
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_4_CanData(v);
+      put(r, v[0], 4u);
+      put(r + 4, v[1], 4u);
+      return true;
+    }
+    case 24u: {
+      SBTLwiRte_Can_Client_au8_size_8 v{};
+      r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_0_CanData(v);
+      for (uint8 i = 0u; i < 7u; ++i) r[1 + i] = v[i];
+      return true;
+    }
+    case 25u: {
+      SBTLwiRte_Can_Client_au32_size_2 v{};
+      r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_1_CanData(v);
+      put(r + 1, v[0], 4u);
+      put(r + 5, v[1] >> 8u, 3u);
+      return true;
+    }
+    case 26u: {
+      SBTLwiRte_Can_Client_au16_size_4 v{};
+      r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_2_CanData(v);
+      for (uint8 i = 0u; i < 3u; ++i) put(r + 1 + 2 * i, v[i], 2u);
+      r[7] = static_cast<uint8>(v[3] >> 8u);
+      return true;
+    }
+    case 27u: {
+      SBTLwiRte_Can_Client_au32_size_3 v{};
+      r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_3_CanData(v);
+      put(r + 1, v[0], 4u);
+      put(r + 5, v[1] >> 8u, 3u);
+      return true;
+    }
+    case 28u: {
+      SBTLwiRte_Can_Client_au32_size_v2 v{};
+      r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_4_CanData(v);
+      put(r + 1, v[0], 4u);
+      put(r + 5, v[1] >> 8u, 3u);
+      return true;
+    }
+    case 29u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_0) = Rte_Rx_000010_CanData_Rx_Init_Sig_uint8;
+      r[0] = CAN_IRV(Rx_Init_Sig_0);
+      return true;
+    case 30u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_1) = Rte_Rx_000011_CanData_Rx_Init_Sig_uint16;
+      put(r, CAN_IRV(Rx_Init_Sig_1), 2u);
+      return true;
+    case 31u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_2) = Rte_Rx_000012_CanData_Rx_Init_Sig_uint32;
+      put(r, CAN_IRV(Rx_Init_Sig_2), 4u);
+      return true;
+    case 32u: {
+      clearC();
+      SBTLwiRte_Can_Client_Inv_au8_size_8 v{};
+      const Std_ReturnType res = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_Invalidate_0_CanData(&v);
+      if (p[0] == kSet && res == E_OK) {
+        const uint8 bytes[8] = {v.Element_0, v.Element_1, v.Element_2, v.Element_3,
+                                v.Element_4, v.Element_5, v.Element_6, v.Element_7};
+        for (uint8 i = 0u; i < 8u; ++i) r[i] = bytes[i];
+      }
+      return (res == 0u && p[0] == kSet) || (res == 1u && p[0] == kInvalid);
+    }
+    case 33u: {
+      clearC();
+      if (p[0] == kSet) {
+        static const SBTLwiRte_Can_Client_Inv_au8_size_8 kGroup = {1u, 2u, 3u, 4u, 1u, 2u, 3u, 4u};
+        return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Invalidate_SG_0_CanData(&kGroup) == E_OK;
+      }
+      if (p[0] == kInvalid) {
+        return Rte_Invalidate_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Invalidate_SG_0_CanData() == E_OK;
+      }
+      return false;
+    }
+    case 34u: {
+      clearC();
+      SBTLwiRte_Can_Client_Inv_Sig_au32_size_32 a{};
+      SBTLwiRte_Can_Client_Inv_Sig_au32_size_32 b{};
+      const uint8 both = static_cast<uint8>(Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Invalidate_Sig_0_CanData(&a) &
+                                            Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Invalidate_Sig_1_CanData(&b));
+      if (p[0] == kSet && both == 0u) {
+        put(r, a.Element_0, 4u);
+        put(r + 4, b.Element_0, 4u);
+      }
+      return (both == 0u && p[0] == kSet) || (both == 1u && p[0] == kInvalid);
+    }
+    case 35u: {
+      clearC();
+      if (p[0] == kSet) {
+        const SBTLwiRte_Can_Client_Inv_Sig_au32_size_32 value = {67305985u};
+        const Std_ReturnType r0 = Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Invalidate_Sig_0_CanData(&value);
+        (void)Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Invalidate_Sig_1_CanData(&value);
+        return r0 == E_OK;
+      }
+      if (p[0] == kInvalid) {
+        const Std_ReturnType r0 = Rte_Invalidate_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Invalidate_Sig_0_CanData();
+        (void)Rte_Invalidate_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_Invalidate_Sig_1_CanData();
+        return r0 == E_OK;
+      }
+      return false;
+    }
+    case 36u: {
+      clearC();
+      SBTLwiRte_Can_Client_Inv_au32_size_32 v{};
+      const Std_ReturnType res = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_Invalidate_1_CanData(&v);
+      if (res == E_OK) {
+        put(r, v.Element_0, 4u);
+        put(r + 4, v.Element_1, 4u);
+      }
+      return res == E_OK;
+    }
+    case 37u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_3) = Rte_Rx_000013_CanData_Rx_Init_Sig_sint8;
+      r[0] = (CAN_IRV(Rx_Init_Sig_3) == -128) ? kHit : 0u;
+      return true;
+    case 38u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_4) = Rte_Rx_000014_CanData_Rx_Init_Sig_sint16;
+      r[0] = (CAN_IRV(Rx_Init_Sig_4) == -1234) ? kHit : 0u;
+      return true;
+    case 39u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_5) = Rte_Rx_000015_CanData_Rx_Init_Sig_sint32;
+      r[0] = (CAN_IRV(Rx_Init_Sig_5) == INT32_MIN) ? kHit : 0u;
+      return true;
+    case 40u:
+      r[0] = CAN_IRV(Tx_PDU_Timeout_SG_0);
+      return true;
+    case 41u:
+      r[0] = CAN_IRV(Tx_PDU_Timeout_SG_1);
+      return true;
+    case 42u:
+      r[0] = CAN_IRV(Tx_PDU_Timeout_SG_2);
+      return true;
+    case 43u:
+      r[0] = CAN_IRV(Tx_PDU_Timeout_SG_3);
+      return true;
+    case 44u:
+      r[0] = CAN_IRV(Tx_PDU_Timeout_SG_4);
+      return true;
+    case 46u:
+      return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_Periodic_CanData(p[0]),
+                            r, nullptr);
+    case 47u: {
+      const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
+      return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_Periodic_CanData(&v), r,
+                            nullptr);
+    }
+    case 48u:
+      return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_Direct_CanData(p[0]), r,
+                            &CAN_IRV(Tx_BusIndependent_Sig_0_Direct_Cbk));
+    case 49u: {
+      const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
+      return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_Direct_CanData(&v), r,
+                            &CAN_IRV(Tx_BusIndependent_SG_0_Direct_Cbk));
+    }
+    case 50u:
+      clearC();
+      if (p[0] == kSet) return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_TimeBase_Sig_0_CanData(p[1]) == E_OK;
+      if (p[0] == kInvalid) return Rte_Invalidate_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_TimeBase_Sig_0_CanData() == E_OK;
+      return false;
+    case 51u:
+      clearC();
+      r[0] = Rte_Rx_000030_CanData;
+      CAN_IRV(Tx_TimeBase_Sig_0) = 0u;
+      return true;
+    case 52u: {
+      clearC();
+      SBTLwiRte_Can_Client_TB_Rx_au8_size_2 v{};
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_TimeBase_SG_0_CanData(&v);
+      Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Tx_TimeBase_SG_0 = {0u, 0u};
+      r[0] = v.Element_0;
+      r[1] = v.Element_1;
+      return true;
+    }
+    case 53u:
+      clearC();
+      if (p[0] == kSet) {
+        const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
+        return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_TimeBase_SG_0_CanData(&v) == E_OK;
+      }
+      if (p[0] == kInvalid) return Rte_Invalidate_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_TimeBase_SG_0_CanData() == E_OK;
+      return false;
+    case 54u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_6) = Rte_Rx_000016_CanData_Rx_Init_Sig_boolean;
+      r[0] = CAN_IRV(Rx_Init_Sig_6);
+      return true;
+    case 55u:
+      clearC();
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Init_Sig_7_CanData_Rx_Init_Sig_float32(&CAN_IRV(Rx_Init_Sig_7));
+      r[0] = (CAN_IRV(Rx_Init_Sig_7) == 1234.57f) ? kHit : 0u;
+      return true;
+    case 56u:
+      clearC();
+      (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Init_Sig_8_CanData_Rx_Init_Sig_float64(&CAN_IRV(Rx_Init_Sig_8));
+      r[0] = (CAN_IRV(Rx_Init_Sig_8) == -12345678.12) ? kHit : 0u;
+      return true;
+    case 57u:
+      clearC();
+      CAN_IRV(Rx_Init_Sig_9) = Rte_Rx_000019_CanData_Rx_Init_Sig_uint8_n;
+      put(r, CAN_IRV(Rx_Init_Sig_9) & 0xFFFFu, 2u);
+      return true;
+    case 58u:
+      return busIndependent(
+          Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_TxNotification_CanData(p[0]), r,
+          &CAN_IRV(Tx_BusIndependent_Sig_0_TxNotification_Cbk));
+    case 59u: {
+      const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
+      return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_TxNotification_CanData(&v),
+                            r, &CAN_IRV(Tx_BusIndependent_SG_0_TxNotification_Cbk));
+    }
+    case 60u:
+      return busIndependent(
+          Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_TMS_Periodic_CanData(p[0]), r, nullptr);
+    case 61u: {
+      const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {p[0], p[0]};
+      return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_TMS_Periodic_CanData(&v),
+                            r, &CAN_IRV(Tx_BusIndependent_SG_0_TMS_periodic_Cbk));
+    }
+    case 62u:
+      return busIndependent(
+          Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_1_TxNotification_CanData(p[0]), r,
+          &CAN_IRV(Tx_BusIndependent_Sig_1_TxNotification_Cbk));
+    case 63u:
+      return busIndependent(
+          Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_1_TMS_Periodic_CanData(p[0]), r, nullptr);
+    case 65u:
+      return switchMode(p[0], true);
+    case 66u:
+      return switchMode(p[0], false);
+    default:
+      return false;  // not served: nothing changes
+  }
+}
+
+bool checksum(const uint8* data) {
+  uint8 x = 0u;
+  for (uint8 i = 0u; i < 8u; ++i) {
+    guc_ReceiveData[i] = data[i];
+  }
+  for (uint8 i = 0u; i < 7u; ++i) {
+    x = static_cast<uint8>(x ^ data[i]);
+  }
+  CAN_IRV(Checksum) = (data[7] == x) ? 1u : 0u;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+void RE_kvo_SBTLwiRte_Can_Client_Support(uint8* Client_PocketDataType) {
+  SBTLwiRte_PocketDataType luc_response;
+  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
+  CAN_IRV(Status) = 1u;
+  if (serve(Client_PocketDataType[0], &Client_PocketDataType[1], &luc_response[1])) {
+    CAN_IRV(Status) = 0u;
+  }
+  luc_response[0] = (CAN_IRV(Status) != 0u) ? 1u : 0u;
+  (void)Rte_Write_kvo_SBTLwiRte_Can_Client_PP_Can_Client_Resp_User_Resp(luc_response);
+}
+
+// Each callout judges the 8 bytes of the I-PDU it is bound to.
+#define CAN_CLIENT_CHECKSUM(port, runnable)                                  \
+  boolean RE_kvo_SBTLwiRte_Can_Client_##runnable RTE_CS_PARAMS_COM_CALLOUT { \
+    (void)Id;                                                                \
+    return checksum(Ptr_Data) ? TRUE : FALSE;                                \
+  }
+RTE_CS_CAN_CHECKSUM(CAN_CLIENT_CHECKSUM)
+#undef CAN_CLIENT_CHECKSUM
+
+#define CAN_CLIENT_NOTIFY(runnable, flag, value) \
+  void RE_kvo_SBTLwiRte_Can_Client_##runnable(void) { CAN_IRV(flag) = value; }
+CAN_CLIENT_NOTIFY(Com_DM_Callback, DM_Notif, 10u)
+CAN_CLIENT_NOTIFY(Tx_PDU_Timeout, Tx_PDU_Timeout, 1u)
+CAN_CLIENT_NOTIFY(Tx_PDU_Timeout_SG_0, Tx_PDU_Timeout_SG_0, 1u)
+CAN_CLIENT_NOTIFY(Tx_PDU_Timeout_SG_1, Tx_PDU_Timeout_SG_1, 1u)
+CAN_CLIENT_NOTIFY(Tx_PDU_Timeout_SG_2, Tx_PDU_Timeout_SG_2, 1u)
+CAN_CLIENT_NOTIFY(Tx_PDU_Timeout_SG_3, Tx_PDU_Timeout_SG_3, 1u)
+CAN_CLIENT_NOTIFY(Tx_PDU_Timeout_SG_4, Tx_PDU_Timeout_SG_4, 1u)
+CAN_CLIENT_NOTIFY(Tx_TimeBase_Sig_Cbk, Tx_TimeBase_Sig_Cbk, 1u)
+CAN_CLIENT_NOTIFY(Tx_TimeBase_SG_Cbk, Tx_TimeBase_SG_Cbk, 1u)
+CAN_CLIENT_NOTIFY(Tx_BusIndependent_Sig_0_Direct_Cbk, Tx_BusIndependent_Sig_0_Direct_Cbk, 1u)
+CAN_CLIENT_NOTIFY(Tx_BusIndependent_Sig_0_TxNotification_Cbk, Tx_BusIndependent_Sig_0_TxNotification_Cbk, 1u)
+CAN_CLIENT_NOTIFY(Tx_BusIndependent_Sig_1_TxNotification_Cbk, Tx_BusIndependent_Sig_1_TxNotification_Cbk, 1u)
+CAN_CLIENT_NOTIFY(Tx_BusIndependent_SG_0_Direct_Cbk, Tx_BusIndependent_SG_0_Direct_Cbk, 1u)
+CAN_CLIENT_NOTIFY(Tx_BusIndependent_SG_0_TMS_periodic_Cbk, Tx_BusIndependent_SG_0_TMS_periodic_Cbk, 1u)
+CAN_CLIENT_NOTIFY(Tx_BusIndependent_SG_0_TxNotification_Cbk, Tx_BusIndependent_SG_0_TxNotification_Cbk, 1u)
+#undef CAN_CLIENT_NOTIFY
+
+}  // extern "C"
