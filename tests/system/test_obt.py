@@ -3,7 +3,8 @@ test device alone, on the directed clock: every request is answered within
 one 10 ms pass; start, stop, result and reset of the register's test cases;
 test case 0 carrying a request to the test engine and its clients.
 
-Test cases 1 to 24 and the test clients are stand-ins so far: a stand-in
+Test cases 1 to 24 and the test clients other than the CAN client (its own
+tests are in test_can_client.py) are stand-ins so far: a stand-in
 test case stops at its first evaluation, a stand-in client answers with its
 error flag set and no data.
 """
