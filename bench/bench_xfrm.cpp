@@ -1,6 +1,6 @@
 // The transformer chains per call beside a plain copy of the same bytes:
 // SOME/IP serialise and profile 6 protect (21 bytes), profile 2 protect
-// (8 bytes), and on the receiving side profile 6 check and deserialise and
+// (10 bytes), and on the receiving side profile 6 check and deserialise and
 // profile 2 check; then kvo_Xfrm_MemCopy beside memcpy for aligned and
 // unaligned lengths up to 26.
 #include <benchmark/benchmark.h>
@@ -47,8 +47,8 @@ void BM_Prof6CheckDeserialise(benchmark::State& state) {
 
 void BM_Prof2Protect(benchmark::State& state) {
   static Init init;
-  const uint8 data[6] = {1, 2, 3, 4, 5, 6};
-  uint8 pdu[8] = {};
+  const uint8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint8 pdu[10] = {};
   uint16 length = 0u;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
@@ -59,14 +59,14 @@ void BM_Prof2Protect(benchmark::State& state) {
 
 void BM_Prof2Check(benchmark::State& state) {
   static Init init;
-  const uint8 data[6] = {1, 2, 3, 4, 5, 6};
-  uint8 pdus[16][8] = {}, stripped[6];
+  const uint8 data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint8 pdus[16][10] = {}, stripped[8];
   uint16 length = 0u;
-  for (auto& pdu : pdus) (void)E2EXf_Com_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf(pdu, &length, data, 6u);
+  for (auto& pdu : pdus) (void)E2EXf_Com_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf(pdu, &length, data, 8u);
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        E2EXf_Inv_Com_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba(stripped, &length, pdus[i++ % 16], 8u));
+        E2EXf_Inv_Com_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba(stripped, &length, pdus[i++ % 16], 10u));
     benchmark::ClobberMemory();
   }
 }

@@ -60,12 +60,12 @@ class XfrmOracle(unittest.TestCase):
         cls.cli.close()
 
     def test_profile2_protection_against_crccheck(self):
-        data = bytes([0x10, 0x32, 0x54, 0x76, 0x98, 0xBA])
+        data = bytes([0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE])
         for counter in range(18):
             with self.subTest(counter=counter):
                 code, out = self.cli.run("p02", data.hex())
                 self.assertEqual(code, 0)
-                self.assertEqual(len(out), 8)
+                self.assertEqual(len(out), 10)
                 self.assertEqual(out[1], 0xF0 | (counter % 16))
                 self.assertEqual(out[2:], data)
                 self.assertEqual(out[0], Crc8Autosar.calc(out[1:] + bytes([P02_DATA_IDS[counter % 16]])))

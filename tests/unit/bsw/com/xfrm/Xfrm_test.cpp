@@ -55,16 +55,16 @@ class E2EXfTest : public ::testing::Test {
 };
 
 TEST_F(E2EXfTest, EveryTransformerIsAHardErrorWhileUninitialised) {
-  const Bytes six(6, 1u), eight(8, 1u), sixteen = Serialised6(1), twentyOne(21, 1u);
+  const Bytes eight(8, 1u), ten(10, 1u), sixteen = Serialised6(1), twentyOne(21, 1u);
   E2EXf_DeInit();
   for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(Call(P02_PROTECT, six, 8).code, 0xFFu);
-    EXPECT_EQ(Call(P02_CHECK, eight, 6).code, 0xFFu);
+    EXPECT_EQ(Call(P02_PROTECT, eight, 10).code, 0xFFu);
+    EXPECT_EQ(Call(P02_CHECK, ten, 8).code, 0xFFu);
     EXPECT_EQ(Call(P06_PROTECT, sixteen, 21).code, 0xFFu);
     EXPECT_EQ(Call(P06_CHECK, twentyOne, 16).code, 0xFFu);
     EXPECT_EQ(Call(P06_CHECK, {}, 16).code, 0xFFu);
     E2EXf_Init(nullptr);
-    EXPECT_EQ(Call(P02_PROTECT, six, 8).code, 0x00u);
+    EXPECT_EQ(Call(P02_PROTECT, eight, 10).code, 0x00u);
     E2EXf_DeInit();
   }
 }
@@ -78,16 +78,16 @@ TEST_F(E2EXfTest, RefusedArgumentsWriteNothing) {
     const char* what;
     std::function<uint8()> call;
   } cases[] = {
-      {"p02 protect null input", [&] { return P02_PROTECT(out, &length, nullptr, 6); }},
-      {"p02 protect null output", [&] { return P02_PROTECT(nullptr, &length, in, 6); }},
-      {"p02 protect null length", [&] { return P02_PROTECT(out, nullptr, in, 6); }},
-      {"p02 protect 5 bytes", [&] { return P02_PROTECT(out, &length, in, 5); }},
+      {"p02 protect null input", [&] { return P02_PROTECT(out, &length, nullptr, 8); }},
+      {"p02 protect null output", [&] { return P02_PROTECT(nullptr, &length, in, 8); }},
+      {"p02 protect null length", [&] { return P02_PROTECT(out, nullptr, in, 8); }},
       {"p02 protect 7 bytes", [&] { return P02_PROTECT(out, &length, in, 7); }},
+      {"p02 protect 9 bytes", [&] { return P02_PROTECT(out, &length, in, 9); }},
       {"p02 protect nothing", [&] { return P02_PROTECT(out, &length, nullptr, 0); }},
-      {"p02 check 7 bytes", [&] { return P02_CHECK(out, &length, in, 7); }},
       {"p02 check 9 bytes", [&] { return P02_CHECK(out, &length, in, 9); }},
+      {"p02 check 11 bytes", [&] { return P02_CHECK(out, &length, in, 11); }},
       {"p02 check buffer of 0 bytes", [&] { return P02_CHECK(out, &length, in, 0); }},
-      {"p02 check null length", [&] { return P02_CHECK(out, nullptr, in, 8); }},
+      {"p02 check null length", [&] { return P02_CHECK(out, nullptr, in, 10); }},
       // The profile 6 protection takes the 16 bytes of its layout only.
       {"p06 protect 7 bytes", [&] { return P06_PROTECT(out, &length, in, 7); }},
       {"p06 protect 15 bytes", [&] { return P06_PROTECT(out, &length, in, 15); }},
@@ -108,11 +108,11 @@ TEST_F(E2EXfTest, RefusedArgumentsWriteNothing) {
 }
 
 TEST_F(E2EXfTest, Profile2ProtectCountsInByteOneAndKeepsTheData) {
-  const Bytes data = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+  const Bytes data = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
   for (uint8 counter = 0u; counter < 18u; ++counter) {
-    const Out o = Call(P02_PROTECT, data, 8);
+    const Out o = Call(P02_PROTECT, data, 10);
     ASSERT_EQ(o.code, 0x00u);
-    EXPECT_EQ(o.length, 8u);
+    EXPECT_EQ(o.length, 10u);
     EXPECT_EQ(o.bytes[1], 0xF0u | (counter % 16u)) << int(counter);
     EXPECT_EQ(Bytes(o.bytes.begin() + 2, o.bytes.end()), data);
   }
@@ -122,7 +122,7 @@ TEST_F(E2EXfTest, Profile2ProtectCountsInByteOneAndKeepsTheData) {
 // (initial counter), frames in sequence, a corrupted one, a repetition.
 TEST_F(E2EXfTest, Profile2CheckFollowsTheStateMachine) {
   std::vector<Bytes> sent;
-  for (int i = 0; i < 4; ++i) sent.push_back(Call(P02_PROTECT, {1, 2, 3, 4, 5, static_cast<uint8>(i)}, 8).bytes);
+  for (int i = 0; i < 4; ++i) sent.push_back(Call(P02_PROTECT, {1, 2, 3, 4, 5, 6, 7, static_cast<uint8>(i)}, 10).bytes);
   Bytes corrupted = sent[2];
   corrupted[4] ^= 0x01u;
   const struct {
@@ -138,15 +138,15 @@ TEST_F(E2EXfTest, Profile2CheckFollowsTheStateMachine) {
       {"repeated", sent[2], 0x41},         // REPEATED, INVALID (no OK in the window)
   };
   for (const auto& s : steps) {
-    const Out o = Call(P02_CHECK, s.frame, 6);
+    const Out o = Call(P02_CHECK, s.frame, 8);
     if (s.frame.empty()) {
       EXPECT_EQ(o.code, s.result) << s.what;
       EXPECT_EQ(o.length, 0u) << s.what;
-      EXPECT_EQ(o.bytes, Bytes(6, 0xEEu)) << s.what;
+      EXPECT_EQ(o.bytes, Bytes(8, 0xEEu)) << s.what;
       continue;
     }
     EXPECT_EQ(o.code, s.result) << s.what;
-    EXPECT_EQ(o.length, 6u) << s.what;
+    EXPECT_EQ(o.length, 8u) << s.what;
     // The data bytes are delivered whatever the verdict.
     EXPECT_EQ(o.bytes, Bytes(s.frame.begin() + 2, s.frame.end())) << s.what;
   }
@@ -154,10 +154,10 @@ TEST_F(E2EXfTest, Profile2CheckFollowsTheStateMachine) {
 
 // The header is stripped in place: the output may start where the input does.
 TEST_F(E2EXfTest, ChecksStripTheirHeaderInPlace) {
-  Bytes frame = Call(P02_PROTECT, {9, 8, 7, 6, 5, 4}, 8).bytes;
+  Bytes frame = Call(P02_PROTECT, {9, 8, 7, 6, 5, 4, 3, 2}, 10).bytes;
   uint16 length = 0u;
-  EXPECT_EQ(P02_CHECK(frame.data(), &length, frame.data(), 8), 0x32u);
-  EXPECT_EQ(Bytes(frame.begin(), frame.begin() + length), (Bytes{9, 8, 7, 6, 5, 4}));
+  EXPECT_EQ(P02_CHECK(frame.data(), &length, frame.data(), 10), 0x32u);
+  EXPECT_EQ(Bytes(frame.begin(), frame.begin() + length), (Bytes{9, 8, 7, 6, 5, 4, 3, 2}));
 
   const Bytes serialised = Serialised6(7);
   Bytes pdu = Call(P06_PROTECT, serialised, 21).bytes;
