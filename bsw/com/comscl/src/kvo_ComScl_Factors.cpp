@@ -67,35 +67,39 @@ sint32 ToSint32(float32 x) {
   return static_cast<sint32>(x);
 }
 
-void kvo_ComScl_getRawFactors_Rx(ComScl_Appl_Scl_RawFactors_tst* raw, const ComScl_Appl_Scl_AppParam_tst* app,
-                                 const ComScl_Appl_Scl_NetParam_tst* net) {
+// The raw factors of a conversion from one side's (N0, N1) to the other's:
+// receiving converts the network's into the application's, transmitting the
+// application's into the network's; the unit conversion sits on the
+// application side in both.
+void RawFactors(ComScl_Appl_Scl_RawFactors_tst* raw, uint8 unitConvType, float32 factor, float32 offset,
+                float32 fromN0, float32 fromN1, float32 toN0, float32 toN1) {
   float32 a = 0.0f, b = 0.0f, c = 0.0f;
-  switch (app->UnitConvType) {
+  switch (unitConvType) {
     case 0u:
-      a = net->NetN0 - app->AppN0;
-      b = net->NetN1;
-      c = app->AppN1;
+      a = fromN0 - toN0;
+      b = fromN1;
+      c = toN1;
       break;
     case 1u: {
-      const float32 p = app->Conversion_Factor * net->NetN0;
-      const float32 s = app->Conversion_Offset + p;
-      a = s - app->AppN0;
-      b = app->Conversion_Factor * net->NetN1;
-      c = app->AppN1;
+      const float32 p = factor * fromN0;
+      const float32 s = offset + p;
+      a = s - toN0;
+      b = factor * fromN1;
+      c = toN1;
       break;
     }
     case 2u: {
-      const float32 d = net->NetN0 - app->Conversion_Offset;
-      const float32 p = app->Conversion_Factor * app->AppN0;
+      const float32 d = fromN0 - offset;
+      const float32 p = factor * toN0;
       a = d - p;
-      b = net->NetN1;
-      c = app->Conversion_Factor * app->AppN1;
+      b = fromN1;
+      c = factor * toN1;
       break;
     }
     default:
       break;
   }
-  if (app->UnitConvType == 0u && a == kTwo31) {
+  if (unitConvType == 0u && a == kTwo31) {
     a = -a;
     b = -b;
     c = -c;
@@ -103,40 +107,16 @@ void kvo_ComScl_getRawFactors_Rx(ComScl_Appl_Scl_RawFactors_tst* raw, const ComS
   *raw = {a, b, c, 0.0f};
 }
 
+void kvo_ComScl_getRawFactors_Rx(ComScl_Appl_Scl_RawFactors_tst* raw, const ComScl_Appl_Scl_AppParam_tst* app,
+                                 const ComScl_Appl_Scl_NetParam_tst* net) {
+  RawFactors(raw, app->UnitConvType, app->Conversion_Factor, app->Conversion_Offset, net->NetN0, net->NetN1,
+             app->AppN0, app->AppN1);
+}
+
 void kvo_ComScl_getRawFactors_Tx(ComScl_Appl_Scl_RawFactors_tst* raw, const ComScl_Appl_Scl_AppParam_tst* app,
                                  const ComScl_Appl_Scl_NetParam_tst* net) {
-  float32 a = 0.0f, b = 0.0f, c = 0.0f;
-  switch (app->UnitConvType) {
-    case 0u:
-      a = app->AppN0 - net->NetN0;
-      b = app->AppN1;
-      c = net->NetN1;
-      break;
-    case 1u: {
-      const float32 p = app->Conversion_Factor * app->AppN0;
-      const float32 s = app->Conversion_Offset + p;
-      a = s - net->NetN0;
-      b = app->Conversion_Factor * app->AppN1;
-      c = net->NetN1;
-      break;
-    }
-    case 2u: {
-      const float32 d = app->AppN0 - app->Conversion_Offset;
-      const float32 p = app->Conversion_Factor * net->NetN0;
-      a = d - p;
-      b = app->AppN1;
-      c = app->Conversion_Factor * net->NetN1;
-      break;
-    }
-    default:
-      break;
-  }
-  if (app->UnitConvType == 0u && a == kTwo31) {
-    a = -a;
-    b = -b;
-    c = -c;
-  }
-  *raw = {a, b, c, 0.0f};
+  RawFactors(raw, app->UnitConvType, app->Conversion_Factor, app->Conversion_Offset, app->AppN0, app->AppN1,
+             net->NetN0, net->NetN1);
 }
 
 uint32 kvo_ComScl_getMaxInternVariable(const InputRange& in, const ComScl_Appl_Scl_RawFactors_tst& f,
