@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdio>
 #include <cstring>
 
 #include "Com.h"
@@ -107,8 +106,7 @@ namespace {
 // did not time what it says.
 void CheckChain(benchmark::State& state, const Rte_TransformerError& error) {
   if (error.errorCode != E_OK || error.transformerClass != KVO_XFADP_CLASS_NONE) {
-    std::fprintf(stderr, "code %u class %u\n", error.errorCode, error.transformerClass);
-    std::fprintf(stderr, "code %02x class %u\n", error.errorCode, error.transformerClass);
+    std::fprintf(stderr, "last receive error: code 0x%02x, class %u\n", error.errorCode, error.transformerClass);
     state.SkipWithError("the receive chain did not pass the last message");
   }
 }
