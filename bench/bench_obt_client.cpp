@@ -1,0 +1,140 @@
+// One tool request through the test engine: client 2 (the CAN test client)
+// with sub-command 1, which writes eight signals, beside the id-8 request,
+// which runs no client and hands the last response back. The engine and the
+// CAN test client are the real ones; the RTE services they call are
+// do-nothing fakes of this file (the ports copy their 16 bytes), so the
+// difference of the two is the client's own work and its eight RTE calls.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "Rte_ClientServer.h"
+#include "Rte_ComSenders.h"
+#include "Rte_Data.h"
+#include "Rte_Irv.h"
+#include "Rte_Mode.h"
+#include "Rte_Ports.h"
+#include "SBTLwiRte.h"
+#include "TestLayer.h"
+#include "kvoCObt.h"
+
+namespace {
+uint8 g_testerReq[SBTLWIRTE_POCKET_SIZE];
+uint8 g_testerResp[SBTLWIRTE_POCKET_SIZE];
+uint8 g_userResp[SBTLWIRTE_POCKET_SIZE];
+}  // namespace
+
+extern "C" {
+// Engine and command-trigger ports.
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_TestEngine_RP_TestEngine_Req_Tester_Req_Resp(uint8* data) {
+  std::memcpy(data, g_testerReq, sizeof g_testerReq);
+  return E_OK;
+}
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_TestEngine_RP_TestEngine_Resp_User_Resp(uint8* data) {
+  std::memcpy(data, g_userResp, sizeof g_userResp);
+  return E_OK;
+}
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_TestEngine_PP_Tester_Req_Resp_Tester_Req_Resp(const uint8* data) {
+  std::memcpy(g_testerResp, data, sizeof g_testerResp);
+  return E_OK;
+}
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_CmdTrigger_RP_CmdTrigger_Resp_Tester_Req_Resp(uint8* data) {
+  std::memcpy(data, g_testerResp, sizeof g_testerResp);
+  return E_OK;
+}
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_CmdTrigger_PP_CmdTrigger_Req_Tester_Req_Resp(const uint8* data) {
+  std::memcpy(g_testerReq, data, sizeof g_testerReq);
+  return E_OK;
+}
+void kvoCObt_GetVariableParameter(uint8, uint8, uint8*) {}
+void kvoCObt_SetVariableParameter(uint8, uint8, const uint8*) {}
+
+// The other clients do nothing; the CAN test client's real runnable
+// replaces its weak one here.
+#define BENCH_CLIENT(cid, runnable, port) \
+  __attribute__((weak)) void runnable(uint8*) {}
+SBTLWIRTE_CLIENTS(BENCH_CLIENT)
+#undef BENCH_CLIENT
+
+// The CAN test client's RTE services.
+#define BENCH_STATUS_BUFFER(name, type) \
+  type Rte_Rx_##name;                   \
+  Std_ReturnType Rte_Rx_##name##_status;
+RTE_STATUS_BUFFERS(BENCH_STATUS_BUFFER)
+#undef BENCH_STATUS_BUFFER
+#define BENCH_PLAIN_BUFFER(name, type) type Rte_Rx_##name;
+RTE_PLAIN_BUFFERS(BENCH_PLAIN_BUFFER)
+#undef BENCH_PLAIN_BUFFER
+SBTLwiRte_Can_Client_TB_Tx_au8_size_2 Rte_Irv_kvo_SBTLwiRte_Can_Client_EIRV_Can_Client_Tx_TimeBase_SG_0;
+
+#define BENCH_SIGNAL_SENDER(service, signal, type, copy) \
+  Std_ReturnType service(type) { return E_OK; }
+RTE_COM_SIGNAL_SENDERS(BENCH_SIGNAL_SENDER)
+#undef BENCH_SIGNAL_SENDER
+#define BENCH_RECORD_SIGNAL_SENDER(service, signal, record, copy) \
+  Std_ReturnType service(const record*) { return E_OK; }
+RTE_COM_RECORD_SIGNAL_SENDERS(BENCH_RECORD_SIGNAL_SENDER)
+#undef BENCH_RECORD_SIGNAL_SENDER
+#define BENCH_GROUP_SENDER(service, group, first, record, param, copy) \
+  Std_ReturnType service(param) { return E_OK; }
+RTE_COM_GROUP_SENDERS(BENCH_GROUP_SENDER)
+#undef BENCH_GROUP_SENDER
+#define BENCH_INVALIDATOR(service, ...) \
+  Std_ReturnType service(void) { return E_OK; }
+RTE_COM_SIGNAL_INVALIDATORS(BENCH_INVALIDATOR)
+RTE_COM_GROUP_INVALIDATORS(BENCH_INVALIDATOR)
+#undef BENCH_INVALIDATOR
+#define BENCH_SWITCH(port, service, ...) \
+  Std_ReturnType service(uint8) { return E_OK; }
+RTE_QUEUED_MODE_PORTS(BENCH_SWITCH)
+RTE_IMMEDIATE_MODE_PORTS(BENCH_SWITCH)
+#undef BENCH_SWITCH
+#define BENCH_CAN_READ(suffix, buffer, ptrType)                                \
+  Std_ReturnType Rte_Read_kvo_SBTLwiRte_Can_Client_RP_##suffix(ptrType data) { \
+    std::memcpy(data, &Rte_Rx_##buffer, sizeof Rte_Rx_##buffer);               \
+    return Rte_Rx_##buffer##_status;                                           \
+  }
+RTE_CAN_STATUS_READS(BENCH_CAN_READ)
+#undef BENCH_CAN_READ
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Init_Sig_7_CanData_Rx_Init_Sig_float32(float32* data) {
+  *data = Rte_Rx_000017_CanData_Rx_Init_Sig_float32;
+  return E_OK;
+}
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Init_Sig_8_CanData_Rx_Init_Sig_float64(float64* data) {
+  *data = Rte_Rx_000018_CanData_Rx_Init_Sig_float64;
+  return E_OK;
+}
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_Can_Client_PP_Can_Client_Resp_User_Resp(const uint8* data) {
+  std::memcpy(g_userResp, data, sizeof g_userResp);
+  return E_OK;
+}
+}  // extern "C"
+
+namespace {
+
+// Puts the request in the engine's port and runs the engine once; the
+// error flag of the tester response must be 0 (the request was served).
+void Request(benchmark::State& state, std::initializer_list<uint8> bytes) {
+  uint8 request[SBTLWIRTE_POCKET_SIZE] = {};
+  std::memcpy(request, bytes.begin(), bytes.size());
+  (void)Rte_Write_kvo_SBTLwiRte_CmdTrigger_PP_CmdTrigger_Req_Tester_Req_Resp(request);
+  std::memset(g_userResp, 0, sizeof g_userResp);
+  for (auto _ : state) {
+    RE_kvo_SBTLwiRte_TestEngine_Req();
+    benchmark::DoNotOptimize(g_testerResp);
+    benchmark::ClobberMemory();
+  }
+  if (g_testerResp[0] != 0u) state.SkipWithError("the engine answered with its error flag");
+}
+
+// Client 2, sub-command 1: p1..p8 written to Sig_0..Sig_7.
+void BM_Client2_WriteSignals(benchmark::State& state) { Request(state, {2, 1, 1, 2, 3, 4, 5, 6, 7, 8}); }
+BENCHMARK(BM_Client2_WriteSignals);
+
+// Id 8: no client runs.
+void BM_Id8_NoClient(benchmark::State& state) { Request(state, {8}); }
+BENCHMARK(BM_Id8_NoClient);
+
+}  // namespace
+
+BENCHMARK_MAIN();
