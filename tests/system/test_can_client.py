@@ -16,6 +16,7 @@ BASIC_RX = 0x450   # the basic receive I-PDU (Sig_0..Sig_7)
 GROUP_TX = 0x471   # group SG_0
 INVALIDATE_SIG_TX = 0x476
 DIRECT_TX = 0x441  # bus-independent Sig_0, direct
+INIT_RX = 0x456    # Rx_Init_Sig_0..3; the sint8 Rx_Init_Sig_3 is its byte 7
 DROP_WRITES = 1    # the controller's "DropWrites" action
 
 
@@ -126,6 +127,14 @@ class CanClientTest(unittest.TestCase):
         self.bridge.advance(30)
         result, r = self.call(48, 0x5D)
         self.assertEqual((1, 0, 1), (result, r[0], r[1]))
+
+    def test_sint8_initial_value_signal(self):
+        self.switch_on(0x45)
+        for byte7, expected in ((0x05, 0), (0x80, 0xAB), (0x7F, 0)):
+            self.bridge.inject(0, INIT_RX, bytes(7) + bytes([byte7]))
+            self.bridge.advance(30)
+            result, r = self.call(37)
+            self.assertEqual((1, expected), (result, r[0]), hex(byte7))
 
 
 if __name__ == "__main__":
