@@ -277,6 +277,19 @@ void LinSM_WakeUpConfirmation(NetworkHandleType channel, LinSm_ConfirmationType 
   r.LinSm_Conf_Status = LinSm_Confirmation == TRUE ? 1u : 0u;
 }
 
+// Ends a go-to-sleep or wake-up supervision (confirmed or timed out): the
+// channel takes `confirmedState` when the driver confirmed it positively.
+// Returns whether it did.
+static bool EndModeSupervision(LinSm_RamType& r, uint8 confBit, uint8 idleBit, LinSM_ModeType confirmedState) {
+  const bool confirmed = (r.TimeoutFlag & confBit) != 0u && r.LinSm_Conf_Status == 1u;
+  Locked lock;
+  if (confirmed) r.ChnlState = confirmedState;
+  r.TimeOutCounter = 0u;
+  r.TimeoutFlag = static_cast<uint8>((r.TimeoutFlag & ~confBit) | idleBit);
+  r.LinSm_Request_Status = 0u;
+  return confirmed;
+}
+
 void LinSM_MainFunction(uint8 Channel) {
   if (LinSm_State != LINSM_INIT) {
     Error(LINSM_SID_MAINFUNCTION, LINSM_E_UNINIT);
@@ -310,14 +323,7 @@ void LinSM_MainFunction(uint8 Channel) {
   // Go-to-sleep supervision.
   if ((r.TimeoutFlag & LINSM_GTS_IDLE) == 0u) {
     if (r.TimeOutCounter == 0u || (r.TimeoutFlag & LINSM_GTS_CONF) != 0u) {
-      const bool asleep = (r.TimeoutFlag & LINSM_GTS_CONF) != 0u && r.LinSm_Conf_Status == 1u;
-      {
-        Locked lock;
-        if (asleep) r.ChnlState = LINSM_NO_COM;
-        r.TimeOutCounter = 0u;
-        r.TimeoutFlag = static_cast<uint8>((r.TimeoutFlag & ~LINSM_GTS_CONF) | LINSM_GTS_IDLE);
-        r.LinSm_Request_Status = 0u;
-      }
+      const bool asleep = EndModeSupervision(r, LINSM_GTS_CONF, LINSM_GTS_IDLE, LINSM_NO_COM);
       IndicateComM(Channel, asleep ? COMM_NO_COMMUNICATION : COMM_FULL_COMMUNICATION);
       BswM_LinSM_CurrentState(Channel, asleep ? LINSM_NO_COM : LINSM_FULL_COM);
       if (asleep) (void)LinIf_SetTrcvMode(Channel, cfg.TrcvPassiveMode);
@@ -329,14 +335,7 @@ void LinSM_MainFunction(uint8 Channel) {
   // Wake-up supervision.
   if ((r.TimeoutFlag & LINSM_WAKEUP_IDLE) == 0u) {
     if (r.TimeOutCounter == 0u || (r.TimeoutFlag & LINSM_WAKEUP_CONF) != 0u) {
-      const bool awake = (r.TimeoutFlag & LINSM_WAKEUP_CONF) != 0u && r.LinSm_Conf_Status == 1u;
-      {
-        Locked lock;
-        if (awake) r.ChnlState = LINSM_FULL_COM;
-        r.TimeOutCounter = 0u;
-        r.TimeoutFlag = static_cast<uint8>((r.TimeoutFlag & ~LINSM_WAKEUP_CONF) | LINSM_WAKEUP_IDLE);
-        r.LinSm_Request_Status = 0u;
-      }
+      const bool awake = EndModeSupervision(r, LINSM_WAKEUP_CONF, LINSM_WAKEUP_IDLE, LINSM_FULL_COM);
       IndicateComM(Channel, awake ? COMM_FULL_COMMUNICATION : COMM_NO_COMMUNICATION);
       BswM_LinSM_CurrentState(Channel, awake ? LINSM_FULL_COM : LINSM_NO_COM);
     } else {
