@@ -28,7 +28,14 @@ LPDU_FRNM_TX = 20   # slot 7, FrIf PDU 11 at offset 0
 LPDU_RX_SLOT1 = 21  # slot 1: I-PDU 8 at offset 8, update bit 334
 LPDU_RX_SLOT42 = 1  # slot 42: I-PDU 0 at offset 0, no update bit
 LPDU_TSYN = 16      # slot 4: I-PDU 5 (16 bytes), update bit 333
+LPDU_FRNM_RX = 19   # slot 6: FrNm's I-PDU 6, no update bit
 FRAME_BYTES = 42
+# The FlexRay channel in the communication manager, FrSM's and FrNm's states.
+FR_CHANNEL, COMM_CHANNEL_SIZE, CH_USER_REQ = 7, 24, 12
+FRSM_READY = 1
+NM_STATE_BUS_SLEEP, NM_STATE_REPEAT_MESSAGE, NM_STATE_SYNCHRONIZE = 1, 5, 6
+REPETITION_CYCLE = 4                 # cycles
+REPETITION_CYCLE_TICKS = 4 * 5
 
 
 def frame(pdus=(), bits=()):
@@ -86,6 +93,11 @@ class FrJobListTest(DirectedCase):
         cls.gdb.dprintf("*StbM_BusSetGlobalTime", "STBMSET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
                         "(unsigned)Fr_Virtual.gFrGlobalTime[0].cycle",
                         "(unsigned)Fr_Virtual.gFrGlobalTime[0].offset", MS_COUNTER)
+        cls.gdb.dprintf("*FrNm_RxIndication", "FRNMRX %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "(unsigned)*(unsigned short*)($rsi + 8)", "(unsigned)**(unsigned char**)$rsi")
+        cls.gdb.dprintf("*Nm_NetworkStartIndication", "NMSTART %u\n", "(unsigned)$rdi & 0xFF")
+        cls.gdb.dprintf("*Nm_StateChangeNotification", "NMSTATE %u %u %u\n", "(unsigned)$rdi & 0xFF",
+                        "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF")
         cls.seen = {}
         bring_cluster_online(cls.gdb, cls.memory, cls.ticks)
         cls.player = JobListPlayer(cls.gdb, cls.ticks, cls.memory)
@@ -241,6 +253,41 @@ class FrJobListTest(DirectedCase):
                                      + (self.counter() - at) * TICK_NS)
         # The update bit clear: the PDU is not handed on at all.
         self.assertEqual(self.sync_round(sync_message(3, seconds=100, ns=0, fcnt=0), bit=False), [])
+
+
+    def test_6_network_management_data_in_bus_sleep_starts_the_network(self):
+        # The only user releases the channel: Ready Sleep, and after 150
+        # repetition cycles Bus Sleep, when the state manager halts the
+        # cluster. The job list need not run meanwhile.
+        self.memory.write("ComM_ChannelStruct", bytes([0]), FR_CHANNEL * COMM_CHANNEL_SIZE + CH_USER_REQ)
+        for _ in range(160 * REPETITION_CYCLE_TICKS // 100):
+            if self.memory.read("FrSM_State", "<B") == FRSM_READY:
+                break
+            self.ticks(100)
+        self.assertEqual(self.memory.read("FrNm_RamData_s", "<B"), NM_STATE_BUS_SLEEP)
+        self.assertEqual(self.memory.read("FrSM_State", "<B"), FRSM_READY)
+        self.new("NMSTART")
+        self.new("NMSTATE")
+        self.new("FRNMRX")
+        # The cluster started by hand (the state manager starts it only on a
+        # request), the job list synchronised to it again.
+        self.assertEqual(self.gdb.call_in_one_stop([("Fr_ControllerInit", 0), ("Fr_StartCommunication", 0)]),
+                         [E_OK, E_OK])
+        self.player.start()
+        self.player.run_cycles(1)
+        self.assertEqual(self.new("NMSTART"), [])
+
+        # A data PDU on slot 6: FrNm takes its 8 bytes, the network starts.
+        pdu = bytes([0x10, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27])
+        self.inject(LPDU_FRNM_RX, frame([(0, pdu)]))
+        self.player.run_cycles(2)
+        self.assertEqual(self.new("FRNMRX"), [(64, 8, 0x10)])
+        self.assertEqual(self.new("NMSTART"), [(FR_CHANNEL,)])
+        # The communication manager's passive start-up takes FrNm to
+        # Synchronize, and at a repetition-cycle end it goes to Repeat Message.
+        self.player.run_cycles(2 * REPETITION_CYCLE)
+        self.assertEqual(self.new("NMSTATE")[:2], [(FR_CHANNEL, NM_STATE_BUS_SLEEP, NM_STATE_SYNCHRONIZE),
+                                                   (FR_CHANNEL, NM_STATE_SYNCHRONIZE, NM_STATE_REPEAT_MESSAGE)])
 
 
 if __name__ == "__main__":
