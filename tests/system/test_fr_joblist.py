@@ -28,6 +28,9 @@ LPDU_FRNM_TX = 20   # slot 7, FrIf PDU 11 at offset 0
 LPDU_RX_SLOT1 = 21  # slot 1: I-PDU 8 at offset 8, update bit 334
 LPDU_RX_SLOT42 = 1  # slot 42: I-PDU 0 at offset 0, no update bit
 LPDU_TSYN = 16      # slot 4: I-PDU 5 (16 bytes), update bit 333
+LPDU_FRAME0 = 35    # slot 30: trigger-transmit I-PDUs 13 to 17 at offsets 0 to 32
+# Frame 0's trigger-transmit I-PDUs: (offset, update bit).
+FRAME0_PDUS = {13: (0, 335), 14: (8, 334), 15: (16, 333), 16: (24, 332), 17: (32, 331)}
 LPDU_FRNM_RX = 19   # slot 6: FrNm's I-PDU 6, no update bit
 FRAME_BYTES = 42
 # The FlexRay channel in the communication manager, FrSM's and FrNm's states.
@@ -171,6 +174,29 @@ class FrJobListTest(DirectedCase):
         self.assertEqual(self.transmit(11, bytes(8)), E_OK)
         self.player.run_cycles(1)
         self.assertEqual([lpdu for lpdu, _ in self.tx_frames() if lpdu == LPDU_FRNM_TX], [LPDU_FRNM_TX])
+
+    def test_1b_trigger_transmit_pdu_fills_its_place_and_clears_the_others(self):
+        def updated(data):
+            """The I-PDUs of a frame-0 transmission whose update bits are set;
+            each one whose bit is clear must have gone out zeroed."""
+            out = set()
+            for pdu, (offset, bit) in FRAME0_PDUS.items():
+                if data[bit // 8] & (1 << (bit % 8)):
+                    out.add(pdu)
+                else:
+                    self.assertEqual(data[offset:offset + 8], bytes(8), f"I-PDU {pdu} in {data.hex()}")
+            return out
+
+        # The communication module triggers some of the frame's PDUs itself;
+        # PDU 14 waits for a request.
+        self.player.run_cycles(2)
+        before = [updated(d) for lpdu, d in self.tx_frames() if lpdu == LPDU_FRAME0]
+        self.assertTrue(all(14 not in u for u in before), before)
+        self.assertEqual(self.transmit(14, bytes(8)), E_OK)
+        self.player.run_cycles(3)
+        after = [updated(d) for lpdu, d in self.tx_frames() if lpdu == LPDU_FRAME0]
+        self.assertEqual([14 in u for u in after].count(True), 1, after)
+        self.assertIn(14, after[0])
 
     def test_2_received_pdus_reach_the_router_by_their_update_bits(self):
         self.player.run_cycles(1)
