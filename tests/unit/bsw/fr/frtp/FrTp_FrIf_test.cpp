@@ -126,7 +126,9 @@ BufReq_ReturnType PduR_FrTpCopyTxData(PduIdType, PduInfoType* p, RetryInfoType*,
   if (p->SduLength > message.size()) {
     return BUFREQ_E_NOT_OK;
   }
-  std::memcpy(p->SduDataPtr, message.data(), p->SduLength);
+  if (p->SduLength > 0u) {
+    std::memcpy(p->SduDataPtr, message.data(), p->SduLength);
+  }
   *avail = static_cast<PduLengthType>(message.size() - p->SduLength);
   return BUFREQ_OK;
 }
