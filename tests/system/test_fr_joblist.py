@@ -89,9 +89,11 @@ class FrJobListTest(DirectedCase):
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
                         "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")
         cls.gdb.dprintf("*FrNm_TxConfirmation", "FRNMCONF %u\n", "(unsigned)$rdi & 0xFFFF")
-        # Id, length and the first eight bytes (little-endian) of each indication.
-        cls.gdb.dprintf("*PduR_FrIfRxIndication", "PDURRX %u %u %lu\n", "(unsigned)$rdi & 0xFFFF",
-                        "(unsigned)*(unsigned short*)($rsi + 8)", "*(unsigned long*)*(unsigned long*)$rsi")
+        # Id, length and the first eight bytes (little-endian) of each
+        # indication, and the job list's next job (the one after the running one).
+        cls.gdb.dprintf("*PduR_FrIfRxIndication", "PDURRX %u %u %lu %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "(unsigned)*(unsigned short*)($rsi + 8)", "*(unsigned long*)*(unsigned long*)$rsi",
+                        "(unsigned)FrIf_cntJob_u8")
         # The time base, the cluster's cycle and macrotick and the 1 ms counter of each update.
         cls.gdb.dprintf("*StbM_BusSetGlobalTime", "STBMSET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
                         "(unsigned)Fr_Virtual.gFrGlobalTime[0].cycle",
@@ -209,13 +211,15 @@ class FrJobListTest(DirectedCase):
         # With it: once, 8 bytes from offset 8, though the frame stays in the buffer.
         self.inject(LPDU_RX_SLOT1, frame([(8, pdu)], bits=[334]))
         self.player.run_cycles(2)
-        self.assertEqual([r for r in self.new("PDURRX") if r[0] == 0],
-                         [(0, 8, int.from_bytes(pdu, "little"))])
+        got = [r for r in self.new("PDURRX") if r[0] == 0]
+        self.assertEqual([r[:3] for r in got], [(0, 8, int.from_bytes(pdu, "little"))])
+        # Read by the odd job that follows the even one listing the frame.
+        self.assertEqual((got[0][3] - 1) % 2, 1)
         # 5 bytes of a frame without update bits: I-PDU 0 with what came.
         self.inject(LPDU_RX_SLOT42, b"\x51\x52\x53\x54\x55")
         self.player.run_cycles(1)
         got = [r for r in self.new("PDURRX") if r[0] == 21]
-        self.assertEqual([(i, n, v & 0xFFFFFFFFFF) for i, n, v in got], [(21, 5, 0x5554535251)])
+        self.assertEqual([(i, n, v & 0xFFFFFFFFFF) for i, n, v, _ in got], [(21, 5, 0x5554535251)])
 
     def test_3_job_run_off_its_time_is_reported_and_changes_nothing(self):
         self.player.run_cycles(1)
