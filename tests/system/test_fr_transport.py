@@ -27,9 +27,7 @@ SLOT_TX, SLOT_RX = 8, 9
 RX_UPDATE_BIT = 333
 FRAME_BYTES, NPDU_BYTES = 42, 16
 ECU, TESTER = 0, 1
-# Frame types (upper nibble of the first protocol byte).
-STF, CF1, LF, FC = 0x4, 0x5, 0x9, 0x8
-FC_CTS = 0x83
+FC_CTS = 0x83               # flow control: clear to send
 LINKTYPE_FLEXRAY = 210
 
 
