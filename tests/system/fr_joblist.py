@@ -45,7 +45,6 @@ class JobListPlayer:
         self.phase = 0     # ticks counted in that cycle
         self.job = None    # the job the timer is armed for
         self.timer = None  # (cycle, macrotick) of the armed timer
-        self.ran = []      # (job, cycle, macrotick) of each job run
 
     # ---- the cluster's clock -------------------------------------------------
 
@@ -127,19 +126,10 @@ class JobListPlayer:
             if (results[0] & 0xFF, cycle, macrotick) != (E_OK, *job_time(job)):
                 raise AssertionError(f"job {job} at {job_time(job)} found the cluster at "
                                      f"({cycle}, {macrotick}), result {results[0] & 0xFF}")
-            self.ran.append((job, cycle, macrotick))
             done.append(job)
             self.job = (job + 1) % JOBS
             self.timer = job_time(self.job)
         return done
-
-    def run_through(self, job):
-        """Runs jobs up to and including job."""
-        done = []
-        while True:
-            done += self.run()
-            if done[-1] == job:
-                return done
 
     def run_cycles(self, n):
         """Runs 2n jobs: n cycles from the next job on."""
@@ -154,8 +144,8 @@ class JobListPlayer:
         cycle, macrotick = job_time(job)
         assert self.gdb.call("Fr_SetAbsoluteTimer", 0, 0, cycle, macrotick + deviation) & 0xFF == E_OK
         self.ticks_to(job)
-        results, out = self.gdb.calls_out([("Fr_GetGlobalTime", 0, lambda a: a, lambda a: a + 2),
-                                           ("FrIf_JobListExec_0",)], data=bytes(4))
+        _, out = self.gdb.calls_out([("Fr_GetGlobalTime", 0, lambda a: a, lambda a: a + 2),
+                                     ("FrIf_JobListExec_0",)], data=bytes(4))
         self.timer = None
         return struct.unpack_from("<BxH", out)
 
