@@ -1,9 +1,11 @@
 // One tool request through the test engine: client 2 (the CAN test client)
-// with sub-command 1, which writes eight signals, beside the id-8 request,
-// which runs no client and hands the last response back. The engine and the
-// CAN test client are the real ones; the RTE services they call are
+// with sub-command 1, which writes eight signals, and client 15 (the I-PDU
+// multiplexer client) with sub-command 2, which writes two, beside the id-8
+// request, which runs no client and hands the last response back. The
+// engine and the clients are the real ones; the RTE services they call are
 // do-nothing fakes of this file (the ports copy their 16 bytes), so the
-// difference of the two is the client's own work and its eight RTE calls.
+// difference of a client request and the id-8 request is the client's own
+// work and its RTE calls.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -49,8 +51,8 @@ Std_ReturnType Rte_Write_kvo_SBTLwiRte_CmdTrigger_PP_CmdTrigger_Req_Tester_Req_R
 void kvoCObt_GetVariableParameter(uint8, uint8, uint8*) {}
 void kvoCObt_SetVariableParameter(uint8, uint8, const uint8*) {}
 
-// The other clients do nothing; the CAN test client's real runnable
-// replaces its weak one here.
+// The other clients do nothing; the real runnables of the CAN test client
+// and the bus clients replace their weak ones here.
 #define BENCH_CLIENT(cid, runnable, port) \
   __attribute__((weak)) void runnable(uint8*) {}
 SBTLWIRTE_CLIENTS(BENCH_CLIENT)
@@ -108,6 +110,27 @@ Std_ReturnType Rte_Write_kvo_SBTLwiRte_Can_Client_PP_Can_Client_Resp_User_Resp(c
   std::memcpy(g_userResp, data, sizeof g_userResp);
   return E_OK;
 }
+
+// The bus clients' RTE services (the I-PDU multiplexer client's request
+// reaches only its senders and its response port).
+#define BENCH_BSWM_WRITER(service, buffer, container) \
+  Std_ReturnType service(uint8) { return E_OK; }
+RTE_BSWM_REQUEST_WRITERS(BENCH_BSWM_WRITER)
+#undef BENCH_BSWM_WRITER
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_Eth_Client_RP_EthData_Rx_SG_0_EthData(uint32*) { return E_OK; }
+Std_ReturnType Rte_Read_kvo_SBTLwiRte_SD_Client_RP_SomeIP_Data_Rx_SG_0_SomeIP_Data(uint32*) { return E_OK; }
+Std_ReturnType Rte_Write_kvo_SBTLwiRte_Lin_Client_PP_LinData_DiagReq_Lindata_Diagnostic(const uint8*) { return E_OK; }
+#define BENCH_BUS_RESPONSE(client)                                                                      \
+  Std_ReturnType Rte_Write_kvo_SBTLwiRte_##client##_Client_PP_##client##_Client_Resp_User_Resp(const uint8* data) { \
+    std::memcpy(g_userResp, data, sizeof g_userResp);                                                  \
+    return E_OK;                                                                                       \
+  }
+BENCH_BUS_RESPONSE(Fr)
+BENCH_BUS_RESPONSE(Lin)
+BENCH_BUS_RESPONSE(Eth)
+BENCH_BUS_RESPONSE(SD)
+BENCH_BUS_RESPONSE(IpduM)
+#undef BENCH_BUS_RESPONSE
 }  // extern "C"
 
 namespace {
@@ -130,6 +153,12 @@ void Request(benchmark::State& state, std::initializer_list<uint8> bytes) {
 // Client 2, sub-command 1: p1..p8 written to Sig_0..Sig_7.
 void BM_Client2_WriteSignals(benchmark::State& state) { Request(state, {2, 1, 1, 2, 3, 4, 5, 6, 7, 8}); }
 BENCHMARK(BM_Client2_WriteSignals);
+
+// Client 15, sub-command 2: the 8-bit and the 32-bit multiplexed signals.
+void BM_Client15_WriteMultiplexed(benchmark::State& state) {
+  Request(state, {15, 2, 0x11, 0, 0, 0x77, 0x66, 0x55, 0x44});
+}
+BENCHMARK(BM_Client15_WriteMultiplexed);
 
 // Id 8: no client runs.
 void BM_Id8_NoClient(benchmark::State& state) { Request(state, {8}); }

@@ -52,13 +52,6 @@ Std_ReturnType RE_SBTLwiRte_Dcm_Client_DcmDspData_Periodic_F211_WData(const uint
 RTE_CS_DCM_ROUTINE(TESTLAYER_STANDIN_ROUTINE)
 #undef TESTLAYER_STANDIN_ROUTINE
 
-#define TESTLAYER_STANDIN_NVM(block, runnable)                                        \
-  void RE_kvo_SBTLwiRte_NvM_Client_NvMNotifyJobFinished_##runnable RTE_CS_PARAMS_NVM_JOB { \
-    Rte_CsUnused RTE_CS_ARGS_NVM_JOB;                                                \
-  }
-RTE_CS_NVM_JOB_FINISHED(TESTLAYER_STANDIN_NVM)
-#undef TESTLAYER_STANDIN_NVM
-
 #define TESTLAYER_STANDIN_LINTP(port, runnable) \
   void runnable RTE_CS_PARAMS_LINTP { Rte_CsUnused RTE_CS_ARGS_LINTP; }
 RTE_CS_LINTP(TESTLAYER_STANDIN_LINTP)

@@ -18,7 +18,6 @@
 
 #define TESTLAYER_STUB_VOID(X) \
   X(fmu_test_calc) \
-  X(RE_kvo_SBTLwiRte_GTS_Slave_Cyclic_Task) \
   X(RE_SBTLwiRte_Dcm_DcmDspData_FE56_Waitpoint) \
   X(RE_SBTLwiRte_Dcm_DcmDspData_FE55_Waitpoint) \
   X(kvo_SBTLwoRte_Task_10ms) \
@@ -94,7 +93,6 @@ Std_ReturnType DcmDspDataReadFnc_SBTLwoRte_Diagnosis_ReadFimFunctionPermission(u
 #define TESTLAYER_STANDIN_TEST_CASE(action, eval) \
   extern "C" void action(uint8) {}                 \
   extern "C" kvoC_Obt_TestResult eval(uint8) { return kvoCObt_TCStopped_e; }
-TESTLAYER_STANDIN_TEST_CASE(kvo_SBTLwiRte_NvMStatusInit, kvo_SBTLwiRte_Check_NvM_ReadWriteStatus)
 TESTLAYER_STANDIN_TEST_CASE(kvo_SBTLwoRte_Baudrate_FD_Nominal_Action, kvo_SBTLwoRte_Baudrate_FD_Nominal_Evaluation)
 TESTLAYER_STANDIN_TEST_CASE(kvo_SBTLwoRte_Baudrate_Nominal_FD_Action, kvo_SBTLwoRte_Baudrate_Nominal_FD_Evaluation)
 TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_CANBaudrate_Action, SBTLwoRte_CANBaudrate_Evaluation)
@@ -133,18 +131,11 @@ TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_ErrorHook_Action, SBTLwoRte_Runtim
     (void)Rte_Write_kvo_SBTLwiRte_##port##_User_Resp(luc_response);   \
   }
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_ComM_Client_Support, ComM_Client_PP_ComM_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_NvM_Client_Support, NvM_Client_PP_NvM_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dem_Client_Support, Dem_Client_PP_Dem_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dcm_Client_support, Dcm_Client_PP_Dcm_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_BswM_Client_Support, BswM_Client_PP_BswM_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Fr_Client_Support, Fr_Client_PP_Fr_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_EcuM_Client_Support, EcuM_Client_PP_EcuM_Client_User_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_FiM_Client_Support, FiM_Client_PP_FiM_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Lin_Client_Support, Lin_Client_PP_Lin_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Eth_Client_Support, Eth_Client_PP_Eth_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dlt_Client_Support, Dlt_Client_PP_Dlt_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_LinTp_Client_Support, LinTp_Client_PP_LinTp_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_IpduM_Client_Support, IpduM_Client_PP_IpduM_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_DoIP_Client_support, DoIP_Client_PP_DoIP_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_SD_Client_Support, SD_Client_PP_SD_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_GTS_Slave_Client_Support, GTS_Slave_Client_PP_GTS_Slave_Client_Resp)
