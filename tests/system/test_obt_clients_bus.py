@@ -8,10 +8,11 @@ test case 1.
   go in at 0x46E (bit 0 of byte 0 selects the 16-bit or the 32-bit part,
   byte 0 is the 8-bit value; all little endian).
 - Global time: two readings of time base 13 some passes apart.
-- Ethernet: at the router's boundary with the socket adaptor, as
-  test_xfadp: a dynamic printf of gdb on SoAd_IfTransmit shows the group the
-  client sends (Com I-PDU 48, socket-adaptor PDU 21), and gdb hands the
-  group back to Com as socket-adaptor reception 5.
+- Ethernet and service discovery: at the router's boundary with the socket
+  adaptor, as test_xfadp: a dynamic printf of gdb on SoAd_IfTransmit shows
+  the group a client sends (Com I-PDU 48, socket-adaptor PDU 21; Com I-PDU
+  25, PDU 19), and gdb hands the Ethernet group back to Com as
+  socket-adaptor reception 5.
 - NVRAM: two processes over one flash image; the job ends come from the
   flash device's own threads, so test case 1 is polled pass by pass.
 """
@@ -30,14 +31,15 @@ from gdbcall import Gdb, pdu_info
 from obt_client import ObtClient
 from vecu import DirectedClock, ProcessMemory, Vecu, start_vecu
 
-ETH, NVM, IPDUM, GTS = 12, 3, 15, 19
+ETH, NVM, IPDUM, SD, GTS = 12, 3, 15, 17, 19
 PASSED, FAILED, PENDING = 1, 2, 3
 
 MUX_TX = 0x491
 MUX_RX = 0x46E
 SOAD_TX_ETH = 21      # Com I-PDU 48, the Ethernet client's transmit group
 SOAD_RX_ETH = 5       # Com I-PDU 107, its receive group
-PRINTED = 20
+SOAD_TX_SD = 19       # Com I-PDU 25, the service-discovery client's group at byte 2
+PRINTED = 22
 
 
 class _BridgeClock:
@@ -162,6 +164,15 @@ class BusClients(unittest.TestCase):
         self.assertEqual(FAILED, self.call(ETH, 8, 6, 5)[0])
         # A count beyond the 50 elements compares 50: the group has 5.
         self.assertEqual(FAILED, self.call(ETH, 8, 5, 200)[0])
+
+    def test_service_discovery_group_out(self):
+        self.assertEqual(PASSED, self.call(SD, 9, 11)[0])
+        self.bridge.advance(50)
+        before = len(self.transmissions(SOAD_TX_SD))
+        self.assertEqual(PASSED, self.call(SD, 7, 0x30, 200)[0])
+        self.bridge.advance(30)
+        sent = [t[2:22] for t in self.transmissions(SOAD_TX_SD)[before:]]
+        self.assertIn(struct.pack("<5I", 0x30, 0x31, 0x32, 0x33, 0x34), sent)
 
 
 class NvMClient(unittest.TestCase):
