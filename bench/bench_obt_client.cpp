@@ -6,10 +6,14 @@
 // do-nothing fakes of this file (the ports copy their 16 bytes), so the
 // difference of a client request and the id-8 request is the client's own
 // work and its RTE calls.
+// A BswM client request (one mode-request write) and an EcuM client request
+// (one EcuM read) run in the same program.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "ComM.h"
+#include "EcuM.h"
 #include "Rte_ClientServer.h"
 #include "Rte_ComSenders.h"
 #include "Rte_Data.h"
@@ -112,7 +116,8 @@ Std_ReturnType Rte_Write_kvo_SBTLwiRte_Can_Client_PP_Can_Client_Resp_User_Resp(c
 }
 
 // The bus clients' RTE services (the I-PDU multiplexer client's request
-// reaches only its senders and its response port).
+// reaches only its senders and its response port) and the BswM, ComM and
+// EcuM clients' services (their file holds all three).
 #define BENCH_BSWM_WRITER(service, buffer, container) \
   Std_ReturnType service(uint8) { return E_OK; }
 RTE_BSWM_REQUEST_WRITERS(BENCH_BSWM_WRITER)
@@ -131,6 +136,38 @@ BENCH_BUS_RESPONSE(Eth)
 BENCH_BUS_RESPONSE(SD)
 BENCH_BUS_RESPONSE(IpduM)
 #undef BENCH_BUS_RESPONSE
+#define BENCH_CLIENT_RESPONSE(port)                                              \
+  Std_ReturnType Rte_Write_kvo_SBTLwiRte_##port##_User_Resp(const uint8* data) { \
+    std::memcpy(g_userResp, data, sizeof g_userResp);                           \
+    return E_OK;                                                                \
+  }
+BENCH_CLIENT_RESPONSE(BswM_Client_PP_BswM_Client_Resp)
+BENCH_CLIENT_RESPONSE(ComM_Client_PP_ComM_Client_Resp)
+BENCH_CLIENT_RESPONSE(EcuM_Client_PP_EcuM_Client_User_Resp)
+#undef BENCH_CLIENT_RESPONSE
+Std_ReturnType ComM_GetCurrentComMode(ComM_UserHandleType, ComM_ModeType*) { return E_OK; }
+Std_ReturnType ComM_GetMaxComMode(ComM_UserHandleType, ComM_ModeType*) { return E_OK; }
+Std_ReturnType ComM_GetRequestedComMode(ComM_UserHandleType, ComM_ModeType*) { return E_OK; }
+Std_ReturnType ComM_RequestComMode(ComM_UserHandleType, ComM_ModeType) { return E_OK; }
+#define BENCH_LIMIT(port, copy, channel) \
+  Std_ReturnType Rte_Call_kvo_SBTLwiRte_ComM_Client_RP_##port(boolean) { return E_OK; }
+RTE_CS_COMM_CHANNEL_LIMITATION(BENCH_LIMIT)
+#undef BENCH_LIMIT
+Std_ReturnType Rte_Call_kvo_SBTLwiRte_ComM_Client_RP_ComM_ECUModeLimitation_CAN_0_User_0_LimitECUToNoComMode(boolean) {
+  return E_OK;
+}
+#define BENCH_CURRENT(port, ...) uint8 Rte_ModeCurrent_##port;
+RTE_PLAIN_MODE_PORTS(BENCH_CURRENT)
+#undef BENCH_CURRENT
+Std_ReturnType EcuM_GetBootTarget(EcuM_BootTargetType* target) {
+  *target = 1u;
+  return E_OK;
+}
+Std_ReturnType EcuM_SelectBootTarget(EcuM_BootTargetType) { return E_OK; }
+Std_ReturnType EcuM_GetShutdownTarget(EcuM_ShutdownTargetType*, EcuM_ShutdownModeType*) { return E_OK; }
+Std_ReturnType EcuM_SelectShutdownTarget(EcuM_ShutdownTargetType, EcuM_ShutdownModeType) { return E_OK; }
+Std_ReturnType EcuM_GetShutdownCause(EcuM_ShutdownCauseType*) { return E_OK; }
+Std_ReturnType EcuM_SelectShutdownCause(EcuM_ShutdownCauseType) { return E_OK; }
 }  // extern "C"
 
 namespace {
@@ -159,6 +196,13 @@ void BM_Client15_WriteMultiplexed(benchmark::State& state) {
   Request(state, {15, 2, 0x11, 0, 0, 0x77, 0x66, 0x55, 0x44});
 }
 BENCHMARK(BM_Client15_WriteMultiplexed);
+// Client 6, sub-command 3: a mode request to the BswM through its port.
+void BM_Client6_BswMModeRequest(benchmark::State& state) { Request(state, {6, 3, 1, 1}); }
+BENCHMARK(BM_Client6_BswMModeRequest);
+
+// Client 9, sub-command 1: the EcuM's boot target read.
+void BM_Client9_EcuMBootTarget(benchmark::State& state) { Request(state, {9, 1}); }
+BENCHMARK(BM_Client9_EcuMBootTarget);
 
 // Id 8: no client runs.
 void BM_Id8_NoClient(benchmark::State& state) { Request(state, {8}); }

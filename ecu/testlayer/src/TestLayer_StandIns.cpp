@@ -18,13 +18,7 @@
 
 #define TESTLAYER_STUB_VOID(X) \
   X(fmu_test_calc) \
-  X(RE_SBTLwiRte_Dcm_DcmDspData_FE56_Waitpoint) \
-  X(RE_SBTLwiRte_Dcm_DcmDspData_FE55_Waitpoint) \
-  X(kvo_SBTLwoRte_Task_10ms) \
-  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_FULL_COMMUNICATION) \
-  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_NO_COMMUNICATION) \
-  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_FULL_COMMUNICATION) \
-  X(RE_BswM_ComM_ModeChange_CAN_0_COMM_PNC_NO_COMMUNICATION)
+  X(kvo_SBTLwoRte_Task_10ms)
 
 TESTLAYER_STUB_VOID(VECU_STUB_VOID)
 
@@ -130,12 +124,5 @@ TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_ErrorHook_Action, SBTLwoRte_Runtim
     luc_response[0] = 1u;                                             \
     (void)Rte_Write_kvo_SBTLwiRte_##port##_User_Resp(luc_response);   \
   }
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_ComM_Client_Support, ComM_Client_PP_ComM_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dem_Client_Support, Dem_Client_PP_Dem_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dcm_Client_support, Dcm_Client_PP_Dcm_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_BswM_Client_Support, BswM_Client_PP_BswM_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_EcuM_Client_Support, EcuM_Client_PP_EcuM_Client_User_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_FiM_Client_Support, FiM_Client_PP_FiM_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_Dlt_Client_Support, Dlt_Client_PP_Dlt_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_LinTp_Client_Support, LinTp_Client_PP_LinTp_Client_Resp)
 TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_DoIP_Client_support, DoIP_Client_PP_DoIP_Client_Resp)
