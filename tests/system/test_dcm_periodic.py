@@ -82,7 +82,10 @@ class PeriodicIdentifierTest(PeriodicCase):
         self.assertGreaterEqual(len(medium), 5)
         self.assertLessEqual(medium[0][0] - started, 20)  # from the next cycle
         self.assertEqual(set(self.gaps(medium)), {80})
-        self.assertEqual({d for _, d in medium}, {bytes.fromhex("f2110001")})
+        # The test client's counter, one more at each read, in all four bytes.
+        counts = [d[0] for _, d in medium]
+        self.assertEqual([bytes([c]) * 4 for c in counts], [d for _, d in medium])
+        self.assertEqual([(c + 1) & 0xFF for c in counts[:-1]], counts[1:])
 
         # The same slot at the fast rate.
         answers, changed = self.answered(bytes.fromhex("2a0311"))

@@ -85,11 +85,12 @@ class ObtProtocolTest(DirectedCase):
                 self.obt.run_pass()
                 result, data = ObtClient.return_bytes(self.obt.result(0))
                 self.assertEqual((2, 15, 1), (result, len(data), data[0]))
-        # A client not built yet serves nothing: error flag 1, no data; client
-        # 8 afterwards returns that response with its flag.
+        # A sub-command the client does not serve (the BswM client's 4):
+        # error flag 1, no data; client 8 afterwards returns that response
+        # with its flag.
         for client in (6, 8):
             with self.subTest(client=client):
-                self.obt.start(0, [client, 10])
+                self.obt.start(0, [client, 4])
                 self.obt.run_pass()
                 self.assertEqual((2, bytes([1]) + bytes(14)), ObtClient.return_bytes(self.obt.result(0)))
 

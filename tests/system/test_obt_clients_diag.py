@@ -138,8 +138,9 @@ class DiagnosticClientsTest(ClientsCase):
             ([], (15, 10, *dtc_10), 1),
             ([], (15, 10, 0xFF, 0x00, 0x12), 2),
             ([], (21, 13, *dtc_14), 1),
-            # Event 10 failed; a new cycle; its status reset.
-            ([(14, 10, 1)], (16, 10, 1), 1),
+            # Operation cycle 1 started; event 10 failed; a new cycle; its
+            # status reset.
+            ([(9, 10, 0), (14, 10, 1)], (16, 10, 1), 1),
             ([], (16, 10, 2), 1),
             ([], (16, 10, 3), 1),
             ([], (16, 10, 4), 2),
