@@ -1,6 +1,6 @@
 """Log and trace in the running process: log messages handed to
-Dlt_SendLogMessage through gdb (the test layer's log client does not send
-any) leave as one ISO-TP message on CAN 0x781. scapy's ISO-TP socket is the
+Dlt_SendLogMessage through gdb (the test layer's log client sends at level
+2, which the threshold drops) leave as one ISO-TP message on CAN 0x781. scapy's ISO-TP socket is the
 receiving tester, giving flow control on 0x780 through the CAN bridge, and
 tshark's DLT dissector decodes the reassembled bytes, wrapped into a UDP
 datagram on port 3490 of a pcap in a temporary directory.
