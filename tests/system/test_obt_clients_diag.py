@@ -36,8 +36,8 @@ class _BridgeClock:
 
 
 class ClientsCase(unittest.TestCase):
-    """One process, its bridge, the on-board test client, the UDS tester, a
-    gdb with its printf point and the process's memory."""
+    """One process, its bridge, the on-board test client, the UDS tester and
+    the process's memory."""
 
     @classmethod
     def setUpClass(cls):
@@ -48,18 +48,6 @@ class ClientsCase(unittest.TestCase):
         cls.tester = Tester(cls.bridge)
         cls.addClassCleanup(cls.tester.close)
         cls.bridge.advance(500)  # start-up: communication up
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
-        # sessionId, the message info (argCount, logLevel, options, first
-        # bytes of the context and application ids), the first four payload
-        # bytes and the length.
-        cls.gdb.dprintf("*Dlt_SendLogMessage",
-                        LOG + " %x %u %u %u %u %u %u %u %u %u %u\n",
-                        "(unsigned)$rdi",
-                        "*(unsigned short*)$rsi", "((unsigned char*)$rsi)[2]", "((unsigned char*)$rsi)[3]",
-                        "((unsigned char*)$rsi)[4]", "((unsigned char*)$rsi)[8]",
-                        "((unsigned char*)$rdx)[0]", "((unsigned char*)$rdx)[1]",
-                        "((unsigned char*)$rdx)[2]", "((unsigned char*)$rdx)[3]", "(unsigned)$rcx & 0xFFFF")
         cls.memory = ProcessMemory(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.memory.close)
 
@@ -118,6 +106,23 @@ class ModeClientsTest(ClientsCase):
 
 
 class DiagnosticClientsTest(ClientsCase):
+    """With a gdb and its printf point on the log service."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        # sessionId, the message info (argCount, logLevel, options, first
+        # bytes of the context and application ids), the first four payload
+        # bytes and the length.
+        cls.gdb.dprintf("*Dlt_SendLogMessage",
+                        LOG + " %x %u %u %u %u %u %u %u %u %u %u\n",
+                        "(unsigned)$rdi",
+                        "*(unsigned short*)$rsi", "((unsigned char*)$rsi)[2]", "((unsigned char*)$rsi)[3]",
+                        "((unsigned char*)$rsi)[4]", "((unsigned char*)$rsi)[8]",
+                        "((unsigned char*)$rdx)[0]", "((unsigned char*)$rdx)[1]",
+                        "((unsigned char*)$rdx)[2]", "((unsigned char*)$rdx)[3]", "(unsigned)$rcx & 0xFFFF")
 
     def test_dlt_payload_from_the_seed(self):
         frames = len(self.bridge.sent(DLT_TX))

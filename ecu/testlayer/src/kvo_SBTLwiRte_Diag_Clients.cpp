@@ -30,19 +30,6 @@ constexpr uint8 kPass = 0u;
 constexpr uint8 kFail = 1u;
 constexpr Dem_DTCFormatType kUdsFormat = 1u;
 
-// The client convention around one sub-command (see the mode clients).
-template <typename Serve>
-void Answer(const uint8* pocket, uint8& status, Std_ReturnType (*write)(const uint8*), Serve serve) {
-  SBTLwiRte_PocketDataType response;
-  kvo_SBTLwiRte_ClearBuffer(response, SBTLWIRTE_POCKET_SIZE);
-  status = 1u;
-  if (serve(pocket[0], &pocket[1], &response[1])) {
-    status = 0u;
-  }
-  response[0] = (status != 0u) ? 1u : 0u;
-  (void)write(response);
-}
-
 bool ServeFiM(uint8 sub, const uint8* p, uint8* r) {
   switch (sub) {
     case 5u:
@@ -169,22 +156,22 @@ bool ServeDcm(uint8 sub, const uint8*, uint8* r) {
 extern "C" {
 
 void RE_kvo_SBTLwiRte_FiM_Client_Support(uint8* Client_PocketDataType) {
-  Answer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_FiM_Client_EIRV_FiM_Client_Status,
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_FiM_Client_EIRV_FiM_Client_Status,
          Rte_Write_kvo_SBTLwiRte_FiM_Client_PP_FiM_Client_Resp_User_Resp, ServeFiM);
 }
 
 void RE_kvo_SBTLwiRte_Dem_Client_Support(uint8* Client_PocketDataType) {
-  Answer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dem_Client_EIRV_Dem_Client_Status,
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dem_Client_EIRV_Dem_Client_Status,
          Rte_Write_kvo_SBTLwiRte_Dem_Client_PP_Dem_Client_Resp_User_Resp, ServeDem);
 }
 
 void RE_kvo_SBTLwiRte_Dlt_Client_Support(uint8* Client_PocketDataType) {
-  Answer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dlt_Client_EIRV_Dlt_Client_Status,
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dlt_Client_EIRV_Dlt_Client_Status,
          Rte_Write_kvo_SBTLwiRte_Dlt_Client_PP_Dlt_Client_Resp_User_Resp, DltServe);
 }
 
 void RE_kvo_SBTLwiRte_Dcm_Client_support(uint8* Client_PocketDataType) {
-  Answer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dcm_Client_EIRV_Dcm_Client_Status,
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dcm_Client_EIRV_Dcm_Client_Status,
          Rte_Write_kvo_SBTLwiRte_Dcm_Client_PP_Dcm_Client_Resp_User_Resp, ServeDcm);
 }
 

@@ -30,21 +30,6 @@ namespace {
 
 constexpr uint8 kNoEntry = 0xFFu;
 
-// The client convention around one sub-command: `serve` gets the pocket's
-// arguments (pocket byte 1 on) and response bytes 1 on, and returns true
-// when the sub-command succeeded.
-template <typename Serve>
-void Answer(const uint8* pocket, uint8& status, Std_ReturnType (*write)(const uint8*), Serve serve) {
-  SBTLwiRte_PocketDataType response;
-  kvo_SBTLwiRte_ClearBuffer(response, SBTLWIRTE_POCKET_SIZE);
-  status = 1u;
-  if (serve(pocket[0], &pocket[1], &response[1])) {
-    status = 0u;
-  }
-  response[0] = (status != 0u) ? 1u : 0u;
-  (void)write(response);
-}
-
 // Reads a mode-entry trace and marks it read.
 uint8 Take(uint8& trace) {
   const uint8 value = trace;
@@ -239,17 +224,17 @@ bool ServeEcuM(uint8 sub, const uint8* p, uint8* r) {
 extern "C" {
 
 void RE_kvo_SBTLwiRte_BswM_Client_Support(uint8* Client_PocketDataType) {
-  Answer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_BswM_Client_EIRV_BswM_Client_Status,
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_BswM_Client_EIRV_BswM_Client_Status,
          Rte_Write_kvo_SBTLwiRte_BswM_Client_PP_BswM_Client_Resp_User_Resp, ServeBswM);
 }
 
 void RE_kvo_SBTLwiRte_ComM_Client_Support(uint8* Client_PocketDataType) {
-  Answer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_ComM_Client_EIRV_ComM_Client_Status,
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_ComM_Client_EIRV_ComM_Client_Status,
          Rte_Write_kvo_SBTLwiRte_ComM_Client_PP_ComM_Client_Resp_User_Resp, ServeComM);
 }
 
 void RE_kvo_SBTLwiRte_EcuM_Client_Support(uint8* Client_PocketDataType) {
-  Answer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_EcuM_Client_EIRV_EcuM_Client_Status,
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_EcuM_Client_EIRV_EcuM_Client_Status,
          Rte_Write_kvo_SBTLwiRte_EcuM_Client_PP_EcuM_Client_User_Resp_User_Resp, ServeEcuM);
 }
 
