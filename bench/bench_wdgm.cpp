@@ -11,6 +11,7 @@
 #include "BswM.h"
 #include "Det.h"
 #include "Os.h"
+#include "Rte_ClientServer.h"
 #include "WdgM.h"
 #include "WdgM_Cfg.h"
 #include "Wdg_6_Wdta0.h"
@@ -20,6 +21,9 @@ extern "C" {
 Std_ReturnType Det_ReportError(uint16, uint8, uint8, uint8) { return E_OK; }
 Std_ReturnType Rte_Switch_WdgM_globalMode_currentMode(uint8) { return E_OK; }
 Std_ReturnType Rte_Switch_WdgM_mode_WdgMSupervisedEntity_Bsw_currentMode(uint8) { return E_OK; }
+Std_ReturnType Rte_SwitchAck_WdgM_mode_WdgMSupervisedEntity_Bsw_currentMode(void) { return 134u; }
+const Rte_CDS_WdgM Rte_Inst_WdgM = {{Rte_SwitchAck_WdgM_mode_WdgMSupervisedEntity_Bsw_currentMode,
+                                     Rte_Switch_WdgM_mode_WdgMSupervisedEntity_Bsw_currentMode}};
 void BswM_WdgM_RequestPartitionReset(Os_ApplicationType) {}
 }
 

@@ -56,22 +56,22 @@ void Com_TxNotify_Msg69_Tx(void) { Com_TxConfirmCbk_Msg69(); }
 void Com_TxNotify_Msg70_Array_Tx(void) { Com_TxConfirmCbk_Msg70_Array(); }
 void Com_TxNotify_SrsLin10SignalIPDU01(void) { Com_TxConfirmCbk_SrsLin10SignalIPDU01(); }
 void Com_TxNotify_ComIPdu_SBTLwiRte_Can_Tx_TimeBase_SG_0(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_TimeBase_SG_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_TimeBase_SG_Cbk_Callback();
 }
 void Com_TxNotify_ComIPdu_SBTLwiRte_Can_Tx_TimeBase_Sig_0(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_TimeBase_Sig_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_TimeBase_Sig_Cbk_Callback();
 }
 void Com_TxNotify_ComIPdu_SBTLwiRte_Can_Tx_BusIndependent_Sig_0_TMS_Periodic(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_SG_0_TMS_periodic_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_SG_0_TMS_periodic_Cbk_Callback();
 }
 void Com_TxNotify_ComIPdu_SBTLwiRte_Can_Tx_BusIndependent_Sig_0_TxNotification(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_SG_0_TxNotification_Cbk_Callback();
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_Sig_0_TxNotification_Cbk_Callback();
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_Sig_1_TxNotification_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_SG_0_TxNotification_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_Sig_0_TxNotification_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_Sig_1_TxNotification_Cbk_Callback();
 }
 void Com_TxNotify_ComIPdu_SBTLwiRte_Can_Tx_BusIndependent_Sig_0_Direct(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_SG_0_Direct_Cbk_Callback();
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_Sig_0_Direct_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_SG_0_Direct_Cbk_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Rx_BusIndependent_Sig_0_Direct_Cbk_Callback();
 }
 void Com_TxNotify_G_Eth_Pilot_Eth_UC1_Container_G_Eth_Pilot_UC1_00_Tx(void) {
   Com_cbkTxAck_G_Eth_Pilot_Pdu00_Sig1();
@@ -146,21 +146,23 @@ void Com_TxTONotify_Msg67_Tx(void) { Com_TxTimeoutCbk_Msg67(); }
 void Com_TxTONotify_Msg68_Tx(void) { Com_TxTimeoutCbk_Msg68(); }
 void Com_TxTONotify_Msg69_Tx(void) { Com_TxTimeoutCbk_Msg69(); }
 void Com_TxTONotify_Msg70_Array_Tx(void) { Com_TxTimeoutCbk_Msg70_Array(); }
-void Com_TxTONotify_ComIPdu_SBTLwiRte_Can_Tx_0(void) { Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_Callback(); }
+void Com_TxTONotify_ComIPdu_SBTLwiRte_Can_Tx_0(void) {
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_Callback();
+}
 void Com_TxTONotify_ComIPdu_SBTLwiRte_Can_Tx_TO_0(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_0_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_0_Callback();
 }
 void Com_TxTONotify_ComIPdu_SBTLwiRte_Can_Tx_TO_1(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_1_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_1_Callback();
 }
 void Com_TxTONotify_ComIPdu_SBTLwiRte_Can_Tx_TO_2(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_2_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_2_Callback();
 }
 void Com_TxTONotify_ComIPdu_SBTLwiRte_Can_Tx_TO_3(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_3_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_3_Callback();
 }
 void Com_TxTONotify_ComIPdu_SBTLwiRte_Can_Tx_TO_4(void) {
-  Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_4_Callback();
+  (void)Rte_Call_kvo_SBTLwiRte_Can_Client_RP_Tx_PDU_Timeout_SG_4_Callback();
 }
 
 void Com_RxTONotify_Msg00_Rx(void) { Com_RxTimeoutCbk_Msg00_Rx(); }

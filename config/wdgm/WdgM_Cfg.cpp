@@ -4,7 +4,7 @@
 #include "WdgM_Cfg.h"
 
 #include "Os.h"
-#include "Rte_Mode.h"
+#include "Rte_ClientServer.h"
 
 namespace {
 
@@ -22,6 +22,12 @@ const WdgM_DeadlineSupervisionType mode1Deadline[3] = {
 const WdgM_LocalStatusParamsType mode1LocalStatus[1] = {{1u, 0u}};
 const WdgM_TriggerType mode1Trigger[2] = {{19u, 0u, WDGIF_FAST_MODE}, {19u, 1u, WDGIF_FAST_MODE}};
 
+// The entity's local-status mode port, reached through the RTE's instance
+// record of the watchdog manager.
+Std_ReturnType SwitchBswLocalStatus(uint8 mode) {
+  return Rte_Inst_WdgM.mode_WdgMSupervisedEntity_Bsw.Switch_currentMode(mode);
+}
+
 const WdgM_PrvModeType modes[2] = {
     {0u, 0u, WDGM_SUPERVISION_CYCLE_MS, 0u, 0u, 1u, 0u, nullptr, nullptr, mode0LocalStatus, nullptr},
     {0u, 0u, WDGM_SUPERVISION_CYCLE_MS, 1u, 3u, 1u, 2u, mode1Alive, mode1Deadline, mode1LocalStatus, mode1Trigger},
@@ -38,7 +44,7 @@ uint16 WdgM_DeadlineIndices[WDGM_DEADLINE_INDICES] = {};
 // Entity 0, "WdgMSupervisedEntity_Bsw" at the RTE.
 const WdgM_SupervisedEntityType WdgM_SupervisedEntity[WDGM_NO_OF_SUPERVISED_ENTITIES] = {
     {3u, FALSE, periodic_1msec_Counter, 0u, checkpoints, &WdgM_SupervisedEntityDyn[0],
-     Rte_Switch_WdgM_mode_WdgMSupervisedEntity_Bsw_currentMode},
+     SwitchBswLocalStatus},
 };
 
 const uint16 WdgM_CallerIds[WDGM_NO_OF_CALLER_IDS] = {10u, 13u, 255u};

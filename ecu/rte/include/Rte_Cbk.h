@@ -1,7 +1,10 @@
 // Com notification callbacks of the RTE: reception, invalidation and
 // reception-timeout callbacks that keep the received-data buffers, and the
-// project's empty Com notifications. All are void without arguments.
+// project's empty Com notifications. All are void without arguments, except
+// the test client's callbacks, which return the RTE's result (always 0).
 #pragma once
+
+#include "Std_Types.h"
 
 // Signal-group reception callbacks: X(callback suffix)
 #define RTE_COM_GROUP_CALLBACKS(X)                    \
@@ -133,7 +136,8 @@ RTE_COM_EMPTY_NOTIFICATIONS(RTE_DECLARE_EMPTY)
 }
 
 // The test client's callbacks that Com's transmission notification and
-// deadline trampolines call: Rte_Call_kvo_SBTLwiRte_Can_Client_RP_<X>.
+// deadline trampolines call: Rte_Call_kvo_SBTLwiRte_Can_Client_RP_<X>. Each
+// runs its runnable and returns 0.
 #define RTE_COM_CLIENT_CALLBACKS(X) \
   X(Rx_TimeBase_SG_Cbk_Callback) \
   X(Rx_TimeBase_Sig_Cbk_Callback) \
@@ -151,7 +155,7 @@ RTE_COM_EMPTY_NOTIFICATIONS(RTE_DECLARE_EMPTY)
   X(Tx_PDU_Timeout_SG_4_Callback)
 
 extern "C" {
-#define RTE_DECLARE_CLIENT_CBK(suffix) void Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##suffix(void);
+#define RTE_DECLARE_CLIENT_CBK(suffix) Std_ReturnType Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##suffix(void);
 RTE_COM_CLIENT_CALLBACKS(RTE_DECLARE_CLIENT_CBK)
 #undef RTE_DECLARE_CLIENT_CBK
 }

@@ -1,6 +1,8 @@
 // Transmit notification and transmit deadline callbacks of the CAN test
-// client: Com's trampolines call them, each forwards to its runnable.
+// client: Com's trampolines call them, each runs its runnable and returns 0
+// (the runnables have no result).
 #include "Rte_Cbk.h"
+#include "Rte_Types.h"
 #include "TestLayer.h"
 
 extern "C" {
@@ -21,9 +23,10 @@ extern "C" {
   X(Tx_PDU_Timeout_SG_3_Callback, Tx_PDU_Timeout_SG_3)                                  \
   X(Tx_PDU_Timeout_SG_4_Callback, Tx_PDU_Timeout_SG_4)
 
-#define RTE_DEFINE_CLIENT_CBK(port, runnable)                    \
-  void Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##port(void) {      \
-    RE_kvo_SBTLwiRte_Can_Client_##runnable();                    \
+#define RTE_DEFINE_CLIENT_CBK(port, runnable)                          \
+  Std_ReturnType Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##port(void) {  \
+    RE_kvo_SBTLwiRte_Can_Client_##runnable();                          \
+    return RTE_E_OK;                                                   \
   }
 RTE_CLIENT_CBK_TARGETS(RTE_DEFINE_CLIENT_CBK)
 #undef RTE_DEFINE_CLIENT_CBK

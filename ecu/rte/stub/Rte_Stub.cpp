@@ -118,7 +118,8 @@ RTE_COMM_USER_PORTS(RTE_STUB_COMM_SWITCH)
 #undef RTE_STUB_COMM_SWITCH
 
 // The test client's callbacks behind Com's trampolines do nothing.
-#define RTE_STUB_CLIENT_CBK(suffix) VECU_STUB_VOID(Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##suffix)
+#define RTE_STUB_CLIENT_CBK(suffix) \
+  VECU_STUB_ANSWER(Std_ReturnType, Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##suffix, RTE_E_OK)
 RTE_COM_CLIENT_CALLBACKS(RTE_STUB_CLIENT_CBK)
 #undef RTE_STUB_CLIENT_CBK
 

@@ -1,5 +1,5 @@
 // The CAN test client's transmit notification and deadline callbacks: each
-// runs exactly its own runnable.
+// runs exactly its own runnable and returns 0.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +28,7 @@ RTE_TEST_RUNNABLES(RTE_TEST_FAKE)
 namespace {
 
 struct Case {
-  void (*callback)(void);
+  Std_ReturnType (*callback)(void);
   const char* runnable;
 };
 
@@ -51,10 +51,10 @@ const Case kCases[] = {
 };
 #undef C
 
-TEST(RteClientCbk, EachCallbackRunsItsRunnableOnce) {
+TEST(RteClientCbk, EachCallbackRunsItsRunnableOnceAndReturnsZero) {
   for (const Case& c : kCases) {
     g_calls.clear();
-    c.callback();
+    EXPECT_EQ(c.callback(), 0u) << c.runnable;
     EXPECT_EQ(g_calls, std::vector<std::string>{c.runnable});
   }
 }

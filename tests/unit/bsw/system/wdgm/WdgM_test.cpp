@@ -8,6 +8,7 @@
 #include "BswM.h"
 #include "Det.h"
 #include "Os.h"
+#include "Rte_ClientServer.h"
 #include "Rte_Mode.h"
 #include "WdgIf.h"
 #include "WdgM.h"
@@ -52,10 +53,18 @@ Std_ReturnType Rte_Switch_WdgM_globalMode_currentMode(uint8 mode) {
   calls.push_back(Call("Global", mode, 0));
   return E_OK;
 }
+// The entity's port is reached through the RTE's instance record only: a
+// call by the service's own name shows up as "LocalByName".
 Std_ReturnType Rte_Switch_WdgM_mode_WdgMSupervisedEntity_Bsw_currentMode(uint8 mode) {
+  calls.push_back(Call("LocalByName", mode, 0));
+  return E_OK;
+}
+Std_ReturnType LocalThroughInstance(uint8 mode) {
   calls.push_back(Call("Local", mode, 0));
   return E_OK;
 }
+Std_ReturnType LocalAck(void) { return 134u; }
+const Rte_CDS_WdgM Rte_Inst_WdgM = {{LocalAck, LocalThroughInstance}};
 void BswM_WdgM_RequestPartitionReset(Os_ApplicationType app) { calls.push_back(Call("PartitionReset", app, 0)); }
 }
 
