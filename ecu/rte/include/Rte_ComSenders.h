@@ -126,8 +126,8 @@ RTE_COM_GROUP_INVALIDATORS(RTE_DECLARE_INVALIDATOR)
 #undef RTE_DECLARE_INVALIDATOR
 
 // Stores the record for the Com transformer adapter (Rte_Rx_000038) and
-// triggers it, then sends the record as Com group 35 (group signals 111 to
-// 117). The activation's result when it failed, else 0 or RTE_E_COM_STOPPED.
+// triggers it; the adapter's send chain hands it to Com (group 35). Returns
+// the activation's result.
 Std_ReturnType Rte_Write_SWC_End2End_P_G_Eth_Pilot_UC4_Prof2_G_Eth_Pilot_UC4_Prof2(
     const REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl* data);
 }

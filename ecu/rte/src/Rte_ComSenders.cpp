@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr Com_SignalGroupIdType kPilotProf2Group = 35u;
-constexpr Com_SignalIdType kPilotProf2FirstSignal = 111u;
-
 Std_ReturnType ComResult(uint8 result) { return (result == E_OK) ? RTE_E_OK : RTE_E_COM_STOPPED; }
 
 // Offsets of a record's elements in the order of their group signals.
@@ -45,15 +42,6 @@ struct Elements<SBTLwiRte_Can_Client_Inv_au8_size_8> {
   static constexpr std::array<uint16, 8> kOffsets = {RTE_AT(T, Element_0), RTE_AT(T, Element_1), RTE_AT(T, Element_2),
                                                      RTE_AT(T, Element_3), RTE_AT(T, Element_4), RTE_AT(T, Element_5),
                                                      RTE_AT(T, Element_6), RTE_AT(T, Element_7)};
-};
-
-template <>
-struct Elements<REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl> {
-  using T = REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl;
-  static constexpr std::array<uint16, 7> kOffsets = {
-      RTE_AT(T, CRC_G_Eth_Pilot_UC4_Prof2), RTE_AT(T, Generic_Signal16),       RTE_AT(T, Generic_Signal17),
-      RTE_AT(T, Generic_Signal18_Rsrvd),    RTE_AT(T, Generic_Signal19_Rsrvd), RTE_AT(T, Generic_Signal20),
-      RTE_AT(T, SQC_G_Eth_Pilot_UC4_Prof2)};
 };
 
 #undef RTE_AT
@@ -129,16 +117,16 @@ RTE_COM_SIGNAL_INVALIDATORS(RTE_DEFINE_SIGNAL_INVALIDATOR)
 RTE_COM_GROUP_INVALIDATORS(RTE_DEFINE_GROUP_INVALIDATOR)
 #undef RTE_DEFINE_GROUP_INVALIDATOR
 
-// The record is in place before the adapter's flag is set; the buffer doubles
-// as the sent-value copy of the group.
+// The end-to-end component's record reaches Com only through the adapter's
+// send chain (serialised, protected, then sent as group 35): the write keeps
+// it for the adapter and starts it. Handing the group to Com here as well
+// would put a second, unprotected transmission of the I-PDU on the bus ahead
+// of the protected one. The buffer doubles as the sent-value copy.
 Std_ReturnType Rte_Write_SWC_End2End_P_G_Eth_Pilot_UC4_Prof2_G_Eth_Pilot_UC4_Prof2(
     const REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl* data) {
   Rte_Rx_000038_G_Eth_Pilot_UC4_Prof2 = *data;
-  const Std_ReturnType activation = Rte_ActivateRE(
+  return Rte_ActivateRE(
       &Rte_RE_CONTAINER_SWCI11_DRE_ComXfAdp_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf_G_Eth_Pilot_UC4_Prof2);
-  const Std_ReturnType sent = SendGroup<REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl>(
-      kPilotProf2Group, kPilotProf2FirstSignal, data, nullptr);
-  return (activation != RTE_E_OK) ? activation : sent;
 }
 
 }  // extern "C"

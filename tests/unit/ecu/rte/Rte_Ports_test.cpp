@@ -134,15 +134,6 @@ struct Elements<SBTLwiRte_Can_Client_Inv_au8_size_8> {
             MEMBER(T, Element_4), MEMBER(T, Element_5), MEMBER(T, Element_6), MEMBER(T, Element_7)};
   }
 };
-template <>
-struct Elements<REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl> {
-  using T = REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl;
-  static Layout Get() {
-    return {MEMBER(T, CRC_G_Eth_Pilot_UC4_Prof2), MEMBER(T, Generic_Signal16),       MEMBER(T, Generic_Signal17),
-            MEMBER(T, Generic_Signal18_Rsrvd),    MEMBER(T, Generic_Signal19_Rsrvd), MEMBER(T, Generic_Signal20),
-            MEMBER(T, SQC_G_Eth_Pilot_UC4_Prof2)};
-  }
-};
 #undef MEMBER
 
 // The Com calls of one group send: each group signal of `ids` with a pointer
@@ -401,7 +392,9 @@ TEST_F(RtePortsTest, InvalidationOfASignalMapsComRefusalOfAGroupAlwaysSucceeds) 
   }
 }
 
-TEST_F(RtePortsTest, ProtectedRecordIsStoredAndItsAdapterTriggeredBeforeComSendsIt) {
+// The protected record goes to Com only through the adapter's send chain:
+// the write stores it and starts the adapter, and calls nothing in Com.
+TEST_F(RtePortsTest, ProtectedRecordIsOnlyStoredForItsAdapter) {
   using Rec = REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl;
   auto& flag = Rte_ActCount_SWCI11_DRE_ComXfAdp_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf_G_Eth_Pilot_UC4_Prof2;
   uint8 seed = 3;
@@ -415,14 +408,10 @@ TEST_F(RtePortsTest, ProtectedRecordIsStoredAndItsAdapterTriggeredBeforeComSends
     seed = static_cast<uint8>(seed + 41u);
     flag = 0;
     g_com.clear();
-    g_comAnswer = answer;
-    bool storedFirst = false;
-    g_onFirstCom = [&] {
-      storedFirst = std::memcmp(&Rte_Rx_000038_G_Eth_Pilot_UC4_Prof2, &rec, sizeof rec) == 0 && flag == 1;
-    };
-    EXPECT_EQ(Rte_Write_SWC_End2End_P_G_Eth_Pilot_UC4_Prof2_G_Eth_Pilot_UC4_Prof2(&rec), result);
-    EXPECT_TRUE(storedFirst) << "the adapter's record and flag are set before Com is called";
-    ExpectGroupSend(&rec, Elements<Rec>::Get(), 35, {111, 112, 113, 114, 115, 116, 117});
+    g_comAnswer = answer;  // whatever Com would answer, it is not asked
+    EXPECT_EQ(Rte_Write_SWC_End2End_P_G_Eth_Pilot_UC4_Prof2_G_Eth_Pilot_UC4_Prof2(&rec), RTE_E_OK);
+    EXPECT_EQ(flag, 1);
+    EXPECT_TRUE(g_com.empty()) << g_com.size() << " calls into Com";
 
     Rec out{};
     EXPECT_EQ(Rte_Read_kvo_ComXfAdp_RP_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf_G_Eth_Pilot_UC4_Prof2(&out),
