@@ -9,15 +9,18 @@ constexpr uint16 kLength = 8u;
 extern "C" {
 
 // Bytes 0 and 4-6 are assigned, bytes 1, 2, 3 and 7 ORed into what the
-// buffer holds: the caller hands in a zeroed buffer.
+// buffer holds: the caller hands in a zeroed buffer. Each field lies where the
+// inverse reads its counterpart of the received record (the same member in
+// declaration order), so a record copied from the received one goes out with
+// every signal where it came in.
 uint8 ComXf_Com_G_Eth_Pilot_UC4_Prof2_b68vzq7kop5j4vzy2jhgwj6mf(
     uint8* buffer, uint16* bufferLength, const REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl* dataElement) {
   const REC_G_Eth_Pilot_UC4_Prof2_5ella88r9jsc72fnnq5iugtsl& r = *dataElement;
   const uint64 reserved = r.Generic_Signal19_Rsrvd;
   buffer[0] = r.CRC_G_Eth_Pilot_UC4_Prof2;
   buffer[1] = static_cast<uint8>(buffer[1] | (r.SQC_G_Eth_Pilot_UC4_Prof2 & 0x0Fu) |
-                                 ((r.Generic_Signal20 & 0x03u) << 4u) | (r.Generic_Signal17 << 6u));
-  buffer[2] = static_cast<uint8>(buffer[2] | (r.Generic_Signal16 & 0x03u) | (r.Generic_Signal18_Rsrvd << 2u));
+                                 ((r.Generic_Signal16 & 0x03u) << 4u) | (r.Generic_Signal17 << 6u));
+  buffer[2] = static_cast<uint8>(buffer[2] | (r.Generic_Signal20 & 0x03u) | (r.Generic_Signal18_Rsrvd << 2u));
   buffer[3] = static_cast<uint8>(buffer[3] | static_cast<uint8>(reserved));
   buffer[4] = static_cast<uint8>(reserved >> 8u);
   buffer[5] = static_cast<uint8>(reserved >> 16u);

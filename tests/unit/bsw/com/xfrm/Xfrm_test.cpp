@@ -346,15 +346,17 @@ TEST(ComXfTest, SerialiserLayout) {
       {"every field",
        {0xA5, 0x2, 0x1, 0x2A, 0xF1E2D3C4B5ull, 0x3, 0x9},
        Bytes(8, 0),
-       {0xA5, 0x79, 0xAA, 0xB5, 0xC4, 0xD3, 0xE2, 0xF1}},
+       {0xA5, 0x69, 0xAB, 0xB5, 0xC4, 0xD3, 0xE2, 0xF1}},
       // 2- and 4-bit fields masked; the top fields fall off their byte.
-      {"too wide values", {0, 0x7, 0x5, 0xFF, 0, 0x6, 0}, Bytes(8, 0), {0, 0x60, 0xFF, 0, 0, 0, 0, 0}},
+      {"too wide values", {0, 0x7, 0x5, 0xFF, 0, 0x6, 0}, Bytes(8, 0), {0, 0x70, 0xFE, 0, 0, 0, 0, 0}},
       // Bytes 1, 2, 3 and 7 keep the bits the buffer had, 0 and 4-6 do not.
       {"buffer not zeroed", {0, 0, 0, 0, 0, 0, 0}, Bytes(8, 0x81), {0, 0x81, 0x81, 0x81, 0, 0, 0, 0x81}},
   };
   for (const auto& c : cases) EXPECT_EQ(ComSerialise(c.rec, c.before), c.after) << c.what;
 }
 
+// Every field comes back in its counterpart of the same place in the record:
+// a record copied from the received one goes out as it came in.
 TEST(ComXfTest, InverseReadsTheLayoutBackIntoThePairedFields) {
   const TxRec tx{0xA5, 0x2, 0x1, 0x2A, 0xF1E2D3C4B5ull, 0x3, 0x9};
   const Bytes bytes = ComSerialise(tx);
@@ -362,11 +364,23 @@ TEST(ComXfTest, InverseReadsTheLayoutBackIntoThePairedFields) {
   EXPECT_EQ(ComXf_Inv_Com_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba(bytes.data(), 8, &rx), E_OK);
   EXPECT_EQ(rx.CRC_IC_Pilot_UC4_Prof2, 0xA5u);
   EXPECT_EQ(rx.SQC_IC_Pilot_UC4_Prof2, 0x9u);
-  EXPECT_EQ(rx.Generic_Signal21, 0x3u);  // sent as Generic_Signal20
+  EXPECT_EQ(rx.Generic_Signal21, 0x2u);  // sent as Generic_Signal16
   EXPECT_EQ(rx.Generic_Signal22, 0x1u);  // Generic_Signal17
-  EXPECT_EQ(rx.Generic_Signal25, 0x2u);  // Generic_Signal16
+  EXPECT_EQ(rx.Generic_Signal25, 0x3u);  // Generic_Signal20
   EXPECT_EQ(rx.Generic_Signal23_Rsrvd, 0x2Au);
   EXPECT_EQ(rx.Generic_Signal24_Rsrvd, 0xF1E2D3C4B5ull);
+
+  // Received bytes, deserialised, copied byte for byte into the sent record
+  // and serialised: the same bytes.
+  for (const Bytes& in : {Bytes{0x5C, 0xB7, 0x9E, 0x01, 0x23, 0x45, 0x67, 0x89}, Bytes{0, 0x10, 0x01, 0, 0, 0, 0, 0},
+                          Bytes{0, 0x20, 0x02, 0, 0, 0, 0, 0}, Bytes(8, 0xFF)}) {
+    RxRec received{};
+    EXPECT_EQ(ComXf_Inv_Com_IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba(in.data(), 8, &received), E_OK);
+    TxRec sent;
+    static_assert(sizeof sent == sizeof received);
+    std::memcpy(&sent, &received, sizeof sent);
+    EXPECT_EQ(ComSerialise(sent), in);
+  }
 
   // Short or missing buffers are not read; nothing received is no error.
   const struct {
