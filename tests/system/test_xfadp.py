@@ -57,6 +57,8 @@ DATA_IDS = [0x20 + c for c in range(16)]
 RX_ERROR = "IC_Pilot_UC4_Prof2_6e22x7w8czhojuzgner4ccuba_XfrmErr_st"
 CLASS_E2E = 2
 STARTUP_CODE = 0x32
+# The check's status ERROR (3) in state INVALID (4).
+WRONG_CRC_CODE = 0x43
 # The passes of the 10 ms tasks the loop takes at most: the receive chain
 # and the component, the send chain, Com's transmission.
 LOOP_MS = 30
@@ -80,7 +82,7 @@ def p02_valid(frame):
 class XfAdpLoops(DirectedCase):
 
     WRITABLE = True
-    last_echo = bytes(10)
+    last_counter = None
 
     @classmethod
     def setUpClass(cls):
@@ -117,23 +119,19 @@ class XfAdpLoops(DirectedCase):
         return code, cls
 
     def assertEcho(self, sent, echoes):
-        # The RTE's writer of the component's record also hands group 35 to
-        # Com by itself before the send chain runs: that transmission repeats
-        # the I-PDU as it stood (zeros, then the previous echo). The echo is
-        # the last one.
-        self.assertIn(len(echoes), (1, 2), echoes)
-        echo = echoes[-1]
-        self.assertEqual(echoes[:-1], [self.last_echo] if len(echoes) == 2 else [], "only the stale I-PDU before it")
-        type(self).last_echo = echo
+        """One transmission of the echo, with a header of its own that the
+        check accepts (the sender's counter one on from its last) and every
+        byte behind the header as sent: the record's CRC and counter members,
+        the three 2-bit signals, the 6-bit and the 40-bit reserved fields."""
+        self.assertEqual(len(echoes), 1, [e.hex() for e in echoes])
+        echo = echoes[0]
         self.assertTrue(p02_valid(echo), f"echo {echo.hex()} fails its CRC")
-        # Bits 4-5 of byte 3 and bits 0-1 of byte 4 are left out: the COM-based
-        # layouts of the received and the sent record put the two 2-bit
-        # signals there in swapped places (signals 21/25 against 16/20).
-        self.assertEqual(echo[2], sent[2], "the record's CRC member")
-        self.assertEqual(echo[3] & 0xCF, sent[3] & 0xCF, "the record's counter and signal 22")
-        self.assertEqual(echo[4] & 0xFC, sent[4] & 0xFC, "signal 23")
-        self.assertEqual(echo[5:], sent[5:], "signal 24")
         self.assertEqual(echo[1] >> 4, 0xF, "the header's unused bits")
+        counter = echo[1] & 0x0F
+        if type(self).last_counter is not None:
+            self.assertEqual(counter, (type(self).last_counter + 1) % 16, "the sender's counter")
+        type(self).last_counter = counter
+        self.assertEqual(echo[2:].hex(), sent[2:].hex(), "the record behind the header")
 
     def test_loop(self):
         # One method: the check's state runs on from message to message.
@@ -144,7 +142,10 @@ class XfAdpLoops(DirectedCase):
         self.assertEqual([r[0] for r in responses], [STARTUP_CODE], "the check's start-up code")
         self.assertEqual(self.rx_error(), (STARTUP_CODE, CLASS_E2E))
 
-        second = p02(bytes([0x50, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08]), 2)
+        # The three 2-bit signals (byte 3 bits 4-5 and 6-7, byte 4 bits 0-1)
+        # with three different values, so that one sent back in another's
+        # place shows.
+        second = p02(bytes([0xF0, 0x3C, 0x97, 0xFB, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5]), 2)
         echoes, responses = self.loop(second)
         self.assertEcho(second, echoes)
         self.assertEqual([r[0] for r in responses], [0])
@@ -159,14 +160,15 @@ class XfAdpLoops(DirectedCase):
         self.assertTrue(0 < code < 0x80, hex(code))
         self.assertEqual([r[0] for r in responses], [code])
 
-        # A wrong CRC: the receive chain records an end-to-end error.
+        # A wrong CRC: the check reports ERROR in state INVALID, 0x43. Below
+        # 0x80 that is a soft error: the record is still delivered and echoed
+        # under a new header, and the response carries the code.
         broken = bytearray(p02(payload, 3))
         broken[0] ^= 0x5A
-        self.loop(bytes(broken))
-        code, cls = self.rx_error()
-        self.assertEqual(cls, CLASS_E2E)
-        self.assertNotEqual(code, 0)
-
+        echoes, responses = self.loop(bytes(broken))
+        self.assertEcho(bytes(broken), echoes)
+        self.assertEqual(self.rx_error(), (WRONG_CRC_CODE, CLASS_E2E))
+        self.assertEqual([r[0] for r in responses], [WRONG_CRC_CODE])
 
     def test_someip_loop_raises_only_the_reserved_byte(self):
         for reserved, back in ((0x10, 0x6B), (0xFF, 0x5A)):
