@@ -32,19 +32,6 @@ VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_TxConfirmation, PduIdType)
 VECU_STUB_VOID(ComTimeoutNotification_SBTLwoRte_Com_KeepAlive)
 VECU_STUB_ANSWER(boolean, ComIpduNotificationCallback_SBTLwoRte_Com_KeepAlive, TRUE, PduIdType, const uint8*)
 
-// The LdCom test's callbacks: recorded, with nothing behind them; the
-// transport callbacks refuse every buffer request.
-VECU_STUB_VOID(Rte_LdComTxConfirmation_SBTLwoRte_LdCom_IF_Tx)
-VECU_STUB_IGNORE(Rte_LdComCbkRxIndication_SBTLwoRte_LdCom_IF_Rx, const PduInfoType*)
-VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyTxData_SBTLwoRte_LdCom_TP_Tx, BUFREQ_E_NOT_OK, PduInfoType*,
-                 RetryInfoType*, PduLengthType*)
-VECU_STUB_IGNORE(Rte_LdComCbkTpTxConfirmation_SBTLwoRte_LdCom_TP_Tx, Std_ReturnType)
-VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom_TP_Rx, BUFREQ_E_NOT_OK, PduInfoType*,
-                 PduLengthType, PduLengthType*)
-VECU_STUB_ANSWER(BufReq_ReturnType, Rte_LdComCbkCopyRxData_SBTLwoRte_LdCom_TP_Rx, BUFREQ_E_NOT_OK, PduInfoType*,
-                 PduLengthType*)
-VECU_STUB_IGNORE(Rte_LdComCbkTpRxIndication_SBTLwoRte_LdCom_TP_Rx, Std_ReturnType)
-
 // The Dem's speed-validity data element: the value tests wrote, least
 // significant byte first.
 uint16 SBTLwoRte_Dem_SpeedValidity;
@@ -99,21 +86,6 @@ TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_OperationCycle_On_Action
 TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_OperationCycle_Off_Action,
                             SBTLwoRte_DemSignalValidate_OperationCycle_Off_Evaluation)
 TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_Action, SBTLwoRte_DemSignalValidate_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action,
-                            SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Action,
-                            SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Ethernet_TCP_Action, SBTLwoRte_Ethernet_TCP_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Flexray_Action, SBTLwoRte_Flexray_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Gateway_CAN1_CAN2_Action, SBTLwoRte_Gateway_CAN1_CAN2_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Gateway_Can_Fr_Action, SBTLwoRte_Gateway_Can_Fr_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_J1939_Action, SBTLwoRte_J1939_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_LdCom_ActionFunction, SBTLwoRte_LdCom_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_MultiStackTrace_Action, SBTLwoRte_MultiStackTrace_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_Measure_Task_Action, SBTLwoRte_Runtime_Measure_Task_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_Measure_ISR_Action, SBTLwoRte_Runtime_Measure_ISR_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_Measure_Load_Action, SBTLwoRte_Runtime_Measure_Load_Evaluation)
-TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_Runtime_ErrorHook_Action, SBTLwoRte_Runtime_ErrorHook_Evaluation)
 
 // Test clients not built yet: the client convention with no sub-command
 // served (error flag 1, no data).

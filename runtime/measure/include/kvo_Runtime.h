@@ -216,6 +216,9 @@ extern uint16 kvo_Runtime_MonSystemLoadPer64k_au16[KVO_RUNTIME_NUM_CORES];
 extern uint32 kvo_Runtime_idleStamp_au32[KVO_RUNTIME_NUM_CORES];
 extern uint32 kvo_Runtime_stopWatchStamp_au32[KVO_RUNTIME_NUM_CORES];
 extern uint8 kvo_Runtime_MonSystemLoadInitFlag_u8;
+// Non-zero once the OS error hook recorded an error. This system's error
+// hook records nothing, so only a tool writing process memory sets it.
+extern uint8 kvo_Runtime_Test_Error;
 
 // ---- Services --------------------------------------------------------------
 // Start-up, before the OS starts.

@@ -377,6 +377,7 @@ uint16 kvo_Runtime_MonSystemLoadPer64k_au16[KVO_RUNTIME_NUM_CORES];
 uint32 kvo_Runtime_idleStamp_au32[KVO_RUNTIME_NUM_CORES];
 uint32 kvo_Runtime_stopWatchStamp_au32[KVO_RUNTIME_NUM_CORES];
 uint8 kvo_Runtime_MonSystemLoadInitFlag_u8;
+uint8 kvo_Runtime_Test_Error;
 
 // ---- Life cycle ------------------------------------------------------------
 
