@@ -49,7 +49,9 @@ uint8 SBTLwoRte_LdCom_Rx_ErrorId;
 uint8 SBTLwoRte_LdCom_ReadBufferIndex;
 
 // A PDU whose data pointer may be used for its length.
-bool Usable(const PduInfoType* info) { return (info != nullptr) && ((info->SduLength == 0u) || (info->SduDataPtr != nullptr)); }
+bool Usable(const PduInfoType* info) {
+  return (info != nullptr) && ((info->SduLength == 0u) || (info->SduDataPtr != nullptr));
+}
 
 uint8 Min(uint8 a, uint8 b) { return (a < b) ? a : b; }
 
@@ -94,7 +96,7 @@ void Rte_LdComTxConfirmation_SBTLwoRte_LdCom_IF_Tx(void) { SBTLwoRte_LdCom_IF_Tx
 void Rte_LdComCbkTpTxConfirmation_SBTLwoRte_LdCom_TP_Tx(Std_ReturnType) { SBTLwoRte_LdCom_TP_TxConfstate = 1u; }
 
 BufReq_ReturnType Rte_LdComCbkCopyTxData_SBTLwoRte_LdCom_TP_Tx(PduInfoType* info, RetryInfoType* retry,
-                                                              PduLengthType* availableDataPtr) {
+                                                               PduLengthType* availableDataPtr) {
   SBTLwoRte_LdCom_Tx_ErrorId = kErrNone;
   if (!Usable(info) || (availableDataPtr == nullptr)) {
     SBTLwoRte_LdCom_Tx_ErrorId = kErrArgument;
@@ -121,7 +123,7 @@ BufReq_ReturnType Rte_LdComCbkCopyTxData_SBTLwoRte_LdCom_TP_Tx(PduInfoType* info
 }
 
 BufReq_ReturnType Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom_TP_Rx(PduInfoType* info, PduLengthType TpSduLength,
-                                                                    PduLengthType* bufferSizePtr) {
+                                                                     PduLengthType* bufferSizePtr) {
   if ((info == nullptr) || (bufferSizePtr == nullptr)) {
     SBTLwoRte_LdCom_Rx_ErrorId = kErrArgument;
     return BUFREQ_E_NOT_OK;

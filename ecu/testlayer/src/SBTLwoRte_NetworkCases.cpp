@@ -109,8 +109,8 @@ kvoC_Obt_TestResult SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation(uint8) {
 void SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Action(uint8) {}
 
 kvoC_Obt_TestResult SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Evaluation(uint8) {
-  const bool full = (ComM_GetCurrentComMode(kEthUser, &SBTLwoRte_Com_Eth_Mode) == E_OK) &&
-                    (SBTLwoRte_Com_Eth_Mode == kFull);
+  const bool full =
+      (ComM_GetCurrentComMode(kEthUser, &SBTLwoRte_Com_Eth_Mode) == E_OK) && (SBTLwoRte_Com_Eth_Mode == kFull);
   return full ? kvoCObt_TCPassed_e : kvoCObt_TCFailed_e;
 }
 

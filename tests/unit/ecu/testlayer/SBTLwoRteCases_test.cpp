@@ -59,7 +59,9 @@ struct Fakes {
 Fakes fake;
 
 void Log(const std::string& s) { fake.calls.push_back(s); }
-std::string Call(const char* name, int a, int b) { return std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + ")"; }
+std::string Call(const char* name, int a, int b) {
+  return std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+}
 
 }  // namespace
 
@@ -165,23 +167,23 @@ TEST_F(Cases, EthernetFullCommunicationIsRequestedOnceAndChecked) {
   fake.mode[16] = COMM_NO_COMMUNICATION;
   EXPECT_EQ(kvoCObt_TCFailed_e, Run(SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Action,
                                     SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Evaluation, {}));
-  EXPECT_EQ(kvoCObt_TCPassed_e, Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action,
-                                    SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
+  EXPECT_EQ(kvoCObt_TCPassed_e,
+            Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action, SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
   EXPECT_EQ((std::vector<std::string>{"Request(16,2)", "Allowed(10,1)"}), fake.calls);
   EXPECT_EQ(kvoCObt_TCPassed_e, Run(SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Action,
                                     SBTLwoRte_Ethernet_TCP_Eth_Check_FullCom_Evaluation, {}));
   fake.calls.clear();
-  EXPECT_EQ(kvoCObt_TCPassed_e, Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action,
-                                    SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
+  EXPECT_EQ(kvoCObt_TCPassed_e,
+            Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action, SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
   EXPECT_TRUE(fake.calls.empty());  // already there: nothing requested
 
   fake.mode[16] = COMM_NO_COMMUNICATION;
   fake.requestResult[16] = 2u;  // a limitation
-  EXPECT_EQ(kvoCObt_TCFailed_e, Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action,
-                                    SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
+  EXPECT_EQ(kvoCObt_TCFailed_e,
+            Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action, SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
   fake.getResult = 3u;  // not initialised
-  EXPECT_EQ(kvoCObt_TCFailed_e, Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action,
-                                    SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
+  EXPECT_EQ(kvoCObt_TCFailed_e,
+            Run(SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Action, SBTLwoRte_Ethernet_TCP_Eth_Req_FullCom_Evaluation, {}));
 }
 
 TEST_F(Cases, TcpSendsAndChecksTheTwoHundredCountingBytes) {
@@ -395,12 +397,11 @@ TEST_F(Cases, LdComCopyTransmitHandsOutTheDataInBoundedSegments) {
     Bytes data;
   };
   const Row rows[] = {
-      {0, BUFREQ_OK, 32, {}},          // how much there is: always 32
-      {7, BUFREQ_OK, 13, Count(7)},    //
-      {33, BUFREQ_E_NOT_OK, 99, {}},   // above 32: nothing handed out
-      {14, BUFREQ_E_BUSY, 99, {}},     // more than remains
-      {13, BUFREQ_OK, 0, Count(13, 7)},
-      {1, BUFREQ_E_BUSY, 99, {}},
+      {0, BUFREQ_OK, 32, {}},         // how much there is: always 32
+      {7, BUFREQ_OK, 13, Count(7)},
+      {33, BUFREQ_E_NOT_OK, 99, {}},  // above 32: nothing handed out
+      {14, BUFREQ_E_BUSY, 99, {}},    // more than remains
+      {13, BUFREQ_OK, 0, Count(13, 7)}, {1, BUFREQ_E_BUSY, 99, {}},
   };
   for (const Row& r : rows) {
     Bytes out(40, 0xEEu);
@@ -442,7 +443,8 @@ void Receive(const Bytes& data, size_t first = 6u) {
   Bytes copy = data;
   PduInfoType info{copy.data(), 0u};
   PduLengthType size = 0u;
-  ASSERT_EQ(BUFREQ_OK, Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom_TP_Rx(&info, static_cast<PduLengthType>(data.size()), &size));
+  ASSERT_EQ(BUFREQ_OK,
+            Rte_LdComCbkStartOfReception_SBTLwoRte_LdCom_TP_Rx(&info, static_cast<PduLengthType>(data.size()), &size));
   EXPECT_EQ(data.size(), size);
   for (size_t at = 0u, n = first; at < data.size(); at += n, n = 7u) {
     info = {copy.data() + at, static_cast<PduLengthType>(std::min(n, data.size() - at))};
@@ -513,7 +515,9 @@ TEST(ZuruMemcmp, ComparesTheFirstBytesOnly) {
 // ---- Stack ---------------------------------------------------------------------
 
 TEST_F(Cases, StackSupervisionComparesWithTheFirstMeasurement) {
-  const auto st = [&](uint8 c) { return Run(SBTLwoRte_MultiStackTrace_Action, SBTLwoRte_MultiStackTrace_Evaluation, {c}); };
+  const auto st = [&](uint8 c) {
+    return Run(SBTLwoRte_MultiStackTrace_Action, SBTLwoRte_MultiStackTrace_Evaluation, {c});
+  };
   fake.stack = {4000u, 0u};
   EXPECT_EQ(kvoCObt_TCPassed_e, st(0));
   EXPECT_EQ((Bytes{0}), fake.returned);
@@ -550,7 +554,9 @@ TEST_F(Cases, StackSupervisionComparesWithTheFirstMeasurement) {
 // ---- Run time --------------------------------------------------------------------
 
 TEST_F(Cases, TaskRunTimeCodes) {
-  const auto run = [&] { return Run(SBTLwoRte_Runtime_Measure_Task_Action, SBTLwoRte_Runtime_Measure_Task_Evaluation, {}); };
+  const auto run = [&] {
+    return Run(SBTLwoRte_Runtime_Measure_Task_Action, SBTLwoRte_Runtime_Measure_Task_Evaluation, {});
+  };
   EXPECT_EQ(kvoCObt_TCFailed_e, run());  // no task had a call
   EXPECT_EQ(6u, fake.returned[7]);
   EXPECT_EQ(15u, fake.returned.size());
@@ -584,7 +590,9 @@ TEST_F(Cases, TaskRunTimeCodes) {
 }
 
 TEST_F(Cases, IsrRunTimeCodes) {
-  const auto run = [&] { return Run(SBTLwoRte_Runtime_Measure_ISR_Action, SBTLwoRte_Runtime_Measure_ISR_Evaluation, {}); };
+  const auto run = [&] {
+    return Run(SBTLwoRte_Runtime_Measure_ISR_Action, SBTLwoRte_Runtime_Measure_ISR_Evaluation, {});
+  };
   EXPECT_EQ(kvoCObt_TCFailed_e, run());
   Bytes none(15, 0u);
   none[8] = 6u;  // no entry had a call
@@ -621,10 +629,8 @@ TEST_F(Cases, SystemLoadIsReturnedHighByteFirst) {
     Bytes head;
   };
   const Row rows[] = {
-      {654, kvoCObt_TCFailed_e, {1, 0x02, 0x8E}},
-      {655, kvoCObt_TCPassed_e, {0, 0x02, 0x8F}},
-      {32768, kvoCObt_TCPassed_e, {0, 0x80, 0x00}},
-      {32769, kvoCObt_TCFailed_e, {1, 0x80, 0x01}},
+      {654, kvoCObt_TCFailed_e, {1, 0x02, 0x8E}},   {655, kvoCObt_TCPassed_e, {0, 0x02, 0x8F}},
+      {32768, kvoCObt_TCPassed_e, {0, 0x80, 0x00}}, {32769, kvoCObt_TCFailed_e, {1, 0x80, 0x01}},
       {0, kvoCObt_TCFailed_e, {1, 0, 0}},
   };
   for (const Row& r : rows) {
