@@ -306,19 +306,20 @@ class DoipTcpOnVethTest(unittest.TestCase):
     # ---- tests ---------------------------------------------------------------
 
     def test_1_routing_activation(self):
-        cases = (  # (source, type, code, closed after the response)
-            (0x0001, 0x02, 0x06, True),
-            (0x0E80, 0x01, 0x00, True),
-            (0x0E00, 0xFF, 0x04, False),  # the test layer's stand-in refuses
+        cases = (  # (source, type, code, OEM bytes, closed after the response)
+            (0x0001, 0x02, 0x06, "00000000", True),
+            (0x0E80, 0x01, 0x00, "00000000", True),
+            # The test layer refuses without its OEM byte, answering 0xFF.
+            (0x0E00, 0xFF, 0x04, "ff000000", False),
         )
-        for sa, atype, code, closes in cases:
+        for sa, atype, code, oem, closes in cases:
             with self.subTest(sa=sa, type=atype):
                 close = len(self.lines("CLOSE"))
                 self.connect("b", TESTER_B)
                 self.send("b", ra(sa, atype))
                 [r] = self.recv("b")
                 self.assertEqual((r["type"], r["tester"], r["entity"], r["code"], r["oem"]),
-                                 (6, sa, 0x0001, code, "00000000"))
+                                 (6, sa, 0x0001, code, oem))
                 if closes:
                     self.assertIn(self.closed("b")["how"], ("reset", "eof"))
                     self.assertEqual(len(self.close_of("1", close)), 1)

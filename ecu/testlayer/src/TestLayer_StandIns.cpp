@@ -1,12 +1,7 @@
-// Stand-ins for what the test layer does not build yet: the test
-// components' Com, LdCom, CAN and LIN transport callbacks,
-// the test cases of ids 1 to 24 and the test clients (the runnables behind
-// the RTE's client-server calls stand in from TestLayer_CsStandIns.cpp). Each keeps the answer
-// an absent component gives; the pieces leave this file as they are built.
-//
-// A stand-in test case does nothing in its action and stops at its first
-// evaluation (result 4, no return bytes). A stand-in client serves no
-// sub-command: it answers with error flag 1 and no data.
+// Stand-ins for what the test layer does not build yet. Each keeps the
+// answer an absent component gives; the pieces leave this file as they are
+// built. A stand-in test case does nothing in its action and stops at its
+// first evaluation (result 4, no return bytes).
 #include "Dem.h"
 #include "FiM.h"
 #include "Rte_Ports.h"
@@ -86,15 +81,3 @@ TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_OperationCycle_On_Action
 TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_OperationCycle_Off_Action,
                             SBTLwoRte_DemSignalValidate_OperationCycle_Off_Evaluation)
 TESTLAYER_STANDIN_TEST_CASE(SBTLwoRte_DemSignalValidate_Action, SBTLwoRte_DemSignalValidate_Evaluation)
-
-// Test clients not built yet: the client convention with no sub-command
-// served (error flag 1, no data).
-#define TESTLAYER_STANDIN_CLIENT(runnable, port)                      \
-  extern "C" void runnable(uint8*) {                                  \
-    SBTLwiRte_PocketDataType luc_response;                            \
-    kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);   \
-    luc_response[0] = 1u;                                             \
-    (void)Rte_Write_kvo_SBTLwiRte_##port##_User_Resp(luc_response);   \
-  }
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_LinTp_Client_Support, LinTp_Client_PP_LinTp_Client_Resp)
-TESTLAYER_STANDIN_CLIENT(RE_kvo_SBTLwiRte_DoIP_Client_support, DoIP_Client_PP_DoIP_Client_Resp)

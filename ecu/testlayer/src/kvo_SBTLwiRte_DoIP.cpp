@@ -1,0 +1,111 @@
+// The DoIP test client (client id 16 of the test engine) and the DoIP test
+// component: the routing-activation callbacks of activation type 0xFF and
+// the readers of the data identifier D019.
+//
+// The callbacks grant when the one OEM byte they are given carries
+// SBTLWIRTE_DOIP_RA_VALUE and echo it; anything else is refused with 0xFF
+// in the response byte. DoIP hands the authentication the first OEM byte
+// of the request and the confirmation the last, so a tester that wants
+// routing sends the value in both.
+#include "Rte_ClientServer.h"
+#include "Rte_Mode.h"
+#include "Rte_Ports.h"
+#include "SBTLwiRte.h"
+#include "TestLayer.h"
+
+// The one-byte value both routing-activation callbacks expect.
+#define SBTLWIRTE_DOIP_RA_VALUE 0xA5u
+
+extern "C" {
+
+uint8 Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status = 1u;
+
+void RE_kvo_SBTLwiRte_DoIP_Client_support(uint8* Client_PocketDataType) {
+  const uint8* p = Client_PocketDataType;
+  SBTLwiRte_PocketDataType luc_response;
+  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
+  uint8& status = Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status;
+  status = 1u;
+  switch (p[0]) {
+    case 1u:
+      if (Rte_Switch_kvo_SBTLwiRte_DoIP_Client_PP_DoIPModeSwitchSetActivationLineStatus_currentDoIPActivationLineStatus(
+              p[1]) == E_OK) {
+        status = 0u;
+      }
+      break;
+    case 2u:
+      if (p[1] == 16u) {
+        (void)Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_Eth_Client_BswM_DoIP_Eth_CommunicationAllowed_AllowCommunication(
+            p[2]);
+        status = 0u;
+      }
+      break;
+    default:
+      break;
+  }
+  luc_response[0] = (status != 0u) ? 1u : 0u;
+  (void)Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_DoIP_Client_Resp_User_Resp(luc_response);
+}
+
+}  // extern "C"
+
+namespace {
+
+// DoIP passes no request data or no response area where its row asks for
+// no byte; without a request byte there is nothing to grant.
+Std_ReturnType checkOemByte(boolean* allowed, const uint8* reqData, uint8* resData) {
+  const bool granted = reqData != nullptr && reqData[0] == SBTLWIRTE_DOIP_RA_VALUE;
+  if (resData != nullptr) resData[0] = granted ? static_cast<uint8>(SBTLWIRTE_DOIP_RA_VALUE) : 0xFFu;
+  if (allowed != nullptr) *allowed = granted ? TRUE : FALSE;
+  return granted ? E_OK : E_NOT_OK;
+}
+
+// The condition check of the D019 readers: an error code already set on
+// entry becomes "conditions not correct".
+Std_ReturnType conditionCheck(Dcm_NegativeResponseCodeType* ErrorCode) {
+  if (*ErrorCode != 0u) {
+    *ErrorCode = 0x22u;
+    return E_NOT_OK;
+  }
+  return E_OK;
+}
+
+// D019's five elements: four of 4 bytes counting up from 00, then 0x10.
+Std_ReturnType readD019(uint8 element, uint8* Data) {
+  if (element == 4u) {
+    Data[0] = 0x10u;
+    return E_OK;
+  }
+  for (uint8 i = 0u; i < 4u; ++i) Data[i] = static_cast<uint8>(4u * element + i);
+  return E_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+Std_ReturnType RE_CBDoIPRoutingActivation_ZURURoutingActivationAuthentication(boolean* Authentified,
+                                                                              const uint8* ReqData, uint8* ResData) {
+  return checkOemByte(Authentified, ReqData, ResData);
+}
+Std_ReturnType RE_CBDoIPRoutingActivation_ZURURoutingActivationConfirmation(boolean* Confirmed, const uint8* ReqData,
+                                                                            uint8* ResData) {
+  return checkOemByte(Confirmed, ReqData, ResData);
+}
+
+#define SBTLWIRTE_DOIP_D019(n)                                                                               \
+  Std_ReturnType RE_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_##n##_Read(uint8* Data) {                   \
+    return readD019(n##u, Data);                                                                            \
+  }                                                                                                         \
+  Std_ReturnType RE_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_##n##_CCRead(Dcm_NegativeResponseCodeType* \
+                                                                             ErrorCode) {                   \
+    return conditionCheck(ErrorCode);                                                                       \
+  }
+SBTLWIRTE_DOIP_D019(0)
+SBTLWIRTE_DOIP_D019(1)
+SBTLWIRTE_DOIP_D019(2)
+SBTLWIRTE_DOIP_D019(3)
+SBTLWIRTE_DOIP_D019(4)
+#undef SBTLWIRTE_DOIP_D019
+
+}  // extern "C"
