@@ -1,12 +1,15 @@
 // The DoIP test client (client id 16 of the test engine) and the DoIP test
-// component: the routing-activation callbacks of activation type 0xFF and
-// the readers of the data identifier D019.
+// component: the routing-activation callbacks of activation type 0xFF, the
+// readers of the data identifier D019, and the group-id, power-mode and
+// synchronisation callbacks, which nothing here calls (DoIP is served by
+// the DoIP user component).
 //
 // The callbacks grant when the one OEM byte they are given carries
 // SBTLWIRTE_DOIP_RA_VALUE and echo it; anything else is refused with 0xFF
 // in the response byte. DoIP hands the authentication the first OEM byte
 // of the request and the confirmation the last, so a tester that wants
 // routing sends the value in both.
+#include "DoIP.h"
 #include "Rte_ClientServer.h"
 #include "Rte_Mode.h"
 #include "Rte_Ports.h"
@@ -92,6 +95,16 @@ Std_ReturnType RE_CBDoIPRoutingActivation_ZURURoutingActivationConfirmation(bool
                                                                             uint8* ResData) {
   return checkOemByte(Confirmed, ReqData, ResData);
 }
+
+Std_ReturnType RE_CBGetGID(uint8* GroupId) {
+  for (uint8 i = 0u; i < 6u; ++i) GroupId[i] = i;
+  return E_OK;
+}
+Std_ReturnType RE_CBGetPowerMode(DoIP_PowerStateType* PowerStateReady) {
+  *PowerStateReady = 1u;  // ready
+  return E_OK;
+}
+Std_ReturnType RE_CBTriggerGIDSynchronization(void) { return E_OK; }
 
 #define SBTLWIRTE_DOIP_D019(n)                                                                               \
   Std_ReturnType RE_DataServices_DcmDspData_SBTLwiRte_DoIP_D019_##n##_Read(uint8* Data) {                   \

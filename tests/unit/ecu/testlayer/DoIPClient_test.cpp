@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DoIP.h"
 #include "Rte_ClientServer.h"
 #include "Rte_Mode.h"
 #include "Rte_Ports.h"
@@ -16,6 +17,9 @@
 
 extern "C" {
 extern uint8 Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status;
+Std_ReturnType RE_CBGetGID(uint8* GroupId);
+Std_ReturnType RE_CBGetPowerMode(DoIP_PowerStateType* PowerStateReady);
+Std_ReturnType RE_CBTriggerGIDSynchronization(void);
 }
 
 namespace {
@@ -178,6 +182,17 @@ TEST(DoIPD019, ReadersGiveZeroToSixteenAndConditionChecksFollowTheErrorCode) {
       EXPECT_EQ(code, 0x22u);
     }
   }
+}
+
+TEST(DoIPTestComponent, GroupIdPowerModeAndSynchronisation) {
+  uint8 gid[8];
+  std::memset(gid, 0xEE, sizeof gid);
+  EXPECT_EQ(RE_CBGetGID(gid), E_OK);
+  EXPECT_EQ(std::vector<uint8>(gid, gid + 8), (std::vector<uint8>{0, 1, 2, 3, 4, 5, 0xEE, 0xEE}));
+  DoIP_PowerStateType power = 0u;
+  EXPECT_EQ(RE_CBGetPowerMode(&power), E_OK);
+  EXPECT_EQ(power, 1u);
+  EXPECT_EQ(RE_CBTriggerGIDSynchronization(), E_OK);
 }
 
 }  // namespace
