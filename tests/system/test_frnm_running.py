@@ -2,9 +2,10 @@
 runs: its states follow the repetition cycles of 4 FlexRay cycles that it
 reads from the cluster's global time.
 
-The cluster is started by hand (the driver's own services, as the state
-manager would), so nothing but the test requests the network: FrNm sits in
-Bus Sleep until `FrNm_NetworkRequest(7)` is called through gdb. Time is
+The mode manager's start-up request for the FlexRay channel is withdrawn
+at once and the cluster is started by hand (the driver's own services, as
+the state manager would), so nothing but the test requests the network:
+FrNm sits in Bus Sleep until `FrNm_NetworkRequest(7)` is called through gdb. Time is
 directed from the start. A printf point at `FrNm_MainFunctionTx_0`, which the
 5 ms task calls right after `FrNm_MainFunction_0`, records for every call of
 the main function the cluster's cycle as the driver holds it (what
@@ -32,7 +33,6 @@ CYCLES = 64
 REPETITION_CYCLE = 4
 REPETITION_TICKS = REPETITION_CYCLE * TICKS_PER_CALL
 READY_SLEEP_COUNT = 149
-STOPPED = 0xFFFF
 # "KEL_FlexRay": action "Sync" (0 True, 1 False).
 FR_A_SYNC, SYNC_TRUE, SYNC_FALSE = 7, 0, 1
 
@@ -86,7 +86,7 @@ class FrNmRunningTest(DirectedCase):
         first; the other buses' are left out)."""
         self.gdb.settle()
         lines = [tuple(int(v) for v in line.split()[1:]) for line in self.gdb.lines(prefix + " ")]
-        if prefix != "NMMAIN":
+        if prefix in ("NMSTATE", "NMMODE", "NMSLEEP"):
             lines = [line for line in lines if line[0] == FR_NET]
         start = self.seen.get(prefix, 0)
         self.seen[prefix] = len(lines)
