@@ -8,8 +8,8 @@
 #include "Std_Types.h"
 
 extern "C" {
-// Test routine 0xFE00: 0 reports Dem event 19 failed, 1 passed, 2 ends
-// operation cycle 1; any other input is out of range.
+// Test routine 0xFE00: 0 reports Dem event 19 failed, 1 passed, 2 starts
+// operation cycle 1; any other input is refused as out of range.
 Std_ReturnType DcmDspStartRoutineFnc_SBTLwoRte_Diagnosis_DcmSetFault(uint8 In, uint8 OpStatus, uint8* Nrc);
 // One byte: 1 while function 2 is permitted, 0 while inhibited.
 Std_ReturnType DcmDspDataReadFnc_SBTLwoRte_Diagnosis_ReadFimFunctionPermission(uint8* Data);
