@@ -14,7 +14,9 @@ READ, LINES, PARENT = 1, 2, 3
 class LoggerTest(unittest.TestCase):
 
     def setUp(self):
-        self.ecu = start_vecu(self)
+        # Directed: no 10 ms pass (whose co-simulation test logs a line) runs
+        # between the prints of a test.
+        self.ecu = start_vecu(self, directed=True)
         self.link = self.ecu.link
         self.logger = self.link.device_id("SystemLogger")
 

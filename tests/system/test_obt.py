@@ -42,8 +42,12 @@ class ObtProtocolTest(DirectedCase):
         self.assertEqual(bytes([5, 0x71, 1, 0, 2]).ljust(SIZE, b"\0"), answer)
         self.assertEqual(ANSWERED, self.obt.status())
         self.negative(self.obt.start(2), 0x31, 0x96)
-        # The stand-in evaluated in that same pass: it stopped, without return bytes.
-        self.assertEqual(bytes([6, 0x72, 1, 0, 2, STOPPED]), self.obt.result(2)[:6])
+        # Evaluated in that same pass: without a request byte test 2 keeps
+        # running, without return bytes, until it is stopped.
+        self.assertEqual(bytes([6, 0x72, 1, 0, 2, QUEUED]), self.obt.result(2)[:6])
+        self.assertEqual((QUEUED, b""), ObtClient.return_bytes(self.obt.result(2)))
+        self.assertEqual(0x71, self.obt.stop(2)[1])
+        self.obt.run_pass()
         self.assertEqual((STOPPED, b""), ObtClient.return_bytes(self.obt.result(2)))
 
     def test_negative_answers(self):
