@@ -251,14 +251,18 @@ class WithoutRteTest(unittest.TestCase):
         def routine(value):
             return UDS() / UDS_RC(routineControlType=1, routineIdentifier=0xFE00) / bytes([value])
 
+        def fim_permits():
+            """Function 2's permission in FiM's own bits (1 permitted)."""
+            bank = self.memory.read_bytes("FiM_LastIdx", 1)[0]
+            return 1 - (self.memory.read_bytes("FiM_FIdStatusBitArray_au8", 1, bank)[0] >> 2 & 1)
+
         def permission():
-            """The answer's permission byte, checked against FiM's own bits."""
+            """The answer's permission byte, once FiM has settled; checked
+            against FiM's own bits."""
             answer = ask(UDS() / UDS_RDBI(identifiers=[0xFE01]))
             self.assertEqual(bytes.fromhex("62fe01"), answer[:3])
             self.assertEqual(4, len(answer))
-            bank = self.memory.read_bytes("FiM_LastIdx", 1)[0]
-            inhibited = self.memory.read_bytes("FiM_FIdStatusBitArray_au8", 1, bank)[0] >> 2 & 1
-            self.assertEqual(1 - inhibited, answer[3])
+            self.assertEqual(fim_permits(), answer[3])
             return answer[3]
 
         # Function 2 is inhibited while event 19 is tested and failed.
@@ -266,9 +270,11 @@ class WithoutRteTest(unittest.TestCase):
         self.assertEqual(bytes.fromhex("7101fe00"), ask(routine(2)))  # starts cycle 1 again
         self.assertEqual(bytes.fromhex("7101fe00"), ask(routine(0)))
         self.assertTrue(self.bridge.wait_for(lambda: self.status(SET_FAULT_EVENT) & 1, 200))
+        self.assertTrue(self.bridge.wait_for(lambda: fim_permits() == 0, 1000))
         self.assertEqual(0, permission())
         self.assertEqual(bytes.fromhex("7101fe00"), ask(routine(1)))
         self.assertTrue(self.bridge.wait_for(lambda: not self.status(SET_FAULT_EVENT) & 1, 200))
+        self.assertTrue(self.bridge.wait_for(lambda: fim_permits() == 1, 1000))
         self.assertEqual(1, permission())
         # An unknown input is refused, not answered positively.
         self.assertEqual(bytes.fromhex("7f3131"), ask(routine(7)))
