@@ -3,10 +3,9 @@ test device alone, on the directed clock: every request is answered within
 one 10 ms pass; start, stop, result and reset of the register's test cases;
 test case 0 carrying a request to the test engine and its clients.
 
-Test cases 1 to 24 and the test clients other than the CAN client (its own
-tests are in test_can_client.py) are stand-ins so far: a stand-in
-test case stops at its first evaluation, a stand-in client answers with its
-error flag set and no data.
+The test cases and clients themselves have their own tests
+(test_can_client.py, test_obt_clients_*.py, test_obt_can_diag.py,
+test_obt_wo_rte.py).
 """
 
 import unittest
