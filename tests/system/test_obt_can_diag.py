@@ -211,6 +211,15 @@ class WithoutRteTest(unittest.TestCase):
         self.assertLess(level, 0)
         self.bridge.advance(100)
         self.assertEqual(level - 10, self.debounce(VELOCITY_EVENT))
+        # Still failed one report before the counter's lower end, passed at
+        # it: one report per 10 ms all the way down.
+        reports_left = 32768 + self.debounce(VELOCITY_EVENT)
+        self.bridge._tick(10 * (reports_left - 1))
+        self.assertEqual(-32767, self.debounce(VELOCITY_EVENT))
+        self.assertEqual(1, self.status(VELOCITY_EVENT) & 1)
+        self.bridge.advance(20)
+        self.assertEqual(-32768, self.debounce(VELOCITY_EVENT))
+        self.assertEqual(0, self.status(VELOCITY_EVENT) & 1)
         # The Dem's speed element reads the last velocity received.
         self.assertEqual(300, self.memory.read(VELOCITY_VARIABLE, "<H"))
 
