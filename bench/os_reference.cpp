@@ -2,12 +2,11 @@
 // ticks without the machinery around it. The same process (every module,
 // the same start-up with the clock directed), but the ticks are driven in a
 // plain loop on the application thread, from the OS idle loop where the
-// clock's idle handler would take them one per pass, and the CAN
-// controllers' worker pass runs inline after each tick instead of on its
-// thread (which serves the start-up and then ends). Every tick raises the OS tick interrupt on this thread, so the
+// clock's idle handler would take them one per pass. The clock is directed,
+// so the CAN controllers complete written frames on this thread, as in the
+// process. Every tick raises the OS tick interrupt on this thread, so the
 // tick ISR, the schedule table and the tasks it activates run as in the
-// process; what is left out is the tool link, the idle passes and the
-// hand-offs to the worker thread.
+// process; what is left out is the tool link and the idle passes.
 //
 //   vecu-reference --clock-directed [--warmup=N] [--ticks=N] [--rounds=R]
 //
@@ -20,7 +19,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Can_Virtual.h"
 #include "EcuM.h"
 #include "Os.h"
 #include "vecu_init_order.h"
@@ -51,7 +49,6 @@ uint64_t NowNs() {
 void Ticks(unsigned n) {
   for (unsigned i = 0; i < n; ++i) {
     woboSystemClock.Tick();  // directed: the tick runs here, its ISR and tasks with it
-    Can_Virtual.ProcessControllers();
   }
 }
 
@@ -61,7 +58,6 @@ class ReferenceLoop : public woboIdleSubscriber {
   woboBoolean Idle(unsigned core) override {
     if (core != 0 || done_) return 0;
     done_ = true;
-    Can_Virtual.RunWorkerInline();
     Ticks(g_warmup);
     std::vector<uint64_t> wallNs;
     for (unsigned r = 0; r < g_rounds; ++r) {

@@ -244,13 +244,11 @@ class CalloutsOnTheWireTest(TxScalingCase):
         return sent
 
     def assertAdvancing(self, counters, modulo=16):
-        """Counters step by one per transmission request; a frame the busy
-        controller could not take (its worker runs in host time) leaves a
-        gap in the record, never a repeat or a step back."""
+        """Counters step by exactly one from frame to frame: under the
+        directed clock every transmission request reaches the wire, so the
+        record has no gap, repeat or step back."""
         steps = [(b - a) % modulo for a, b in zip(counters, counters[1:])]
-        self.assertNotIn(0, steps)
-        self.assertLessEqual(max(steps), modulo // 2, steps)
-        self.assertIn(1, steps)
+        self.assertEqual(set(steps), {1}, steps)
         self.assertTrue(any(b < a for a, b in zip(counters, counters[1:])), "the counter wraps")
 
     def test_msg50_counters_and_checksums(self):
@@ -290,8 +288,6 @@ class CalloutsOnTheWireTest(TxScalingCase):
         checked = 0
         for prev, d in zip(sent, sent[1:]):
             self.assertEqual(d[7] & 1, xor(d[:7] + bytes([d[7] & 0xFE])) & 1)
-            if (counter(d) - counter(prev)) % 16 != 1:
-                continue  # the request between them left the checksum bit unknown
             checked += 1
             # The header's CRC covers the bytes as they were before the counter
             # (Com had packed Sig04Bit's port, 0, there) and the checksum bit

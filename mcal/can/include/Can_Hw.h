@@ -61,6 +61,10 @@ class Can_Hw {
   virtual void ForceWakeup() = 0;
   // Holds (false) or releases transmission.
   virtual void EnableTransmitProcessing(bool) {}
+  // Called by the driver after it has reported a write (its "Write" event):
+  // hardware that completes frames in the writer's time does it here, so
+  // that a frame is reported written before it is reported sent.
+  virtual void HandOn() {}
 
   const char* Name() const { return m_Name; }
 

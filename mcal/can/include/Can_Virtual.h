@@ -9,6 +9,13 @@
 // whole reception); the worker makes the state changes, forced events and
 // completions. VECUAutoLock guards the transmit objects, the pending range
 // and the state changes; the worker's up-calls are made outside it.
+//
+// While the master clock is directed the controllers do not run in host
+// time: the thread that makes a request runs the controllers' pass itself
+// before the request returns (a written frame once the driver has reported
+// the write, see HandOn), so a directed tick's frames are completed within
+// the tick's work, as a worker that ran at once would have completed them.
+// The worker then sleeps; no pass ever runs on two threads at once.
 #pragma once
 
 #include <atomic>
@@ -92,14 +99,12 @@ class Can_Virtual_Driver {
   // not exist (object not started, id out of range).
   bool ReceiveFrameWrapper(uint8 ctrlNo, unsigned long MsgId, uint8 length, const uint8* data);
 
+  // After the driver has reported a write: the pass that completes it, on
+  // the calling thread, when the write was made under the directed clock.
+  void HandOn();
+
   // One pass of the worker over every configured controller.
   void ProcessControllers();
-  // For a program that runs the worker's passes itself on its one thread
-  // (the speed reference of bench/): from this call on a written frame wakes
-  // nothing and only the caller's ProcessControllers completes frames; the
-  // worker thread still serves the state requests that callers wait for.
-  // Returns once no worker pass that began before it is still running.
-  void RunWorkerInline();
 
   unsigned Baudrate(uint32 hwId) const;
   bool IsInitialised() const { return m_Initialised; }
@@ -108,10 +113,13 @@ class Can_Virtual_Driver {
   void Initialise();
   static void Worker();
   static void Teardown();
-  void Signal() { m_WorkerWake.Signal(); }
+  // A request: the worker's pass in host time, or under the directed clock
+  // the pass on this thread.
+  void Signal();
+  void PassHere();
   Can_Virtual_Controller* Configured(uint32 hwId);
-  void Pass(bool transmit);
-  void Process(Can_Virtual_Controller& c, bool transmit);
+  void Pass();
+  void Process(Can_Virtual_Controller& c);
   // Under VECUAutoLock.
   void ChangeState(Can_Virtual_Controller& c);
   void ResetTxObjects(Can_Virtual_Controller& c);
@@ -120,9 +128,11 @@ class Can_Virtual_Driver {
 
   bool m_Initialised = false;
   bool m_InitFailed = false;
-  std::atomic<bool> m_Inline{false};
-  std::atomic<uint32> m_WorkerPassesBegun{0};
-  std::atomic<uint32> m_WorkerPassesEnded{0};
+  // Set under VECUAutoLock while the worker runs a pass; a pass on another
+  // thread holds the section for its whole length and waits for this.
+  std::atomic<bool> m_WorkerInPass{false};
+  // A frame written under the directed clock waits for HandOn.
+  std::atomic<bool> m_HandOnDue{false};
   unsigned m_NumControllers = 0;
   Can_Virtual_Controller m_Controllers[kMaxControllers];
   volatile bool m_ThreadRunning = false;
@@ -146,6 +156,7 @@ class Can_VirtualHw : public Can_Hw {
   void ForceBusOff() override;
   void ForceWakeup() override;
   void EnableTransmitProcessing(bool enable) override;
+  void HandOn() override;
 };
 
 class Can_Virtual_HwProvider : public Can_HwProvider {

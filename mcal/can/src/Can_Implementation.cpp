@@ -384,6 +384,7 @@ Can_ReturnType Can_Write_helper(Can_HwHandleType hth, const Can_PduType* pduInfo
   if (Can_ChannelState[index].drop_write == FALSE || fromAction != FALSE) {
     const Can_ReturnType result = Can_ChannelHw[index]->Write(hth, &frame);
     Can_RaiseWriteEvent(index, fromAction, result, hth, &frame);
+    Can_ChannelHw[index]->HandOn();
     return result;
   }
   Can_RaiseWriteEvent(index, fromAction, CAN_WRITE_DROPPED, hth, &frame);

@@ -6,6 +6,7 @@
 #include "VirtualDevice.h"
 #include "mcal_log.h"
 #include "vecu_init_order.h"
+#include "woboSystemClock.h"
 #include "woboVM.h"
 
 Can_Virtual_Driver Can_Virtual;
@@ -55,18 +56,47 @@ void Can_Virtual_Driver::Teardown() {}
 void Can_Virtual_Driver::Worker() {
   Can_Virtual_Driver& d = Can_Virtual;
   while (!woboIsAppFinished()) {
-    d.m_WorkerPassesBegun.fetch_add(1);
-    d.Pass(!d.m_Inline.load());
-    d.m_WorkerPassesEnded.fetch_add(1);
+    {
+      VECUAutoLock lock;  // not while a pass runs on another thread
+      d.m_WorkerInPass.store(true, std::memory_order_relaxed);
+    }
+    d.Pass();
+    d.m_WorkerInPass.store(false, std::memory_order_release);
     d.m_WorkerWake.Wait();
   }
   d.m_ThreadRunning = false;
 }
 
-void Can_Virtual_Driver::RunWorkerInline() {
-  if (!m_Initialised || m_Inline.exchange(true)) return;
-  const uint32 begun = m_WorkerPassesBegun.load();
-  while (m_ThreadRunning && static_cast<int32_t>(m_WorkerPassesEnded.load() - begun) < 0) woboYield(0);
+// Under the directed clock a request must be served before the tick that
+// made it goes on (a frame completed in host time could find the next tick's
+// write to its transmit object refused as busy, or its confirmation late),
+// and the worker's wakes are the costliest part of a directed tick: the
+// requesting thread makes the pass itself. A worker pass still running from
+// before the switch is waited for outside the section, which it needs.
+void Can_Virtual_Driver::Signal() {
+  if (!woboSystemClock.IsManual()) {
+    m_WorkerWake.Signal();
+    return;
+  }
+  PassHere();
+}
+
+void Can_Virtual_Driver::PassHere() {
+  for (;;) {
+    {
+      VECUAutoLock lock;  // one pass at a time; the up-calls nest in it
+      if (!m_WorkerInPass.load(std::memory_order_acquire)) {
+        m_HandOnDue.store(false, std::memory_order_relaxed);
+        Pass();
+        return;
+      }
+    }
+    woboYield(0);
+  }
+}
+
+void Can_Virtual_Driver::HandOn() {
+  if (m_HandOnDue.load(std::memory_order_relaxed)) PassHere();
 }
 
 bool Can_Virtual_Driver::IsControllerPresent(uint32 hwId) {
@@ -220,7 +250,13 @@ Can_ReturnType Can_Virtual_Driver::Write(uint32 hwId, Can_HwHandleType handle, c
       c->m_TxPending = true;
     }
   }
-  if (!m_Inline.load(std::memory_order_relaxed)) Signal();
+  // Under the directed clock the frame is completed once the driver has
+  // reported the write (HandOn), so that its "Tx" event follows "Write".
+  if (woboSystemClock.IsManual()) {
+    m_HandOnDue.store(true, std::memory_order_relaxed);
+  } else {
+    m_WorkerWake.Signal();
+  }
   return result;
 }
 
@@ -277,7 +313,7 @@ void Can_Virtual_Driver::WakeUp(Can_Virtual_Controller& c) {
   c.m_CausedWakeup = true;
 }
 
-void Can_Virtual_Driver::Process(Can_Virtual_Controller& c, bool transmit) {
+void Can_Virtual_Driver::Process(Can_Virtual_Controller& c) {
   bool changed = false;
   bool busOff = false;
   bool wokenUp = false;
@@ -313,15 +349,15 @@ void Can_Virtual_Driver::Process(Can_Virtual_Controller& c, bool transmit) {
     }
   }
   if (wokenUp) UpCall(c, CAN_HWP_EVENT_WAKEUP);
-  if (transmit && c.m_TxPending && c.m_EnableTxProcessing) Transmit(c);
+  if (c.m_TxPending && c.m_EnableTxProcessing) Transmit(c);
 }
 
-void Can_Virtual_Driver::ProcessControllers() { Pass(true); }
+void Can_Virtual_Driver::ProcessControllers() { Pass(); }
 
-void Can_Virtual_Driver::Pass(bool transmit) {
+void Can_Virtual_Driver::Pass() {
   if (!m_Initialised) return;
   for (unsigned i = 0; i < m_NumControllers; ++i) {
-    if (m_Controllers[i].m_Configured) Process(m_Controllers[i], transmit);
+    if (m_Controllers[i].m_Configured) Process(m_Controllers[i]);
   }
 }
 
@@ -392,6 +428,7 @@ Can_Hwp_Event Can_VirtualHw::State() { return Can_Virtual.State(m_HwId); }
 void Can_VirtualHw::ForceBusOff() { Can_Virtual.ForceBusOff(m_HwId); }
 void Can_VirtualHw::ForceWakeup() { Can_Virtual.ForceWakeup(m_HwId); }
 void Can_VirtualHw::EnableTransmitProcessing(bool enable) { Can_Virtual.EnableTransmitProcessing(m_HwId, enable); }
+void Can_VirtualHw::HandOn() { Can_Virtual.HandOn(); }
 
 Can_HwProvider* Can_Virtual_HwProviderPtr = nullptr;
 

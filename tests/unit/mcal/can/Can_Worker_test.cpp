@@ -9,6 +9,7 @@
 #include "CanFakes.h"
 #include "CanTestUtil.h"
 #include "Can_Implementation.h"
+#include "woboSystemClock.h"
 
 using namespace cantest;
 
@@ -28,8 +29,9 @@ bool WaitFor(P pred) {
 TEST(CanWithWorker, EveryWrittenFrameIsConfirmedOnce) {
   canfake::StartDevices();
   canfake::SetSpawnMode(1);
+  const unsigned spawned = canfake::SpawnCount();
   Can_Init(nullptr);
-  ASSERT_EQ(canfake::SpawnCount(), 1u);
+  ASSERT_EQ(canfake::SpawnCount(), spawned + 1u);
   ASSERT_EQ(Can_SetControllerMode(0, CAN_T_START), CAN_OK);
   ASSERT_EQ(Can_SetControllerMode(1, CAN_T_START), CAN_OK);
   canfake::Clear();
@@ -66,4 +68,18 @@ TEST(CanWithWorker, EveryWrittenFrameIsConfirmedOnce) {
   EXPECT_EQ(canfake::RaisedOf(canfake::IdOf(kControllerDevices[0]), kEvTx).size(), kFrames / 5 * 3);
   EXPECT_EQ(canfake::RaisedOf(canfake::IdOf(kControllerDevices[1]), kEvTx).size(), kFrames / 5 * 2);
   EXPECT_TRUE(canfake::Calls("Det").empty());
+
+  // Under the directed clock, switched to while the worker may still be in
+  // a pass: each frame has gone when its write returns, so the same object
+  // takes the next frame at once and one write pass confirms each frame.
+  (void)woboSystemClock.Manual(0);
+  confirmations.assign(kFrames, 0);
+  for (unsigned i = 0; i < kFrames; ++i) {
+    uint8_t data[8] = {static_cast<uint8_t>(i)};
+    const Can_PduType pdu{data, 0x100u + i % 0x100u, static_cast<PduIdType>(i), 1};
+    ASSERT_EQ(Can_Write(handles[i % 2], &pdu), CAN_OK) << i;
+    Can_MainFunction_Write();
+    ASSERT_EQ(confirmations[i], 1u) << i;
+  }
+  woboSystemClock.Auto();
 }

@@ -12,6 +12,7 @@
 #include "CanTestUtil.h"
 #include "Can_Implementation.h"
 #include "Can_Virtual.h"
+#include "woboSystemClock.h"
 
 using namespace cantest;
 using canfake::Call;
@@ -332,6 +333,51 @@ TEST_F(CanTest, BusyObjectKeepsItsFrameAndPassCompletesInObjectOrder) {
   std::vector<uint32_t> conf;
   for (auto& r : Calls("TxConf")) conf.push_back(r.a);
   EXPECT_EQ(conf, (std::vector<uint32_t>{3, 1}));
+}
+
+// Under the directed clock nothing waits for the worker: every request is
+// served on the requesting thread before it returns, so a tick's frames are
+// sent within the tick, whatever the host's load.
+TEST_F(CanTest, DirectedClockServesRequestsOnTheCallersThread) {
+  static std::vector<std::pair<woboDevID, woboEventID>> order;
+  static unsigned yields;
+  order.clear();
+  yields = 0;
+  canfake::SetYieldHook([] { ++yields; });  // no pass is made for the test now
+  canfake::SetRaiseHook([](woboDevID dev, woboEventID event) { order.emplace_back(dev, event); });
+  (void)woboSystemClock.Manual(0);
+
+  ASSERT_EQ(Can_SetControllerMode(0, CAN_T_START), CAN_OK);
+  EXPECT_EQ(Can_Virtual.State(0), CAN_HWP_EVENT_RUNNING);
+  uint8_t data[8] = {};
+  // The same object twice: the first frame has gone, the second is taken.
+  const Can_PduType a = Pdu(data, 0x300, 1, 1);
+  const Can_PduType b = Pdu(data, 0x301, 2, 1);
+  const Can_PduType c = Pdu(data, 0x200, 3, 1);
+  ASSERT_EQ(Can_Write(95, &a), CAN_OK);
+  Can_MainFunction_Write();
+  ASSERT_EQ(Can_Write(95, &b), CAN_OK);
+  ASSERT_EQ(Can_Write(50, &c), CAN_OK);
+  Can_MainFunction_Write();
+  std::vector<uint32_t> conf;
+  for (auto& r : Calls("TxConf")) conf.push_back(r.a);
+  EXPECT_EQ(conf, (std::vector<uint32_t>{1, 3, 2}));  // the pass goes by object: 50 before 95
+  // Each frame is reported written, then sent.
+  std::vector<woboEventID> frames;
+  for (auto& [dev, event] : order) {
+    if (dev == Dev(0) && (event == kEvWrite || event == kEvTx)) frames.push_back(event);
+  }
+  EXPECT_EQ(frames, (std::vector<woboEventID>{kEvWrite, kEvTx, kEvWrite, kEvTx, kEvWrite, kEvTx}));
+
+  ASSERT_EQ(Act(kControllerDevices[0], kForceBusOff, Payload()), 0);
+  EXPECT_EQ(Can_Virtual.State(0), CAN_HWP_EVENT_STOPPED);
+  Can_MainFunction_BusOff();
+  EXPECT_EQ(Calls("BusOff").size(), 1u);
+  EXPECT_EQ(yields, 0u);
+
+  woboSystemClock.Auto();
+  canfake::SetRaiseHook(nullptr);
+  canfake::SetYieldHook(&WorkerPass);
 }
 
 TEST_F(CanTest, WriteChecksAndControllersThatAreNotRunning) {
