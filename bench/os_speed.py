@@ -10,9 +10,9 @@ modules.
 
 The reference (`vecu-reference`, bench/os_reference.cpp): the same process
 code and the same directed start, but the ticks are driven in a plain loop
-on the application thread and the CAN controllers' worker pass runs inline
-after each tick: the ECU's own work without the tool link, the idle passes
-and the hand-offs between threads.
+on the application thread (the CAN controllers complete written frames on
+that thread under the directed clock, as in the process): the ECU's own work
+without the tool link and the idle passes.
 
 The two run alternately in one run (a process request, then a reference run
 of the same number of ticks, and so on), so that both see the same machine;

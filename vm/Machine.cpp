@@ -881,21 +881,45 @@ woboBoolean Machine::isIdle(wobomillisecond msecs) {
 // ---------------------------------------------------------------------------
 // Sections, IPL and the controller of the calling core
 
+// A core's own levels are written only by its application thread (and by
+// handlers that interrupt it, which leave them as they found them): plain
+// loads and stores, ordered against the handler by signal fences, as for
+// `inLib`. Other threads read them only to decide whether to signal, and the
+// handler looks again. Leaving the outermost level is a full barrier (a
+// sequentially consistent store), so that a raise on another thread either
+// sees the section left or is seen by the delivery that follows.
 void Machine::enterSection() {
   Scope scope(*this);
   Core* own = scope.core();
-  (own != nullptr ? own->ownSections : s_->cores[0].otherSections).fetch_add(1);
+  if (own == nullptr) {
+    s_->cores[0].otherSections.fetch_add(1);
+    return;
+  }
+  own->ownSections.store(own->ownSections.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void Machine::leaveSection() {
   Scope scope(*this);
   Core* own = scope.core();
-  Core& c = own != nullptr ? *own : s_->cores[0];
-  std::atomic<uint32_t>& levels = own != nullptr ? c.ownSections : c.otherSections;
-  uint32_t count = levels.load();
-  while (count != 0 && !levels.compare_exchange_weak(count, count - 1)) {
+  if (own != nullptr) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const uint32_t count = own->ownSections.load(std::memory_order_relaxed);
+    if (count == 0) return;
+    if (count > 1) {
+      own->ownSections.store(count - 1, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      return;
+    }
+    own->ownSections.store(0);  // the outermost level: a full barrier
+    kick(*own);
+    return;
   }
-  if (count == 1) kick(c);  // left the outermost level of this thread's kind
+  Core& c = s_->cores[0];
+  uint32_t count = c.otherSections.load();
+  while (count != 0 && !c.otherSections.compare_exchange_weak(count, count - 1)) {
+  }
+  if (count == 1) kick(c);  // left the outermost level of other threads
 }
 
 namespace {
@@ -915,7 +939,8 @@ void Machine::enterGlobalSection() {
   Scope scope(*this);
   const pthread_t self = pthread_self();
   if (holdsGlobalSection(self)) {
-    s_->globalDepth.fetch_add(1);
+    // Only the holder writes the depth while it holds the word.
+    s_->globalDepth.store(s_->globalDepth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return;
   }
   std::atomic<uint32_t>& word = s_->globalWord;
@@ -935,8 +960,12 @@ void Machine::enterGlobalSection() {
 void Machine::leaveGlobalSection() {
   Scope scope(*this);
   if (!holdsGlobalSection(pthread_self())) return;  // not the holder
-  if (s_->globalDepth.fetch_sub(1) != 1) return;
-  if (s_->globalWord.exchange(0, std::memory_order_release) == 2) {
+  const uint32_t depth = s_->globalDepth.load(std::memory_order_relaxed);
+  s_->globalDepth.store(depth - 1, std::memory_order_relaxed);
+  if (depth != 1) return;
+  // A full barrier: the cleared depth before the word is free, and both
+  // before the looks at the cores below.
+  if (s_->globalWord.exchange(0) == 2) {
     (void)syscall(SYS_futex, futexAddress(s_->globalWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
   }
   for (unsigned i = 0; i < s_->coreCount.load(); ++i) kick(s_->cores[i]);

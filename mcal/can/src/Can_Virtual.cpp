@@ -71,8 +71,7 @@ void Can_Virtual_Driver::Worker() {
 // made it goes on (a frame completed in host time could find the next tick's
 // write to its transmit object refused as busy, or its confirmation late),
 // and the worker's wakes are the costliest part of a directed tick: the
-// requesting thread makes the pass itself. A worker pass still running from
-// before the switch is waited for outside the section, which it needs.
+// requesting thread makes the pass itself.
 void Can_Virtual_Driver::Signal() {
   if (!woboSystemClock.IsManual()) {
     m_WorkerWake.Signal();
@@ -81,8 +80,13 @@ void Can_Virtual_Driver::Signal() {
   PassHere();
 }
 
+// A worker pass still running from before the switch to directed time is
+// waited for, outside the section, which the worker needs. A caller that
+// holds the section itself would wait for ever: after that many rounds the
+// request is left to the worker, as in automatic time.
 void Can_Virtual_Driver::PassHere() {
-  for (;;) {
+  constexpr unsigned kWaitRounds = 100000;
+  for (unsigned round = 0;; ++round) {
     {
       VECUAutoLock lock;  // one pass at a time; the up-calls nest in it
       if (!m_WorkerInPass.load(std::memory_order_acquire)) {
@@ -90,6 +94,10 @@ void Can_Virtual_Driver::PassHere() {
         Pass();
         return;
       }
+    }
+    if (round == kWaitRounds) {
+      m_WorkerWake.Signal();
+      return;
     }
     woboYield(0);
   }

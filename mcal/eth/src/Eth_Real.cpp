@@ -1,5 +1,6 @@
 #include "Eth_Real.h"
 
+#include <dlfcn.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <pcap/pcap.h>
@@ -31,6 +32,56 @@ constexpr unsigned kMapPiece = 256;  // 255 characters and the terminator
 constexpr const char* kMapFile = "EthCtrl_PhyAddrMap.txt";
 
 pcap_t* Handle(const Eth_Bus_Controller& c) { return static_cast<pcap_t*>(c.m_DevHandle); }
+
+// libpcap is loaded when the mapping binds a controller to a host interface,
+// not with the process: most runs bind none, and loading the library with
+// its chain of dependencies was the largest part of the start-up. Null when
+// it cannot be loaded (as if no capture library were installed).
+struct PcapApi {
+  decltype(&::pcap_findalldevs) findalldevs;
+  decltype(&::pcap_freealldevs) freealldevs;
+  decltype(&::pcap_create) create;
+  decltype(&::pcap_set_snaplen) set_snaplen;
+  decltype(&::pcap_set_promisc) set_promisc;
+  decltype(&::pcap_set_timeout) set_timeout;
+  decltype(&::pcap_set_immediate_mode) set_immediate_mode;
+  decltype(&::pcap_activate) activate;
+  decltype(&::pcap_datalink) datalink;
+  decltype(&::pcap_setnonblock) setnonblock;
+  decltype(&::pcap_setdirection) setdirection;
+  decltype(&::pcap_get_selectable_fd) get_selectable_fd;
+  decltype(&::pcap_close) close;
+  decltype(&::pcap_sendpacket) sendpacket;
+  decltype(&::pcap_next_ex) next_ex;
+};
+
+template <class F>
+bool Bind(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+PcapApi LoadPcap(bool& ok) {
+  PcapApi a{};
+  void* lib = dlopen("libpcap.so.0.8", RTLD_NOW | RTLD_LOCAL);
+  ok = lib != nullptr && Bind(lib, "pcap_findalldevs", a.findalldevs) &&
+       Bind(lib, "pcap_freealldevs", a.freealldevs) && Bind(lib, "pcap_create", a.create) &&
+       Bind(lib, "pcap_set_snaplen", a.set_snaplen) && Bind(lib, "pcap_set_promisc", a.set_promisc) &&
+       Bind(lib, "pcap_set_timeout", a.set_timeout) && Bind(lib, "pcap_set_immediate_mode", a.set_immediate_mode) &&
+       Bind(lib, "pcap_activate", a.activate) && Bind(lib, "pcap_datalink", a.datalink) &&
+       Bind(lib, "pcap_setnonblock", a.setnonblock) && Bind(lib, "pcap_setdirection", a.setdirection) &&
+       Bind(lib, "pcap_get_selectable_fd", a.get_selectable_fd) && Bind(lib, "pcap_close", a.close) &&
+       Bind(lib, "pcap_sendpacket", a.sendpacket) && Bind(lib, "pcap_next_ex", a.next_ex);
+  return a;
+}
+
+// Loaded once, by the driver's start (under the section); the worker uses it
+// only after that start has opened an interface.
+const PcapApi* Pcap() {
+  static bool ok = false;
+  static const PcapApi api = LoadPcap(ok);
+  return ok ? &api : nullptr;
+}
 
 bool NonZero(const uint8* a) {
   for (int i = 0; i < 6; ++i) {
@@ -97,10 +148,12 @@ void Eth_ParsePhyAddrMap(FILE* stream, uint8 (*addresses)[6], bool* bound) {
 Eth_Real_Driver::Eth_Real_Driver() : Eth_Bus_Driver(true), m_EthController{}, m_WinAdapter{} { KeepOwnAddress(); }
 
 bool Eth_Real_Driver::IsWinPcapInstalled() {
+  const PcapApi* pcap = Pcap();
+  if (pcap == nullptr) return false;
   char err[PCAP_ERRBUF_SIZE];
   pcap_if_t* list = nullptr;
-  if (pcap_findalldevs(&list, err) == -1) return false;
-  pcap_freealldevs(list);
+  if (pcap->findalldevs(&list, err) == -1) return false;
+  pcap->freealldevs(list);
   return true;
 }
 
@@ -134,9 +187,11 @@ void Eth_Real_Driver::GetPhyAddressFromList() {
 }
 
 void Eth_Real_Driver::GetEthernetAdapterAddressInfo() {
+  const PcapApi* pcap = Pcap();
+  if (pcap == nullptr) return;
   char err[PCAP_ERRBUF_SIZE];
   pcap_if_t* list = nullptr;
-  if (pcap_findalldevs(&list, err) == -1) return;
+  if (pcap->findalldevs(&list, err) == -1) return;
   ifaddrs* ifs = nullptr;
   if (getifaddrs(&ifs) != 0) ifs = nullptr;
   unsigned k = 0;
@@ -157,7 +212,7 @@ void Eth_Real_Driver::GetEthernetAdapterAddressInfo() {
     }
   }
   if (ifs != nullptr) freeifaddrs(ifs);
-  pcap_freealldevs(list);
+  pcap->freealldevs(list);
 }
 
 void Eth_Real_Driver::CheckPhyAddressPresent() {
@@ -183,16 +238,26 @@ namespace {
 // 1000 ms, immediate delivery, non-blocking, incoming frames only, Ethernet
 // link type only. Null on any failure.
 pcap_t* Open(const char* name) {
+  const PcapApi* pcap = Pcap();
+  if (pcap == nullptr) return nullptr;
   char err[PCAP_ERRBUF_SIZE];
-  pcap_t* p = pcap_create(name, err);
+  pcap_t* p = pcap->create(name, err);
   if (p == nullptr) return nullptr;
-  if (pcap_set_snaplen(p, 65535) != 0 || pcap_set_promisc(p, 1) != 0 || pcap_set_timeout(p, 1000) != 0 ||
-      pcap_set_immediate_mode(p, 1) != 0 || pcap_activate(p) < 0 || pcap_datalink(p) != DLT_EN10MB ||
-      pcap_setnonblock(p, 1, err) != 0 || pcap_setdirection(p, PCAP_D_IN) != 0 || pcap_get_selectable_fd(p) < 0) {
-    pcap_close(p);
+  if (pcap->set_snaplen(p, 65535) != 0 || pcap->set_promisc(p, 1) != 0 || pcap->set_timeout(p, 1000) != 0 ||
+      pcap->set_immediate_mode(p, 1) != 0 || pcap->activate(p) < 0 || pcap->datalink(p) != DLT_EN10MB ||
+      pcap->setnonblock(p, 1, err) != 0 || pcap->setdirection(p, PCAP_D_IN) != 0 ||
+      pcap->get_selectable_fd(p) < 0) {
+    pcap->close(p);
     return nullptr;
   }
   return p;
+}
+
+bool AnyBound(const Eth_Interface_Info* bindings, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    if (NonZero(bindings[i].phyAddr)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -200,6 +265,14 @@ pcap_t* Open(const char* name) {
 void Eth_Real_Driver::Initialise() {
   woboEnterUninterruptibleSection();
   m_InitFailed = true;
+  // Without a binding no interface can be opened: the driver stays not
+  // initialised, as when no interface carries a bound address, and the
+  // capture library is not loaded.
+  GetPhyAddressFromList();
+  if (!AnyBound(m_EthController, kMaxControllers)) {
+    woboLeaveUninterruptibleSection();
+    return;
+  }
   if (!IsWinPcapInstalled()) {
     mcal_warn("Eth",
               "No Ethernet adapters have been found.  Please ensure that you have installed the WinPcap and run this "
@@ -207,7 +280,8 @@ void Eth_Real_Driver::Initialise() {
     woboLeaveUninterruptibleSection();
     return;
   }
-  GetEthInterfaceInfo();
+  GetEthernetAdapterAddressInfo();
+  CheckPhyAddressPresent();
   CreateControllers();
   unsigned opened = 0;
   for (unsigned i = 0; i < kMaxControllers; ++i) {
@@ -259,7 +333,7 @@ void Eth_Real_Driver::WaitForEvent(Mcal_Event& event, uint32 msTimeout) {
   fds[n++] = {event.Fd(), POLLIN, 0};
   for (const auto& c : m_Controllers) {
     if (c.m_DevHandle != nullptr && c.m_CtrlEnabled != FALSE) {
-      fds[n++] = {pcap_get_selectable_fd(Handle(c)), POLLIN, 0};
+      fds[n++] = {Pcap()->get_selectable_fd(Handle(c)), POLLIN, 0};
     }
   }
   if (poll(fds, n, static_cast<int>(msTimeout)) > 0 && (fds[0].revents & POLLIN) != 0) event.Wait();  // reset
@@ -289,7 +363,7 @@ void Eth_Real_Driver::TransmitFrames(Eth_Bus_Controller* ctrl) {
   for (unsigned i = NextQueued(*ctrl, 0, frame, &length); i < ctrl->m_NumTx;
        i = NextQueued(*ctrl, i + 1u, frame, &length)) {
     // Frames of up to 1522 bytes (a tagged maximum frame) leave whole.
-    if (pcap_sendpacket(Handle(*ctrl), frame, length) != 0) mcal_printf("ETH", "Error sending the packet. \n");
+    if (Pcap()->sendpacket(Handle(*ctrl), frame, length) != 0) mcal_printf("ETH", "Error sending the packet. \n");
     Transmitted(*ctrl, static_cast<uint8>(i));  // sent or not, the frame has left
   }
 }
@@ -299,7 +373,7 @@ void Eth_Real_Driver::ReceiveFrames(Eth_Bus_Controller* rxCtrl) {
   if (!Takes(*rxCtrl)) return;  // not read until active and error-free
   pcap_pkthdr* header = nullptr;
   const u_char* data = nullptr;
-  const int r = pcap_next_ex(Handle(*rxCtrl), &header, &data);
+  const int r = Pcap()->next_ex(Handle(*rxCtrl), &header, &data);
   if (r < 0) {
     mcal_printf("ETH", "Error reading the packets\n");
     return;
