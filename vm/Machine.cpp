@@ -975,11 +975,32 @@ volatile woboBoolean* Machine::setDeferVar(volatile woboBoolean* var) {
   return s_->deferVar.exchange(var);
 }
 
+// On the core's application thread a raise is a plain store: another
+// thread that still sees the lower level only signals, and the handler looks
+// again on this thread. A lower level is a full barrier (a sequentially
+// consistent store) before the delivery point, so that a raise on another
+// thread either sees it and signals or is seen by the delivery. Threads
+// that are not application threads write core 0's level by exchange; such
+// a write made while the application thread changes its level is no more
+// ordered with it than the OS's own lock counts, which are plain variables.
 woboIntPriority Machine::setIpl(woboIntPriority level) {
   Scope scope(*this);
-  Core& c = callingCore();
-  const woboIntPriority old = c.ipl.exchange(level);
-  if (level < old) kick(c);
+  Core* own = scope.core();
+  if (own == nullptr) {
+    Core& c = s_->cores[0];
+    const woboIntPriority old = c.ipl.exchange(level);
+    if (level < old) kick(c);
+    return old;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const woboIntPriority old = own->ipl.load(std::memory_order_relaxed);
+  if (level > old) {
+    own->ipl.store(level, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  } else if (level < old) {
+    own->ipl.store(level);
+    kick(*own);
+  }
   return old;
 }
 
