@@ -57,3 +57,20 @@ void SBTLwiRte_Init(void);
 uint8 SysDemTest_EnvDataGenerator(void);
 void SBTLwiRte_Dem_DemReadVehicleSpeed__GENERATE_DATA(void);
 }
+
+// The client convention around one sub-command: clears the 16-byte
+// response, sets the status to 1, hands `serve` the sub-command, the
+// arguments (pocket byte 1 on) and response byte 1 on, sets the status to 0
+// when it returns true, and writes the response with the error flag.
+template <typename Serve>
+inline void SBTLwiRte_ClientAnswer(const uint8* pocket, uint8& status, Std_ReturnType (*write)(const uint8*),
+                                   Serve serve) {
+  uint8 response[SBTLWIRTE_POCKET_SIZE];
+  kvo_SBTLwiRte_ClearBuffer(response, SBTLWIRTE_POCKET_SIZE);
+  status = 1u;
+  if (serve(pocket[0], &pocket[1], &response[1])) {
+    status = 0u;
+  }
+  response[0] = (status != 0u) ? 1u : 0u;
+  (void)write(response);
+}

@@ -51,20 +51,3 @@ uint8 RE_kvo_SBTLwiRte_Dem_Client_Check_Failed_Event(uint8 selector);
 uint8 RE_kvo_SBTLwiRte_Dem_Client_Check_Event_Passed_After_Failed(uint8 selector, uint32 dtc);
 uint8 RE_kvo_SBTLwiRte_Dem_Client_Check_Event_Reset(uint8 selector, uint32 dtc);
 }
-
-// The client convention around one sub-command: clears the 16-byte
-// response, sets the status to 1, hands `serve` the sub-command, the
-// arguments (pocket byte 1 on) and response byte 1 on, sets the status to 0
-// when it returns true, and writes the response with the error flag.
-template <typename Serve>
-inline void SBTLwiRte_ClientAnswer(const uint8* pocket, uint8& status, Std_ReturnType (*write)(const uint8*),
-                                   Serve serve) {
-  uint8 response[SBTLWIRTE_POCKET_SIZE];
-  kvo_SBTLwiRte_ClearBuffer(response, SBTLWIRTE_POCKET_SIZE);
-  status = 1u;
-  if (serve(pocket[0], &pocket[1], &response[1])) {
-    status = 0u;
-  }
-  response[0] = (status != 0u) ? 1u : 0u;
-  (void)write(response);
-}

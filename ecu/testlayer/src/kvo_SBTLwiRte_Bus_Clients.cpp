@@ -32,13 +32,8 @@ using Server = bool (*)(uint8 sub, const uint8* p, uint8* r);
 // The client convention: status 1 until the sub-command succeeds, the
 // response's byte 0 the error flag. `p` is pocket byte 1 on, `r` response
 // byte 1 on.
-void RunClient(uint8& status, uint8* pocket, Server serve, Writer respond) {
-  SBTLwiRte_PocketDataType luc_response;
-  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
-  status = 1u;
-  if (serve(pocket[0], &pocket[1], &luc_response[1])) status = 0u;
-  luc_response[0] = (status != 0u) ? 1u : 0u;
-  (void)respond(luc_response);
+void RunClient(uint8& status, const uint8* pocket, Server serve, Writer respond) {
+  SBTLwiRte_ClientAnswer(pocket, status, respond, serve);
 }
 
 void PutLe32(uint8* out, uint32 v) {

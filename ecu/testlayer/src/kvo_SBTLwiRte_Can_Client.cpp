@@ -498,14 +498,8 @@ bool checksum(const uint8* data) {
 extern "C" {
 
 void RE_kvo_SBTLwiRte_Can_Client_Support(uint8* Client_PocketDataType) {
-  SBTLwiRte_PocketDataType luc_response;
-  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
-  CAN_IRV(Status) = 1u;
-  if (serve(Client_PocketDataType[0], &Client_PocketDataType[1], &luc_response[1])) {
-    CAN_IRV(Status) = 0u;
-  }
-  luc_response[0] = (CAN_IRV(Status) != 0u) ? 1u : 0u;
-  (void)Rte_Write_kvo_SBTLwiRte_Can_Client_PP_Can_Client_Resp_User_Resp(luc_response);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, CAN_IRV(Status),
+                         Rte_Write_kvo_SBTLwiRte_Can_Client_PP_Can_Client_Resp_User_Resp, serve);
 }
 
 // Each callout judges the 8 bytes of the I-PDU it is bound to.

@@ -24,30 +24,22 @@ extern "C" {
 uint8 Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status = 1u;
 
 void RE_kvo_SBTLwiRte_DoIP_Client_support(uint8* Client_PocketDataType) {
-  const uint8* p = Client_PocketDataType;
-  SBTLwiRte_PocketDataType luc_response;
-  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
-  uint8& status = Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status;
-  status = 1u;
-  switch (p[0]) {
-    case 1u:
-      if (Rte_Switch_kvo_SBTLwiRte_DoIP_Client_PP_DoIPModeSwitchSetActivationLineStatus_currentDoIPActivationLineStatus(
-              p[1]) == E_OK) {
-        status = 0u;
-      }
-      break;
-    case 2u:
-      if (p[1] == 16u) {
-        (void)Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_Eth_Client_BswM_DoIP_Eth_CommunicationAllowed_AllowCommunication(
-            p[2]);
-        status = 0u;
-      }
-      break;
-    default:
-      break;
-  }
-  luc_response[0] = (status != 0u) ? 1u : 0u;
-  (void)Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_DoIP_Client_Resp_User_Resp(luc_response);
+  SBTLwiRte_ClientAnswer(
+      Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status,
+      Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_DoIP_Client_Resp_User_Resp, [](uint8 sub, const uint8* p, uint8*) {
+        switch (sub) {
+          case 1u:
+            return Rte_Switch_kvo_SBTLwiRte_DoIP_Client_PP_DoIPModeSwitchSetActivationLineStatus_currentDoIPActivationLineStatus(
+                       p[0]) == E_OK;
+          case 2u:
+            if (p[0] != 16u) return false;
+            (void)Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_Eth_Client_BswM_DoIP_Eth_CommunicationAllowed_AllowCommunication(
+                p[1]);
+            return true;
+          default:
+            return false;
+        }
+      });
 }
 
 }  // extern "C"

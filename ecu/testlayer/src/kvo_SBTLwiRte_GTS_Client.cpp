@@ -38,13 +38,8 @@ bool Serve(uint8 sub, const uint8* p, uint8* r) {
 extern "C" {
 
 void RE_kvo_SBTLwiRte_GTS_Slave_Client_Support(uint8* Client_PocketDataType) {
-  uint8& status = Rte_Irv_kvo_SBTLwiRte_GTS_Slave_Client_EIRV_GTS_Slave_Client_Status;
-  SBTLwiRte_PocketDataType luc_response;
-  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
-  status = 1u;
-  if (Serve(Client_PocketDataType[0], &Client_PocketDataType[1], &luc_response[1])) status = 0u;
-  luc_response[0] = (status != 0u) ? 1u : 0u;
-  (void)Rte_Write_kvo_SBTLwiRte_GTS_Slave_Client_PP_GTS_Slave_Client_Resp_User_Resp(luc_response);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_GTS_Slave_Client_EIRV_GTS_Slave_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_GTS_Slave_Client_PP_GTS_Slave_Client_Resp_User_Resp, Serve);
 }
 
 void RE_kvo_SBTLwiRte_GTS_Slave_Cyclic_Task(void) {

@@ -109,11 +109,8 @@ bool serve(const uint8* p) {
 }  // namespace
 
 extern "C" void RE_kvo_SBTLwiRte_LinTp_Client_Support(uint8* Client_PocketDataType) {
-  SBTLwiRte_PocketDataType luc_response;
-  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
-  uint8& status = Rte_Irv_kvo_SBTLwiRte_LinTp_Client_EIRV_LinTp_Client_Status;
-  status = 1u;
-  if (serve(Client_PocketDataType)) status = 0u;
-  luc_response[0] = (status != 0u) ? 1u : 0u;
-  (void)Rte_Write_kvo_SBTLwiRte_LinTp_Client_PP_LinTp_Client_Resp_User_Resp(luc_response);
+  const uint8* pocket = Client_PocketDataType;
+  SBTLwiRte_ClientAnswer(pocket, Rte_Irv_kvo_SBTLwiRte_LinTp_Client_EIRV_LinTp_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_LinTp_Client_PP_LinTp_Client_Resp_User_Resp,
+                         [pocket](uint8, const uint8*, uint8*) { return serve(pocket); });
 }

@@ -154,13 +154,9 @@ void JobEnded(uint8 ServiceId, NvM_RequestResultType JobResult, volatile uint8* 
 extern "C" {
 
 void RE_kvo_SBTLwiRte_NvM_Client_Support(uint8* Client_PocketDataType) {
-  uint8& status = Rte_Irv_kvo_SBTLwiRte_NvM_Client_EIRV_NvM_Client_Status;
-  SBTLwiRte_PocketDataType luc_response;
-  kvo_SBTLwiRte_ClearBuffer(luc_response, SBTLWIRTE_POCKET_SIZE);
-  status = 1u;
-  if (Serve(Client_PocketDataType[0], &Client_PocketDataType[1])) status = 0u;
-  luc_response[0] = (status != 0u) ? 1u : 0u;
-  (void)Rte_Write_kvo_SBTLwiRte_NvM_Client_PP_NvM_Client_Resp_User_Resp(luc_response);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_NvM_Client_EIRV_NvM_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_NvM_Client_PP_NvM_Client_Resp_User_Resp,
+                         [](uint8 sub, const uint8* p, uint8*) { return Serve(sub, p); });
 }
 
 #define NVM_CLIENT_JOB_END(block, flags)                                                          \
