@@ -18,7 +18,8 @@ than its own fails the test instead of being reported by the interface.
 
 import struct
 
-from vecu import RTVECU_EVENT
+from gdbcall import Gdb
+from vecu import RTVECU_EVENT, DirectedCase, EventReceiver
 
 TICKS_PER_CYCLE = 5
 CYCLES = 64
@@ -196,3 +197,24 @@ def frames(messages, dev, event=EV_TX):
             _, lpdu, length = struct.unpack_from("<III", m.data)
             out.append((lpdu, m.data[12:12 + length]))
     return out
+
+
+class FlexRayCase(DirectedCase):
+    """One ECU on the directed clock with the cluster's events subscribed
+    (`events`), gdb attached (`gdb`, a missing gdb or a refused attach fails
+    the test; it never skips) and the development errors printed ("DET")."""
+    DIRECTED_START = True
+    WRITABLE = True
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.clock.set_yield(False)
+        cls.fr = cls.link.devices().index("KEL_FlexRay")
+        cls.events = EventReceiver()
+        cls.addClassCleanup(cls.events.close)
+        assert cls.link.subscribe(cls.events.port, cls.fr) == 0
+        cls.gdb = Gdb(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.gdb.close)
+        cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")

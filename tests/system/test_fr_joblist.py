@@ -11,9 +11,8 @@ points. Time is directed from the start.
 import struct
 import unittest
 
-from fr_joblist import (A_INJECT_RX, JobListPlayer, bring_cluster_online, frames, inject_rx)
-from gdbcall import MS_COUNTER, Gdb
-from vecu import DirectedCase, EventReceiver
+from fr_joblist import (A_INJECT_RX, FlexRayCase, JobListPlayer, bring_cluster_online, frames, inject_rx)
+from gdbcall import MS_COUNTER
 
 E_OK, E_NOT_OK = 0, 1
 FRIF_MODULE_ID, FRIF_SID_JOBLISTEXEC, FRIF_E_JLE_SYNC = 61, 50, 9
@@ -71,23 +70,11 @@ def message_time_now(message, cycle, macrotick):
     return t
 
 
-class FrJobListTest(DirectedCase):
-    DIRECTED_START = True
-    WRITABLE = True
+class FrJobListTest(FlexRayCase):
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.clock.set_yield(False)
-        cls.fr = cls.link.devices().index("KEL_FlexRay")
-        cls.events = EventReceiver()
-        cls.addClassCleanup(cls.events.close)
-        assert cls.link.subscribe(cls.events.port, cls.fr) == 0
-        # A missing gdb or a refused attach fails the test; it never skips.
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
-        cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
-                        "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")
         cls.gdb.dprintf("*FrNm_TxConfirmation", "FRNMCONF %u\n", "(unsigned)$rdi & 0xFFFF")
         # Id, length and the first eight bytes (little-endian) of each
         # indication, and the job list's next job (the one after the running one).

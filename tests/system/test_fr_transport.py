@@ -17,9 +17,7 @@ import unittest
 
 from scapy.contrib.automotive.uds import UDS, UDS_RDBI, UDS_TP
 
-from fr_joblist import A_INJECT_RX, JobListPlayer, bring_cluster_online, frames, inject_rx
-from gdbcall import Gdb
-from vecu import DirectedCase, EventReceiver
+from fr_joblist import A_INJECT_RX, FlexRayCase, JobListPlayer, bring_cluster_online, frames, inject_rx
 
 E_OK = 0
 LPDU_TX, LPDU_RX = 17, 18   # slots 8 (FrIf PDU 12) and 9 (I-PDU 7)
@@ -66,26 +64,14 @@ def tshark_fields(path):
     return [line.split(",") for line in out.splitlines()]
 
 
-class FrTransportTest(DirectedCase):
-    DIRECTED_START = True
-    WRITABLE = True
+class FrTransportTest(FlexRayCase):
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.clock.set_yield(False)
-        cls.fr = cls.link.devices().index("KEL_FlexRay")
-        cls.events = EventReceiver()
-        cls.addClassCleanup(cls.events.close)
-        assert cls.link.subscribe(cls.events.port, cls.fr) == 0
-        # A missing gdb or a refused attach fails the test; it never skips.
-        cls.gdb = Gdb(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.gdb.close)
         # How each transfer ends towards the router: (sent or received, result).
         cls.gdb.dprintf("*PduR_FrTpTxConfirmation", "TPEND tx %u\n", "(unsigned)$rsi & 0xFF")
         cls.gdb.dprintf("*PduR_FrTpRxIndication", "TPEND rx %u\n", "(unsigned)$rsi & 0xFF")
-        cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
-                        "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")
         bring_cluster_online(cls.gdb, cls.memory, cls.ticks)
         cls.player = JobListPlayer(cls.gdb, cls.ticks, cls.memory)
         cls.player.start()
