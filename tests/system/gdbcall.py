@@ -475,6 +475,27 @@ def pdu_info(sdu):
     return lambda base: struct.pack("<QH6x", base + 16, len(sdu)) + sdu
 
 
+def print_soad_transmissions(gdb, printed):
+    """A dynamic printf on SoAd_IfTransmit: "SOADTX id length" and the
+    first `printed` bytes of each PDU handed to the socket adaptor."""
+    data = ",".join(f"(unsigned)(*(unsigned char**)$rsi)[{i}]" for i in range(printed))
+    gdb.dprintf("*SoAd_IfTransmit", "SOADTX %u %u" + " %02x" * printed + "\n",
+                "(unsigned)$rdi", "(unsigned)((unsigned short*)$rsi)[4]", data)
+
+
+def soad_transmissions(gdb, pdu, printed):
+    """The bytes (at most `printed` of each) handed to the socket adaptor for
+    pdu so far, as print_soad_transmissions prints them."""
+    gdb.settle()
+    out = []
+    for line in gdb.lines("SOADTX"):
+        words = line.split()
+        if int(words[1]) == pdu:
+            n = int(words[2])
+            out.append(bytes(int(w, 16) for w in words[3:3 + min(n, printed)]))
+    return out
+
+
 # Com's I-PDU group vector: one bit per group, in 10 bytes.
 IPDU_GROUP_VECTOR = "Com_IpduGrpVector"
 IPDU_GROUP_VECTOR_SIZE = 10

@@ -27,7 +27,7 @@ import unittest
 import can
 
 from canbridge import CanBridge
-from gdbcall import Gdb, pdu_info
+from gdbcall import Gdb, pdu_info, print_soad_transmissions, soad_transmissions
 from obt_client import ObtClient
 from vecu import DirectedClock, ProcessMemory, Vecu, start_vecu
 
@@ -75,9 +75,7 @@ class BusClients(unittest.TestCase):
         cls.addClassCleanup(cls.bus.shutdown)
         cls.gdb = Gdb(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.gdb.close)
-        data = ",".join(f"(unsigned)(*(unsigned char**)$rsi)[{i}]" for i in range(PRINTED))
-        cls.gdb.dprintf("*SoAd_IfTransmit", "SOADTX %u %u" + " %02x" * PRINTED + "\n",
-                        "(unsigned)$rdi", "(unsigned)((unsigned short*)$rsi)[4]", data)
+        print_soad_transmissions(cls.gdb, PRINTED)
         cls.bridge.advance(500)  # communication up
         cls.wire = []
 
@@ -139,14 +137,8 @@ class BusClients(unittest.TestCase):
         self.assertEqual((FAILED, FAILED), (self.call(GTS, 0, 1)[0], self.call(GTS, 1, 0)[0]))
 
     def transmissions(self, pdu):
-        self.gdb.settle()
-        out = []
-        for line in self.gdb.lines("SOADTX"):
-            words = line.split()
-            if int(words[1]) == pdu:
-                n = int(words[2])
-                out.append(bytes(int(w, 16) for w in words[3:3 + min(n, PRINTED)]))
-        return out
+        """The bytes handed to the socket adaptor for pdu so far."""
+        return soad_transmissions(self.gdb, pdu, PRINTED)
 
     def test_ethernet_group_out_and_back(self):
         self.assertEqual(PASSED, self.call(ETH, 9, 11)[0])

@@ -34,7 +34,7 @@ from scapy.layers.inet import IP, UDP
 from scapy.layers.l2 import Ether
 from scapy.utils import wrpcap
 
-from gdbcall import Gdb, pdu_info, start_ipdu_groups
+from gdbcall import Gdb, pdu_info, print_soad_transmissions, soad_transmissions, start_ipdu_groups
 from oracle_e2e import p06_frame
 from vecu import DirectedCase
 
@@ -90,21 +90,12 @@ class XfAdpLoops(DirectedCase):
         cls.ticks(100)
         cls.gdb = Gdb(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.gdb.close)
-        data = ",".join(f"(unsigned)(*(unsigned char**)$rsi)[{i}]" for i in range(PRINTED))
-        cls.gdb.dprintf("*SoAd_IfTransmit", "SOADTX %u %u" + " %02x" * PRINTED + "\n",
-                        "(unsigned)$rdi", "(unsigned)((unsigned short*)$rsi)[4]", data)
+        print_soad_transmissions(cls.gdb, PRINTED)
         start_ipdu_groups(cls.gdb, cls.memory, GROUPS, initialize=False)
 
     def transmissions(self, pdu):
         """The bytes handed to the socket adaptor for pdu so far."""
-        self.gdb.settle()
-        out = []
-        for line in self.gdb.lines("SOADTX"):
-            words = line.split()
-            if int(words[1]) == pdu:
-                n = int(words[2])
-                out.append(bytes(int(w, 16) for w in words[3:3 + min(n, PRINTED)]))
-        return out
+        return soad_transmissions(self.gdb, pdu, PRINTED)
 
     def loop(self, frame, rx=SOAD_RX_PROF2, tx=(SOAD_TX_PROF2, SOAD_TX_RESP)):
         """Hands frame to the router as reception rx and runs the loop's
