@@ -41,10 +41,14 @@ class NonVolatileStore {
   void memcpy(unsigned int start, const uint8* src, unsigned int length);
   void memcpy(uint8* dst, unsigned int start, unsigned int length) const;
   uint8 peek(unsigned int offset) const;
+  // Whether the length bytes at start equal data (or value when data is
+  // null), each byte read as peek reads it.
+  bool Holds(unsigned int start, const uint8* data, uint8 value, unsigned int length) const;
   void poke(unsigned int offset, uint8 value);
-  // Hands the range to the kernel's write-back of the file, without waiting
-  // for the disk. The stored bytes are in the file before this already (a
-  // killed process keeps them); the flush adds nothing a reader could see.
+  // Marks the end of a job's stores. The mapping is shared with the file, so
+  // the stored bytes are in the file already (a killed process keeps them)
+  // and the kernel writes the dirty pages back by itself; nothing is left to
+  // do, and no system call is made.
   void Flush(unsigned int offset, unsigned int length);
   // The file still holds every mapped byte.
   bool Intact() const;

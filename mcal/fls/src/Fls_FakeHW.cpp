@@ -141,21 +141,16 @@ void Fls_FakeHW::End() {
 // Fails the job, with the development error, at the first byte of its range
 // that does not read erased; with timeout, at the first byte whatever it reads.
 void Fls_FakeHW::CheckErased(bool timeout, boolean fromAction) {
-  for (Fls_LengthType i = 0; i < m_Length; ++i) {
-    if (timeout || m_Store->peek(m_FlashAddress + i) != FlsErasedValue) {
-      Report(timeout ? FLS_E_TIMEOUT : FLS_E_VERIFY_ERASE_FAILED, fromAction);
-      JobResult = MEMIF_JOB_FAILED;
-      return;
-    }
+  if (m_Length == 0) return;
+  if (timeout || !m_Store->Holds(m_FlashAddress, nullptr, FlsErasedValue, m_Length)) {
+    Report(timeout ? FLS_E_TIMEOUT : FLS_E_VERIFY_ERASE_FAILED, fromAction);
+    JobResult = MEMIF_JOB_FAILED;
   }
 }
 
 // Whether the job's range of the flash holds the bytes of data.
 bool Fls_FakeHW::RangeHolds(const uint8* data) const {
-  for (Fls_LengthType i = 0; i < m_Length; ++i) {
-    if (m_Store->peek(m_FlashAddress + i) != data[i]) return false;
-  }
-  return true;
+  return m_Store->Holds(m_FlashAddress, data, 0, m_Length);
 }
 
 void Fls_FakeHW::FailOnHardware(Dem_EventIdType event) {

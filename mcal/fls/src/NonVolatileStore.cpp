@@ -182,6 +182,23 @@ uint8 NonVolatileStore::peek(unsigned int offset) const {
   return value;
 }
 
+bool NonVolatileStore::Holds(unsigned int start, const uint8* data, uint8 value, unsigned int length) const {
+  // A guarded copy per chunk rather than per byte: a byte past a cut end
+  // reads 0 either way, and every later byte is past it too.
+  uint8 chunk[256];
+  while (length != 0) {
+    const unsigned int n = length < sizeof chunk ? length : static_cast<unsigned int>(sizeof chunk);
+    memcpy(chunk, start, n);
+    for (unsigned int i = 0; i < n; ++i) {
+      if (chunk[i] != (data != nullptr ? data[i] : value)) return false;
+    }
+    if (data != nullptr) data += n;
+    start += n;
+    length -= n;
+  }
+  return true;
+}
+
 bool NonVolatileStore::Intact() const {
   struct stat st {};
   return Exists() && ::fstat(m_FileHandle, &st) == 0 && st.st_size >= static_cast<off_t>(m_Size);
@@ -189,16 +206,11 @@ bool NonVolatileStore::Intact() const {
 
 void NonVolatileStore::poke(unsigned int offset, uint8 value) { Store(offset, nullptr, value, 1); }
 
-void NonVolatileStore::Flush(unsigned int offset, unsigned int length) {
-  if (!Exists() || length == 0) return;
-  // The mapping is shared with the file: what was stored is in the file
-  // already, for every reader and past any end of this process. The flush
-  // hands the range to the kernel's write-back and does not wait for the
-  // disk: waiting (MS_SYNC) cost a disk write and write faults on the
-  // cleaned pages per job, and guarded only against a crash of the host.
-  // msync wants a page-aligned start.
-  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t first = reinterpret_cast<uintptr_t>(m_MappedFile + offset) & ~(page - 1);
-  const uintptr_t end = reinterpret_cast<uintptr_t>(m_MappedFile + offset) + length;
-  (void)::msync(reinterpret_cast<void*>(first), end - first, MS_ASYNC);
+void NonVolatileStore::Flush(unsigned int, unsigned int) {
+  // An asynchronous msync of a shared file mapping only starts what the
+  // kernel's write-back does anyway, and on Linux not even that: it was a
+  // system call per flash job (about 170 of them during the read-all after a
+  // new image) for nothing a reader or a killed process could see. Only a
+  // crash of the host loses what the write-back has not reached yet, as
+  // before.
 }

@@ -118,6 +118,46 @@ TEST(FlashImage, WrittenBytesSurviveTheStore) {
   EXPECT_EQ(back, data);
 }
 
+// The range check a verify or a compare makes: every byte counts, wherever it
+// falls among the chunks the store reads, and bytes past a cut end read 0.
+TEST(FlashImage, HoldsComparesEveryByteOfTheRange) {
+  const std::string path = FreshDir("holds") + "/vecu_mcal_fls.bin";
+  NonVolatileStore store(path.c_str(), kSize);
+  ASSERT_TRUE(store.Exists());
+  constexpr unsigned kStart = 4093;  // across a page end as well
+  constexpr unsigned kLength = 600;
+  std::vector<uint8_t> data(kLength);
+  for (unsigned i = 0; i < kLength; ++i) data[i] = static_cast<uint8_t>(i * 7u + 1u);
+  store.memcpy(kStart, data.data(), kLength);
+  EXPECT_TRUE(store.Holds(kStart, data.data(), 0, kLength));
+  EXPECT_TRUE(store.Holds(kStart, data.data(), 0, 0));
+  for (const unsigned at : {0u, 1u, 255u, 256u, 257u, 511u, 512u, kLength - 1u}) {
+    std::vector<uint8_t> other = data;
+    other[at] ^= 0x80u;
+    EXPECT_FALSE(store.Holds(kStart, other.data(), 0, kLength)) << "data differing at " << at;
+    EXPECT_TRUE(store.Holds(kStart, other.data(), 0, at)) << "the range before " << at;
+
+    store.memset(kStart, 0xFF, kLength);
+    store.poke(kStart + at, 0xFE);
+    EXPECT_FALSE(store.Holds(kStart, nullptr, 0xFF, kLength)) << "value differing at " << at;
+    EXPECT_TRUE(store.Holds(kStart + at + 1u, nullptr, 0xFF, kLength - at - 1u)) << "the range after " << at;
+    store.memcpy(kStart, data.data(), kLength);
+  }
+  EXPECT_FALSE(store.TakeFault());
+
+  // Truncated under the store at a page end: from the cut on every byte
+  // reads 0.
+  constexpr unsigned kCut = 46u * 4096u;
+  store.memset(kCut, 0, 200);
+  store.memset(kCut - 100, 0xFF, 100);
+  fs::resize_file(path, kCut);
+  EXPECT_TRUE(store.Holds(kCut - 100, nullptr, 0xFF, 100));
+  EXPECT_FALSE(store.TakeFault());
+  EXPECT_FALSE(store.Holds(kCut - 100, nullptr, 0xFF, 300));
+  EXPECT_TRUE(store.Holds(kCut, nullptr, 0x00, 200));
+  EXPECT_TRUE(store.TakeFault());
+}
+
 // The process's own flash lives in the working directory; a virtual flash
 // built elsewhere gets its own image there.
 class PrivateFlash {
