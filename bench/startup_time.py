@@ -7,7 +7,10 @@ the first task has run. The time includes loading the virtual-machine
 library, the static construction, both start-up lists (the NVRAM read-all
 wait included) and the OS start. Measured side by side on a new flash image
 (fresh working directory: the image is created) and on an existing one (the
-same directory again).
+same directory again). Beside the wall time it reports the processor time
+all the process's threads had used by then and the time they had waited for
+a processor (the run queue, /proc/<pid>/task/*/schedstat): on a loaded
+machine the wait is what grows.
 
     VECU_BIN=build/default/bin bench/startup_time.py [--rounds R]
 """
@@ -34,8 +37,23 @@ def counter_address(exe):
     raise SystemExit(f"{COUNTER} not found in {exe}")
 
 
+def scheduled(pid):
+    """Nanoseconds on a processor and waiting for one, summed over the threads."""
+    run = wait = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                fields = f.read().split()
+        except OSError:
+            continue  # ended meanwhile
+        run += int(fields[0])
+        wait += int(fields[1])
+    return run, wait
+
+
 def one_start(exe, workdir, address, timeout=20.0):
-    """Seconds from spawning the process until the first task ran."""
+    """Seconds from spawning the process until the first task ran, and the
+    processor and run-queue seconds of its threads by then."""
     t0 = time.perf_counter()
     proc = subprocess.Popen([exe, "--vm-port=0", "--vm-stop-grace-ms=200", "--cosim-port=0"], cwd=workdir,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -59,10 +77,11 @@ def one_start(exe, workdir, address, timeout=20.0):
                 value = 0
             if value != 0:
                 elapsed = time.perf_counter() - t0
+                run, wait = scheduled(proc.pid)
                 break
         if fd is not None:
             os.close(fd)
-        return elapsed
+        return elapsed, run / 1e9, wait / 1e9
     finally:
         proc.terminate()
         try:
@@ -86,10 +105,14 @@ def main():
             existing_image.append(one_start(exe, workdir, address))
         finally:
             shutil.rmtree(workdir, ignore_errors=True)
-    for name, values in (("new flash image", new_image), ("existing flash image", existing_image)):
+    for name, starts in (("new flash image", new_image), ("existing flash image", existing_image)):
+        values = [s[0] for s in starts]
         print(f"{name:22s} median {statistics.median(values) * 1000:7.1f} ms  "
-              f"min {min(values) * 1000:7.1f} ms  max {max(values) * 1000:7.1f} ms  ({len(values)} starts)")
-    print(f"ratio new/existing      {statistics.median(new_image) / statistics.median(existing_image):.2f}")
+              f"min {min(values) * 1000:7.1f} ms  max {max(values) * 1000:7.1f} ms  ({len(values)} starts)  "
+              f"processor {statistics.median(s[1] for s in starts) * 1000:6.1f} ms  "
+              f"run queue {statistics.median(s[2] for s in starts) * 1000:6.1f} ms")
+    ratio = statistics.median(s[0] for s in new_image) / statistics.median(s[0] for s in existing_image)
+    print(f"ratio new/existing      {ratio:.2f}")
 
 
 if __name__ == "__main__":
