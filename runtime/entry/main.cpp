@@ -4,9 +4,11 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,33 @@ void HelpBeforeStart(int argc, char** argv, char** /*envp*/) {
       _exit(0);
     }
   }
+}
+
+}  // namespace
+
+// Ends of the executable's writable data (.data, then .bss), from the linker.
+extern "C" char __data_start[];
+extern "C" char _end[];
+
+namespace {
+
+// The executable's writable data (about 1.1 MB: the drivers' large objects,
+// the flash driver's, the network stacks' tables) is written nearly whole
+// during start-up. Left to the first touch, each page costs a fault of its
+// own, and a page of .data (a copy-on-write page of the file) one that
+// flushes the TLB of every processor the process runs on once the library's
+// threads exist. Faulted in here, in one call before any library starts a
+// thread, it costs a fraction of that. Where the kernel lacks the call (or a
+// page is read-only) the pages come on first touch as before.
+void PopulateWritableData(int /*argc*/, char** /*argv*/, char** /*envp*/) {
+#ifdef MADV_POPULATE_WRITE
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(pageSize);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(__data_start) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(_end) + page - 1) & ~(page - 1);
+  if (end > first) (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 // The listening IPv4 TCP socket of the process other than `except`: the
@@ -139,6 +168,8 @@ void PrintStartLine() {
 
 __attribute__((section(".preinit_array"), used)) void (*const kHelpBeforeStart)(int, char**, char**) =
     HelpBeforeStart;
+__attribute__((section(".preinit_array"), used)) void (*const kPopulateWritableData)(int, char**, char**) =
+    PopulateWritableData;
 
 }  // namespace
 
