@@ -413,46 +413,44 @@ TEST(CalMac, VerifyAndKeyRefusal) {
 const Bytes kAesKey = kMacKey;
 const Bytes kIv = H("000102030405060708090a0b0c0d0e0f");
 
-Bytes Encrypt(Cal_ConfigIdType cfg, const Bytes& key, const Bytes& in, const std::vector<uint32>& splits,
-              uint32 shift, Cal_ReturnType* finish) {
+// One symmetric direction: start, an update per split, finish.
+struct SymDirection {
+  decltype(&Cal_SymEncryptStart) start;
+  decltype(&Cal_SymEncryptUpdate) update;
+  decltype(&Cal_SymEncryptFinish) finish;
+};
+constexpr SymDirection kEncrypt{Cal_SymEncryptStart, Cal_SymEncryptUpdate, Cal_SymEncryptFinish};
+constexpr SymDirection kDecrypt{Cal_SymDecryptStart, Cal_SymDecryptUpdate, Cal_SymDecryptFinish};
+
+Bytes RunSym(const SymDirection& dir, Cal_ConfigIdType cfg, const Bytes& key, const Bytes& in,
+             const std::vector<uint32>& splits, uint32 shift, Cal_ReturnType* finish) {
   Buf b(CAL_SYM_CONTEXT_BYTES, shift);
   const Cal_SymKeyType k = Key(key);
-  EXPECT_EQ(Cal_SymEncryptStart(cfg, b.get(), &k, kIv.data(), 16), CAL_E_OK);
+  EXPECT_EQ(dir.start(cfg, b.get(), &k, kIv.data(), 16), CAL_E_OK);
   Bytes out;
   size_t off = 0;
   for (uint32 n : splits) {
     Bytes o(n + 16);
     uint32 len = n + 16;
-    EXPECT_EQ(Cal_SymEncryptUpdate(cfg, b.get(), in.data() + off, n, o.data(), &len), CAL_E_OK);
+    EXPECT_EQ(dir.update(cfg, b.get(), in.data() + off, n, o.data(), &len), CAL_E_OK);
     out.insert(out.end(), o.begin(), o.begin() + len);
     off += n;
   }
   Bytes o(16);
   uint32 len = 16;
-  *finish = Cal_SymEncryptFinish(cfg, b.get(), o.data(), &len);
+  *finish = dir.finish(cfg, b.get(), o.data(), &len);
   out.insert(out.end(), o.begin(), o.begin() + len);
   return out;
 }
 
+Bytes Encrypt(Cal_ConfigIdType cfg, const Bytes& key, const Bytes& in, const std::vector<uint32>& splits,
+              uint32 shift, Cal_ReturnType* finish) {
+  return RunSym(kEncrypt, cfg, key, in, splits, shift, finish);
+}
+
 Bytes Decrypt(Cal_ConfigIdType cfg, const Bytes& key, const Bytes& in, const std::vector<uint32>& splits,
               uint32 shift, Cal_ReturnType* finish) {
-  Buf b(CAL_SYM_CONTEXT_BYTES, shift);
-  const Cal_SymKeyType k = Key(key);
-  EXPECT_EQ(Cal_SymDecryptStart(cfg, b.get(), &k, kIv.data(), 16), CAL_E_OK);
-  Bytes out;
-  size_t off = 0;
-  for (uint32 n : splits) {
-    Bytes o(n + 16);
-    uint32 len = n + 16;
-    EXPECT_EQ(Cal_SymDecryptUpdate(cfg, b.get(), in.data() + off, n, o.data(), &len), CAL_E_OK);
-    out.insert(out.end(), o.begin(), o.begin() + len);
-    off += n;
-  }
-  Bytes o(16);
-  uint32 len = 16;
-  *finish = Cal_SymDecryptFinish(cfg, b.get(), o.data(), &len);
-  out.insert(out.end(), o.begin(), o.begin() + len);
-  return out;
+  return RunSym(kDecrypt, cfg, key, in, splits, shift, finish);
 }
 
 TEST(CalSym, CbcWithPaddingInSplits) {
