@@ -10,20 +10,6 @@
 
 namespace {
 
-Cal_ReturnType kvo_VTQ_Ret_2_Cal_ReturnType_Prv(kvo_VTQ_Ret_t r) {
-  switch (r) {
-    case kvo_VTQ_RET_OK:
-    case kvo_VTQ_RET_AGAIN:
-      return CAL_E_OK;
-    case kvo_VTQ_ERR_BUFSIZE:
-      return CAL_E_SMALL_BUFFER;
-    case kvo_VTQ_ERR_ENTROPY_EXHAUST:
-      return CAL_E_ENTROPY_EXHAUSTION;
-    default:
-      return CAL_E_NOT_OK;
-  }
-}
-
 // Fills the buffer from the kernel's generator; false when it cannot.
 bool KernelRandom(uint8* out, size_t len) {
   size_t done = 0;

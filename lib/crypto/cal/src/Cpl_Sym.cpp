@@ -9,20 +9,6 @@
 
 namespace {
 
-Cal_ReturnType kvo_VTQ_Ret_2_Cal_ReturnType_Prv(kvo_VTQ_Ret_t r) {
-  switch (r) {
-    case kvo_VTQ_RET_OK:
-    case kvo_VTQ_RET_AGAIN:
-      return CAL_E_OK;
-    case kvo_VTQ_ERR_BUFSIZE:
-      return CAL_E_SMALL_BUFFER;
-    case kvo_VTQ_ERR_ENTROPY_EXHAUST:
-      return CAL_E_ENTROPY_EXHAUSTION;
-    default:
-      return CAL_E_NOT_OK;
-  }
-}
-
 // Word index of a member of an area, counted from the buffer's word 0.
 template <class Area>
 uint32 RemWord(Cal_AlignType* buf, Area* a) {
