@@ -11,6 +11,7 @@ as erased and leaves alone (no ticks, no orders), and the jobs work in the
 data area of the last sector (AREA), where the Fee writes nothing.
 """
 
+import fcntl
 import os
 import shutil
 import signal
@@ -207,6 +208,21 @@ class ImageTest(FlashTestCase):
         self.assertEqual(outcome(first.erase(0, 64)), (JOB_OK, IDLE))
         self.assertImage(first.image, 0, bytes([ERASED]) * 64)
 
+
+    def test_the_image_is_free_once_a_killed_process_is_reaped(self):
+        # Killed while its start-up runs (the kernel then tears a process's
+        # mappings down after it is reaped): the next opener must not find
+        # the image still locked.
+        path = os.path.join(self.tmp, IMAGE)
+        for kill in (signal.SIGKILL, signal.SIGTERM) * 3:
+            ecu, _ = self.start(self.tmp)
+            ecu.proc.send_signal(kill)
+            ecu.proc.wait(60)
+            fd = os.open(path, os.O_RDWR)
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)  # raises while another holds it
+            finally:
+                os.close(fd)
 
     def test_an_image_that_is_no_regular_file_is_refused_with_a_message(self):
         def directory(path):

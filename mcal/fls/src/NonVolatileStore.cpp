@@ -73,21 +73,37 @@ NonVolatileStore::NonVolatileStore(const char* name, unsigned int size)
     Refuse("locked by another process");
     return;
   }
+  // The mapping gets an open file of its own: the kernel may drop a dead
+  // process's mappings (and with them their file) well after the process
+  // is gone, and a lock taken on the mapped file would outlive it that
+  // long, holding up the next start on this image. The lock's file is only
+  // ever a descriptor, closed when the process ends.
+  const int mapFd = ::open(m_Filename, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat mapSt {};
+  if (mapFd < 0 || ::fstat(mapFd, &mapSt) != 0 || mapSt.st_dev != st.st_dev || mapSt.st_ino != st.st_ino) {
+    if (mapFd >= 0) ::close(mapFd);
+    ::close(fd);
+    Refuse("replaced while being opened");
+    return;
+  }
   // Extends a shorter file with zero bytes (a longer one keeps its tail) and
   // allocates every block of the mapped range now.
   int err;
   do {
-    err = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    err = ::posix_fallocate(mapFd, 0, static_cast<off_t>(size));
   } while (err == EINTR);
   if (err != 0) {
+    ::close(mapFd);
     ::close(fd);
     Refuse(std::strerror(err));
     return;
   }
-  void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, mapFd, 0);
+  const int mapErr = errno;
+  ::close(mapFd);  // the mapping keeps its file
   if (view == MAP_FAILED) {
     ::close(fd);
-    Refuse(std::strerror(errno));
+    Refuse(std::strerror(mapErr));
     return;
   }
   m_FileHandle = fd;
