@@ -219,10 +219,16 @@ struct StateAnswer {
 }  // namespace
 
 struct ToolServer::Impl {
-  explicit Impl(ServerHost& h) : host(h), queue(kQueueSize) {
-    // Room for the usual short payloads, so that publishing them does not
-    // allocate; a longer one grows its slot once.
-    for (QueuedEvent& q : queue) q.data.reserve(kSlotReserve);
+  explicit Impl(ServerHost& h) : host(h) {}
+
+  // The event queue is made with the first subscription (nothing is queued
+  // before one), not at start-up: its slots are some 4000 allocations. Each
+  // slot has room for the usual short payloads, so that publishing them does
+  // not allocate; a longer one grows its slot once.
+  static std::vector<QueuedEvent> MakeQueue() {
+    std::vector<QueuedEvent> q(kQueueSize);
+    for (QueuedEvent& e : q) e.data.reserve(kSlotReserve);
+    return q;
   }
 
   ServerHost& host;
@@ -653,8 +659,11 @@ struct ToolServer::Impl {
     for (const Subscription& s : subs)
       if (s.push == pid && s.dev == dev && s.event == event) return WOBO_OK;
     if (subs.size() >= kMaxSubscriptions) return WOBO_E_MALFORMED;
+    std::vector<QueuedEvent> made;
+    if (queue.empty()) made = MakeQueue();  // only this thread sizes the queue
     SignalBlock sb;
     std::lock_guard<std::mutex> lk(queueLock);
+    if (queue.empty()) queue.swap(made);
     subs.push_back({pid, dev, event});
     subscriberCount.store(subs.size());
     return WOBO_OK;

@@ -116,8 +116,11 @@ class Spi_SequenceState {
 // A slave on the simulated bus, played by a tool.
 class SpiEndPointDevice : public VirtualDevice {
  public:
+  // Only the first m_ChannelSize bytes of data are ever read, and they are
+  // written first: the 32 KiB are left unset (untouched memory costs no
+  // page until a channel is sent).
   struct Spi_ChannelParams {
-    woboUInt txCount;
+    woboUInt txCount = 0;
     uint8 data[SPI_SLAVE_RECORD_SIZE];
   };
 
@@ -151,7 +154,7 @@ class SpiEndPointDevice : public VirtualDevice {
   uint32 m_LastJobEndId = 0xFFFFFFFFu;
   volatile bool m_IsReady = false;
   Spi_SequenceState* m_CurrentSequence = nullptr;
-  Spi_ChannelParams m_Channel{};
+  Spi_ChannelParams m_Channel;
   uint32 m_ChannelSize = 0;
   volatile bool* m_NeedRxTxProcessing;
   bool* m_GenerateIrq;
