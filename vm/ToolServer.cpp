@@ -247,9 +247,11 @@ struct ToolServer::Impl {
   std::vector<Client> clients;
   std::vector<PushConnection> pushes;
   uint64_t nextPushId = 1;
-  std::vector<uint8_t> payload = std::vector<uint8_t>(kPayloadArea, 0);
+  // Sized by the server thread when it starts (they are its own), not while
+  // the process constructs its devices.
+  std::vector<uint8_t> payload;
   std::size_t payloadUsed = 0;
-  std::vector<uint8_t> tx = std::vector<uint8_t>(kEcuHeader + kMaxData, 0);
+  std::vector<uint8_t> tx;
 
   // Shared with publishers, under queueLock.
   std::mutex queueLock;
@@ -268,6 +270,8 @@ struct ToolServer::Impl {
   // --- server thread ------------------------------------------------------
 
   void run() {
+    payload.assign(kPayloadArea, 0);
+    tx.assign(kEcuHeader + kMaxData, 0);
     std::vector<pollfd> fds;
     while (!stopRequested.load()) {
       fds.clear();

@@ -11,6 +11,8 @@
 // record of its own caller (no record is shared between threads).
 #pragma once
 
+#include <memory>
+
 #include "Eth_Hw.h"
 
 struct Eth_Bus_TxBuffer {
@@ -58,7 +60,9 @@ struct Eth_Bus_Controller {
   unsigned m_NumTx = 0;
   Eth_Bus_RxBuffer* m_RxBuffer = nullptr;
   unsigned m_NumRx = 0;
-  uint16 m_TrcvRegValue[kEthTrcvCount * kEthTrcvRegisters] = {};
+  // The transceivers' registers, made at the first write (a register never
+  // written reads 0): 7.6 KB per controller that a start-up does not touch.
+  std::unique_ptr<uint16[]> m_TrcvRegValue;
   uint32 m_Counter = 0;
   volatile boolean m_DropTransmit = FALSE;
   volatile boolean m_DropReceive = FALSE;

@@ -554,14 +554,22 @@ void Eth_Bus_Driver::ReleaseRxBuffer(uint8 hwId, uint8 BufIdx) {
 Std_ReturnType Eth_Bus_Driver::WriteTrcvMii(uint8 hwId, uint8 TrcvIdx, uint8 RegIdx, uint16 RegValue) {
   Eth_Bus_Controller* c = Ready(hwId);
   if (c == nullptr || RegIdx >= kEthTrcvRegisters) return E_NOT_OK;  // register 255 would be the next transceiver's
-  if (TrcvIdx < kEthTrcvCount) c->m_TrcvRegValue[TrcvIdx * kEthTrcvRegisters + RegIdx] = RegValue;
+  if (TrcvIdx < kEthTrcvCount) {
+    if (!c->m_TrcvRegValue) {
+      VECUAutoLock lock;  // the heap is taken only inside the section
+      c->m_TrcvRegValue.reset(new uint16[kEthTrcvCount * kEthTrcvRegisters]());
+    }
+    c->m_TrcvRegValue[TrcvIdx * kEthTrcvRegisters + RegIdx] = RegValue;
+  }
   return E_OK;
 }
 
 Std_ReturnType Eth_Bus_Driver::ReadTrcvMii(uint8 hwId, uint8 TrcvIdx, uint8 RegIdx, uint16* RegValPtr) {
   Eth_Bus_Controller* c = Ready(hwId);
   if (c == nullptr || RegValPtr == nullptr || RegIdx >= kEthTrcvRegisters) return E_NOT_OK;
-  if (TrcvIdx < kEthTrcvCount) *RegValPtr = c->m_TrcvRegValue[TrcvIdx * kEthTrcvRegisters + RegIdx];
+  if (TrcvIdx < kEthTrcvCount) {
+    *RegValPtr = c->m_TrcvRegValue ? c->m_TrcvRegValue[TrcvIdx * kEthTrcvRegisters + RegIdx] : 0u;
+  }
   return E_OK;
 }
 

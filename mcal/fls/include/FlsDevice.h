@@ -117,6 +117,9 @@ class FlsDevice : public VirtualDevice {
   woboUInt m_InjectedResult = 0;
   woboUInt m_InjectedStatus = 0;
 
+  // The four 64 KiB buffers have no initialiser: each is read only up to the
+  // length last written into it, and construction does not touch them (the
+  // device is a static object, so they start zero anyway).
   // The tool's pending request (tool thread, under the lock).
   woboUInt m_FlsAction = kNoRequest;
   // Set with a request, cleared when the idle handler takes it: the idle
@@ -124,20 +127,20 @@ class FlsDevice : public VirtualDevice {
   std::atomic<bool> m_RequestStored{false};
   woboUInt m_RequestAddress = 0;
   woboUInt m_RequestLength = 0;
-  uint8 m_RequestBuffer[kBufferSize] = {};
+  uint8 m_RequestBuffer[kBufferSize];
 
   // The injected job (application thread only).
   woboUInt m_FlsAddress = 0;
   woboUInt m_FlsLength = 0;
   woboBoolean m_FlsError = 0;   // the driver refused the request
   woboBoolean m_JobPending = 0;  // started on the driver, not yet finished
-  uint8 m_FlsBuffer[kBufferSize] = {};
+  uint8 m_FlsBuffer[kBufferSize];
 
   // "InjectedRead" as a poll answers it: the data of the last injected job,
   // published under the lock, and the poll's own copy.
   woboUInt m_PublishedLength = 0;
-  uint8 m_PublishedBuffer[kBufferSize] = {};
-  uint8 m_PollBuffer[kBufferSize] = {};
+  uint8 m_PublishedBuffer[kBufferSize];
+  uint8 m_PollBuffer[kBufferSize];
 
   FlsIdleHandler m_IdleHandler;
 };

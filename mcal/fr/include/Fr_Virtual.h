@@ -24,7 +24,7 @@ inline constexpr unsigned kFrMaxClusters = 2;
 struct FrLpduBuffer {
   uint8 m_Data[FR_HWP_MAX_DATA];
   int m_SduLength;
-  volatile bool m_BufferEmpty;
+  volatile bool m_BufferEmpty = true;
   volatile bool m_LpduDisabled;
   volatile boolean m_FromAction;
 };
@@ -66,24 +66,38 @@ struct FrGlobalTimeType {
   uint32 hwId;  // the controller whose timer expired
 };
 
+// A controller's state before its first use. The driver object is constant-
+// initialised with it, so a start touches the records of the controllers it
+// uses only (16 records of 14 KB).
+constexpr Fr_POCStatusType Fr_InitialPocStatus() {
+  Fr_POCStatusType s{};
+  s.State = FR_POCSTATE_CONFIG;
+  s.ColdstartNoise = TRUE;
+  s.SlotMode = FR_SLOTMODE_ALL;
+  s.ErrorMode = FR_ERRORMODE_ACTIVE;
+  s.WakeupStatus = FR_WAKEUP_UNDEFINED;
+  s.StartupState = FR_STARTUP_UNDEFINED;
+  return s;
+}
+
 struct Fr_Virtual_Controller {
-  const char* m_CtrlName;
+  const char* m_CtrlName = "";
   uint32 m_HwId;
   Fr_Hwp_UpCall m_UpCall;
   int m_UpCallContext;
   Fr_ControllerConfigType* m_ConfigPtr;  // null until configured; else &m_Config
   Fr_ControllerConfigType m_Config;
-  Fr_POCStatusType m_POCstatus;
-  volatile Fr_HardwareStateType m_HwState;
-  volatile Fr_SlotStatusType m_SlotStatus;
-  volatile boolean m_Sync;
-  volatile boolean m_IsCtrlOutofSync;
-  volatile boolean m_HwStateRegUpdated;
+  Fr_POCStatusType m_POCstatus = Fr_InitialPocStatus();
+  volatile Fr_HardwareStateType m_HwState = FR_HARDWARE_STATE_NORMAL;
+  volatile Fr_SlotStatusType m_SlotStatus = FR_SLOT_STATUS_OK;
+  volatile boolean m_Sync = TRUE;
+  volatile boolean m_IsCtrlOutofSync = FALSE;
+  volatile boolean m_HwStateRegUpdated = TRUE;
   volatile boolean m_CtrlInitialized;
   uint8 m_cycle;
   uint16 m_offset;
   volatile boolean m_timerReq;
-  volatile boolean m_IsTimerStopped;
+  volatile boolean m_IsTimerStopped = TRUE;
   volatile boolean m_IrqEnabled;
   volatile boolean m_IrqPending;
   volatile boolean m_IsCtrlHalted;

@@ -58,17 +58,6 @@ void Store(FrLpduBuffer& b, const uint8* data, unsigned length, boolean fromActi
   b.m_BufferEmpty = false;
 }
 
-Fr_POCStatusType InitialPocStatus() {
-  Fr_POCStatusType s{};
-  s.State = FR_POCSTATE_CONFIG;
-  s.ColdstartNoise = TRUE;
-  s.SlotMode = FR_SLOTMODE_ALL;
-  s.ErrorMode = FR_ERRORMODE_ACTIVE;
-  s.WakeupStatus = FR_WAKEUP_UNDEFINED;
-  s.StartupState = FR_STARTUP_UNDEFINED;
-  return s;
-}
-
 }  // namespace
 
 // ---- Clock ------------------------------------------------------------------------
@@ -139,18 +128,8 @@ void Fr_Virtual_Driver::Initialize() {
   woboEnterUninterruptibleSection();
   m_InitFailed = true;
   m_NumControllers = kFrMaxControllers;
-  for (auto& c : m_Controllers) {
-    std::memset(static_cast<void*>(&c), 0, sizeof c);
-    c.m_CtrlName = "";
-    c.m_POCstatus = InitialPocStatus();
-    c.m_HwState = FR_HARDWARE_STATE_NORMAL;
-    c.m_SlotStatus = FR_SLOT_STATUS_OK;
-    c.m_Sync = TRUE;
-    c.m_IsCtrlOutofSync = FALSE;
-    c.m_HwStateRegUpdated = TRUE;
-    c.m_IsTimerStopped = TRUE;
-    for (auto& b : c.m_LpduBuffers) b.m_BufferEmpty = true;
-  }
+  // The controllers hold their initial state since construction (this runs
+  // once, before any controller is used): they are not written again here.
   m_InitFailed = false;
   m_Initialized = true;
   m_FrClockPtr = new FrClock(this);
