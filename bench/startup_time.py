@@ -12,6 +12,12 @@ all the process's threads had used by then and the time they had waited for
 a processor (the run queue, /proc/<pid>/task/*/schedstat): on a loaded
 machine the wait is what grows.
 
+The counter is read every half millisecond, not in a busy loop: a poller
+that keeps a processor busy beside the starting process made its start 5 to
+7 ms longer on the virtual machines this runs on (measured with the
+process's own clock), so the figure includes up to about 0.6 ms of polling
+delay instead.
+
     VECU_BIN=build/default/bin bench/startup_time.py [--rounds R]
 """
 
@@ -26,6 +32,7 @@ import tempfile
 import time
 
 COUNTER = "kvo_OsCounters_Cnt_2ms_u32"
+POLL_S = 0.0005  # between two reads of the counter
 
 
 def counter_address(exe):
@@ -79,6 +86,7 @@ def one_start(exe, workdir, address, timeout=20.0):
                 elapsed = time.perf_counter() - t0
                 run, wait = scheduled(proc.pid)
                 break
+            time.sleep(POLL_S)
         if fd is not None:
             os.close(fd)
         return elapsed, run / 1e9, wait / 1e9

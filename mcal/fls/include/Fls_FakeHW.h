@@ -152,6 +152,7 @@ class Fls_FakeHW {
   void FailOnLostImage();
 
   Fls_VAP_JobType m_currentJob = FLS_NONE;
+  bool m_ImageChecked = false;  // the current job has found the image whole
   const uint8* m_sourceDataBufferPtr = nullptr;
   uint8* m_targetDataBufferPtr = nullptr;
   const uint8* m_DataBufferPtr = nullptr;

@@ -33,6 +33,7 @@ void Fls_FakeHW::StartJob(Fls_VAP_JobType job, Fls_AddressType address, Fls_Leng
   Status = MEMIF_BUSY;
   JobResult = MEMIF_JOB_PENDING;
   m_currentJob = job;
+  m_ImageChecked = false;
   m_FlashAddress = address;
   m_Length = length;
 }
@@ -68,9 +69,14 @@ Std_ReturnType Fls_FakeHW::BlankCheck(Fls_AddressType TargetAddress, Fls_LengthT
 
 void Fls_FakeHW::MainFunction(boolean fromAction) {
   if (JobResult != MEMIF_JOB_PENDING) return;
-  if (m_currentJob != FLS_NONE && !m_Store->Intact()) {
-    FailOnLostImage();
-    return;
+  // The image's size is checked once per job, at its first step (a system
+  // call each); a cut later in the job is caught by the guarded accesses.
+  if (m_currentJob != FLS_NONE && !m_ImageChecked) {
+    if (!m_Store->Intact()) {
+      FailOnLostImage();
+      return;
+    }
+    m_ImageChecked = true;
   }
   switch (m_currentJob) {
     case FLS_ERASE:

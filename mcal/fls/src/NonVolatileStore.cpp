@@ -108,6 +108,12 @@ NonVolatileStore::NonVolatileStore(const char* name, unsigned int size)
   }
   m_FileHandle = fd;
   m_MappedFile = static_cast<uint8*>(view);
+#ifdef MADV_POPULATE_WRITE
+  // A new (or extended) image is formatted by the NVRAM start-up, which
+  // writes nearly every page of it: the pages are faulted in with one call here
+  // rather than one fault each during the formatting. The bytes stay zero.
+  if (st.st_size < static_cast<off_t>(size)) (void)::madvise(view, size, MADV_POPULATE_WRITE);
+#endif
 }
 
 NonVolatileStore::~NonVolatileStore() {
