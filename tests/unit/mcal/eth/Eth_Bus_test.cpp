@@ -343,11 +343,18 @@ TEST_F(EthBus, ToolInjections) {
       EXPECT_EQ(ind[0].data.frame.length, k.length);
     }
   }
-  // Transceiver registers: 254 is the last, 255 is refused, transceiver 15 is nothing.
-  uint16 v = 0;
+  // Transceiver registers: 0 until written, 254 is the last, 255 is refused,
+  // transceiver 15 is nothing.
+  uint16 v = 7;
+  EXPECT_EQ(hw->ReadMii(3, 17, &v), E_OK);
+  EXPECT_EQ(v, 0u);
   EXPECT_EQ(hw->WriteMii(14, 254, 0xBEEF), E_OK);
   EXPECT_EQ(hw->ReadMii(14, 254, &v), E_OK);
   EXPECT_EQ(v, 0xBEEF);
+  EXPECT_EQ(hw->ReadMii(14, 253, &v), E_OK);
+  EXPECT_EQ(v, 0u);
+  EXPECT_EQ(hw->ReadMii(0, 0, &v), E_OK);
+  EXPECT_EQ(v, 0u);
   EXPECT_EQ(hw->WriteMii(14, 255, 1), E_NOT_OK);
   v = 7;
   EXPECT_EQ(hw->ReadMii(15, 0, &v), E_OK);
