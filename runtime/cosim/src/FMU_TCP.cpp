@@ -2,6 +2,7 @@
 #include "FMU_TCP.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -77,14 +77,32 @@ bool ParsePort(const std::string& text, uint16_t& port) {
 }
 
 // The process's own arguments, without the program name.
+// The process's arguments after the program name. Read with plain system
+// calls: a first file stream would set up the C++ locale machinery, and the
+// start line waits for this thread to listen.
 std::vector<std::string> CommandLine() {
+  std::string all;
+  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n > 0) {
+        all.append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    ::close(fd);
+  }
   std::vector<std::string> args;
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string arg;
   bool first = true;
-  while (std::getline(in, arg, '\0')) {
-    if (!first) args.push_back(arg);
+  for (std::size_t at = 0; at < all.size();) {
+    std::size_t end = all.find('\0', at);
+    if (end == std::string::npos) end = all.size();
+    if (!first) args.emplace_back(all, at, end - at);
     first = false;
+    at = end + 1;
   }
   return args;
 }
