@@ -208,7 +208,6 @@ class ImageTest(FlashTestCase):
         self.assertEqual(outcome(first.erase(0, 64)), (JOB_OK, IDLE))
         self.assertImage(first.image, 0, bytes([ERASED]) * 64)
 
-
     def test_the_image_is_free_once_a_killed_process_is_reaped(self):
         # Killed while its start-up runs (the kernel then tears a process's
         # mappings down after it is reaped): the next opener must not find

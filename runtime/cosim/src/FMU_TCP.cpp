@@ -76,10 +76,9 @@ bool ParsePort(const std::string& text, uint16_t& port) {
   return true;
 }
 
-// The process's own arguments, without the program name.
-// The process's arguments after the program name. Read with plain system
-// calls: a first file stream would set up the C++ locale machinery, and the
-// start line waits for this thread to listen.
+// The process's own arguments, without the program name. Read with plain
+// system calls: a first file stream would set up the C++ locale machinery,
+// and the start line waits for this thread to listen.
 std::vector<std::string> CommandLine() {
   std::string all;
   const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
