@@ -8,8 +8,9 @@ endif()
 
 # The ECU process and the virtual-machine library carry their own copy of the
 # C++ runtime: loading and relocating the shared one took about a fifth of
-# the process's start-up. The library's export list hides its copy, so the
-# two never meet. The sanitizer build keeps the shared runtime.
+# the process's start-up. The library's export list hides its copy; the two
+# meet only through the library's C interface. The sanitizer build keeps the
+# shared runtime.
 function(vecu_own_cxx_runtime target)
   if(NOT VECU_SANITIZE)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
