@@ -26,16 +26,6 @@ uint8 Lin_Read_Signal_From_CallBack_8;
 
 namespace {
 
-using Writer = Std_ReturnType (*)(const uint8*);
-using Server = bool (*)(uint8 sub, const uint8* p, uint8* r);
-
-// The client convention: status 1 until the sub-command succeeds, the
-// response's byte 0 the error flag. `p` is pocket byte 1 on, `r` response
-// byte 1 on.
-void RunClient(uint8& status, const uint8* pocket, Server serve, Writer respond) {
-  SBTLwiRte_ClientAnswer(pocket, status, respond, serve);
-}
-
 void PutLe32(uint8* out, uint32 v) {
   for (uint8 i = 0u; i < 4u; ++i) out[i] = static_cast<uint8>(v >> (8u * i));
 }
@@ -261,28 +251,28 @@ bool ServeIpduM(uint8 sub, const uint8* p, uint8* r) {
 extern "C" {
 
 void RE_kvo_SBTLwiRte_Fr_Client_Support(uint8* Client_PocketDataType) {
-  RunClient(Rte_Irv_kvo_SBTLwiRte_Fr_Client_EIRV_Fr_Client_Status, Client_PocketDataType, ServeFr,
-            Rte_Write_kvo_SBTLwiRte_Fr_Client_PP_Fr_Client_Resp_User_Resp);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Fr_Client_EIRV_Fr_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_Fr_Client_PP_Fr_Client_Resp_User_Resp, ServeFr);
 }
 
 void RE_kvo_SBTLwiRte_Lin_Client_Support(uint8* Client_PocketDataType) {
-  RunClient(Rte_Irv_kvo_SBTLwiRte_Lin_Client_EIRV_Lin_Client_Status, Client_PocketDataType, ServeLin,
-            Rte_Write_kvo_SBTLwiRte_Lin_Client_PP_Lin_Client_Resp_User_Resp);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Lin_Client_EIRV_Lin_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_Lin_Client_PP_Lin_Client_Resp_User_Resp, ServeLin);
 }
 
 void RE_kvo_SBTLwiRte_Eth_Client_Support(uint8* Client_PocketDataType) {
-  RunClient(Rte_Irv_kvo_SBTLwiRte_Eth_Client_EIRV_Eth_Client_Status, Client_PocketDataType, ServeEth,
-            Rte_Write_kvo_SBTLwiRte_Eth_Client_PP_Eth_Client_Resp_User_Resp);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Eth_Client_EIRV_Eth_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_Eth_Client_PP_Eth_Client_Resp_User_Resp, ServeEth);
 }
 
 void RE_kvo_SBTLwiRte_SD_Client_Support(uint8* Client_PocketDataType) {
-  RunClient(Rte_Irv_kvo_SBTLwiRte_SD_Client_EIRV_SD_Client_Status, Client_PocketDataType, ServeSd,
-            Rte_Write_kvo_SBTLwiRte_SD_Client_PP_SD_Client_Resp_User_Resp);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_SD_Client_EIRV_SD_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_SD_Client_PP_SD_Client_Resp_User_Resp, ServeSd);
 }
 
 void RE_kvo_SBTLwiRte_IpduM_Client_Support(uint8* Client_PocketDataType) {
-  RunClient(Rte_Irv_kvo_SBTLwiRte_IpduM_Client_EIRV_IpduM_Client_Status, Client_PocketDataType, ServeIpduM,
-            Rte_Write_kvo_SBTLwiRte_IpduM_Client_PP_IpduM_Client_Resp_User_Resp);
+  SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_IpduM_Client_EIRV_IpduM_Client_Status,
+                         Rte_Write_kvo_SBTLwiRte_IpduM_Client_PP_IpduM_Client_Resp_User_Resp, ServeIpduM);
 }
 
 }  // extern "C"

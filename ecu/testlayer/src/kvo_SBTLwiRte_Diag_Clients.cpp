@@ -157,22 +157,22 @@ extern "C" {
 
 void RE_kvo_SBTLwiRte_FiM_Client_Support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_FiM_Client_EIRV_FiM_Client_Status,
-         Rte_Write_kvo_SBTLwiRte_FiM_Client_PP_FiM_Client_Resp_User_Resp, ServeFiM);
+                         Rte_Write_kvo_SBTLwiRte_FiM_Client_PP_FiM_Client_Resp_User_Resp, ServeFiM);
 }
 
 void RE_kvo_SBTLwiRte_Dem_Client_Support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dem_Client_EIRV_Dem_Client_Status,
-         Rte_Write_kvo_SBTLwiRte_Dem_Client_PP_Dem_Client_Resp_User_Resp, ServeDem);
+                         Rte_Write_kvo_SBTLwiRte_Dem_Client_PP_Dem_Client_Resp_User_Resp, ServeDem);
 }
 
 void RE_kvo_SBTLwiRte_Dlt_Client_Support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dlt_Client_EIRV_Dlt_Client_Status,
-         Rte_Write_kvo_SBTLwiRte_Dlt_Client_PP_Dlt_Client_Resp_User_Resp, DltServe);
+                         Rte_Write_kvo_SBTLwiRte_Dlt_Client_PP_Dlt_Client_Resp_User_Resp, DltServe);
 }
 
 void RE_kvo_SBTLwiRte_Dcm_Client_support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_Dcm_Client_EIRV_Dcm_Client_Status,
-         Rte_Write_kvo_SBTLwiRte_Dcm_Client_PP_Dcm_Client_Resp_User_Resp, ServeDcm);
+                         Rte_Write_kvo_SBTLwiRte_Dcm_Client_PP_Dcm_Client_Resp_User_Resp, ServeDcm);
 }
 
 // Identifiers FE55 and FE56 read back what was written, XOR 01 02 03 04.

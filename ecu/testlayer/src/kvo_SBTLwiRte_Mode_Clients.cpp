@@ -225,17 +225,17 @@ extern "C" {
 
 void RE_kvo_SBTLwiRte_BswM_Client_Support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_BswM_Client_EIRV_BswM_Client_Status,
-         Rte_Write_kvo_SBTLwiRte_BswM_Client_PP_BswM_Client_Resp_User_Resp, ServeBswM);
+                         Rte_Write_kvo_SBTLwiRte_BswM_Client_PP_BswM_Client_Resp_User_Resp, ServeBswM);
 }
 
 void RE_kvo_SBTLwiRte_ComM_Client_Support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_ComM_Client_EIRV_ComM_Client_Status,
-         Rte_Write_kvo_SBTLwiRte_ComM_Client_PP_ComM_Client_Resp_User_Resp, ServeComM);
+                         Rte_Write_kvo_SBTLwiRte_ComM_Client_PP_ComM_Client_Resp_User_Resp, ServeComM);
 }
 
 void RE_kvo_SBTLwiRte_EcuM_Client_Support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_EcuM_Client_EIRV_EcuM_Client_Status,
-         Rte_Write_kvo_SBTLwiRte_EcuM_Client_PP_EcuM_Client_User_Resp_User_Resp, ServeEcuM);
+                         Rte_Write_kvo_SBTLwiRte_EcuM_Client_PP_EcuM_Client_User_Resp_User_Resp, ServeEcuM);
 }
 
 // Mode-entry runnables of the CAN 0 switch port, run by the mode-switch task.
