@@ -329,9 +329,11 @@ Std_ReturnType J1939Nm_NetworkRequest(NetworkHandleType nmChannelHandle) {
       const J1939Nm_NodeChnlCfgType& node = J1939Nm_NodeChnlCfg_as[n];
       J1939Nm_NodeChnlVarType& v = J1939Nm_NodeChnlVar_as[n];
       v.g_currentChnlMode = NM_MODE_NETWORK;
-      // The claim goes out as last packed: from the preferred address until a
-      // Cannot Claim has been sent.
-      (void)SendClaim(n, node.TxBuffPtr[kSaByte], kConfirmTicksOnRequest);
+      // A new request claims the preferred address afresh, also after the
+      // node lost it before the release: a Cannot Claim or a claim still due
+      // from then is dropped.
+      v.J1939Nm_NodeChannelRamFlag &= static_cast<uint8>(~(kClaimPending | kCannotClaimDue));
+      (void)SendClaim(n, node.J1939Nm_PreferredAddress, kConfirmTicksOnRequest);
       if ((node.J1939Nm_NodeFlag & kCfgStartUpDelay) == 0u) {
         NodeOnline(n, ch, c.g_currentChnlState);
       } else {

@@ -197,6 +197,53 @@ TEST_F(J1939NmTest, ALowerNameSilencesTheNodeUntilCannotClaimAfterTheDrawnDelay)
   EXPECT_TRUE(g_det.empty());
 }
 
+TEST_F(J1939NmTest, ANewNetworkRequestAfterALostAddressClaimsThePreferredAddressAgain) {
+  const uint64 own = ExpectedName();
+  const std::vector<uint16> delays = Delays(2);
+  const std::vector<std::string> online = {"Nm 8 1->4", "BswM 8 0 4", "NetworkMode 8"};
+  for (const bool cannotClaimSent : {true, false}) {
+    SCOPED_TRACE(cannotClaimSent ? "released after Cannot Claim went out" : "released while Cannot Claim was due");
+    SetUp();
+    Online();
+    Receive(Claim(own - 1u, kAddress));
+    if (cannotClaimSent) {
+      Mains(delays[0] + 1);
+      ASSERT_EQ(g_frames.size(), 1u);
+      EXPECT_EQ(g_frames[0].sdu, Claim(own, 0xFEu));
+      J1939Nm_TxConfirmation(0);
+    }
+    ASSERT_EQ(J1939Nm_NetworkRelease(kHandle), NM_E_OK);
+    g_frames.clear();
+    g_events.clear();
+
+    ASSERT_EQ(J1939Nm_NetworkRequest(kHandle), NM_E_OK);
+    ASSERT_EQ(g_frames.size(), 1u);
+    EXPECT_EQ(g_frames[0].sdu, Claim(own, kAddress));
+    EXPECT_EQ(g_events, online);
+    EXPECT_EQ(ChannelState(), NM_STATE_NORMAL_OPERATION);
+    J1939Nm_TxConfirmation(0);
+    // Nothing left over from the lost address follows the new claim.
+    Mains(20);
+    EXPECT_EQ(g_frames.size(), 1u);
+
+    // It arbitrates again, and losing again ends in a new Cannot Claim.
+    g_frames.clear();
+    Receive(Claim(own + 1u, kAddress));
+    ASSERT_EQ(g_frames.size(), 1u);
+    EXPECT_EQ(g_frames[0].sdu, Claim(own, kAddress));
+    J1939Nm_TxConfirmation(0);
+    g_frames.clear();
+    Receive(Claim(own - 1u, kAddress));
+    EXPECT_EQ(ChannelState(), NM_STATE_OFFLINE);
+    Mains(delays[1]);
+    EXPECT_TRUE(g_frames.empty());
+    Mains(1);
+    ASSERT_EQ(g_frames.size(), 1u);
+    EXPECT_EQ(g_frames[0].sdu, Claim(own, 0xFEu));
+    EXPECT_TRUE(g_det.empty());
+  }
+}
+
 TEST_F(J1939NmTest, AnUnconfirmedClaimIsResentUpToTheBoundAndReportedOnce) {
   ASSERT_EQ(J1939Nm_NetworkRequest(kHandle), NM_E_OK);
   // 11 ticks for the first confirmation, then 10 for each resent claim.
