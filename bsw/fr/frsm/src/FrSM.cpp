@@ -21,6 +21,7 @@ boolean FrSM_BusTrafficDetected;
 boolean FrSM_WakeupTransmitted;
 boolean FrSM_WakeupFinished;
 boolean FrSM_stInit = FALSE;
+boolean FrSM_HaltPending = FALSE;
 FrSM_TimerConfig FrSM_Timer1Config_a;
 FrSM_TimerConfig FrSM_Timer2Config_a;
 FrSM_TimerConfig FrSM_Timer3Config_a;
@@ -116,16 +117,39 @@ void StartupErrorIfT3Cancelled() {
     FrNm_StartupError(Channel());
   }
 }
+void TryHalt() {
+  if (FrIf_HaltCommunication(0u) == E_OK) {
+    FrSM_HaltPending = FALSE;
+    FrSM_State = FRSM_HALT_REQ;
+  }
+}
 void NoComTransition() {
   FrIf_StateType was = FRIF_STATE_OFFLINE;
   (void)FrIf_GetState(0u, &was);
   (void)FrIf_SetState(FRIF_GOTO_OFFLINE, 0u);
   if (was == FRIF_STATE_ONLINE) {
     Indicate(COMM_NO_COMMUNICATION);
-    if (FrIf_HaltCommunication(0u) == E_OK) {
-      FrSM_State = FRSM_HALT_REQ;
-    }
+    FrSM_HaltPending = TRUE;
+    TryHalt();
   }
+}
+// The controller refuses a halt while it is not synchronous (or in error).
+// The interface is offline by then and the communication manager has heard
+// of no communication, so the halt is repeated in every call, whatever is
+// requested meanwhile, until the controller takes it or stops by itself;
+// HALT_REQ then leads to READY and from there to a new start-up. True while
+// a halt is pending: the state's own transitions wait.
+bool HaltPending(const Fr_POCStatusType& poc) {
+  if (FrSM_HaltPending == FALSE) {
+    return false;
+  }
+  if (poc.Freeze != FALSE || poc.State == FR_POCSTATE_HALT) {
+    FrSM_HaltPending = FALSE;
+    FrSM_State = FRSM_HALT_REQ;
+  } else {
+    TryHalt();
+  }
+  return true;
 }
 // From ONLINE or KEYSLOT_ONLY after the cluster was lost: a new start-up.
 void RestartFromOnline() {
@@ -364,13 +388,17 @@ void Transition(FrSM_StateType state, ComM_ModeType req, const Fr_POCStatusType&
       Startup(req, poc);
       break;
     case FRSM_ONLINE:
-      Online(req, poc);
+      if (!HaltPending(poc)) {
+        Online(req, poc);
+      }
       break;
     case FRSM_ONLINEPASSIVE:
       OnlinePassive(req, poc);
       break;
     case FRSM_KEYSLOT_ONLY:
-      KeySlotOnly(req, poc);
+      if (!HaltPending(poc)) {
+        KeySlotOnly(req, poc);
+      }
       break;
     case FRSM_HALT_REQ:
       HaltReq(poc);
@@ -401,6 +429,7 @@ void FrSM_Init(const FrSM_ConfigType* ConfigPtr) {
   FrSM_EcuPassiveState = FRSM_ECU_ACTIVE;
   FrSM_WakeupState = FRSM_NO_WUP;
   FrSM_StartupCntr = 0u;
+  FrSM_HaltPending = FALSE;
   for (FrSM_TimerConfig* t : {&T1(), &T2(), &T3()}) {
     t->FrSM_TimerState = FRSM_TIMER_INIT;
     t->FrSM_TimerTick = 0u;

@@ -53,6 +53,8 @@ extern boolean FrSM_BusTrafficDetected;
 extern boolean FrSM_WakeupTransmitted;
 extern boolean FrSM_WakeupFinished;
 extern boolean FrSM_stInit;
+// A halt the controller refused, repeated until it is taken.
+extern boolean FrSM_HaltPending;
 extern FrSM_TimerConfig FrSM_Timer1Config_a;
 extern FrSM_TimerConfig FrSM_Timer2Config_a;
 extern FrSM_TimerConfig FrSM_Timer3Config_a;

@@ -183,6 +183,67 @@ TEST_F(FrSMTest, StartupKeySlotOnlineAndRelease) {
   ToStartup();
 }
 
+// A controller that is not synchronous refuses the halt of a release. The
+// halt is repeated in every call, whatever is requested meanwhile, until it
+// is taken or the controller has stopped by itself; then the cluster goes
+// down to READY and a full request starts it again.
+TEST_F(FrSMTest, RefusedHaltIsRepeatedUntilTheControllerStops) {
+  struct Case {
+    const char* what;
+    bool keySlotOnly;       // released from KEYSLOT_ONLY instead of ONLINE
+    bool fullAgain;         // full communication requested again while halting
+    bool controllerHalts;   // the controller stops by itself instead of taking the halt
+  };
+  const Case cases[] = {
+      {"online, released", false, false, false},
+      {"online, full requested again", false, true, false},
+      {"key slot only, released", true, false, false},
+      {"online, controller halts by itself", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.keySlotOnly) {
+      ToStartup();
+      SetPoc(FR_POCSTATE_NORMAL_ACTIVE, FR_SLOTMODE_KEYSLOT);
+      ASSERT_EQ(Main(), (Calls{"SetState(1,0)", "BswM(7,8)"}));
+    } else {
+      ToOnline();
+    }
+    refuse["Halt"] = E_NOT_OK;  // the controller has just lost synchronisation
+    ASSERT_EQ(FrSM_RequestComMode(7, COMM_NO_COMMUNICATION), E_OK);
+    if (c.keySlotOnly) {
+      EXPECT_EQ(Take(), Calls{});  // only ONLINE halts inside the request
+      EXPECT_EQ(Main(), (Calls{"SetState(2,0)", "ComM(7,0)", "Halt(0)"}));
+    } else {
+      EXPECT_EQ(Take(), (Calls{"SetState(2,0)", "ComM(7,0)", "Halt(0)"}));
+    }
+    if (c.fullAgain) {
+      ASSERT_EQ(FrSM_RequestComMode(7, COMM_FULL_COMMUNICATION), E_OK);
+    }
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Main(), Calls{"Halt(0)"}) << i;  // no second indication, no state change
+    }
+    EXPECT_EQ(Current(), COMM_NO_COMMUNICATION);
+    if (c.controllerHalts) {
+      SetPoc(FR_POCSTATE_HALT);
+      EXPECT_EQ(Main(), Calls{"BswM(7,6)"});
+    } else {
+      refuse.clear();
+      EXPECT_EQ(Main(), (Calls{"Halt(0)", "BswM(7,6)"}));
+      EXPECT_EQ(Main(), Calls{});  // HALT_REQ until the controller has halted
+      SetPoc(FR_POCSTATE_HALT);
+    }
+    EXPECT_EQ(FrSM_State, FRSM_HALT_REQ);
+    EXPECT_EQ(Main(), (Calls{"Trcv(0,0,2)", "ControllerInit(0)", "BswM(7,0)"}));
+    EXPECT_EQ(FrSM_State, FRSM_READY);
+    EXPECT_TRUE(dets.empty());
+    refuse.clear();
+    SetPoc(FR_POCSTATE_READY);
+    ToStartup();  // a full request starts the cluster again
+  }
+}
+
 TEST_F(FrSMTest, RefusedTransceiverOrStartIsRetriedSilently) {
   ASSERT_EQ(FrSM_RequestComMode(7, COMM_FULL_COMMUNICATION), E_OK);
   refuse["Start"] = E_NOT_OK;
