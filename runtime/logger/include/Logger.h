@@ -70,7 +70,7 @@ class Logger : public woboDevice {
 
   // One output: its name lives in the persistent record.
   woboErrType SetOutput(std::FILE*& stream, char* name, const char* newName);
-  std::FILE* Open(const char* name) const;
+  std::FILE* Open(const char* name, bool& refusedLink) const;
   // With the section held: the text buffer holds the new text.
   int UpdateOutputs();
   // Prints the text buffer of this logger to the parents.

@@ -117,7 +117,7 @@ bool WriteText(std::FILE* stream, const char* text) {
 // a link placed in the working directory must not make the ECU create or
 // truncate a file elsewhere. A name below the working directory is walked
 // from there, any other absolute name from the root.
-int OpenWithoutLinks(const char* name, int flags) {
+int OpenWithoutLinks(const char* name, int flags, bool& refusedLink) {
   int dir = AT_FDCWD;
   const char* rest = name;
   if (name[0] == '/') {
@@ -144,9 +144,16 @@ int OpenWithoutLinks(const char* name, int flags) {
     if (*rest == '\0') {
       // A trailing "/" names a directory: the open below refuses it.
       fd = ::openat(dir, part, flags | O_NOFOLLOW | (end != nullptr ? O_DIRECTORY : 0), 0666);
+      if (fd < 0 && errno == ELOOP) refusedLink = true;
       break;
     }
-    const int next = ::openat(dir, part, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int next = ::openat(dir, part, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (next >= 0 && (::fstat(next, &st) != 0 || !S_ISDIR(st.st_mode))) {
+      if (S_ISLNK(st.st_mode)) refusedLink = true;
+      ::close(next);
+      next = -1;
+    }
     if (dir != AT_FDCWD) ::close(dir);
     dir = next;
     if (dir < 0) return -1;
@@ -156,12 +163,22 @@ int OpenWithoutLinks(const char* name, int flags) {
 }
 
 // Opens a named output without waiting: a FIFO without a reader is refused
-// at once.
-std::FILE* OpenFile(const char* name, bool append) {
-  const int fd = OpenWithoutLinks(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC));
+// at once. A regular file with a second name is refused before anything is
+// written to it (a hard link in the working directory can name a file
+// anywhere on the same file system), so a file is truncated only after the
+// link count of the opened file was checked. `refusedLink` tells a refusal
+// for a link, symbolic or hard, from a name that does not open.
+std::FILE* OpenFile(const char* name, bool append, bool& refusedLink) {
+  const int fd = OpenWithoutLinks(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0),
+                                  refusedLink);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (S_ISREG(st.st_mode) && (st.st_nlink > 1 || (!append && ::ftruncate(fd, 0) != 0))) {
+    refusedLink = st.st_nlink > 1;
     ::close(fd);
     return nullptr;
   }
@@ -212,19 +229,29 @@ Logger::~Logger() {
   if (duplicate_ != nullptr && !IsStandardStream(duplicate_)) std::fclose(duplicate_);
 }
 
-std::FILE* Logger::Open(const char* name) const {
+std::FILE* Logger::Open(const char* name, bool& refusedLink) const {
   // "CON" is the console on the ECU's original platform; here it is the
   // process's standard output, like "stdout" and "con".
   if (std::strcmp(name, "stdout") == 0 || std::strcmp(name, "con") == 0 || std::strcmp(name, "CON") == 0) {
     return stdout;
   }
   if (std::strcmp(name, "stderr") == 0) return stderr;
-  return OpenFile(name, DataHasPersisted());
+  return OpenFile(name, DataHasPersisted(), refusedLink);
 }
 
 woboErrType Logger::SetOutput(std::FILE*& stream, char* name, const char* newName) {
   // A name that does not fit the buffer is refused; the output stays as it is.
   if (newName != nullptr && std::strlen(newName) >= kNameSize) return WOBO_E_MALFORMED;
+  // The new name is opened before the current output is closed: a name
+  // refused for a link changes nothing, the current output and its name
+  // stay. Every text was flushed when it was printed, so opening the
+  // current file again loses nothing.
+  std::FILE* opened = nullptr;
+  if (newName != nullptr && started_) {
+    bool refusedLink = false;
+    opened = Open(newName, refusedLink);
+    if (refusedLink) return WOBO_E_MALFORMED;
+  }
   std::FILE* old = nullptr;
   {
     // Texts may be printed from other threads at any time: the stream is
@@ -237,7 +264,6 @@ woboErrType Logger::SetOutput(std::FILE*& stream, char* name, const char* newNam
   }
   if (old != nullptr && !IsStandardStream(old)) std::fclose(old);
   if (newName == nullptr || !started_) return WOBO_OK;
-  std::FILE* opened = Open(newName);
   if (opened == nullptr) return WOBO_E_MALFORMED;
   VECUAutoLock lock;
   stream = opened;
@@ -250,12 +276,14 @@ woboErrType Logger::setduplicate(const char* name) { return SetOutput(duplicate_
 
 void Logger::Starting() {
   if (persist_.primary[0] != '\0') {
-    std::FILE* opened = Open(persist_.primary);
+    bool refusedLink = false;
+    std::FILE* opened = Open(persist_.primary, refusedLink);
     VECUAutoLock lock;
     primary_ = opened;
   }
   if (persist_.duplicate[0] != '\0') {
-    std::FILE* opened = Open(persist_.duplicate);
+    bool refusedLink = false;
+    std::FILE* opened = Open(persist_.duplicate, refusedLink);
     VECUAutoLock lock;
     duplicate_ = opened;
   }

@@ -149,8 +149,9 @@ TEST_F(LoggerTest, SymbolicLinksInAnOutputNameAreNotFollowed) {
   fs::create_directory_symlink(outside, dir_ / "linkdir");
   fs::create_directories(dir_ / "sub");
 
-  Logger logger("Links");
+  Logger logger("Links", "current.txt");
   Start(logger);
+  std::string written;
   for (const std::string& name : {std::string("link.txt"), std::string("./link.txt"), std::string("dangling.txt"),
                                   std::string("linkdir/victim.txt"), std::string("linkdir/new.txt"),
                                   File("link.txt"), File("linkdir/victim.txt")}) {
@@ -160,9 +161,14 @@ TEST_F(LoggerTest, SymbolicLinksInAnOutputNameAreNotFollowed) {
           << name;
     }
     EXPECT_EQ(0, logger.print("written"));
+    written += "written";
   }
   EXPECT_EQ("precious", Slurp(outside / "victim.txt"));
   EXPECT_FALSE(fs::exists(outside / "new.txt"));
+  // A refused name changes nothing: the current output and its name stay.
+  EXPECT_STREQ("current.txt", logger.PrimaryName());
+  EXPECT_STREQ("", logger.DuplicateName());
+  EXPECT_EQ(written, Slurp(dir_ / "current.txt"));
 
   // Plain files and directories inside still open, by relative or absolute name.
   EXPECT_EQ(WOBO_OK, fakevm::ToolAction(logger.GetID(), Logger::kActionOutputFile, "./sub/out.txt", 14));
@@ -171,6 +177,61 @@ TEST_F(LoggerTest, SymbolicLinksInAnOutputNameAreNotFollowed) {
   EXPECT_EQ(0, logger.print("inside"));
   EXPECT_EQ("inside", Slurp(dir_ / "sub" / "out.txt"));
   EXPECT_EQ("inside", Slurp(dir_ / "sub" / "dup.txt"));
+}
+
+// A hard link in the working directory to a file elsewhere is refused before
+// the file is touched: no truncation at the open, no text appended, and the
+// current output stays. A file with one name still opens and is truncated.
+TEST_F(LoggerTest, HardLinksInAnOutputNameAreRefusedUntouched) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  struct Restore {
+    fs::path to;
+    ~Restore() { fs::current_path(to); }
+  } restore{cwd};
+  const fs::path outside = dir_.string() + "-outside";
+  fs::create_directories(outside);
+  struct RemoveOutside {
+    fs::path p;
+    ~RemoveOutside() { fs::remove_all(p); }
+  } removeOutside{outside};
+  std::ofstream(outside / "victim.txt") << "precious";
+  fs::create_hard_link(outside / "victim.txt", dir_ / "hard.txt");
+
+  Logger logger("HardLinks", File("current.txt").c_str());
+  Start(logger);
+  for (const std::string& name : {std::string("hard.txt"), File("hard.txt")}) {
+    const std::string payload = name + '\0';
+    for (const woboActionID action : {Logger::kActionOutputFile, Logger::kActionDuplicate}) {
+      EXPECT_EQ(WOBO_E_MALFORMED, fakevm::ToolAction(logger.GetID(), action, payload.data(), payload.size()))
+          << name;
+    }
+  }
+  EXPECT_EQ(0, logger.print("still here"));
+  EXPECT_EQ("precious", Slurp(outside / "victim.txt"));
+  EXPECT_EQ("still here", Slurp(dir_ / "current.txt"));
+
+  // A name restored after a reset is opened for appending: a hard link is
+  // refused there as well and nothing is appended to the file behind it.
+  Logger restored("HardLinkRestored");
+  std::vector<uint8_t> record(Logger::kPersistentSize, 0);
+  const std::string name = File("hard.txt");
+  std::memcpy(record.data(), name.c_str(), name.size() + 1);
+  woboDataLen size = Logger::kPersistentSize;
+  woboByte* data = record.data();
+  ASSERT_EQ(WOBO_OK, fakevm::Control(restored.GetID(), WOBO_CONTROL_RESTORE, &size, &data));
+  Start(restored);
+  (void)restored.print("appended");
+  EXPECT_EQ("precious", Slurp(outside / "victim.txt"));
+
+  // With its second name gone the file has one link again: it opens and is
+  // truncated as any output file is.
+  fs::remove(dir_ / "hard.txt");
+  fs::create_hard_link(outside / "victim.txt", dir_ / "single.txt");
+  fs::remove(outside / "victim.txt");
+  EXPECT_EQ(WOBO_OK, fakevm::ToolAction(logger.GetID(), Logger::kActionOutputFile, "single.txt", 11));
+  EXPECT_EQ(0, logger.print("new"));
+  EXPECT_EQ("new", Slurp(dir_ / "single.txt"));
 }
 
 // A FIFO or pipe output never holds the logger: without a reader it is
