@@ -13,6 +13,7 @@ constexpr uint8 kPfRequest = 0xEAu;
 constexpr uint8 kPfAck = 0xE8u;
 constexpr uint8 kPfPdu2 = 0xF0u;  // formats from here on carry a group extension
 constexpr uint8 kNotFound = 0xFFu;
+constexpr PduLengthType kIdBytes = 4u;  // the identifier the CAN interface appends
 
 void Report(uint8 service, uint8 error) { (void)Det_ReportError(J1939RM_MODULE_ID, J1939RM_INSTANCE_ID, service, error); }
 
@@ -263,15 +264,18 @@ void J1939Rm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
   }
   const J1939Rm_PduMappingTableType& map = J1939Rm_RxPduMappingTable_acst[RxPduId];
   const uint8 ch = map.RmChannelId_t;
-  // A request is read only whole: 3 data bytes and 4 identifier bytes.
+  // A request is read only whole: 3 data bytes and 4 identifier bytes. The
+  // CAN interface appends the identifier after the frame's data, whatever
+  // the frame's length, so it is read from the end of the PDU.
   const uint8* data = PduInfoPtr->SduDataPtr;
   if (ch >= NumChannels() || data == nullptr || PduInfoPtr->SduLength < J1939RM_REQUEST_PDU_LENGTH) return;
   J1939Rm_MetaDataType m{kNullAddress, kNullAddress, kNullAddress, 0xFFu};
   if (map.PduType_b) {
-    m.SrcAddress_u8 = data[3];
-    m.PduSpecific_u8 = data[4];
-    m.PduFormat_u8 = data[5];
-    m.Priority_u8 = static_cast<uint8>((data[6] >> 2) & 0x07u);
+    const uint8* id = data + (PduInfoPtr->SduLength - kIdBytes);
+    m.SrcAddress_u8 = id[0];
+    m.PduSpecific_u8 = id[1];
+    m.PduFormat_u8 = id[2];
+    m.Priority_u8 = static_cast<uint8>((id[3] >> 2) & 0x07u);
   }
   if (m.SrcAddress_u8 == kNullAddress || m.SrcAddress_u8 == kGlobal) {
     Report(J1939RM_SID_RXINDICATION, J1939RM_E_INVALID_ADDRESS);

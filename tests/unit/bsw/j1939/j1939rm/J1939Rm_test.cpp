@@ -39,11 +39,15 @@ std::string Request(const char* who, uint8 node, uint8 channel, uint32 pgn, uint
   return buf;
 }
 
-// The request PDU as the CAN interface hands it: the requested PGN, then the
-// identifier's source, destination, format and priority byte.
-Bytes RequestPdu(uint32 pgn, uint8 sa = kTester, uint8 da = kNode, uint8 prio = 6u) {
-  return {static_cast<uint8>(pgn), static_cast<uint8>(pgn >> 8), static_cast<uint8>(pgn >> 16), sa, da, 0xEAu,
-          static_cast<uint8>(prio << 2)};
+// The request PDU as the CAN interface hands it: the frame's dlc data bytes
+// (the requested PGN, then 0xFF), then the 29-bit identifier least
+// significant byte first: source, destination, format and priority byte.
+Bytes RequestPdu(uint32 pgn, uint8 sa = kTester, uint8 da = kNode, uint8 prio = 6u, uint8 dlc = 3u) {
+  Bytes pdu = {static_cast<uint8>(pgn), static_cast<uint8>(pgn >> 8), static_cast<uint8>(pgn >> 16)};
+  pdu.resize(dlc, 0xFFu);
+  const uint32 id = (uint32{prio} << 26) | (0xEAu << 16) | (uint32{da} << 8) | sa;
+  for (int i = 0; i < 4; ++i) pdu.push_back(static_cast<uint8>(id >> (8 * i)));
+  return pdu;
 }
 
 Bytes Ack(uint8 code, uint8 address, uint32 pgn, uint8 prioByte = 0x18u) {
@@ -122,6 +126,27 @@ TEST_F(J1939RmTest, OnlineRequestsReachTheUsersOfTheirPgn) {
   }
   EXPECT_TRUE(g_sent.empty());
   EXPECT_EQ(g_det, (std::vector<Det>{{59, 0, 0x42, 0x17}, {59, 0, 0x42, 0x17}}));
+}
+
+TEST_F(J1939RmTest, TheIdentifierIsReadAfterTheDataWhateverTheDlc) {
+  ASSERT_EQ(J1939Rm_SetState(kChannel, 0u, J1939RM_STATE_ONLINE), E_OK);
+  for (const uint8 dlc : {3u, 8u}) {
+    SCOPED_TRACE(testing::Message() << "DLC " << int(dlc));
+    g_calls.clear();
+    g_sent.clear();
+    g_det.clear();
+    Receive(RequestPdu(0x1000u, kTester, kNode, 6u, dlc));
+    Receive(RequestPdu(0xDF00u, 0x22u, 0xFFu, 3u, dlc));
+    Receive(RequestPdu(0xEE00u, 0x33u, 0xFFu, 6u, dlc));
+    Receive(RequestPdu(0xFEDAu, 0x21u, kNode, 7u, dlc));
+    Receive(RequestPdu(0xFECCu, kTester, 0x20u, 6u, dlc));
+    Receive(RequestPdu(0xFECCu, 0xFEu, kNode, 6u, dlc));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Com 61 D4 10 10 18", Request("Dcm", 0, 8, 0xDF00, 0x22, 0xFF, 3),
+                                                 Request("Nm", 0, 8, 0xEE00, 0x33, 0xFF, 6)}));
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0].second, Ack(1u, 0x21u, 0xFEDAu, 0x1Cu));
+    EXPECT_EQ(g_det, (std::vector<Det>{{59, 0, 0x42, 0x17}}));
+  }
 }
 
 TEST_F(J1939RmTest, OfflineNodesGetOnlyClaimRequestsAndRefuseAcknowledgements) {
