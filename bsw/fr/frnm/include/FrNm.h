@@ -23,6 +23,7 @@ Std_ReturnType FrNm_EnableCommunication(NetworkHandleType nmNetworkHandle);
 Std_ReturnType FrNm_GetPduData(NetworkHandleType nmNetworkHandle, uint8* nmPduDataPtr);
 Std_ReturnType FrNm_GetState(NetworkHandleType nmNetworkHandle, Nm_StateType* nmStatePtr, Nm_ModeType* nmModePtr);
 Std_ReturnType FrNm_GetUserData(NetworkHandleType nmNetworkHandle, uint8* nmUserDataPtr);
+void FrNm_GetVersionInfo(Std_VersionInfoType* versioninfo);
 // Called by the CAN interface and the PDU router.
 Std_ReturnType FrNm_Transmit(PduIdType FrNmTxPduId, const PduInfoType* FrNmSduPtr);
 // Called by the FlexRay interface and state manager.

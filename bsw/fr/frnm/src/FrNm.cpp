@@ -26,6 +26,7 @@ constexpr uint8 kSidGetPduData = 8u;
 constexpr uint8 kSidDisableCommunication = 12u;
 constexpr uint8 kSidCheckRemoteSleepInd = 13u;
 constexpr uint8 kSidGetState = 14u;
+constexpr uint8 kSidGetVersionInfo = 15u;
 constexpr uint8 kSidTxConfirmation = 64u;
 constexpr uint8 kSidTriggerTransmit = 65u;
 constexpr uint8 kSidRxIndication = 66u;
@@ -565,6 +566,15 @@ void FrNm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
     r.RxStatus_b = TRUE;
   }
   Nm_PduRxIndication(Net());
+}
+
+// Answered in every state, also before initialisation.
+void FrNm_GetVersionInfo(Std_VersionInfoType* versioninfo) {
+  if (!CheckPointer(versioninfo, kSidGetVersionInfo)) {
+    return;
+  }
+  *versioninfo = Std_VersionInfoType{FRNM_VENDOR_ID, FRNM_MODULE_ID, FRNM_SW_MAJOR_VERSION, FRNM_SW_MINOR_VERSION,
+                                     FRNM_SW_PATCH_VERSION};
 }
 
 void FrNm_TxConfirmation(PduIdType TxPduId) {

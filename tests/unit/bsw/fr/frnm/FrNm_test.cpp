@@ -6,6 +6,7 @@
 // fails the test.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,20 @@ TEST_F(FrNmTest, ServiceErrors) {
   FrNm_SyncLossProc_0();
   EXPECT_EQ(FrNm_NetworkRequest(7u), E_NOT_OK);
   EXPECT_EQ(TakeDets(), (Calls{"32,0,240,1", "32,0,241,1", "32,0,242,1", "32,0,2,1"}));
+  EXPECT_EQ(Take(), Calls{});
+}
+
+TEST_F(FrNmTest, VersionInfoNamesTheModuleAlsoBeforeInit) {
+  FrNm_RamData_s[0].State_e = NM_STATE_UNINIT;
+  Std_VersionInfoType v;
+  std::memset(&v, 0xEE, sizeof v);
+  FrNm_GetVersionInfo(&v);
+  EXPECT_EQ(v.vendorID, 0x7FFFu);
+  EXPECT_EQ(v.moduleID, 32u);
+  EXPECT_EQ((std::vector<int>{v.sw_major_version, v.sw_minor_version, v.sw_patch_version}),
+            (std::vector<int>{3, 0, 0}));
+  FrNm_GetVersionInfo(nullptr);
+  EXPECT_EQ(TakeDets(), Calls{"32,0,15,3"});
   EXPECT_EQ(Take(), Calls{});
 }
 
