@@ -96,6 +96,10 @@ constexpr uint8 kDetApiCopy = 0u;
 constexpr uint8 kDetErrorOverlap = 1u;
 constexpr uint8 kMaxFetches = 2u;
 
+// The groups copied during the current PDU fetch, one bit per group index.
+uint16 g_copiedGroups = 0u;
+static_assert(COMSCL_APPL_NUM_RX_SIGGRPS <= 16u, "one bit per group");
+
 // Fetches one value from Com. Com writes the signal in its configured type;
 // the value passes through a local wide enough for any signal, so that a
 // configuration whose type is wider than the buffer cannot write beyond it.
@@ -144,15 +148,17 @@ bool CopyPdu(const RxPdu& pdu) {
   if (pdu.event != 0u) {
     Dem_ReportErrorStatus(pdu.event, DEM_EVENT_STATUS_PREPASSED);
   }
-  // The group copies run inside the fetch; a torn fetch hands their groups
-  // back, so that they are converted after the next clean fetch and never
-  // meet a PDU without new data.
+  // The group copies run inside the fetch; a torn fetch hands the groups it
+  // copied back, so that they are converted after the next clean fetch and
+  // never meet a PDU without new data. Groups of other PDUs, copied earlier
+  // in the period, are not touched.
   uint8 groupConsumers[COMSCL_APPL_NUM_RX_SIGGRPS];
   uint8 groupFlags[COMSCL_APPL_NUM_RX_SIGGRPS];
   if (pdu.groupCopy != nullptr) {
     std::memcpy(groupConsumers, ComScl_Appl_TransferDataSigGrp_Consumer_au8, sizeof(groupConsumers));
     std::memcpy(groupFlags, ComScl_Appl_RxSigGrpFlags_au8, sizeof(groupFlags));
   }
+  g_copiedGroups = 0u;
   uint8 fetches = 0u;
   bool consistent = false;
   while (!consistent && fetches < kMaxFetches) {
@@ -168,8 +174,13 @@ bool CopyPdu(const RxPdu& pdu) {
     ComScl_Appl_RxPduFlags_au8[i] = static_cast<uint8>(ComScl_Appl_RxPduFlags_au8[i] & ~COMSCL_APPL_FLAG_NEW_VALID);
     if (pdu.groupCopy != nullptr) {
       for (uint8 k = 0u; k < COMSCL_APPL_NUM_RX_SIGGRPS; ++k) {
+        if ((g_copiedGroups & (1u << k)) == 0u) {
+          continue;
+        }
         ComScl_Appl_TransferDataSigGrp_Consumer_au8[k] = groupConsumers[k];
-        ComScl_Appl_RxSigGrpFlags_au8[k] = static_cast<uint8>(groupFlags[k] & ~COMSCL_APPL_FLAG_NEW_VALID);
+        ComScl_Appl_RxSigGrpFlags_au8[k] =
+            static_cast<uint8>((ComScl_Appl_RxSigGrpFlags_au8[k] & ~COMSCL_APPL_FLAG_NEW_VALID) |
+                               (groupFlags[k] & COMSCL_APPL_FLAG_NEW_VALID));
       }
     }
     return false;
@@ -214,6 +225,7 @@ void CopyGroup(uint8 k, Com_SignalGroupIdType groupId, Dem_EventIdType event, co
   }
   ComScl_Appl_RxSigGrpFlags_au8[k] = FlagsAfterCopy(ComScl_Appl_RxSigGrpFlags_au8[k], producer, 0x0Cu);
   ComScl_Appl_TransferDataSigGrp_Consumer_au8[k] = producer;
+  g_copiedGroups = static_cast<uint16>(g_copiedGroups | (1u << k));
 }
 
 #define FIELD(record, member) &record.member, sizeof(record.member)

@@ -34,6 +34,7 @@ std::vector<Com_SignalGroupIdType> g_groups;     // Com_ReceiveSignalGroup calls
 std::vector<Com_SignalIdType> g_shadow;          // Com_ReceiveShadowSignal calls
 std::map<Com_SignalIdType, uint8> g_values;      // what Com hands out
 std::function<void(Com_SignalIdType)> g_onReceive;  // a reception "during" the fetch
+std::function<void(Com_SignalGroupIdType)> g_onGroup;  // the same, during a group fetch
 
 Report Pass(Dem_EventIdType e) { return {e, kPassed, 0u, 0u}; }
 Report Fail(Dem_EventIdType e, uint8 d0, uint8 d1) { return {e, kFailed, d0, d1}; }
@@ -56,6 +57,9 @@ uint8 Com_ReceiveSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
 }
 uint8 Com_ReceiveSignalGroup(Com_SignalGroupIdType SignalGroupId) {
   g_groups.push_back(SignalGroupId);
+  if (g_onGroup) {
+    g_onGroup(SignalGroupId);
+  }
   return E_OK;
 }
 void Com_ReceiveShadowSignal(Com_SignalIdType SignalId, void* SignalDataPtr) {
@@ -151,6 +155,7 @@ class SignalLayer : public ::testing::Test {
     g_shadow.clear();
     g_values.clear();
     g_onReceive = nullptr;
+    g_onGroup = nullptr;
   }
   static uint8 Producer(uint8 i) { return ComScl_Appl_TransferData_Producer_au8[i]; }
 };
@@ -382,6 +387,54 @@ TEST_F(SignalLayer, TornFetchHandsTheGroupBackForTheNextCleanFetch) {
   ComScl_Appl_Scl_Rx_Msg02();
   EXPECT_TRUE(g_detReports.empty());
   EXPECT_EQ(ApplPort_Msg02Sig08Bit, 42);
+}
+
+// Msg02 and its group are copied cleanly; later in the same period another
+// PDU with groups tears. Only the torn PDU's groups are handed back: Msg02's
+// group keeps its new data and is converted with its PDU.
+TEST_F(SignalLayer, TornFetchHandsBackOnlyItsOwnGroups) {
+  const std::array<uint8, 8> array1{0x01, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* torn;
+    std::function<void()> receive;
+    std::vector<uint8> groups;  // the torn PDU's groups
+    bool tearOnGroupFetch;      // Msg25_Array has no signals of its own
+    Com_SignalIdType tearAt;
+  };
+  const Case cases[] = {
+      {"Msg14", [] { Com_RxCbk_Msg14(73, Msg14(1).data()); }, {1}, false, 133},
+      {"Msg25_Array", [&] { Com_RxCbk_Msg25_Array(84, array1.data()); }, {3, 4, 5, 6}, true, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.torn);
+    SetUp();
+    g_values = {{107, 42}};
+    Com_RxCbk_Msg02(61, Msg02(1, 1).data());
+    c.receive();
+    const auto tear = [&c](Com_SignalIdType id) {
+      if (id == c.tearAt) c.receive();
+    };
+    if (c.tearOnGroupFetch) {
+      g_onGroup = tear;
+    } else {
+      g_onReceive = tear;
+    }
+    Rx_Proc_10ms_ComScl_Appl_RxCpy();
+    ASSERT_EQ(g_detReports, (std::vector<std::tuple<uint16, uint8, uint8, uint8>>{{255, 44, 0, 1}}));
+
+    EXPECT_EQ(ComScl_Appl_RxSigGrpFlags_au8[0] & 0x40, 0x40) << "Msg02's group keeps its new data";
+    EXPECT_EQ(ComScl_Appl_TransferDataSigGrp_Consumer_au8[0], ComScl_Appl_TransferDataSigGrp_Producer_au8[0]);
+    for (uint8 k : c.groups) {
+      EXPECT_EQ(ComScl_Appl_RxSigGrpFlags_au8[k] & 0x40, 0) << "group " << int(k);
+      EXPECT_EQ(ComScl_Appl_TransferDataSigGrp_Consumer_au8[k], 0) << "group " << int(k) << " handed back";
+    }
+
+    ApplPort_Msg02Sig08Bit = 0;
+    g_detReports.clear();
+    ComScl_Appl_Scl_Rx_Msg02();
+    EXPECT_TRUE(g_detReports.empty());
+    EXPECT_EQ(ApplPort_Msg02Sig08Bit, 42) << "Msg02's group is converted";
+  }
 }
 
 TEST_F(SignalLayer, GroupCopiedInsideItsPduFetch) {
