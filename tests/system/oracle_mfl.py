@@ -95,6 +95,28 @@ class Elementary(unittest.TestCase):
             if w == 0:
                 self.assertEqual(math.copysign(1, g), math.copysign(1, w), (y, x))
 
+    def test_arc_functions_beyond_the_finite_range(self):
+        # the arc tangent of infinities and of magnitudes up to the largest
+        # float32 is +-pi/2; NaN of either sign stays NaN through the arc
+        # functions and the logarithm (and so through the power)
+        inf = float("inf")
+        table = [("Mfl_ArcTan_f32", np.arctan, [inf, -inf, 3e38, -3e38, 3.4028235e38, -3.4028235e38, 2.1e38,
+                                                2.07e38, 1e30, 2.0**26, -(2.0**26), "nan", "-nan"]),
+                 ("Mfl_ArcSin_f32", np.arcsin, ["nan", "-nan"]),
+                 ("Mfl_ArcCos_f32", np.arccos, ["nan", "-nan"]),
+                 ("Mfl_Log_f32", np.log, ["nan", "-nan"])]
+        calls, want = [], []
+        for name, ref, xs in table:
+            for x in xs:
+                calls.append((name, x if isinstance(x, str) else word(x)))
+                want.append(np.nan if isinstance(x, str) else ref(np.float64(f32(x))))
+        calls += [("Mfl_Pow_f32", "nan", word(2.0)), ("Mfl_Pow_f32", "-nan", word(-0.5))]
+        want += [np.nan, np.nan]
+        got = [answer(a) for a in math_cli.run(calls)]
+        bad = [(c, float(g), float(w)) for c, g, w in zip(calls, got, want)
+               if not (np.isnan(g) if np.isnan(w) else abs(float(g) - w) <= 2e-6)]
+        self.assertEqual(bad, [])
+
     def test_exp_log_pow(self):
         xs = [f32(rng.uniform(-75.99, 75.99)) for _ in range(20000)]
         xs += [f32(rng.uniform(-1, 1) * 10 ** rng.uniform(-40, 0)) for _ in range(2000)]

@@ -157,6 +157,7 @@ static inline float32 Mfl_Prv_Sqrt_f32_Inl(float32 value) {
 
 static inline float32 Mfl_Prv_ArcSin_f32_Inl(float32 value) {
   if (Mfl_Prv_Bits_Inl(value) == 0u) return 0.0f;
+  if (Mfl_Prv_IsNan_Inl(value)) return value;
   float32 sgn = 1.0f, v = value;
   if (value < 0.0f) {
     sgn = -1.0f;
@@ -185,6 +186,10 @@ static inline float32 Mfl_Prv_ArcCos_f32_Inl(float32 value) { return MFL_PI_2 - 
 
 static inline float32 Mfl_Prv_ArcTan_f32_Inl(float32 value) {
   if (Mfl_Prv_Bits_Inl(value) == 0u) return value;
+  if (Mfl_Prv_IsNan_Inl(value)) return value;
+  /* From 2^26 on the arc tangent rounds to pi/2 in float32; the rotation
+   * would overflow x from about 2^127 on (infinities included). */
+  if ((Mfl_Prv_Bits_Inl(value) & 0x7FFFFFFFu) >= 0x4C800000u) return (value < 0.0f) ? -MFL_PI_2 : MFL_PI_2;
   float32 x = 1.0f, w = value, z = 0.0f, p = 1.0f;
   for (int k = 0; k < 23; ++k) {
     const float32 d = (w < 0.0f) ? 1.0f : -1.0f;
@@ -246,6 +251,7 @@ static inline float32 Mfl_Prv_Exp_f32_Inl(float32 value) {
 
 static inline float32 Mfl_Prv_Log_f32_Inl(float32 value) {
   const uint32 bits = Mfl_Prv_Bits_Inl(value);
+  if (Mfl_Prv_IsNan_Inl(value)) return value;
   if (bits == 0u) return Mfl_Prv_Float_Inl(0xFF800000u);  /* +0: -infinity */
   if (bits == 0x7F800000u) return value;                  /* +infinity */
   if (bits < 0x1F800000u) {                                /* below 2^-64: reciprocal would overflow */
