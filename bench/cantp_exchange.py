@@ -9,7 +9,7 @@ per second of ECU time) beside the bound that one frame per 10 ms driver
 period sets (every frame of both messages, flow controls included, 10 ms
 apart), and the wall time the exchange took beside its ECU time.
 
-    VECU_BIN=build/default/bin PYTHONPATH=tests/system bench/cantp_exchange.py [--rounds R]
+    VECU_BIN=build/default/bin PYTHONPATH=tests/system:client/python bench/cantp_exchange.py [--rounds R]
 """
 
 import argparse
@@ -23,7 +23,7 @@ os.environ["VECU_BIN"] = os.path.join(os.environ["VECU_BIN"], "dcm-double")
 from scapy.contrib.cansocket_python_can import PythonCANSocket  # noqa: E402
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket  # noqa: E402
 
-from canbridge import CanBridge, STEP_MS  # noqa: E402
+from vecuclient.canbridge import CanBridge, STEP_MS  # noqa: E402
 from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
 from vecu import ProcessMemory, Vecu  # noqa: E402
 

@@ -4,7 +4,7 @@ simulated seconds per real second, against a process whose client is not
 started.
 
 Two processes run side by side, each on the veth pair of its own test
-network (scripts/vecu_netns.py; run as root). In the first, a manual DHCP
+network (vecuclient.netns; run as root). In the first, a manual DHCP
 request for local address 3 (through gdb, as the network tests make it) gets
 a 2-minute lease (T1 60 s, T2 105 s) from dnsmasq in the peer namespace;
 the clock steps in 10 ms while dnsmasq answers, untimed. Once the client is
@@ -31,9 +31,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+sys.path.insert(0, os.path.join(HERE, "..", "client", "python"))
 
-import vecu_netns  # noqa: E402
+from vecuclient import netns as vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
 from oracle_eth_veth import start_on_veth  # noqa: E402
 from vecu import DirectedClock, ProcessMemory  # noqa: E402

@@ -3,7 +3,7 @@
 (run as root), beside an ICMP echo to the same ECU in the same run.
 
 The ECU runs on its own 1 ms clock in real time (not directed), bound to its
-end of the pair of a test network of its own (scripts/vecu_netns.py, names
+end of the pair of a test network of its own (vecuclient.netns, names
 with this process's id). gdb switches the activation line on (the RTE mode
 switch of port 62) and reads local address 3 until it holds its link-local
 address, then detaches. A tester in the peer namespace (169.254.99.1) sends
@@ -38,10 +38,10 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+sys.path.insert(0, os.path.join(HERE, "..", "client", "python"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
 
-import vecu_netns  # noqa: E402
+from vecuclient import netns as vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
 from oracle_eth_veth import veth_bin  # noqa: E402
 from vecu import ProcessMemory, Vecu  # noqa: E402

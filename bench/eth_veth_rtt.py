@@ -19,10 +19,10 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+sys.path.insert(0, os.path.join(HERE, "..", "client", "python"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
 
-import vecu_netns  # noqa: E402
+from vecuclient import netns as vecu_netns  # noqa: E402
 from oracle_eth_veth import veth_bin  # noqa: E402
 from vecu import EventReceiver, LinkError, RTVECU_EVENT, Vecu  # noqa: E402
 

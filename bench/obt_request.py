@@ -24,8 +24,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
+sys.path.insert(0, os.path.join(HERE, "..", "client", "python"))
 
-from obt_client import ObtClient, GET_STATUS, SET_STATUS  # noqa: E402
+from vecuclient.obt import ObtClient, GET_STATUS, SET_STATUS  # noqa: E402
 from vecu import DirectedClock, Vecu  # noqa: E402
 
 

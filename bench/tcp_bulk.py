@@ -27,10 +27,10 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+sys.path.insert(0, os.path.join(HERE, "..", "client", "python"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "system"))
 
-import vecu_netns  # noqa: E402
+from vecuclient import netns as vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
 from vecu import Vecu  # noqa: E402
 

@@ -11,7 +11,7 @@ import unittest
 
 import can
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
 from vecu import start_vecu
 

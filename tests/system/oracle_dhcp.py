@@ -1,5 +1,5 @@
 """The DHCP client in the running process on the veth pair of a test network
-(scripts/vecu_netns.py; run as root), clock directed.
+(vecuclient.netns; run as root), clock directed.
 
 dnsmasq (--no-ping, --log-dhcp) in the peer namespace serves 160.48.199.150
 to .160 of the untagged link's subnet with 2-minute leases (T1 10 s, T2

@@ -1,5 +1,5 @@
 """DHCP offers the client must ignore, from a server written on scapy in the
-peer namespace of a test network (scripts/vecu_netns.py; run as root), clock
+peer namespace of a test network (vecuclient.netns; run as root), clock
 directed.
 
 A manual DHCP request for local address 3 (static 160.48.199.30, network 1)

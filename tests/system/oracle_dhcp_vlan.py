@@ -1,5 +1,5 @@
 """DHCP client 1 (local address 4, network 3 = VLAN 1) in the running process
-on the veth pair of a test network (scripts/vecu_netns.py; run as root),
+on the veth pair of a test network (vecuclient.netns; run as root),
 clock directed. The peer's VLAN 1 is a TAP joined to the peer end by the
 network helper's relay; dnsmasq serves 10.1.0.50 to .60 on it. Network 3
 comes up through the communication manager (communication allowed on

@@ -1,5 +1,5 @@
 """DoIP on UDP in the running process on the veth pair of a test network
-(scripts/vecu_netns.py; run as root), clock directed.
+(vecuclient.netns; run as root), clock directed.
 
 The peer end carries 169.254.99.1/16 (the testers) and 160.48.199.200/16.
 Until the activation line is switched on (the RTE mode switch of port 62,

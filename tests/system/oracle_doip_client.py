@@ -1,5 +1,5 @@
 """The DoIP test client (client 16) and the DoIP test component in the
-running process on the veth pair of a test network (scripts/vecu_netns.py;
+running process on the veth pair of a test network (vecuclient.netns;
 run as root), clock directed.
 
 The tool starts test case 0 with [16, 1, 1] over the on-board test device:
@@ -19,7 +19,7 @@ import unittest
 
 from scapy.contrib.automotive.doip import DoIP
 
-from obt_client import ObtClient
+from vecuclient.obt import ObtClient
 from oracle_doip_tcp import Tester, diag
 from oracle_eth_veth import set_up_on_veth
 

@@ -1,5 +1,5 @@
 """DoIP on TCP in the running process on the veth pair of a test network
-(scripts/vecu_netns.py; run as root), clock directed.
+(vecuclient.netns; run as root), clock directed.
 
 The peer end carries 169.254.4.16/16 (the tester the socket adaptor's
 socket connection 0 takes, DoIP connection 3) and 169.254.4.17/16 (a tester

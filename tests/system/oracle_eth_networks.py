@@ -1,5 +1,5 @@
 """The Ethernet networks in the running process on the veth pair of a test
-network (scripts/vecu_netns.py; run as root), clock directed, gdb watching
+network (vecuclient.netns; run as root), clock directed, gdb watching
 the functions named below.
 
 The communication manager asks for channels 5 and 6 at start-up (and service

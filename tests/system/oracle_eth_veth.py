@@ -1,6 +1,6 @@
 """The Ethernet controller bound to a host interface: one end of a veth pair
 whose other end lives in a peer namespace, both created and deleted by this
-test (scripts/vecu_netns.py; run as root). The test process and the ECU
+test (vecuclient.netns; run as root). The test process and the ECU
 share the ECU's namespace; tshark and scapy, the independent peers, run in
 the peer namespace.
 
@@ -15,24 +15,19 @@ The other network tests and the benches take their set-up from here
 (set_up_on_veth, veth_network, start_ecu_on_veth, veth_bin).
 """
 
-import contextlib
-import os
 import queue
 import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from vecu import DirectedClock, EventReceiver, RTVECU_EVENT, bin_dir, start_vecu  # noqa: E402
+from gdbcall import Gdb
+from vecu import DirectedClock, EventReceiver, RTVECU_EVENT, start_vecu
+from vecuclient import netns as vecu_netns
+from vecuclient.veth import vecu_bin, veth_bin, veth_bin_folder  # noqa: F401
 
 CTRL = "EthCtrlConfig_0"
 EV_TX, EV_RX, EV_PHYS_ADDR = 3, 4, 5
@@ -163,51 +158,6 @@ class Capture:
                 self.proc.kill()
                 self.proc.wait()
         self.proc.stdout.close()
-
-
-MAPPING = "# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10\n"
-
-
-def veth_bin_folder(prefix="vecu-eth-"):
-    """A new temporary folder with copies of the executable and its library
-    (from VECU_BIN) and the mapping file beside them that binds hardware id 0
-    to the ECU's veth end. The caller removes it."""
-    folder = tempfile.mkdtemp(prefix=prefix)
-    try:
-        for name in ("vecu", "libwoboVM.so"):
-            shutil.copy2(os.path.join(bin_dir(), name), folder)
-        with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
-            f.write(MAPPING)
-    except BaseException:
-        shutil.rmtree(folder, True)
-        raise
-    return folder
-
-
-@contextlib.contextmanager
-def vecu_bin(folder):
-    """VECU_BIN set to folder for the time of the block."""
-    saved = os.environ.get("VECU_BIN")
-    os.environ["VECU_BIN"] = folder
-    try:
-        yield folder
-    finally:
-        if saved is None:
-            del os.environ["VECU_BIN"]
-        else:
-            os.environ["VECU_BIN"] = saved
-
-
-@contextlib.contextmanager
-def veth_bin(prefix="vecu-eth-"):
-    """VECU_BIN set to a veth_bin_folder for the time of the block, which
-    removes the folder at its end (for processes started and ended within)."""
-    folder = veth_bin_folder(prefix)
-    try:
-        with vecu_bin(folder):
-            yield folder
-    finally:
-        shutil.rmtree(folder, True)
 
 
 def start_on_veth(owner):

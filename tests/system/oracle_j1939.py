@@ -22,7 +22,7 @@ import unittest
 
 import can
 
-from canbridge import EXTENDED, CanBridge, SocketCanPcap
+from vecuclient.canbridge import EXTENDED, CanBridge, SocketCanPcap
 from gdbcall import Gdb, pdu_info
 from vecu import start_vecu
 

@@ -1,5 +1,5 @@
 """Link-local addressing in the running process on the veth pair of a test
-network (scripts/vecu_netns.py; run as root), clock directed.
+network (vecuclient.netns; run as root), clock directed.
 
 The ECU's MAC 02:00:00:00:2a:10 gives the first candidate 169.254.17.42 and
 a first probe R mod 100 = 98 calls after the candidate. A manual request for

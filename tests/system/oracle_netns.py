@@ -1,20 +1,16 @@
-"""The network-namespace helper of the Ethernet tests (scripts/vecu_netns.py):
+"""The network-namespace helper of the Ethernet tests (vecuclient.netns):
 the two namespaces and their veth pair as the tests rely on them, a VLAN
 peer's TAP joined to the peer end by the relay (frames tagged by scapy's
 Dot1Q on the ECU's end arrive untagged on the TAP, and the TAP's frames
 arrive tagged), and nothing left behind."""
 
-import os
 import socket
 import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from scapy.all import ARP, Dot1Q, Ether, Raw  # noqa: E402
+from vecuclient import netns as vecu_netns
+from scapy.all import ARP, Dot1Q, Ether, Raw
 
 ETH_P_ALL = 3
 

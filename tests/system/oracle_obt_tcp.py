@@ -1,6 +1,6 @@
 """Test case 14 (TCP signal exchange) in the running process, started through
 the on-board test device, with Linux's TCP as the peer on VLAN 82 of a test
-network (scripts/vecu_netns.py's relay, set up as oracle_tcp_vlan does; run
+network (vecuclient.netns's relay, set up as oracle_tcp_vlan does; run
 as root), clock directed.
 
 Tests 12 and 13 first bring communication user 16 (network 0, VLAN 82) to
@@ -13,20 +13,15 @@ to 160.48.199.16:6858 connects to the ECU's server at 160.48.199.30:6858
 200 bytes it sent last are 0 to 199.
 """
 
-import os
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from obt_client import ObtClient  # noqa: E402
-from oracle_eth_veth import start_ecu_on_veth, veth_network  # noqa: E402
-from oracle_tcp import PEER_WAIT, STEP, Lines  # noqa: E402
-from test_obt_wo_rte import FAILED, PASSED, run_case  # noqa: E402
+from vecuclient import netns as vecu_netns
+from vecuclient.obt import ObtClient
+from oracle_eth_veth import start_ecu_on_veth, veth_network
+from oracle_tcp import PEER_WAIT, STEP, Lines
+from test_obt_wo_rte import FAILED, PASSED, run_case
 
 VLAN = 82
 PEER = "160.48.199.16"

@@ -1,5 +1,5 @@
 """Service discovery in the running process on the veth pair of a test
-network (scripts/vecu_netns.py; run as root), clock directed.
+network (vecuclient.netns; run as root), clock directed.
 
 The peer gets VLAN 3 (a TAP joined by the helper's VLAN relay) with
 10.3.0.50/16; the ECU's 10.3.0.16 comes up there at start-up and its four
@@ -14,23 +14,18 @@ servers at that moment), the destinations it sends to and the subscriber
 slots it disables; the verdicts are taken from those.
 """
 
-import os
 import queue
 import subprocess
-import sys
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import ECU_MAC, MARKER_TYPE, Capture, start_ecu_on_veth, veth_network  # noqa: E402
-from scapy.contrib.automotive.someip import (  # noqa: E402
+from vecuclient import netns as vecu_netns
+from gdbcall import Gdb
+from oracle_eth_veth import ECU_MAC, MARKER_TYPE, Capture, start_ecu_on_veth, veth_network
+from scapy.contrib.automotive.someip import (
     SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint, SOMEIP)
-from vecu import ProcessMemory  # noqa: E402
+from vecu import ProcessMemory
 
 ECU_IP = "10.3.0.16"
 PEER_IP = "10.3.0.50"

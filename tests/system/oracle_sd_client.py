@@ -1,5 +1,5 @@
 """Service discovery's client side in the running process on the veth pair of
-a test network (scripts/vecu_netns.py; run as root), clock directed.
+a test network (vecuclient.netns; run as root), clock directed.
 
 The peer gets VLAN 3 (a TAP joined by the helper's VLAN relay) with
 10.3.0.50/16 and plays the server of the searched services: scapy's
@@ -18,22 +18,17 @@ The tests share one process and run in order; each starts from the state
 the one before left.
 """
 
-import os
 import socket
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_ecu_on_veth, veth_network  # noqa: E402
-from oracle_sd import ECU_IP, MCAST, PEER_IP, SD_PORT, SdCapture  # noqa: E402
-from scapy.contrib.automotive.someip import (  # noqa: E402
+from vecuclient import netns as vecu_netns
+from gdbcall import Gdb
+from oracle_eth_veth import start_ecu_on_veth, veth_network
+from oracle_sd import ECU_IP, MCAST, PEER_IP, SD_PORT, SdCapture
+from scapy.contrib.automotive.someip import (
     SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint, SDOption_IP4_Multicast, SOMEIP)
-from vecu import ProcessMemory  # noqa: E402
+from vecu import ProcessMemory
 
 ECU_MAC = "02:00:00:00:2a:10"
 ETH_P_ALL = 0x0003

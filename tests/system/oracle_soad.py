@@ -1,5 +1,5 @@
 """The socket adaptor in the running process on the veth pair of a test
-network (scripts/vecu_netns.py; run as root), clock directed.
+network (vecuclient.netns; run as root), clock directed.
 
 The peer end carries 160.48.199.200/16 and 160.48.199.2/16; at start-up the
 ECU's local address 3 (160.48.199.30) comes up and the adaptor's automatic

@@ -1,5 +1,5 @@
 """TCP of the TCP/IP stack in the running process, with Linux's TCP as the
-peer, on the veth pair of a test network (scripts/vecu_netns.py; run as
+peer, on the veth pair of a test network (vecuclient.netns; run as
 root), clock directed.
 
 The peer end carries 160.48.199.100/16 with transmit checksum offload, TSO
@@ -22,19 +22,15 @@ import queue
 import re
 import socket
 import subprocess
-import sys
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from gdbcall import Gdb  # noqa: E402
-from oracle_eth_veth import start_ecu_on_veth, veth_network  # noqa: E402
-from oracle_tcpip import ECU_MAC, WireCapture, from_ecu  # noqa: E402
-from scapy.all import IP, TCP, Ether, Raw  # noqa: E402
+from vecuclient import netns as vecu_netns
+from gdbcall import Gdb
+from oracle_eth_veth import start_ecu_on_veth, veth_network
+from oracle_tcpip import ECU_MAC, WireCapture, from_ecu
+from scapy.all import IP, TCP, Ether, Raw
 
 PEER_IP = "160.48.199.100"
 ADDR3 = "160.48.199.30"

@@ -1,5 +1,5 @@
 """A hostile peer against the ECU's TCP listeners, on the veth pair of a test
-network (scripts/vecu_netns.py; run as root), clock directed.
+network (vecuclient.netns; run as root), clock directed.
 
 scapy builds forged segments in the test process; a small sender in the peer
 namespace puts them on the wire as they are (a raw packet socket), so their

@@ -1,6 +1,6 @@
 """TCP on VLAN 82 (network 0, local address 0 = 160.48.199.30/25) in the
 running process, with Linux's TCP as the peer on the VLAN 82 TAP of a test
-network (scripts/vecu_netns.py; run as root), clock directed.
+network (vecuclient.netns; run as root), clock directed.
 
 The peer's VLAN 82 is a TAP joined to the peer end by the network helper's
 relay (the kernel has no 802.1Q); it carries 160.48.199.16/25, the untagged
@@ -16,22 +16,17 @@ from 160.48.199.16:6858 and hands what it receives to
 PduR_SoAdIfRxIndication(30). tshark decodes every frame on the tagged end.
 """
 
-import os
 import random
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(__file__), "..", "..")),
-                                "scripts"))
-
-import vecu_netns  # noqa: E402
-from oracle_eth_veth import start_ecu_on_veth, veth_network  # noqa: E402
-from oracle_tcp import (PEER_WAIT, STEP, Lines, NftDrop, RawPeer, TcpCapture, flags, listening,  # noqa: E402
+from vecuclient import netns as vecu_netns
+from oracle_eth_veth import start_ecu_on_veth, veth_network
+from oracle_tcp import (PEER_WAIT, STEP, Lines, NftDrop, RawPeer, TcpCapture, flags, listening,
                         watch_intake)
-from oracle_tcpip import from_ecu  # noqa: E402
-from scapy.all import IP, TCP, Dot1Q, Raw  # noqa: E402
+from oracle_tcpip import from_ecu
+from scapy.all import IP, TCP, Dot1Q, Raw
 
 VLAN = 82
 PEER = "160.48.199.16"

@@ -1,5 +1,5 @@
 """UDP sockets of the TCP/IP stack in the running process, on the veth pair
-of a test network (scripts/vecu_netns.py; run as root), clock directed.
+of a test network (vecuclient.netns; run as root), clock directed.
 
 The peer end carries 160.48.199.100/16; at start-up networks 1 (untagged,
 local address 3, 160.48.199.30/16) and 2 (VLAN 73, local address 1 and the

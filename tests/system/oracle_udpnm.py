@@ -1,5 +1,5 @@
 """UDP network management in the running process on the veth pair of a test
-network (scripts/vecu_netns.py; run as root), clock directed.
+network (vecuclient.netns; run as root), clock directed.
 
 The peer end carries 160.48.199.85/16, the NM PDU's remote; at start-up the
 ECU's local address 3 (160.48.199.30) comes up, the socket adaptor opens the

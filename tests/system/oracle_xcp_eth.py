@@ -1,5 +1,5 @@
 """XCP on Ethernet in the running process, on the veth pair of a test network
-(scripts/vecu_netns.py; run as root), clock directed.
+(vecuclient.netns; run as root), clock directed.
 
 The peer end carries 160.48.199.100/16 and 160.48.199.101/16, the addresses
 of two masters. At start-up the ECU's local address 3 (160.48.199.30,

@@ -348,7 +348,7 @@ class XcpHostileSequenceTest(unittest.TestCase):
 
     def test_set_daq_ptr_after_refused_allocations_is_answered_out_of_range(self):
         import can
-        from canbridge import CanBridge
+        from vecuclient.canbridge import CanBridge
         from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state
 
         ecu = start_vecu(self)

@@ -6,8 +6,8 @@ import functools
 import operator
 import unittest
 
-from canbridge import CanBridge
-from obt_client import ObtClient
+from vecuclient.canbridge import CanBridge
+from vecuclient.obt import ObtClient
 from vecu import start_vecu
 
 CLIENT = 2

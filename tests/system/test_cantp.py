@@ -24,7 +24,7 @@ import can  # noqa: E402
 from scapy.contrib.cansocket_python_can import PythonCANSocket  # noqa: E402
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket  # noqa: E402
 
-from canbridge import CanBridge  # noqa: E402
+from vecuclient.canbridge import CanBridge  # noqa: E402
 from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, Gdb, canif_state  # noqa: E402
 from vecu import ProcessMemory, start_vecu  # noqa: E402
 

@@ -17,7 +17,7 @@ from functools import reduce
 
 from crccheck.crc import Crc8Autosar
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from vecu import start_vecu, symbols, wait_for_line
 
 with warnings.catch_warnings():

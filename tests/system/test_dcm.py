@@ -17,7 +17,7 @@ import zlib
 import can
 from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_ER, UDS_NR, UDS_TP
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from vecu import start_vecu
 
 TSHARK = shutil.which("tshark")

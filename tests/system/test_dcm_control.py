@@ -9,7 +9,7 @@ import unittest
 
 from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_RC, UDS_RCPR, UDS_TP
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb, dem_reports, watch_dem_reports
 from test_dcm_seca_memory import Tester
 from vecu import ProcessMemory, start_vecu

@@ -15,7 +15,7 @@ from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_ER, UDS_NR, UDS_RDBI,
 from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
 from vecu import ProcessMemory, start_vecu
 

@@ -19,7 +19,7 @@ from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_TP
 from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
 from test_dcm_seca_memory import Tester
 from vecu import start_vecu

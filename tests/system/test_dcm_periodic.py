@@ -8,7 +8,7 @@ import unittest
 
 from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_RDBPI, UDS_RDBPIPR, UDS_TP
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from test_dcm_seca_memory import Tester
 from vecu import start_vecu
 

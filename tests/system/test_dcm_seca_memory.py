@@ -23,7 +23,7 @@ from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_NR, UDS_SA, UDS_SAPR,
 from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from vecu import ProcessMemory, bin_dir, start_vecu
 
 TSHARK = shutil.which("tshark")

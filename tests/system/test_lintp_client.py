@@ -11,7 +11,7 @@ failed after its first frame.
 import unittest
 
 from gdbcall import Gdb
-from obt_client import ObtClient
+from vecuclient.obt import ObtClient
 from vecu import DirectedCase
 
 CLIENT = 14

@@ -10,7 +10,7 @@ test_obt_wo_rte.py).
 
 import unittest
 
-from obt_client import ObtClient, SIZE, PENDING, ANSWERED, QUEUED, STOPPED
+from vecuclient.obt import ObtClient, SIZE, PENDING, ANSWERED, QUEUED, STOPPED
 from vecu import DirectedCase, start_vecu
 
 SET_BUFFER, SET_STATUS = 1, 2

@@ -22,8 +22,8 @@ from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_RC, UDS_RDBI, UDS_SA
 from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 
-from canbridge import CanBridge
-from obt_client import ObtClient
+from vecuclient.canbridge import CanBridge
+from vecuclient.obt import ObtClient
 from vecu import ProcessMemory, start_vecu, wait_for_line
 
 LOOP_RX = (0x7E1, 0x7E2)     # loop-back receptions on CanController_0 and _1

@@ -26,9 +26,9 @@ import unittest
 
 import can
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb, pdu_info, print_soad_transmissions, soad_transmissions
-from obt_client import ObtClient
+from vecuclient.obt import ObtClient
 from vecu import DirectedClock, ProcessMemory, Vecu, start_vecu
 
 ETH, NVM, IPDUM, SD, GTS = 12, 3, 15, 17, 19

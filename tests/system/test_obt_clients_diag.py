@@ -14,9 +14,9 @@ import unittest
 
 from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_TP
 
-from canbridge import CanBridge
+from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
-from obt_client import ObtClient
+from vecuclient.obt import ObtClient
 from test_dcm_seca_memory import Tester
 from vecu import ProcessMemory, start_vecu
 

@@ -23,8 +23,8 @@ import can
 from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 
-from canbridge import CanBridge
-from obt_client import QUEUED, ObtClient
+from vecuclient.canbridge import CanBridge
+from vecuclient.obt import QUEUED, ObtClient
 from vecu import DirectedClock, ProcessMemory, start_vecu, symbols, wait_for_line
 
 PASSED, FAILED = 1, 2

@@ -22,7 +22,7 @@ from scapy.contrib.automotive.xcp.cto_commands_master import (  # noqa: E402
     SetDaqPtr, SetMta, ShortDownload, ShortUpload, StartStopDaqList, StartStopSynch, Upload, WriteDaq)
 from scapy.contrib.automotive.xcp.xcp import CTORequest, XCPOnCAN  # noqa: E402
 
-from canbridge import CanBridge  # noqa: E402
+from vecuclient.canbridge import CanBridge  # noqa: E402
 from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
 from vecu import ProcessMemory, start_vecu, symbols  # noqa: E402
 

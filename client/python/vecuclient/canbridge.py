@@ -62,7 +62,7 @@ import time
 
 import can
 
-from vecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame, start_vecu
+from .ecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame, start_vecu
 
 CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
 EXTENDED = 0x80000000
@@ -112,7 +112,7 @@ class SocketCanPcap:
 
 
 class CanBridge:
-    """See the module text. `ecu` is a started vecu.Vecu."""
+    """See the module text. `ecu` is a started vecuclient.ecu.Vecu."""
 
     def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS):
         self.paced = paced

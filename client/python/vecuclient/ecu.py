@@ -1,4 +1,4 @@
-"""Harness and tool-side client for the virtual ECU process.
+"""Starter and tool-side client for the virtual ECU process.
 
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
@@ -24,12 +24,6 @@ import subprocess
 import tempfile
 import time
 import unittest
-
-# Shortly before ctest's time-out ends a hanging test (without a word), the
-# stacks of its threads go to standard error.
-if os.environ.get("VECU_TEST_TIMEOUT"):
-    import faulthandler
-    faulthandler.dump_traceback_later(max(float(os.environ["VECU_TEST_TIMEOUT"]) - 15, 1))
 
 ECU_MAGIC = 0x694A
 SERVER_MAGIC = 0x6949
@@ -404,7 +398,8 @@ if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
     signal.signal(signal.SIGTERM, _end_on_sigterm)
 
 
-_SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# client/python/vecuclient/ecu.py -> the repository root.
+_SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
 
 def bin_dir():
@@ -650,47 +645,6 @@ def start_vecu(owner=None, *args, **kwargs):
     return ecu.start()
 
 
-class DirectedCase(unittest.TestCase):
-    """Tests that share one process per class: cls.ecu and cls.link, the
-    clock (cls.clock, driven with ticks()) and the process's memory
-    (cls.memory, writable when WRITABLE), all ending with the class. The
-    first tick of setUpClass leaves automatic mode; with DIRECTED_START the
-    process starts in directed mode and never runs an automatic tick."""
-
-    WRITABLE = False
-    DIRECTED_START = False
-
-    @classmethod
-    def setUpClass(cls):
-        cls.start_process()
-        cls.ticks(1)
-
-    @classmethod
-    def start_process(cls):
-        cls.ecu = start_vecu(cls, directed=cls.DIRECTED_START)
-        cls.link = cls.ecu.link
-        cls.clock = DirectedClock(cls.link)
-        cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=cls.WRITABLE)
-        cls.addClassCleanup(cls.memory.close)
-
-    @classmethod
-    def ticks(cls, n):
-        cls.clock.ticks(n)
-
-
-def wait_for_line(path, timeout=10.0):
-    """The text of a file once it ends in a newline (as a port file is written)."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if os.path.exists(path):
-            with open(path, encoding="ascii") as f:
-                text = f.read()
-            if text.endswith("\n"):
-                return text
-        time.sleep(0.02)
-    raise AssertionError(f"{path} did not appear")
-
-
 class DirectedClock:
     """The "SystemClock" device driven by the tool. The first directed tick
     leaves automatic mode; from then on time moves only with directed ticks.
@@ -731,60 +685,6 @@ class DirectedClock:
             n -= step
             if n <= 0:
                 return
-
-
-class WorkerSends:
-    """The frames the CAN driver handed to the controllers' workers (their
-    "Write" events with result OK) and not yet reported sent ("Tx"). The
-    workers send on their own threads, in host time, so a directed request
-    can answer with a frame still unsent and the next request's ticks run
-    with the frame late by as many milliseconds as the host was late: a
-    transmission deadline expires. A test that calls wait() after each
-    request of at most 10 ticks (one pass of the driver's 10 ms write task)
-    has every frame of a request confirmed at the next write pass, as a bus
-    would have it, on any host. Subscribe before the first frame is written
-    (a process started directed): a report seen without its write would
-    leave the count wrong."""
-
-    EV_WRITE, EV_TX = 3, 4
-    WRITE_OK = 1
-    TIMEOUT = 60.0  # only ends a test whose worker hangs
-
-    def __init__(self, link, devs):
-        self.link = link
-        self.unsent = 0
-        self.events = EventReceiver()
-        for dev in devs:
-            for event in (self.EV_TX, self.EV_WRITE):  # reports first: no report of a seen write is missed
-                if link.subscribe(self.events.port, dev, event) != 0:
-                    self.events.close()
-                    raise LinkError("subscribing to the controllers' events failed")
-
-    def close(self):
-        self.events.close()
-
-    def _take(self, timeout):
-        """Reads one event; False when none came in time."""
-        try:
-            msg = self.events.read(timeout if self.events.stream else max(timeout, 5.0))
-        except LinkError:
-            return False
-        if msg.id == self.EV_WRITE and struct.unpack_from("<2I", msg.data)[1] == self.WRITE_OK:
-            self.unsent += 1
-        elif msg.id == self.EV_TX:
-            self.unsent -= 1
-        return True
-
-    def wait(self):
-        """Returns once every frame written so far has been reported sent."""
-        self.link.echo()  # the server pushes every event queued before it answers: all writes of the request
-        while self._take(0.002):
-            pass
-        deadline = time.monotonic() + self.TIMEOUT
-        while self.unsent > 0:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"the controllers' workers did not send {self.unsent} frames")
-            self._take(0.05)
 
 
 @functools.lru_cache(maxsize=None)

@@ -30,8 +30,8 @@ namespaces "vecu<pid>e" and "vecu<pid>p", veth ends "ve<pid>e" and
 
 Use from a test:
 
-    import vecu_netns
-    net = vecu_netns.TestNetwork()      # names only
+    from vecuclient import netns
+    net = netns.TestNetwork()           # names only
     net.create()                        # namespaces, veth pair, addresses
     net.enter()                         # this process moves into the ECU namespace
     ...                                 # start the ECU, sockets, ...
@@ -44,7 +44,7 @@ Use from a test:
 
 `TestNetwork` is also a context manager (create and enter, then close).
 `cleanup_stale()` deletes the namespaces of test processes that no longer
-run. From the shell: `vecu_netns.py cleanup`.
+run. From the shell: `python3 client/python/vecuclient/netns.py cleanup`.
 """
 
 import ctypes

@@ -5,8 +5,16 @@ answer from the same buffer.
 
 The ECU serves a request in its 10 ms task, so with the clock directed each
 poll first runs one 10 ms pass (ten ticks, returning once their work is
-done); `request` fails when no answer came within `passes` passes.
+done); `request` fails when no answer came within `passes` passes. Without
+a clock (the ECU on its own 1 ms clock) each poll follows a wait of about
+one pass, and `request` fails when no answer came within `timeout` seconds.
+
+    obt = ObtClient(ecu.link, DirectedClock(ecu.link))   # directed
+    obt = ObtClient(ecu.link)                            # on its own clock
+    answer = obt.start(0, [16, 1, 1])                    # [5, 0x71, 1, 0, 0, ...]
 """
+
+import time
 
 DEVICE = "kvo_CObt_Device_0"
 SET_BUFFER, SET_STATUS = 1, 2  # actions
@@ -25,10 +33,11 @@ class ObtError(AssertionError):
 
 class ObtClient:
 
-    def __init__(self, link, clock, pass_ticks=10):
+    def __init__(self, link, clock=None, pass_ticks=10, timeout=30.0):
         self.link = link
         self.clock = clock
         self.pass_ticks = pass_ticks
+        self.timeout = timeout
         self.dev = link.device_id(DEVICE)
 
     def write_buffer(self, data):
@@ -57,12 +66,23 @@ class ObtClient:
         return bytes(data)
 
     def run_pass(self):
-        self.clock.ticks(self.pass_ticks)
+        """One 10 ms pass: directed, its ticks; on the ECU's own clock, about as long a wait."""
+        if self.clock is None:
+            time.sleep(self.pass_ticks / 1000)
+        else:
+            self.clock.ticks(self.pass_ticks)
 
     def request(self, data, passes=1):
         """The 23-byte answer to a request (zero-padded to 23 bytes)."""
         self.write_buffer(data)
         self.set_status(PENDING)
+        if self.clock is None:
+            deadline = time.monotonic() + self.timeout
+            while time.monotonic() < deadline:
+                self.run_pass()
+                if self.status() == ANSWERED:
+                    return self.buffer()
+            raise ObtError(f"no answer to {bytes(data).hex()} within {self.timeout} s")
         for _ in range(passes):
             self.run_pass()
             if self.status() == ANSWERED:

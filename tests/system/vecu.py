@@ -1,0 +1,127 @@
+"""The test side of the harness: everything of vecuclient.ecu (the starter,
+the tool link, the directed clock, the process's memory) under the name the
+tests import, plus what only tests use: DirectedCase, WorkerSends,
+wait_for_line, and the stack dump of a test that hangs.
+"""
+
+import os
+import struct
+import sys
+import time
+import unittest
+
+# Scripts that put only this folder on the path (the benches) find the package beside it.
+try:
+    import vecuclient  # noqa: F401  (on the path already)
+except ImportError:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "client", "python"))
+
+from vecuclient.ecu import *  # noqa: E402,F401,F403
+from vecuclient.ecu import (_as_bytes, _Stream, DirectedClock, EventReceiver, LinkError,  # noqa: E402,F401
+                            ProcessMemory, die_with_test, start_vecu)
+
+# Shortly before ctest's time-out ends a hanging test (without a word), the
+# stacks of its threads go to standard error.
+if os.environ.get("VECU_TEST_TIMEOUT"):
+    import faulthandler
+    faulthandler.dump_traceback_later(max(float(os.environ["VECU_TEST_TIMEOUT"]) - 15, 1))
+
+
+
+class DirectedCase(unittest.TestCase):
+    """Tests that share one process per class: cls.ecu and cls.link, the
+    clock (cls.clock, driven with ticks()) and the process's memory
+    (cls.memory, writable when WRITABLE), all ending with the class. The
+    first tick of setUpClass leaves automatic mode; with DIRECTED_START the
+    process starts in directed mode and never runs an automatic tick."""
+
+    WRITABLE = False
+    DIRECTED_START = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.start_process()
+        cls.ticks(1)
+
+    @classmethod
+    def start_process(cls):
+        cls.ecu = start_vecu(cls, directed=cls.DIRECTED_START)
+        cls.link = cls.ecu.link
+        cls.clock = DirectedClock(cls.link)
+        cls.memory = ProcessMemory(cls.ecu.proc.pid, writable=cls.WRITABLE)
+        cls.addClassCleanup(cls.memory.close)
+
+    @classmethod
+    def ticks(cls, n):
+        cls.clock.ticks(n)
+
+
+def wait_for_line(path, timeout=10.0):
+    """The text of a file once it ends in a newline (as a port file is written)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path, encoding="ascii") as f:
+                text = f.read()
+            if text.endswith("\n"):
+                return text
+        time.sleep(0.02)
+    raise AssertionError(f"{path} did not appear")
+
+
+
+
+class WorkerSends:
+    """The frames the CAN driver handed to the controllers' workers (their
+    "Write" events with result OK) and not yet reported sent ("Tx"). The
+    workers send on their own threads, in host time, so a directed request
+    can answer with a frame still unsent and the next request's ticks run
+    with the frame late by as many milliseconds as the host was late: a
+    transmission deadline expires. A test that calls wait() after each
+    request of at most 10 ticks (one pass of the driver's 10 ms write task)
+    has every frame of a request confirmed at the next write pass, as a bus
+    would have it, on any host. Subscribe before the first frame is written
+    (a process started directed): a report seen without its write would
+    leave the count wrong."""
+
+    EV_WRITE, EV_TX = 3, 4
+    WRITE_OK = 1
+    TIMEOUT = 60.0  # only ends a test whose worker hangs
+
+    def __init__(self, link, devs):
+        self.link = link
+        self.unsent = 0
+        self.events = EventReceiver()
+        for dev in devs:
+            for event in (self.EV_TX, self.EV_WRITE):  # reports first: no report of a seen write is missed
+                if link.subscribe(self.events.port, dev, event) != 0:
+                    self.events.close()
+                    raise LinkError("subscribing to the controllers' events failed")
+
+    def close(self):
+        self.events.close()
+
+    def _take(self, timeout):
+        """Reads one event; False when none came in time."""
+        try:
+            msg = self.events.read(timeout if self.events.stream else max(timeout, 5.0))
+        except LinkError:
+            return False
+        if msg.id == self.EV_WRITE and struct.unpack_from("<2I", msg.data)[1] == self.WRITE_OK:
+            self.unsent += 1
+        elif msg.id == self.EV_TX:
+            self.unsent -= 1
+        return True
+
+    def wait(self):
+        """Returns once every frame written so far has been reported sent."""
+        self.link.echo()  # the server pushes every event queued before it answers: all writes of the request
+        while self._take(0.002):
+            pass
+        deadline = time.monotonic() + self.TIMEOUT
+        while self.unsent > 0:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the controllers' workers did not send {self.unsent} frames")
+            self._take(0.05)
+
+
