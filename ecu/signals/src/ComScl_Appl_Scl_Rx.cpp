@@ -4,6 +4,7 @@
 // flag byte); group members additionally need their group's bit 6. Four
 // functions check signal values and report them as diagnostic events on every
 // call.
+#include "Bfx.h"
 #include "ComScl_Appl_ApplPorts.h"
 #include "ComScl_Appl_Data.h"
 #include "ComScl_Appl_Ports.h"
@@ -78,20 +79,6 @@ T RawLimOr0(R x, int64_t lo, int64_t hi, int64_t max) {
 }
 
 }  // namespace
-
-// Bit-field routines of the Msg23 conversion.
-static inline uint8 Bfx_Prv_PutBit_u8u8u8_Inl(uint8 data, uint8 bitPn, boolean status) {
-  const uint8 mask = static_cast<uint8>(1u << bitPn);
-  return status ? static_cast<uint8>(data | mask) : static_cast<uint8>(data & ~mask);
-}
-static inline uint8 Bfx_Prv_PutBits_u8u8u8u8_Inl(uint8 data, uint8 bitStartPn, uint8 bitLn, uint8 pattern) {
-  const uint8 mask = static_cast<uint8>(((1u << bitLn) - 1u) << bitStartPn);
-  return static_cast<uint8>((data & ~mask) | ((static_cast<unsigned>(pattern) << bitStartPn) & mask));
-}
-static inline uint16 Bfx_Prv_PutBits_u16u8u8u16_Inl(uint16 data, uint8 bitStartPn, uint8 bitLn, uint16 pattern) {
-  const uint16 mask = static_cast<uint16>(((1u << bitLn) - 1u) << bitStartPn);
-  return static_cast<uint16>((data & ~mask) | ((static_cast<unsigned>(pattern) << bitStartPn) & mask));
-}
 
 extern "C" {
 
@@ -708,10 +695,10 @@ void ComScl_Appl_Scl_Rx_Msg23_Rx(void) {
     uint16& bf = ComScl_Appl_ApplPort_Msg23BitFieldU16_l;
     const uint8 bf01 = RAW(Msg23BitField01, u8);
     if (bf01 < 32u) {
-      bf = Bfx_Prv_PutBits_u16u8u8u16_Inl(bf, 8u, 5u, bf01);
+      Bfx_Prv_PutBits_u16u8u8u16_Inl(&bf, 8u, 5u, bf01);
     }
     ApplPort_Msg23BitFieldU16 = bf;
-    bf = Bfx_Prv_PutBits_u16u8u8u16_Inl(bf, 0u, 8u, RAW(Msg23BitField02, u8));
+    Bfx_Prv_PutBits_u16u8u8u16_Inl(&bf, 0u, 8u, RAW(Msg23BitField02, u8));
     ApplPort_Msg23BitFieldU16 = bf;
 
     uint8& l = ComScl_Appl_ApplPort_Msg23Sig08Bit_l;
@@ -719,28 +706,28 @@ void ComScl_Appl_Scl_Rx_Msg23_Rx(void) {
     const uint8 b1 = RAW(Msg23Sig08Bit_b1, u8);
     const uint8 b5 = RAW(Msg23Sig08Bit_b5, u8);
     if (isVariant_Mixed01_Enabled()) {
-      l = Bfx_Prv_PutBit_u8u8u8_Inl(l, 0u, TRUE);
+      Bfx_Prv_PutBit_u8u8u8_Inl(&l, 0u, TRUE);
     }
-    l = Bfx_Prv_PutBit_u8u8u8_Inl(l, 1u, b1 != 0u);
+    Bfx_Prv_PutBit_u8u8u8_Inl(&l, 1u, (b1 != 0u) ? TRUE : FALSE);
     if (checked) {
       if (b5 == 3u) {
-        l = Bfx_Prv_PutBits_u8u8u8u8_Inl(l, 5u, 2u, 0u);
+        Bfx_Prv_PutBits_u8u8u8u8_Inl(&l, 5u, 2u, 0u);
         isDemFailure_Msg23Sig08Bit_DemEventERROR = TRUE;
       } else if (b5 == 2u) {
         isDemFailure_Msg23Sig08Bit_DemEventERROR = TRUE;
       }
       if (b1 == 0u) {
-        l = Bfx_Prv_PutBits_u8u8u8u8_Inl(l, 5u, 2u, 0u);
+        Bfx_Prv_PutBits_u8u8u8u8_Inl(&l, 5u, 2u, 0u);
         isDemFailure_Msg23Sig08Bit_DemEventINVALID = TRUE;
       }
       if (b0 == 0u) {
-        l = Bfx_Prv_PutBits_u8u8u8u8_Inl(l, 5u, 2u, 3u);
+        Bfx_Prv_PutBits_u8u8u8u8_Inl(&l, 5u, 2u, 3u);
         isDemFailure_Msg23Sig08Bit_DemEventNULL = TRUE;
       }
       if (!isDemFailure_Msg23Sig08Bit_DemEventERROR && !isDemFailure_Msg23Sig08Bit_DemEventINVALID &&
           !isDemFailure_Msg23Sig08Bit_DemEventNULL) {
         if (b5 < 2u) {
-          l = Bfx_Prv_PutBits_u8u8u8u8_Inl(l, 5u, 2u, b5);
+          Bfx_Prv_PutBits_u8u8u8u8_Inl(&l, 5u, 2u, b5);
         } else {
           isDemFailure_Msg23Sig08Bit_DemEventERROR = TRUE;
           isDemFailure_Msg23Sig08Bit_DemEventINVALID = TRUE;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "Bfx.h"
 #include "Com.h"
 #include "ComScl_Appl_ApplPorts.h"
 #include "ComScl_Appl_Ports.h"
@@ -27,17 +28,6 @@ sint8 ComScl_Appl_RawSignal_Msg51Sig08Bit_Tx_l_s8 = 0;
 sint16 ComScl_Appl_RawSignal_Msg55Sig14Bit_Tx_l_s16 = 0;
 sint16 ComScl_Appl_RawSignal_Msg55Sig11Bit_Tx_l_s16 = 0;
 uint32 ComScl_Appl_RawSignal_Msg68Sig18Bit_Tx_l_u32 = 0u;
-}
-
-// Bit-field routines of the Msg23 transmit conversion.
-static inline uint8 Bfx_Prv_GetBit_u8u8_u8_Inl(uint8 data, uint8 bitPn) {
-  return static_cast<uint8>((data >> bitPn) & 1u);
-}
-static inline uint16 Bfx_Prv_GetBits_u16u8u8_u16_Inl(uint16 data, uint8 bitStartPn, uint8 bitLn) {
-  return static_cast<uint16>((static_cast<unsigned>(data) >> bitStartPn) & ((1u << bitLn) - 1u));
-}
-static inline uint8 Bfx_Prv_GetBits_u8u8u8_u8_Inl(uint8 data, uint8 bitStartPn, uint8 bitLn) {
-  return static_cast<uint8>((static_cast<unsigned>(data) >> bitStartPn) & ((1u << bitLn) - 1u));
 }
 
 namespace {
