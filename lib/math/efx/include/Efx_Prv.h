@@ -311,11 +311,12 @@ static inline sint16 Efx_Prv_DeadTime_s16_s16_Inl(sint16 X, sint32 DelayTime, si
   if (StepTime <= 0) {
     return *Param->lszStatic;
   }
+  /* The 64-bit sum keeps all the time: the loop brings it down to StepTime
+   * or below. Only a sum below the sint32 range, which writes nothing, is
+   * kept at its bottom. */
   t = (Efx_sint64)DelayTime + (Efx_sint64)Param->dsintStatic;
   if (t < EFX_PRV_S32_MIN) {
     t = EFX_PRV_S32_MIN;
-  } else if (t > 2147483647) {
-    t = 2147483647;
   }
   while (t > StepTime) {
     *Param->lszStatic = X;

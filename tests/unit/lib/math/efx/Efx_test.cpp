@@ -156,12 +156,27 @@ TEST(Efx, DeadTime) {
     EXPECT_EQ(p.dsintStatic, 3);
     EXPECT_EQ(buf[0] + buf[1] + buf[2], 24);
   }
-  // delay plus carried time beyond the 32-bit range does not wrap negative
-  sint16 buf[2] = {0, 0};
-  Efx_DeadTimeParam_Type p{2147483647, &buf[1], &buf[0], &buf[1]};
-  Efx_DeadTime_s16_s16(5, 2147483647, 1073741824, &p);
-  EXPECT_EQ(p.dsintStatic, 1073741823);
-  EXPECT_EQ(buf[1], 5);
+  // delay plus carried time beyond the 32-bit range neither wraps nor loses
+  // time: every whole step above it is written, the rest carried
+  struct Wide {
+    sint32 carried, delay, step;
+    int writes;
+    sint32 carry;
+  };
+  const Wide wide[] = {
+      {5, 2147483647, 1073741824, 2, 4},
+      {2147483647, 2147483647, 1073741824, 3, 1073741822},
+      {2147483647, 2147483647, 2147483647, 1, 2147483647},
+      {-2147483647 - 1, -2147483647 - 1, 10, 0, -2147483647 - 1},  // nothing to write, kept at the bottom
+  };
+  for (const Wide& w : wide) {
+    sint16 buf[4] = {0, 0, 0, 0};
+    Efx_DeadTimeParam_Type p{w.carried, &buf[3], &buf[0], &buf[3]};
+    Efx_DeadTime_s16_s16(5, w.delay, w.step, &p);
+    EXPECT_EQ(p.lszStatic, &buf[3 - w.writes]) << w.carried << " + " << w.delay;
+    EXPECT_EQ(p.dsintStatic, w.carry) << w.carried << " + " << w.delay;
+    EXPECT_EQ(buf[0] + buf[1] + buf[2] + buf[3], 5 * w.writes);
+  }
 }
 
 template <typename T>
