@@ -85,4 +85,36 @@ TEST_F(LinSM, AnUnconfirmedScheduleEndsAfter50CallsWithThePreviousOne) {
   EXPECT_EQ(LinSm_RamVar[0].TimeoutFlag & 0x06u, 0u);
 }
 
+TEST_F(LinSM, AScheduleBeyondTheLastTableIsRefusedAndTheRunningTableGoesOn) {
+  ASSERT_EQ(LinSM_RequestComMode(9u, COMM_FULL_COMMUNICATION), E_OK);
+  ASSERT_EQ(LinSM_ScheduleRequest(9u, 8u), E_OK);
+  Step();
+  fake::log.clear();
+  fake::frames.clear();
+  // 11 is the number of tables: through the state manager and straight to
+  // the interface, whose own check is the last one before its tables.
+  EXPECT_EQ(LinSM_ScheduleRequest(9u, 11u), E_NOT_OK);
+  EXPECT_EQ(LinIf_ScheduleRequest(9u, 11u), E_NOT_OK);
+  EXPECT_EQ(fake::det, (Strings{"(141,0,0x12,0x30)", "(62,0,0x05,0x51)"}));
+  EXPECT_EQ(LinIf_GetQueStatus(9u), 1u) << "no schedule request pending";
+  // Table 8 runs on; nothing is confirmed or reported.
+  Step(12);
+  EXPECT_TRUE(fake::Only("BswM").empty() && fake::Only("ComM").empty()) << testing::PrintToString(fake::log);
+  ASSERT_FALSE(fake::frames.empty());
+  for (const fake::Frame& f : fake::frames) {
+    EXPECT_NE(std::string("\x47\x49\x8B\x0D\xCF\x11\x03").find(static_cast<char>(f.pid)), std::string::npos)
+        << int(f.pid);
+  }
+  // The last table, 10, is one below the count: accepted, and it runs.
+  fake::frames.clear();
+  ASSERT_EQ(LinSM_ScheduleRequest(9u, 10u), E_OK);
+  Step(4);
+  const Strings reports = fake::Only("BswMSched");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("BswMSched(9,10)@", 0), 0u) << reports[0];
+  ASSERT_FALSE(fake::frames.empty());
+  EXPECT_EQ(fake::frames.back().pid, 0x7Du);
+  EXPECT_EQ(fake::det.size(), 2u);
+}
+
 }  // namespace
