@@ -587,7 +587,9 @@ void MainRx(uint8 c) {
     ch.TxPduRetryTimeSet = FALSE;
     ch.NoOfTxConf = 0u;
     kvo_BswSrv_MemCopy(ch.RxBuffer, ch.NewRxBuffer, ch.NewCurTrnLen);
-    ch.ctTimeout = FRTP_TIMER_STOPPED;
+    // The new message waits for the router (and then for an N-PDU) under
+    // the time-outs of a start frame that found the connection idle.
+    ch.ctTimeout = static_cast<uint16>((ch.FrameType == FRTP_FT_UNSEGMENTED ? ctrl.TimeoutBr : ctrl.BufRetryTime) + 1u);
     const uint8 n = OwnedNPdu(c);
     if (n != kNoNPdu) FreeNPdu(n);
     ch.TxNPduNum = kNoNPdu;
@@ -713,6 +715,8 @@ void TxTransmitRequest(uint8 c) {
   uint8* b = FrTp_TxNPduConf[n].BufPtr;
   PduLengthType avail = 0u;
   PduInfoType ask = {nullptr, 0u};
+  // From the first question on, a cancel closes the router's copy.
+  ch.CopyInd = TRUE;
   const BufReq_ReturnType r = PduR_FrTpCopyTxData(conn.TxNSduId, &ask, nullptr, &avail);
   ch.ApplBufLen = avail;
   if (r == BUFREQ_OK && avail == 0u) {
@@ -734,7 +738,6 @@ void TxTransmitRequest(uint8 c) {
       AbortTx(c, 0x53u);
       return;
     }
-    ch.CopyInd = TRUE;
     ch.ApplBufLen = avail;
     ch.CurTrnLen = static_cast<PduLengthType>(ch.CurTrnLen + want);
     if (ch.CurTrnLen == ch.ReqTrnLen || ch.CurTrnLen == kStartPayload) {

@@ -42,7 +42,8 @@ struct Fakes {
   // Router, sending side.
   Bytes tx;
   size_t txPos = 0;
-  int emptyCopies = 0;
+  int emptyCopies = 0;                       // empty copies in the middle of the data
+  int emptyCalls = 0;                        // every empty call: questions and closing copies
   std::vector<Std_ReturnType> txConf;
   std::vector<std::pair<uint16, Bytes>> air;  // frame ID and N-PDU, sent (8) and received (9)
 } f;
@@ -110,6 +111,7 @@ BufReq_ReturnType PduR_FrTpCopyRxData(PduIdType, PduInfoType* p, PduLengthType* 
 void PduR_FrTpRxIndication(PduIdType, Std_ReturnType r) { f.rxInd.push_back(r); }
 BufReq_ReturnType PduR_FrTpCopyTxData(PduIdType, PduInfoType* p, RetryInfoType*, PduLengthType* avail) {
   if (p->SduLength == 0) {
+    ++f.emptyCalls;
     if (f.txPos > 0 && f.txPos < f.tx.size()) ++f.emptyCopies;
   } else {
     EXPECT_LE(f.txPos + p->SduLength, f.tx.size());
@@ -290,6 +292,34 @@ TEST_F(FrTpTest, CancelClosesAtTheNextMainFunction) {
   Send(5);  // the connection is free again
 }
 
+// Once the router has been asked for data, a cancel closes its copy with an
+// empty one, also when nothing has been copied yet.
+TEST_F(FrTpTest, CancelClosesTheCopyOnceTheRouterWasAsked) {
+  struct Case {
+    const char* what;
+    int callsBeforeCancel;
+    int emptyCallsAtCancel;  // the question of the first call, if any, and the closing copy
+  };
+  const Case cases[] = {
+      {"cancelled before the first main function", 0, 0},
+      {"asked, router without data", 1, 2},
+      {"asked twice, router without data", 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Send(20);
+    f.tx.clear();  // the router has no data yet
+    for (int i = 0; i < c.callsBeforeCancel; ++i) FrTp_MainFunction();
+    ASSERT_EQ(f.emptyCalls, c.callsBeforeCancel);
+    ASSERT_EQ(FrTp_CancelTransmitRequest(0), E_OK);
+    FrTp_MainFunction();
+    EXPECT_EQ(f.emptyCalls, c.emptyCallsAtCancel);
+    EXPECT_EQ(f.txConf, std::vector<Std_ReturnType>{E_NOT_OK});
+    EXPECT_TRUE(f.sent.empty());
+  }
+}
+
 // FrIf takes three requests of FrTp's PDU when nothing is ever confirmed.
 TEST_F(FrTpTest, UnconfirmedFramesAreRetriedThenGivenUp) {
   f.frifAccepts = 3;
@@ -394,6 +424,80 @@ TEST_F(FrTpTest, NewStartFrameReplacesTheReceptionInProgress) {
   EXPECT_EQ(f.rxInd, (std::vector<Std_ReturnType>{E_NOT_OK, E_OK}));
   EXPECT_EQ(f.sorLengths, (std::vector<PduLengthType>{20, 3}));
   EXPECT_EQ(f.rx, (Bytes{7, 8, 9}));
+}
+
+// A start frame during a reception replaces it; the new message then waits
+// for the router under the same time-outs as one that found the connection
+// idle: an unsegmented one is given up, a segmented one asks the sender to
+// wait.
+TEST_F(FrTpTest, ReplacementReceptionKeepsTheTimeOutsOfAFreshOne) {
+  struct Case {
+    const char* what;
+    Bytes start;
+    int calls;  // main-function calls until the router's silence has an effect
+    bool closed;
+  };
+  const Case cases[] = {
+      {"unsegmented", StartFrame(3, 3, {7, 8, 9}), 201, true},
+      {"segmented", StartFrame(8, 20, Msg(8)), 101, false},
+  };
+  for (const Case& c : cases) {
+    for (bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (replacing ? ", replacing a reception" : ", connection idle"));
+      SetUp();
+      if (replacing) {
+        Rx(StartFrame(8, 100, Msg(8)));
+        FrTp_MainFunction();
+        FrTp_TxConfirmation(0);
+        ASSERT_EQ(Ch0().IntState, FRTP_RX_RECEIVECF);
+      }
+      f.sor = BUFREQ_E_BUSY;
+      Rx(c.start);
+      const size_t sent = f.sent.size();
+      int calls = 0;
+      while (calls < 1000 && Ch0().MainState == FRTP_RECEPTION && f.sent.size() == sent) {
+        FrTp_MainFunction();
+        ++calls;
+      }
+      EXPECT_EQ(calls, c.calls);
+      if (c.closed) {
+        EXPECT_EQ(Ch0().MainState, FRTP_IDLE);
+        EXPECT_EQ(f.rxInd.back(), E_NOT_OK);
+        EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{16, 0x39}}));
+      } else {
+        ASSERT_EQ(f.sent.size(), sent + 1u);
+        EXPECT_EQ(f.sent.back(), (Bytes{0, 1, 0, 0, 0x85})) << "wait";
+        EXPECT_TRUE(f.det.empty());
+      }
+      EXPECT_EQ(f.rxInd.size(), (replacing ? 1u : 0u) + (c.closed ? 1u : 0u));
+    }
+  }
+}
+
+// The router has more room than the message: a consecutive frame beyond the
+// message's announced length is refused all the same, and an empty last
+// frame then completes the message at that length.
+TEST_F(FrTpTest, ConsecutiveFrameBeyondTheMessageIsRefusedWhateverTheRoom) {
+  const Bytes m = Msg(18);
+  Rx(StartFrame(8, 18, Bytes(m.begin(), m.begin() + 8)));
+  FrTp_MainFunction();
+  ASSERT_EQ(f.sent.at(0), (Bytes{0, 1, 0, 0, 0x83, 16, 0, 10}));
+  FrTp_TxConfirmation(0);
+  Bytes eob = {0x71, 10};  // the rest of the message, closing the block
+  eob.insert(eob.end(), m.begin() + 8, m.end());
+  Rx(eob);
+  FrTp_MainFunction();  // the next block offers the router's room: 1024 - 18
+  ASSERT_EQ(f.sent.at(1), (Bytes{0, 1, 0, 0, 0x83, 16, 0x03, 0xEE}));
+  FrTp_TxConfirmation(0);
+  Bytes cf = {0x52, 10};
+  cf.resize(12, 0x55);
+  Rx(cf);
+  EXPECT_EQ(f.rx, m) << "nothing copied past the message";
+  EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{66, 0x43}}));
+  EXPECT_TRUE(f.rxInd.empty());
+  Rx({0x90, 0, 0, 18});
+  EXPECT_EQ(f.rxInd, std::vector<Std_ReturnType>{E_OK});
+  EXPECT_EQ(f.rx, m);
 }
 
 TEST_F(FrTpTest, ConsecutiveFramesNeverOverrunTheAnnouncedBuffer) {
