@@ -106,17 +106,46 @@ void Xcp_ReceiveCommand(const PduInfoType* packet, uint8 pl) {
   }
 }
 
+// Ends the session of a master that has been silent for the whole time-out
+// while its DAQ lists ran on, so that a master on another transport layer
+// may take over: the full disconnect, the transmit path freed (the old
+// transport layer's confirmations no longer count) and the old transport
+// layer released, now or by the main function once it agrees.
+void Xcp_TakeOver(uint8 oldTl) {
+  Xcp_Disconnect(kPl);
+  SchM_Enter_Xcp_SendingLong();
+  SchM_Enter_Xcp_SendingShort();
+  Cleared(kPl).Wait4TxConfCtr_u8 = 0u;
+  SchM_Exit_Xcp_SendingShort();
+  SchM_Exit_Xcp_SendingLong();
+  if (Xcp_PlCfgConst.TlCfg[oldTl].TLDisconnect_pfct(oldTl) != E_OK) {
+    Session(kPl).ReleaseTlId_u8 = oldTl;
+  }
+}
+
 void Xcp_ConnectProtocolLayer(const PduInfoType* packet, uint8 tl) {
   SchM_Enter_Xcp_DaqRam();
   Xcp_Session_t& s = Session(kPl);
-  if (s.ConnectedTlId_u8 != XCP_TL_NONE && s.ConnectedTlId_u8 != tl) {
+  const uint8 oldTl = s.ConnectedTlId_u8;
+  const bool takeOver = oldTl != XCP_TL_NONE && oldTl != tl;
+  if (takeOver && s.SilentCalls_u16 < XCP_SILENT_CALLS) {
     SchM_Exit_Xcp_DaqRam();
     Xcp_DetReport(XCP_SID_RECEIVE, XCP_E_NO_FREE_PL);
     return;
   }
+  if (takeOver) {
+    Xcp_GlobalNoInit.Tl2PlRef_au8[oldTl] = XCP_TL_NONE;
+  }
   s.ConnectedTlId_u8 = tl;
+  s.SilentCalls_u16 = 0u;
+  if (s.ReleaseTlId_u8 == tl) {
+    s.ReleaseTlId_u8 = XCP_TL_NONE;
+  }
   Xcp_GlobalNoInit.Tl2PlRef_au8[tl] = kPl;
   SchM_Exit_Xcp_DaqRam();
+  if (takeOver) {
+    Xcp_TakeOver(oldTl);
+  }
   Xcp_InitDaqConfig(kPl);
   s.DisconnectRequest_b = FALSE;
   const Xcp_PL_TL_Cfg_t& cfg = Xcp_PlCfgConst.TlCfg[tl];
@@ -311,6 +340,8 @@ extern "C" void Xcp_Init(const Xcp_ConfigType* ConfigPtr) {
     g.DaqRamSections[0].DaqRamFreeSize_u32 = Xcp_PlCfgConst.DaqRamCfg[0].DaqRamTotalSize_u32;
     g.EnabledResources_u8 = 0x05u;
     Session(kPl).ConnectedTlId_u8 = XCP_TL_NONE;
+    Session(kPl).ReleaseTlId_u8 = XCP_TL_NONE;
+    Session(kPl).SilentCalls_u16 = 0u;
     Xcp_NoInit[kPl].DaqConfig.DaqListSending_u16 = XCP_DAQLIST_NONE;
     for (uint8& ref : g.Tl2PlRef_au8) ref = XCP_TL_NONE;
     g.DaqTransmissionStopped_b = TRUE;
@@ -360,10 +391,13 @@ extern "C" void Xcp_Receive(const PduInfoType* XcpPacketPtr, uint8 XcpTransportL
     }
   } else if (Session(pl).ConnectedTlId_u8 != tl) {
     Xcp_DetReport(XCP_SID_RECEIVE, XCP_E_TL_NOT_CONNECTED);
-  } else if (code < 0xC0u) {
-    Xcp_DetReport(XCP_SID_RECEIVE, XCP_E_NOT_A_COMMAND);
   } else {
-    Xcp_ReceiveCommand(XcpPacketPtr, pl);
+    Session(pl).SilentCalls_u16 = 0u;  // any packet of the master keeps its session
+    if (code < 0xC0u) {
+      Xcp_DetReport(XCP_SID_RECEIVE, XCP_E_NOT_A_COMMAND);
+    } else {
+      Xcp_ReceiveCommand(XcpPacketPtr, pl);
+    }
   }
 }
 
@@ -378,6 +412,29 @@ extern "C" void Xcp_MainFunction(void) {
   }
   Xcp_Session_t& s = Session(kPl);
   Xcp_Cleared_t& c = Cleared(kPl);
+  // A transport layer left by a takeover is released once it agrees.
+  if (s.ReleaseTlId_u8 < XCP_NUM_TL &&
+      Xcp_PlCfgConst.TlCfg[s.ReleaseTlId_u8].TLDisconnect_pfct(s.ReleaseTlId_u8) == E_OK) {
+    s.ReleaseTlId_u8 = XCP_TL_NONE;
+  }
+  // A master that has gone (or never was: a forged CONNECT) must not hold
+  // the slave: after the silence time-out its session ends as after
+  // DISCONNECT, without an answer. With DAQ lists running the session goes
+  // on (the master may only listen); another master may then take it over.
+  SchM_Enter_Xcp_DaqRam();
+  bool silent = false;
+  if (s.ConnectedTlId_u8 < XCP_NUM_TL && !s.DisconnectRequest_b) {
+    if (s.SilentCalls_u16 < XCP_SILENT_CALLS) {
+      ++s.SilentCalls_u16;
+    }
+    silent = s.SilentCalls_u16 >= XCP_SILENT_CALLS &&
+             Xcp_NoInit[kPl].DaqConfig.DaqState_en != XCP_DAQ_STATE_RUNNING;
+  }
+  SchM_Exit_Xcp_DaqRam();
+  if (silent) {
+    Xcp_Disconnect(kPl);
+    s.DisconnectRequest_b = TRUE;
+  }
   const bool connected = s.XcpState_en == XCP_STATE_CONNECTED;
   if (connected) {
     Xcp_Background_Tasks(kPl);

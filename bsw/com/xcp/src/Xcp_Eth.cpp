@@ -22,6 +22,8 @@ constexpr PduLengthType kRxMax = 1404u;  // what one received PDU is read up to
 constexpr PduLengthType kHeader = 4u;
 // Packets are handed to the protocol layer from 4-byte aligned memory.
 alignas(4) uint8 Xcp_EthAlignedRx_au8[kRxMax - kHeader];
+// The UDP connection was asked to close while the current datagram was read.
+bool Xcp_EthUdpCloseAsked_b;
 
 bool Initialised() { return Xcp_GlobalNoInit.InitStatus_u8 == 1u; }
 const Xcp_TransportLayerConfigEthChannel_t& ChannelCfg(uint8 ch) {
@@ -117,6 +119,20 @@ PduLengthType ContinuePending(uint8 ch, uint8 tl, const uint8* data, PduLengthTy
   return L;
 }
 
+// Hands over the whole packets from read position R on; returns the read
+// position behind the last. LEN is read only where both of its bytes lie in
+// the PDU, a packet only where all of it does. LEN 0 ends the PDU.
+PduLengthType Xcp_EthReadPackets(const uint8* data, PduLengthType L, PduLengthType R, uint8 tl) {
+  while (R + 2u <= L) {
+    const PduLengthType len = Xcp_EthGetPacketLength(data + R);
+    if (len == 0u || R + kHeader + len > L) {
+      break;
+    }
+    Deliver(data + R + kHeader, len, tl);
+    R = static_cast<PduLengthType>(R + kHeader + len);
+  }
+  return R;
+}
 
 }  // namespace
 
@@ -140,24 +156,25 @@ extern "C" void Xcp_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* Pdu
   if (L == 0u) {
     return;
   }
-  Xcp_TcpEthRxData_t& rx = Xcp_TcpEthRxData[ch];
-  PduLengthType R = 0u;
-  if (IsTcp(ch) && rx.Xcp_CurrentLength != 0u) {
-    R = ContinuePending(ch, tl, data, L);
-  }
-  // Whole packets: LEN is read only where both of its bytes lie in the PDU,
-  // a packet only where all of it does. LEN 0 ends the PDU.
-  while (R + 2u <= L) {
-    const PduLengthType len = Xcp_EthGetPacketLength(data + R);
-    if (len == 0u || R + kHeader + len > L) {
-      break;
-    }
-    Deliver(data + R + kHeader, len, tl);
-    R = static_cast<PduLengthType>(R + kHeader + len);
-  }
   if (!IsTcp(ch)) {
+    Xcp_EthUdpCloseAsked_b = false;
+    (void)Xcp_EthReadPackets(data, L, 0u, tl);
+    // The socket adaptor has made the sender the connection's remote. Unless
+    // the datagram bound the protocol layer to UDP (an accepted CONNECT) or
+    // it was bound already, the connection is closed and reopened for any
+    // remote, so that a sender nobody answers for, a stray datagram or a
+    // refused master does not keep the port from the next master.
+    if (Xcp_GlobalNoInit.Tl2PlRef_au8[tl] >= XCP_NUM_PL && !Xcp_EthUdpCloseAsked_b) {
+      (void)Xcp_EthDisconnect(tl);
+    }
     return;  // a packet cut by the end of a datagram is lost
   }
+  Xcp_TcpEthRxData_t& rx = Xcp_TcpEthRxData[ch];
+  PduLengthType R = 0u;
+  if (rx.Xcp_CurrentLength != 0u) {
+    R = ContinuePending(ch, tl, data, L);
+  }
+  R = Xcp_EthReadPackets(data, L, R, tl);
   uint8* buf = reinterpret_cast<uint8*>(rx.Xcp_RxBuffer_au32);
   if (R + 1u == L) {
     rx.Xcp_CurrentLength = 1u;
@@ -264,13 +281,27 @@ extern "C" Std_ReturnType Xcp_EthDisconnect(uint8 XcpTransportLayerId) {
     Xcp_SoConData[ch].RemoteIpAddr = Xcp_WildcardAddr;
     return E_OK;
   }
-  return SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE);
+  const Std_ReturnType r = SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE);
+  if (r == E_OK) {
+    Xcp_EthUdpCloseAsked_b = true;
+  }
+  return r;
 }
 
 extern "C" void Xcp_SoConModeChg(SoAd_SoConIdType SoConId, SoAd_SoConModeType Mode) {
   for (uint8 ch = 0u; ch < XCP_ETH_NUM_CHANNELS; ++ch) {
     Xcp_SoConInfo_t& so = Xcp_SoConData[ch];
-    if (IsTcp(ch) || so.SoConId != SoConId || Mode != SOAD_SOCON_OFFLINE) {
+    if (so.SoConId != SoConId) {
+      continue;
+    }
+    if (IsTcp(ch)) {
+      // The connection ended or another was accepted: a packet cut short
+      // belongs to the old one and is never completed by the new one's bytes.
+      Xcp_TcpEthRxData[ch].Xcp_PacketLength = 0u;
+      Xcp_TcpEthRxData[ch].Xcp_CurrentLength = 0u;
+      continue;
+    }
+    if (Mode != SOAD_SOCON_OFFLINE) {
       continue;
     }
     Xcp_EthResetTxBuffer(ch);

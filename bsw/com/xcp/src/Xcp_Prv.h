@@ -84,6 +84,9 @@ typedef uint32 Xcp_AdrType;
 
 #define XCP_CTO_MAX 50u
 #define XCP_TX_PENDING_TICKS 5u
+// A session whose master sent nothing for 30 s (main-function calls of 10 ms)
+// ends, unless DAQ lists run; a session that runs them may then be taken over.
+#define XCP_SILENT_CALLS 3000u
 #define XCP_TL_NONE 0xFFu
 #define XCP_DAQLIST_NONE 0xFFFFu
 
@@ -107,6 +110,12 @@ typedef struct {
   uint16 MaxDto4Aligned_u16;
   uint8 MaxCto_u8;
   Xcp_IdField_t IdFieldType_en;
+  // Main-function calls since the bound transport layer last handed over a
+  // packet, up to XCP_SILENT_CALLS.
+  uint16 SilentCalls_u16;
+  // A transport layer that a takeover left to release once it agrees
+  // (XCP_TL_NONE: none).
+  uint8 ReleaseTlId_u8;
 } Xcp_Session_t;
 
 // The records below live in the DAQ memory; their sizes are part of its

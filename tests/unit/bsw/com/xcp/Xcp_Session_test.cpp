@@ -1,0 +1,263 @@
+// Who holds the session: UDP bound only to a master whose CONNECT was
+// accepted, a silent session ended, a measuring one taken over, and TCP
+// bytes never carried from one connection into the next.
+#include "XcpTest.h"
+
+using namespace xcptest;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+
+namespace {
+
+constexpr PduIdType kTcp = 0u, kUdp = 1u;
+constexpr uint8 kCanTl = 0u, kTcpTl = 1u, kUdpTl = 2u;
+// The fakes give the TCP channel connection 45 and the UDP channel 46.
+constexpr SoAd_SoConIdType kTcpCon = 45u, kUdpCon = 46u;
+const std::string kUdpClose = "CloseSoCon(46,1)";
+constexpr int kSilence = 3000;  // main-function calls without a packet that end a session
+const Bytes kConnect{0xFF, 0x00}, kGetStatus{0xFD};
+
+Bytes Group(const Bytes& packet) {
+  return Cat({static_cast<uint8>(packet.size()), static_cast<uint8>(packet.size() >> 8), 0, 0}, packet);
+}
+
+void Rx(PduIdType id, Bytes pdu) {
+  const PduInfoType info{pdu.data(), static_cast<PduLengthType>(pdu.size())};
+  Xcp_SoAdIfRxIndication(id, &info);
+}
+
+// The packets sent on an Ethernet channel since the last call.
+std::vector<Bytes> EthSent(int ch) {
+  Xcp_EthMainFunctionTx();
+  std::vector<Bytes> out;
+  for (const Bytes& pdu : n.soAdPdus[ch]) {
+    for (size_t r = 0; r + 4 <= pdu.size();) {
+      const size_t len = pdu[r] | (pdu[r + 1] << 8);
+      out.emplace_back(pdu.begin() + r + 4, pdu.begin() + r + 4 + len);
+      r += 4 + len;
+    }
+  }
+  n.soAdPdus[ch].clear();
+  return out;
+}
+
+class SessionTest : public CanMaster {
+ protected:
+  static uint8 Bound() { return Xcp_GetConnectedTransportLayerId(0u); }
+  // n main-function calls, each followed by the 2 ms pass and a CAN confirmation.
+  static void Run(int calls) {
+    for (int i = 0; i < calls; ++i) {
+      Xcp_MainFunction();
+      Xcp_EthMainFunctionTx();
+      Xcp_CanIfTxConfirmation(0u);
+    }
+  }
+  static void ConnectUdp() {
+    Rx(kUdp, Group(kConnect));
+    ASSERT_THAT(EthSent(1), ElementsAre(Bytes{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01}));
+    ASSERT_EQ(Bound(), kUdpTl);
+  }
+  // One DAQ list of one ODT on the 10 ms channel, started.
+  static void StartDaq(uint8 (&value)[4]) {
+    for (const Bytes& b : std::vector<Bytes>{{0xD6}, {0xD5, 0, 1, 0}, {0xD4, 0, 0, 0, 1}, {0xD3, 0, 0, 0, 0, 1},
+                                              {0xE2, 0, 0, 0, 0, 0}, WriteDaq(4, value),
+                                              {0xE0, 0x00, 0, 0, 1, 0, 1, 0}})
+      ASSERT_EQ(Ask(b), kOk) << static_cast<int>(b[0]);
+    ASSERT_EQ(Ask({0xDE, 2, 0, 0}), (Bytes{0xFF, 0x00}));
+    ASSERT_EQ(Ask({0xDD, 1}), kOk);
+  }
+};
+
+// While no session is bound to UDP, a datagram that brings no accepted
+// CONNECT ends with the connection closed (the socket adaptor then reopens
+// it for any remote), so the sender does not keep it.
+TEST_F(SessionTest, UdpIsHeldOnlyByAMasterWhoseConnectWasAccepted) {
+  struct Case {
+    const char* what;
+    bool canSession;
+    Bytes datagram;
+  };
+  Bytes cut = Group({0xFD, 1, 2, 3});
+  cut.resize(6);
+  const std::vector<Case> cases = {
+      {"four garbage bytes", false, {0x02, 0x00, 0x00, 0x01}},
+      {"LEN beyond the datagram", false, {0xDE, 0xAD, 0xBE, 0xEF}},
+      {"a packet cut short", false, cut},
+      {"LEN 0", false, {0, 0, 0, 0, 0xFF, 0x00}},
+      {"a command other than CONNECT", false, Group(kGetStatus)},
+      {"CONNECT while CAN holds the session", true, Group(kConnect)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xcpfake::ResetAndInit();
+    if (c.canSession) Connect();
+    Rx(kUdp, c.datagram);
+    EXPECT_THAT(EthSent(1), IsEmpty());
+    EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kUdpClose));
+    EXPECT_EQ(Bound(), c.canSession ? kCanTl : XCP_TL_NONE);
+  }
+}
+
+TEST_F(SessionTest, AnAcceptedUdpMasterKeepsTheConnection) {
+  ConnectUdp();
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("GetRemoteAddr(46)"));
+  Rx(kUdp, {0xDE, 0xAD, 0xBE, 0xEF});  // garbage from the master itself
+  Rx(kUdp, Group({0x12}));             // not a command
+  Rx(kUdp, Group(kGetStatus));
+  EXPECT_EQ(EthSent(1).size(), 1u);
+  EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+  EXPECT_EQ(Bound(), kUdpTl);
+  // A refused CONNECT (mode 1) binds only until its answer has left, as before.
+  Rx(kUdp, Group({0xFF, 0x01}));
+  EXPECT_THAT(EthSent(1), ElementsAre(Bytes{0xFE, 0x22}));
+  Run(1);
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kUdpClose));
+  EXPECT_EQ(Bound(), XCP_TL_NONE);
+}
+
+// A session whose master sent nothing for 30 s (3000 main-function calls)
+// ends as after DISCONNECT, without an answer, on every transport layer.
+TEST_F(SessionTest, ASilentSessionEndsWithoutAnAnswer) {
+  struct Case {
+    uint8 tl;
+    std::vector<std::string> release;
+  };
+  for (const Case& c : std::vector<Case>{{kCanTl, {}}, {kTcpTl, {}}, {kUdpTl, {kUdpClose}}}) {
+    SCOPED_TRACE(static_cast<int>(c.tl));
+    xcpfake::ResetAndInit();
+    if (c.tl == kCanTl) {
+      Connect();
+    } else {
+      Rx(c.tl == kTcpTl ? kTcp : kUdp, Group(kConnect));
+      ASSERT_EQ(EthSent(c.tl - 1).size(), 1u);
+    }
+    xcpfake::TakeCalls();
+    Run(kSilence - 1);
+    EXPECT_EQ(Bound(), c.tl);
+    EXPECT_EQ(Xcp_GetState().XcpState_u8, XCP_STATE_CONNECTED);
+    Run(1);
+    EXPECT_EQ(Bound(), XCP_TL_NONE);
+    EXPECT_EQ(Xcp_GetState().XcpState_u8, XCP_STATE_DISCONNECTED);
+    EXPECT_THAT(Take(), IsEmpty());
+    EXPECT_THAT(EthSent(0), IsEmpty());
+    EXPECT_THAT(EthSent(1), IsEmpty());
+    EXPECT_EQ(xcpfake::TakeCalls(), c.release);
+    EXPECT_EQ(Xcp_SoConData[0].RemoteIpAddr.port, Xcp_WildcardAddr.port);  // TCP: back to any remote
+    // A master on another transport layer is served now.
+    if (c.tl == kCanTl) {
+      ConnectUdp();
+    } else {
+      Connect();
+    }
+  }
+}
+
+TEST_F(SessionTest, AMasterThatSpeaksEvery20sKeepsItsSession) {
+  Connect();
+  for (int i = 0; i < 6; ++i) {
+    Run(2000);
+    ASSERT_EQ(Ask(kGetStatus), (Bytes{0xFF, 0, 0, 0, 0, 0})) << i;
+    // meanwhile a master on UDP is refused, and does not keep the connection
+    Rx(kUdp, Group(kConnect));
+    EXPECT_THAT(EthSent(1), IsEmpty());
+    EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kUdpClose));
+  }
+  EXPECT_EQ(Bound(), kCanTl);
+  EXPECT_THAT(xcpfake::TakeDet(), Contains(Pair(0x50, 0x50)));
+  // Any packet counts, also one the protocol layer drops.
+  Run(kSilence - 1);
+  Send({0x12});
+  Run(kSilence - 1);
+  EXPECT_EQ(Bound(), kCanTl);
+}
+
+// A session with a running DAQ list goes on in silence (the master may only
+// listen); once it has been silent for 30 s a master on another transport
+// layer takes it over.
+TEST_F(SessionTest, AMeasuringSessionGoesOnUntilAnotherMasterTakesOver) {
+  static uint8 value[4] = {1, 2, 3, 4};
+  Connect();
+  StartDaq(value);
+  Take();
+  xcpfake::TakeDet();
+  int dtos = 0;
+  for (int i = 0; i < 2 * kSilence; ++i) {
+    (void)Xcp_EventChannel(1u);
+    Run(1);
+    dtos += static_cast<int>(Take().size());
+    if (i == kSilence - 2) {  // not yet silent long enough: refused
+      Rx(kTcp, Group(kConnect));
+      EXPECT_THAT(EthSent(0), IsEmpty());
+      EXPECT_THAT(xcpfake::TakeDet(), ElementsAre(Pair(0x50, 0x50)));
+    }
+  }
+  EXPECT_EQ(dtos, 2 * kSilence);
+  EXPECT_EQ(Bound(), kCanTl);
+  Rx(kTcp, Group(kConnect));
+  EXPECT_THAT(EthSent(0), ElementsAre(Bytes{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01}));
+  EXPECT_EQ(Bound(), kTcpTl);
+  EXPECT_EQ(Xcp_GetState().XcpState_u8, XCP_STATE_CONNECTED);
+  // The old session's lists are stopped: nothing more on CAN, nothing on TCP.
+  (void)Xcp_EventChannel(1u);
+  Run(1);
+  EXPECT_THAT(Take(), IsEmpty());
+  EXPECT_THAT(EthSent(0), IsEmpty());
+  Rx(kTcp, Group(kGetStatus));
+  EXPECT_THAT(EthSent(0), ElementsAre(Bytes{0xFF, 0, 0, 0, 0, 0}));
+  // The CAN master is not served any more.
+  EXPECT_THAT(Ask(kGetStatus), IsEmpty());
+}
+
+// The UDP transport layer is released once its waiting DTO has left.
+TEST_F(SessionTest, ATakeoverReleasesUdpAfterItsWaitingPacket) {
+  static uint8 value[4] = {5, 6, 7, 8};
+  ConnectUdp();
+  for (const Bytes& b : std::vector<Bytes>{{0xD6}, {0xD5, 0, 1, 0}, {0xD4, 0, 0, 0, 1}, {0xD3, 0, 0, 0, 0, 1},
+                                            {0xE2, 0, 0, 0, 0, 0}, WriteDaq(4, value), {0xE0, 0, 0, 0, 1, 0, 1, 0},
+                                            {0xDE, 2, 0, 0}, {0xDD, 1}}) {
+    Rx(kUdp, Group(b));
+    ASSERT_EQ(EthSent(1).size(), 1u);
+  }
+  for (int i = 0; i < kSilence; ++i) {
+    (void)Xcp_EventChannel(1u);
+    Run(1);
+  }
+  EthSent(1);
+  xcpfake::TakeCalls();
+  (void)Xcp_EventChannel(1u);  // a DTO waits in the UDP transport layer
+  Connect();                   // a CAN master takes over
+  EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+  Xcp_EthMainFunctionTx();  // the DTO leaves
+  Xcp_MainFunction();
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kUdpClose));
+  Run(10);
+  EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+  EXPECT_EQ(Ask(kGetStatus), (Bytes{0xFF, 0, 0, 0, 0, 0}));
+}
+
+// A packet cut short when its TCP connection ends is not completed by the
+// next connection's bytes.
+TEST_F(SessionTest, ATcpConnectionsModeChangeDropsItsPartialPacket) {
+  for (SoAd_SoConModeType mode : {SOAD_SOCON_OFFLINE, SOAD_SOCON_RECONNECT, SOAD_SOCON_ONLINE}) {
+    // cut inside the data (two of six bytes) and inside the header
+    for (const Bytes& piece : {Bytes{0x06, 0x00, 0x00, 0x00, 0xF2, 0xBF}, Bytes{0x06, 0x00, 0x00}}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << piece.size() << " bytes");
+      xcpfake::ResetAndInit();
+      Rx(kTcp, piece);
+      Xcp_SoConModeChg(kTcpCon, mode);
+      EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());  // nothing else changes
+      Rx(kTcp, Group(kConnect));
+      EXPECT_THAT(EthSent(0), ElementsAre(Bytes{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01}));
+    }
+  }
+  // The UDP connection's mode changes leave a pending TCP piece alone.
+  xcpfake::ResetAndInit();
+  Rx(kTcp, {0x02, 0x00, 0x00, 0x00, 0xFF});
+  Xcp_SoConModeChg(kUdpCon, SOAD_SOCON_ONLINE);
+  Rx(kTcp, {0x00});
+  EXPECT_THAT(EthSent(0), ElementsAre(Bytes{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01}));
+}
+
+}  // namespace
