@@ -179,7 +179,10 @@ void Com_RxTONotify_Msg10_Rx(void) { Com_RxTimeoutCbk_Msg10(); }
 void Com_RxTONotify_Msg11_Rx(void) { Com_RxTimeoutCbk_Msg11(); }
 void Com_RxTONotify_Msg12_Rx(void) { Com_RxTimeoutCbk_Msg12(); }
 void Com_RxTONotify_Msg13_Rx(void) { Com_RxTimeoutCbk_Msg13(); }
-void Com_RxTONotify_Msg14_Rx(void) { Com_RxTimeoutCbk_Msg14SigGroup01(); Com_RxTimeoutCbk_Msg14(); }
+void Com_RxTONotify_Msg14_Rx(void) {
+  Com_RxTimeoutCbk_Msg14();
+  Com_RxTimeoutCbk_Msg14SigGroup01();
+}
 void Com_RxTONotify_Msg15_Rx(void) { Com_RxTimeoutCbk_Msg15(); }
 void Com_RxTONotify_Msg16_Rx(void) { Com_RxTimeoutCbk_Msg16(); }
 void Com_RxTONotify_Msg17_Rx(void) { Com_RxTimeoutCbk_Msg17(); }
@@ -191,9 +194,9 @@ void Com_RxTONotify_Msg22_Rx(void) { Com_RxTimeoutCbk_Msg22_Rx(); }
 void Com_RxTONotify_Msg23_Rx(void) { Com_RxTimeoutCbk_Msg23_Rx(); }
 void Com_RxTONotify_Msg24_Rx(void) { Com_RxTimeoutCbk_Msg24(); }
 void Com_RxTONotify_Msg25_Array_Rx(void) {
+  Com_RxTimeoutCbk_Msg25_Array();
   Com_RxTimeoutCbk_Msg25_Array3();
   Com_RxTimeoutCbk_Msg25_Array4();
-  Com_RxTimeoutCbk_Msg25_Array();
 }
 void Com_RxTONotify_Msg30_Rx(void) { Com_RxTimeoutCbk_Msg30(); }
 void Com_RxTONotify_FrPdu01_Rx(void) { Com_RxTimeoutCbk_FrPdu01(); }

@@ -7,8 +7,9 @@
 
 extern "C" {
 
-// Rows whose factors this configuration does not carry are all zero here;
-// ShiftFactor is 0 where it is not known (no conversion reads it).
+// Rows whose factors this configuration does not carry are all zero here,
+// except the rows computed as A + B x, which read C 1 and D 0; ShiftFactor is
+// 0 where it is not known (no conversion reads it).
 const ComScl_Appl_Scl_Factors_tst ComScl_Appl_Scl_Factors_acst[COMSCL_APPL_SCL_NUM_FACTORS] = {
     {0, -1, 1, 1, 0},                             //   0 Msg00Sig08Bit
     {0, 0, 0, 0, 0},                              //   1 Msg00Sig09Bit
@@ -23,10 +24,10 @@ const ComScl_Appl_Scl_Factors_tst ComScl_Appl_Scl_Factors_acst[COMSCL_APPL_SCL_N
     {0, 0, 0, 0, 0},                              //  10 Msg01Sig03Bit
     {0, 0, 0, 0, 0},                              //  11 Msg01Sig04Bit
     {0, 124, 1, 1, 0},                            //  12 Msg01Sig08Bit
-    {0, 0, 0, 0, 0},                              //  13 Msg01Sig09Bit
+    {0, 256, 1, 1, 0},                            //  13 Msg01Sig09Bit
     {0, 0, 0, 0, 0},                              //  14 Msg01Sig12Bit
     {0, 0, 0, 0, 0},                              //  15 Msg02Sig03Bit
-    {0, 0, 0, 0, 0},                              //  16 Msg02Sig04Bit
+    {0, -8, 1, 1, 0},                             //  16 Msg02Sig04Bit
     {0, 0, 0, 0, 0},                              //  17 Msg02Sig05Bit
     {0, 0, 0, 0, 0},                              //  18 Msg02Sig05Bit
     {0, 0, 0, 0, 0},                              //  19 Msg02Sig05Bit
@@ -88,7 +89,7 @@ const ComScl_Appl_Scl_Factors_tst ComScl_Appl_Scl_Factors_acst[COMSCL_APPL_SCL_N
     {0, 0, 0, 0, 0},                              //  75 Msg00Sig12Bit Tx
     {0, 0, 0, 0, 0},                              //  76 Msg00Sig12Bit Tx
     {0, 0, 0, 0, 0},                              //  77 Msg00Sig12Bit Tx
-    {0, 0, 0, 0, 0},                              //  78 Msg00Sig12Bit Tx
+    {0, -159, 10, 1, 0},                          //  78 Msg00Sig12Bit Tx
     {0, -2147483648, -1, -65537, 0},              //  79 Msg00Sig16Bit Tx
     {0, 0, 0, 0, 0},                              //  80 Msg20Sig12Bit Tx
     {0, 0, 0, 0, 0},                              //  81 Msg20Sig20Bit Tx
@@ -101,12 +102,12 @@ const ComScl_Appl_Scl_Factors_tst ComScl_Appl_Scl_Factors_acst[COMSCL_APPL_SCL_N
     {0, 0, 4, 16, 0},                             //  88 Msg50Sig08Bit Tx
     {0, 0, 209715, 2097152, 0},                   //  89 Msg51Sig08Bit Tx
     {0, 0, 12, 16, 0},                            //  90 Msg52Sig09Bit Tx
-    {0, 0, 0, 0, 0},                              //  91 Msg53Sig02Bit Tx
+    {0, 0, 1, 1, 0},                              //  91 Msg53Sig02Bit Tx
     {0, 0, 0, 0, 0},                              //  92 Msg53Sig05Bit Tx
-    {0, 0, 0, 0, 0},                              //  93 Msg53Sig16Bit Tx
+    {0, 0, 1, 1, 0},                              //  93 Msg53Sig16Bit Tx
     {0, 0, 0, 0, 0},                              //  94 Msg59Sig16Bit Tx
     {0, 0, 0, 0, 0},                              //  95 Msg59Sig15Bit Tx
-    {0, 0, 0, 0, 0},                              //  96 Msg64Sig32Bit Tx
+    {0, 0, 1, 1, 0},                              //  96 Msg64Sig32Bit Tx
     {0, 0, 0, 0, 0},                              //  97 Msg66Sig14Bit Tx
     {0, 0, 0, 0, 0},                              //  98 Msg66Sig15Bit Tx
     {0, 0, 0, 0, 0},                              //  99 Msg67Sig08Bit Tx

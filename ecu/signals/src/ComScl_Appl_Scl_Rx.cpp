@@ -312,7 +312,7 @@ void ComScl_Appl_Scl_Rx_Msg02(void) {
     isDemFailure_Msg02Sig08Bit_DemEvent_INVALID = FALSE;
     if (isVariant_Msg02Sig04Bit_Rx_NetPort()) {
       const uint8 s04 = RAW(Msg02Sig04Bit, u8);
-      ApplPort_Msg02Sig04Bit = (s04 <= 15u) ? Conv<sint16>(16u, s04) : static_cast<sint16>(0);
+      ApplPort_Msg02Sig04Bit = (s04 <= 15u) ? Short<sint16>(16u, s04) : static_cast<sint16>(0);
     }
     const uint8 s05 = RAW(Msg02Sig05Bit, u8);
     if (InRange(s05, 10, 15)) {

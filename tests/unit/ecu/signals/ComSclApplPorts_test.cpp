@@ -174,4 +174,26 @@ TEST(ComSclApplPorts, InitABCDFactorsCopiesTheWholeTable) {
   }
 }
 
+// The rows that the scaling computes as A + B x, without division, must
+// read C 1 and D 0, so that the full conversion of the same row gives the same
+// result; the receive rows add a constant term.
+TEST(ComSclApplPorts, ShortcutRowsHaveUnitDenominators) {
+  struct Shortcut {
+    unsigned index;
+    bool receive;
+  };
+  const Shortcut rows[] = {{0u, true},   {6u, true},   {12u, true},  {13u, true},  {16u, true},
+                           {37u, true},  {40u, true},  {73u, false}, {74u, false}, {78u, false},
+                           {91u, false}, {93u, false}, {96u, false}};
+  for (const Shortcut& r : rows) {
+    const ComScl_Appl_Scl_Factors_tst& f = ComScl_Appl_Scl_Factors_acst[r.index];
+    EXPECT_EQ(f.FactorC, 1) << "row " << r.index;
+    EXPECT_EQ(f.FactorD, 0) << "row " << r.index;
+    EXPECT_NE(f.FactorB, 0) << "row " << r.index;
+    if (r.receive) {
+      EXPECT_NE(f.FactorA, 0) << "row " << r.index;
+    }
+  }
+}
+
 }  // namespace

@@ -412,6 +412,17 @@ TEST_F(RxScaling, Msg02ConvertsItsGroupOnlyWithNewGroupData) {
         {{0, 8}, {127, 8}, {128, 7}, {255, 7}});
 }
 
+// Msg02Sig04Bit's row is of the form A + B x: computed without division, so
+// a working row whose denominator a tool has cleared still gives A + B x.
+TEST_F(RxScaling, Msg02Sig04BitUsesTheShortcutForm) {
+  ConstantRows();
+  TABLE(ComScl_Appl_Scl_Rx_Msg02, 2, Msg02Sig04Bit, u8, ApplPort_Msg02Sig04Bit, nullptr, 77,
+        {{0, -8}, {8, 0}, {15, 7}, {16, 0}});
+  Row(16, 7, 2, 0, 0);
+  TABLE(ComScl_Appl_Scl_Rx_Msg02, 2, Msg02Sig04Bit, u8, ApplPort_Msg02Sig04Bit, nullptr, 77,
+        {{0, 7}, {3, 13}, {15, 37}});
+}
+
 TEST_F(RxScaling, FixedValuesAndRangesOfThePlainPdus) {
   TABLE(ComScl_Appl_Scl_Rx_Msg04, 4, Msg04Sig14Bit, u16, ApplPort_Msg04Sig14Bit, nullptr, 77,
         {{0, 0}, {16382, 16382}, {16383, 16382}, {16384, 0}});
