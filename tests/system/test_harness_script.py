@@ -1,6 +1,7 @@
-"""The harness from a plain script, as a user runs it: no TestCase, no
-VECU_BIN, the build found by itself, the ECU ended by a context manager or
-at exit, the CAN bridge up in a few lines."""
+"""The package from a plain script, as a user runs it: only client/python on
+the path, no TestCase, no VECU_BIN, the build found by itself, the ECU ended
+by a context manager or at exit, the CAN bridge up in a few lines, an
+on-board test run on an ECU with its own clock."""
 
 import json
 import os
@@ -14,8 +15,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = r'''
 import json
 import can
-import vecu
-import canbridge
+from vecuclient import canbridge, ecu as vecu
+from vecuclient.obt import ObtClient
 
 seen = {"bin": vecu.bin_dir()}
 with vecu.Vecu(directed=True) as ecu:
@@ -34,6 +35,11 @@ seen["bridge_dir"] = bridge.ecu.workdir
 seen["bridge_pid"] = bridge.ecu.proc.pid
 seen["sent"] = len(bridge.sent()) > 0
 bus.shutdown()
+
+own = vecu.start_vecu()  # on its own clock
+seen["own_dir"] = own.workdir
+seen["own_pid"] = own.proc.pid
+seen["obt"] = ObtClient(own.link).run(0, [16, 1, 1])[0]  # the DoIP test client: activation line on
 print(json.dumps(seen))
 '''
 
@@ -41,7 +47,7 @@ print(json.dumps(seen))
 class PlainScriptTest(unittest.TestCase):
     def test_script_starts_and_ends_its_ecus(self):
         env = {k: v for k, v in os.environ.items() if k not in ("VECU_BIN", "VECU_TEST_TIMEOUT")}
-        env["PYTHONPATH"] = HERE
+        env["PYTHONPATH"] = os.path.join(HERE, "..", "..", "client", "python")
         with tempfile.TemporaryDirectory() as d:
             r = subprocess.run([sys.executable, "-c", SCRIPT], cwd=d, env=env, capture_output=True, text=True,
                                timeout=240, stdin=subprocess.DEVNULL)
@@ -52,9 +58,10 @@ class PlainScriptTest(unittest.TestCase):
         self.assertGreater(seen["devices"], 10)
         self.assertFalse(seen["with_running"])
         self.assertTrue(seen["sent"])
-        for key in ("with_dir", "plain_dir", "bridge_dir"):
+        self.assertEqual(seen["obt"], 1, "passed")
+        for key in ("with_dir", "plain_dir", "bridge_dir", "own_dir"):
             self.assertFalse(os.path.exists(seen[key]), key)
-        for key in ("with_pid", "bridge_pid"):
+        for key in ("with_pid", "bridge_pid", "own_pid"):
             self.assertFalse(os.path.exists(f"/proc/{seen[key]}"), key)
 
 

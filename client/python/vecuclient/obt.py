@@ -11,7 +11,8 @@ one pass, and `request` fails when no answer came within `timeout` seconds.
 
     obt = ObtClient(ecu.link, DirectedClock(ecu.link))   # directed
     obt = ObtClient(ecu.link)                            # on its own clock
-    answer = obt.start(0, [16, 1, 1])                    # [5, 0x71, 1, 0, 0, ...]
+    answer = obt.start(0, [16, 1, 1])                    # the start's answer: [5, 0x71, 1, 0, 0, ...]
+    result, data = obt.run(0, [16, 1, 1])                # or: started, then its result once it ended
 """
 
 import time
@@ -102,6 +103,19 @@ class ObtClient:
 
     def reset(self, passes=1):
         return self.request(bytes([2, RESET]), passes)
+
+    def run(self, test_id, params=b"", results=100):
+        """Starts a test, then asks for its result until it has ended (at
+        most `results` requests): the result byte (1 passed, 2 failed, 4
+        stopped) and the return bytes."""
+        answer = self.start(test_id, params)
+        if answer[1] != START_STOP + 0x40:
+            raise ObtError(f"start of test {test_id} answered {answer.hex()}")
+        for _ in range(results):
+            result, data = self.return_bytes(self.result(test_id))
+            if result != QUEUED:
+                return result, data
+        raise ObtError(f"test {test_id} still running after {results} result requests")
 
     @staticmethod
     def is_negative(answer):
