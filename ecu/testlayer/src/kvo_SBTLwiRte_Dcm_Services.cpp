@@ -64,8 +64,18 @@ Std_ReturnType Adjust(const uint8* ControlStateInfo, Dcm_NegativeResponseCodeTyp
   return Echo(ErrorCode);
 }
 
+// A write without data: the diagnostic manager cancels a pending write this
+// way. It is refused before anything is read.
+Std_ReturnType RefuseNoData(Dcm_NegativeResponseCodeType* ErrorCode) {
+  *ErrorCode = kConditionsNotCorrect;
+  return E_NOT_OK;
+}
+
 // A two-byte write that only the expected bytes with no error code pass.
 Std_ReturnType WriteExpect(const uint8* Data, uint8 first, uint8 second, Dcm_NegativeResponseCodeType* ErrorCode) {
+  if (Data == nullptr) {
+    return RefuseNoData(ErrorCode);
+  }
   if (*ErrorCode == 0u && Data[0] == first && Data[1] == second) {
     return E_OK;
   }
@@ -172,6 +182,9 @@ Std_ReturnType RE_SBTLwiRte_Dcm_Client_DcmDspData_FE33_1_RData(Dcm_OpStatusType,
 }
 Std_ReturnType RE_SBTLwiRte_Dcm_Client_DcmDspData_FE33_1_WData(const uint8* Data, Dcm_OpStatusType,
                                                                Dcm_NegativeResponseCodeType* ErrorCode) {
+  if (Data == nullptr) {
+    return RefuseNoData(ErrorCode);
+  }
   if (Data[0] == 0xAAu && Data[1] == 0xBBu) {
     return E_OK;
   }
@@ -239,6 +252,9 @@ Std_ReturnType RE_SBTLwiRte_Dcm_Client_DcmDspData_Periodic_F211_RData(uint8* Dat
 }
 Std_ReturnType RE_SBTLwiRte_Dcm_Client_DcmDspData_Periodic_F211_WData(const uint8* Data,
                                                                       Dcm_NegativeResponseCodeType* ErrorCode) {
+  if (Data == nullptr) {
+    return RefuseNoData(ErrorCode);
+  }
   DCM_IRV(Dcm_RDPI_Count) = Data[0];
   return Echo(ErrorCode);
 }

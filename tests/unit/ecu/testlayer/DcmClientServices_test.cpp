@@ -212,6 +212,36 @@ TEST(DcmClientServices, TwoByteWritesPassOnlyTheirValue) {
   }
 }
 
+// The diagnostic manager cancels a pending write with no data. Every write
+// service refuses that call without reading the data or changing its state.
+TEST(DcmClientServices, WritesRefuseACancelWithoutData) {
+  using Write = Std_ReturnType (*)(Dcm_NegativeResponseCodeType*);
+  const struct {
+    const char* did;
+    Write write;
+  } rows[] = {
+      {"1000_1", [](Dcm_NegativeResponseCodeType* c) {
+         return RE_SBTLwiRte_Dcm_Client_DcmDspData_1000_1_WData(nullptr, DCM_CANCEL, c);
+       }},
+      {"1000_2", [](Dcm_NegativeResponseCodeType* c) {
+         return RE_SBTLwiRte_Dcm_Client_DcmDspData_1000_2_WData(nullptr, DCM_CANCEL, c);
+       }},
+      {"FE33_1", [](Dcm_NegativeResponseCodeType* c) {
+         return RE_SBTLwiRte_Dcm_Client_DcmDspData_FE33_1_WData(nullptr, DCM_CANCEL, c);
+       }},
+      {"F211", [](Dcm_NegativeResponseCodeType* c) {
+         return RE_SBTLwiRte_Dcm_Client_DcmDspData_Periodic_F211_WData(nullptr, c);
+       }},
+  };
+  for (const auto& row : rows) {
+    const uint8 count = Rte_Irv_kvo_SBTLwiRte_Dcm_Client_EIRV_Dcm_RDPI_Count;
+    Dcm_NegativeResponseCodeType code = 0u;
+    const Std_ReturnType r = row.write(&code);
+    EXPECT_EQ((Outcome{E_NOT_OK, 0x22u}), (Outcome{r, code})) << row.did;
+    EXPECT_EQ(count, Rte_Irv_kvo_SBTLwiRte_Dcm_Client_EIRV_Dcm_RDPI_Count) << row.did;
+  }
+}
+
 // FE33's condition check refuses and leaves 1 in the trace; its read leaves 0x11.
 TEST(DcmClientServices, Fe33TracesItsAccesses) {
   Dcm_NegativeResponseCodeType code = 0u;
