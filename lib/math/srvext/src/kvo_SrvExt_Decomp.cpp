@@ -166,6 +166,13 @@ kvo_SrvExt_DecompReturnType_ten kvo_SrvExt_Prv_DecompUpdate_LZQX_en() {
     if (r == KVO_SRVEXT_LENGTH_AVAILABLE) {
       const uint32 idx = kvo_SrvExt_idxTarget_u32;
       if (idx + tok.Length_u16 > capacity) {
+        if (idx == 0u) {
+          // Not even the empty buffer takes this token: every refill would
+          // end the same way, so the job ends here.
+          result = KVO_SRVEXT_DECOMP_ERROR;
+          kvo_SrvExt_Prv_DropInput();
+          break;
+        }
         kvo_SrvExt_Prv_KeepUnconsumed();
         kvo_SrvExt_Prv_WriteLookBackBuffer_LZQX(out, idx);
         *kvo_SrvExt_nrOBlength_pu32 = idx;
@@ -308,7 +315,11 @@ kvo_SrvExt_DecompReturnType_ten kvo_SrvExt_Decompress(uint32 IdJob_u32, uint8 da
   kvo_SrvExt_DecompReturnType_ten result = KVO_SRVEXT_DECOMP_NOT_OK;
   switch (dataOperationMode_u8) {
     case KVO_SRVEXT_DECOMP_MODE_START:
-      if (st == KVO_SRVEXT_DECOMP_IDLE) {
+      if (st == KVO_SRVEXT_DECOMP_IDLE && kvo_SrvExt_flgProcess_u8 != 0u) {
+        // A full request waits for the main function: it starts the job
+        // itself, and a start now would leave it stuck in READY.
+        result = KVO_SRVEXT_DECOMP_BUSY;
+      } else if (st == KVO_SRVEXT_DECOMP_IDLE) {
         kvo_SrvExt_flgStart_u8 = 1u;
         kvo_SrvExt_xFunctionState_en = KVO_SRVEXT_DECOMP_START;
         kvo_SrvExt_idJob_u32 = IdJob_u32;

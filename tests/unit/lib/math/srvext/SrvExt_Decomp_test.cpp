@@ -140,6 +140,7 @@ TEST(SrvExtDecomp, RequestsByModeAndState) {
     kvo_SrvExt_DecompReturnType_ten result;
   } cases[] = {
       {KVO_SRVEXT_DECOMP_IDLE, 0, 1, &in, 0, KVO_SRVEXT_DECOMP_OK},
+      {KVO_SRVEXT_DECOMP_IDLE, 1, 1, &in, 0, KVO_SRVEXT_DECOMP_BUSY},  // a full request waits
       {KVO_SRVEXT_DECOMP_READY, 0, 1, &in, 0, KVO_SRVEXT_DECOMP_NOT_OK},
       {KVO_SRVEXT_DECOMP_ACTIVE, 0, 1, &in, 0, KVO_SRVEXT_DECOMP_BUSY},
       {KVO_SRVEXT_DECOMP_IDLE, 0, 2, &in, 0, KVO_SRVEXT_DECOMP_NOT_OK},
@@ -227,6 +228,100 @@ TEST(SrvExtDecomp, SmallOutputBufferReturnsAndResumesOnTheCopyStatus) {
   ASSERT_EQ(KVO_SRVEXT_DECOMP_ACTIVE, kvo_SrvExt_xDecompState_en);
   EXPECT_EQ(2u, len);
   for (uint8 mode : {1, 2, 4, 7}) EXPECT_EQ(KVO_SRVEXT_DECOMP_BUSY, Request(mode, in, &out, &len));
+}
+
+// A token that cannot fit even an empty output buffer (a corrupt stream, or
+// a buffer smaller than a valid reference) would end every step with
+// SMALLOBUF and nothing written, the job ACTIVE and every request BUSY for
+// ever: such a step ends the job with ERROR instead.
+TEST(SrvExtDecomp, TokenLongerThanTheWholeOutputBufferEndsTheJobWithError) {
+  const Bytes refTwo{0x20, 0x90, 0xA0, 0xE0, 0x00};  // A, B, then a 2-byte reference
+  struct Case {
+    bool full;
+    Bytes stream;
+    uint32 cap;
+    Bytes out;
+  } cases[] = {
+      {true, refTwo, 1u, {0x41, 0x42}},
+      {false, refTwo, 1u, {0x41, 0x42}},
+      {true, {0x20, 0x90, 0xA0, 0x00}, 0u, {}},
+      {false, {0x20, 0x90, 0xA0, 0x00}, 0u, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.full ? "full" : "update") << " capacity " << c.cap);
+    Bytes got;
+    int refills = 0;
+    const auto r = c.full ? DecodeFull(c.stream, c.cap, &got, &refills)
+                          : DecodeUpdates(c.stream, c.stream.size(), c.cap, &got, &refills);
+    EXPECT_EQ(KVO_SRVEXT_DECOMP_ERROR, r);
+    EXPECT_EQ(c.out, got);
+    EXPECT_EQ(0u, kvo_SrvExt_flgProcess_u8);
+    EXPECT_EQ(0u, kvo_SrvExt_nrBytesPending_u32);
+    if (!c.full) {
+      // the job is READY again and takes its finish
+      ASSERT_EQ(KVO_SRVEXT_DECOMP_READY, kvo_SrvExt_xDecompState_en);
+      EXPECT_EQ(KVO_SRVEXT_DECOMP_OK, Request(KVO_SRVEXT_DECOMP_MODE_FINISH, {}, nullptr, nullptr));
+      kvo_SrvExt_Decompress_main();
+    }
+    ASSERT_EQ(KVO_SRVEXT_DECOMP_IDLE, kvo_SrvExt_xDecompState_en);
+    // the module takes the next job
+    got.clear();
+    EXPECT_EQ(KVO_SRVEXT_DECOMP_OK, DecodeFull(refTwo, 2u, &got));
+    EXPECT_EQ((Bytes{0x41, 0x42, 0x41, 0x42}), got);
+  }
+}
+
+// A start request while a full request waits for the main function would
+// turn the job READY with the process flag still set, and every later
+// request would be refused: the start is answered BUSY and changes nothing.
+TEST(SrvExtDecomp, StartWhileAFullRequestWaitsIsBusy) {
+  Reset();
+  Bytes out(16, 0xCCu);
+  uint32 len = 16u;
+  ASSERT_EQ(KVO_SRVEXT_DECOMP_OK, Request(KVO_SRVEXT_DECOMP_MODE_FULL, {0x20, 0x90, 0xA0, 0xE0, 0x00}, &out, &len));
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_BUSY, Request(KVO_SRVEXT_DECOMP_MODE_START, {}, nullptr, nullptr));
+  EXPECT_EQ(0u, kvo_SrvExt_flgStart_u8);
+  EXPECT_EQ(1u, kvo_SrvExt_flgProcess_u8);
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_FULL, kvo_SrvExt_xFunctionState_en);
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_IDLE, kvo_SrvExt_xDecompState_en);
+  // the full request runs as accepted
+  kvo_SrvExt_Decompress_main();
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_OK, kvo_SrvExt_CallBack_st.Result_en);
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_IDLE, kvo_SrvExt_xDecompState_en);
+  EXPECT_EQ(0u, kvo_SrvExt_flgProcess_u8);
+  ASSERT_EQ(4u, len);
+  EXPECT_EQ((Bytes{0x41, 0x42, 0x41, 0x42}), Bytes(out.begin(), out.begin() + 4));
+  // and a start is taken afterwards
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_OK, Request(KVO_SRVEXT_DECOMP_MODE_START, {}, nullptr, nullptr));
+  kvo_SrvExt_Decompress_main();
+  EXPECT_EQ(KVO_SRVEXT_DECOMP_READY, kvo_SrvExt_xDecompState_en);
+}
+
+// A reference into the output of earlier updates reads the look-back buffer
+// up to its oldest byte; one reaching before it is a corrupt stream, refused
+// with ERROR before anything is read from outside the history.
+TEST(SrvExtDecomp, ReferenceAcrossUpdatesStopsAtTheStartOfTheHistory) {
+  struct Case {
+    Bytes stream;  // A, B, a 2-byte reference, the end marker
+    kvo_SrvExt_DecompReturnType_ten result;
+    Bytes out;
+  } cases[] = {
+      {{0x20, 0x90, 0xA0, 0xE0, 0x00}, KVO_SRVEXT_DECOMP_OK, {0x41, 0x42, 0x41, 0x42}},  // offset 2
+      {{0x20, 0x90, 0xA1, 0x60, 0x00}, KVO_SRVEXT_DECOMP_ERROR, {0x41, 0x42}},            // offset 3
+      {{0x20, 0x90, 0xA4, 0x30, 0x00}, KVO_SRVEXT_DECOMP_ERROR, {0x41, 0x42}},            // offset 9
+  };
+  for (const Case& c : cases) {
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}}) {
+      SCOPED_TRACE(testing::Message() << "offset case " << (&c - cases) << " chunk " << chunk);
+      Bytes got;
+      int refills = 0;
+      EXPECT_EQ(c.result, DecodeUpdates(c.stream, chunk, 16u, &got, &refills));
+      EXPECT_EQ(c.out, got);
+      // finished after the end marker; READY for its finish after the error
+      EXPECT_EQ(c.result == KVO_SRVEXT_DECOMP_OK ? KVO_SRVEXT_DECOMP_IDLE : KVO_SRVEXT_DECOMP_READY,
+                kvo_SrvExt_xDecompState_en);
+    }
+  }
 }
 
 struct Sample {
