@@ -192,7 +192,7 @@ uint32 kvo_VTQ_Drbg_Sp800d90HashCalv01_GetMaxEntropyInputLen(const kvo_VTQ_Drbg_
 }
 
 const kvo_VTQ_Drbg_Cal_Descr_st kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s = {
-    {sizeof(kvo_VTQ_Drbg_Sp800d90HashCalv01_Ctx_st), "Sp800d90HashCal[01]", 0x01u},
+    {sizeof(kvo_VTQ_Drbg_Sp800d90HashCalv01_Ctx_st), "Sp800d90Hash[01]", 0x01u},
     kvo_VTQ_Drbg_Sp800d90HashCalv01_Init,
     kvo_VTQ_Drbg_Sp800d90HashCalv01_Instantiate,
     kvo_VTQ_Drbg_Sp800d90HashCalv01_Reseed,

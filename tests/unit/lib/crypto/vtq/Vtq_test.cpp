@@ -148,12 +148,34 @@ TEST(VtqFactory, SecondStagesWithoutInitAndReseed) {
   EXPECT_EQ(nae.descr_ps, &noInit);
 }
 
-TEST(VtqFactory, ContextLengthsComeFromTheContexts) {
+TEST(VtqFactory, DescriptorHeadsCarryContextLengthsLabelsAndVersions) {
   EXPECT_EQ(kvo_VTQ_Blkc_Aes256v21_calDescr_s.genDescr_s.ctxLen_l, sizeof(kvo_VTQ_Blkc_Aes256v21_Ctx_st));
   EXPECT_EQ(kvo_VTQ_Nae_CbcCalv00_calDescr_s.genDescr_s.ctxLen_l, sizeof(kvo_VTQ_Nae_CbcCalv00_Ctx_st));
   EXPECT_LE(kvo_VTQ_Hash_ShaTwo512v21_calDescr_s.genDescr_s.ctxLen_l, sizeof(kvo_VTQ_Hash_Cal_Ctx_ut));
   EXPECT_EQ(alignof(kvo_VTQ_Hash_Cal_Ctx_ut), 8u);
-  EXPECT_STREQ(kvo_VTQ_Hash_ShaTwo512v21_calDescr_s.genDescr_s.label_pac, "ShaTwo512[21]");
+  // labels and versions of the descriptor heads (the signature heads are in
+  // VtqSig_test.cpp)
+  struct Head {
+    const kvo_VTQ_Cal_Descr_st* d;
+    const char* label;
+    uint8 variant;
+  };
+  const Head heads[] = {
+      {&kvo_VTQ_Blkc_Aes128v21_calDescr_s.genDescr_s, "Aes128[21]", 0x21u},
+      {&kvo_VTQ_Blkc_Aes256v21_calDescr_s.genDescr_s, "Aes256[21]", 0x21u},
+      {&kvo_VTQ_Hash_Ripemd160v20_calDescr_s.genDescr_s, "Ripemd160[20]", 0x20u},
+      {&kvo_VTQ_Hash_ShaOne160v21_calDescr_s.genDescr_s, "ShaOne160[21]", 0x21u},
+      {&kvo_VTQ_Hash_ShaTwo256v21_calDescr_s.genDescr_s, "ShaTwo256[21]", 0x21u},
+      {&kvo_VTQ_Hash_ShaTwo512v21_calDescr_s.genDescr_s, "ShaTwo512[21]", 0x21u},
+      {&kvo_VTQ_Mac_CmacCalv00_calDescr_s.genDescr_s, "CMAC[00]", 0u},
+      {&kvo_VTQ_Nae_EcbCalv00_calDescr_s.genDescr_s, "ECB[00]", 0u},
+      {&kvo_VTQ_Nae_CbcCalv00_calDescr_s.genDescr_s, "CBC[00]", 0u},
+      {&kvo_VTQ_Drbg_Sp800d90HashCalv01_calDescr_s.genDescr_s, "Sp800d90Hash[01]", 0x01u},
+  };
+  for (const Head& h : heads) {
+    EXPECT_STREQ(h.d->label_pac, h.label);
+    EXPECT_EQ(h.d->variant_u8, h.variant) << h.label;
+  }
 }
 
 // ---------------------------------------------------------------- core
