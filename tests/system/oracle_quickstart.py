@@ -1,7 +1,9 @@
 """docs/quickstart.md run as a user runs it: every `sh` and `python` block
 of the page, as written and in the page's order, from a folder that looks
-like the repository root (its build, tests and scripts folders linked in),
-without the test's environment (no VECU_BIN). Consecutive Python blocks are
+like the repository root with only what a user needs linked in (the build
+and the Python package under client/), without the test's environment (no
+VECU_BIN, no PYTHONPATH). No block calls gdb: the page switches DoIP's
+activation line with an on-board test request. Consecutive Python blocks are
 one session, as the page says; a shell block runs in its own bash -e. The
 page's Ethernet section makes and deletes its own network namespaces (run
 as root).
@@ -76,7 +78,7 @@ class QuickstartPage(unittest.TestCase):
         # The page names the default preset's build: build/default/bin.
         os.makedirs(os.path.join(cls.root, "build", "default"))
         os.symlink(bins, os.path.join(cls.root, "build", "default", "bin"))
-        for name in ("tests", "scripts"):
+        for name in ("client",):
             os.symlink(os.path.abspath(os.path.join(SOURCE, name)), os.path.join(cls.root, name))
         env = {k: v for k, v in os.environ.items() if k not in ("VECU_BIN", "VECU_TEST_TIMEOUT", "PYTHONPATH")}
         with open(PAGE, encoding="utf-8") as f:
@@ -95,6 +97,8 @@ class QuickstartPage(unittest.TestCase):
 
     def test_every_block_runs(self):
         self.assertEqual([lang for lang, _ in self.runs], ["sh", "python", "sh", "python", "sh"])
+        for lang, code in self.runs:
+            self.assertNotRegex(code, r"(?i)\bgdb", "a debugger in the page's steps")
         for lang, code, rc, out, err in self.results:
             self.assertEqual(rc, 0, f"{lang} block failed:\n{code}\n--- stdout\n{out}\n--- stderr\n{err}")
         self.assertEqual(len(self.results), len(self.runs), "a block did not run")
@@ -167,6 +171,9 @@ class QuickstartPage(unittest.TestCase):
         self.assertIn({"dhcp.hw.mac_addr": mac, "dhcp.ip.your": address}, acks)
         self.assertRegex(address, r"^160\.48\.199\.1(5\d|60)$")
         self.assertIn(f"lease: {mac} {address}", self.results[-2][3])  # the Ethernet session's output
+
+    def test_the_on_board_test_request_switches_the_activation_line(self):
+        self.assertIn("activation line: passed " + " ".join(["00"] * 15), self.results[3][3])
 
 
 if __name__ == "__main__":
