@@ -289,6 +289,56 @@ TEST(VtqSig, ErrorsOfThePreparationAndTheOperations) {
   EXPECT_EQ(kvo_VTQ_Sig_Cal_VerifyFactoryPrepare(&v.ctx, &wrong, id), kvo_VTQ_ERR_INVALID);
 }
 
+// s = em^d mod n with the raw private operation, k = 128 bytes.
+Bytes RawSign(const Bytes& n, const Bytes& d, const Bytes& em) {
+  const Bytes raw = Raw(0xA2u, n, d);
+  kvo_VTQ_PkC_Cal_PrivKey_ut key;
+  EXPECT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(raw.size()), raw.data(), &key), kvo_VTQ_RET_OK);
+  std::vector<kvo_VTQ_PkC_Mpi_Limb_t> work(kvo_VTQ_PKC_GIGAEXP_TMPBUF_LIMBS), m(kvo_VTQ_PKC_GIGAEXP_LIMBS),
+      s(kvo_VTQ_PKC_GIGAEXP_LIMBS);
+  EXPECT_EQ(kvo_VTQ_PkC_Mpi_FromOS(kvo_VTQ_PKC_GIGAEXP_LIMBS, static_cast<uint32>(em.size()), em.data(), m.data()),
+            kvo_VTQ_RET_OK);
+  kvo_VTQ_PkC_Rsa_Sp1Ctx_st ctx;
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1InitPrepare(&ctx, work.data(), &key.rsa_u), kvo_VTQ_RET_OK);
+  EXPECT_EQ(Steps([&] { return kvo_VTQ_PkC_Rsa_Sp1InitRun(&ctx); }), kvo_VTQ_RET_OK);
+  EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1DoPrepare(&ctx, m.data(), s.data()), kvo_VTQ_RET_OK);
+  EXPECT_EQ(Steps([&] { return kvo_VTQ_PkC_Rsa_Sp1DoRun(&ctx, m.data(), s.data()); }), kvo_VTQ_RET_OK);
+  Bytes sig(n.size());
+  EXPECT_EQ(kvo_VTQ_PkC_Mpi_ToOS(kvo_VTQ_PKC_GIGAEXP_LIMBS, s.data(), static_cast<uint32>(sig.size()), sig.data()),
+            kvo_VTQ_RET_OK);
+  return sig;
+}
+
+// Signatures over hand-built encodings 00 01 FF..FF 00 DigestInfo: the
+// well-formed one verifies, one padding byte other than 0xFF anywhere in the
+// run fails.
+TEST(VtqSig, Pkcs1v15PaddingByteOtherThanFFFailsVerification) {
+  const kvo_VTQ_Cal_Id_t id = 0x08000028u;  // SHA-256
+  const Bytes h = Digest(id, 21);
+  Bytes em{0x00, 0x01};
+  em.insert(em.end(), 128 - 3 - 19 - 32, 0xFFu);  // bytes 2..75
+  em.push_back(0x00);
+  const Bytes info = Hex("3031300d060960864801650304020105000420");
+  em.insert(em.end(), info.begin(), info.end());
+  em.insert(em.end(), h.begin(), h.end());
+  ASSERT_EQ(em.size(), 128u);
+  Verifier v(kN1024, kE);
+  ASSERT_EQ(v.Init(id), kvo_VTQ_RET_OK);
+  ASSERT_EQ(v.Verify(h, RawSign(kN1024, kD1024, em)), kvo_VTQ_RET_OK);
+  ASSERT_TRUE(v.Valid());
+  struct Case {
+    size_t pos;
+    uint8 value;
+  };
+  for (const Case& c : {Case{2, 0xFE}, Case{40, 0x7F}, Case{75, 0x01}}) {
+    Bytes bad = em;
+    bad[c.pos] = c.value;
+    EXPECT_EQ(v.Verify(h, RawSign(kN1024, kD1024, bad)), kvo_VTQ_RET_OK) << c.pos;
+    EXPECT_FALSE(v.Valid()) << c.pos;
+    EXPECT_EQ(v.State(), kvo_VTQ_SIG_STATE_INVALID) << c.pos;
+  }
+}
+
 TEST(VtqSig, ModulusTooShortForTheEncodingIsRefusedAtGeneration) {
   Drbg drbg;
   struct Case {
