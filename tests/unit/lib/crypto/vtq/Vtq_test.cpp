@@ -660,6 +660,22 @@ TEST(VtqModes, PaddingCheckOnDecryption) {
   const Bytes inconsistent = H("ffffffffffffffffffffffff05070303");
   EXPECT_EQ(Decrypt(0x141u, kKey128, {}, AesBlock(0x1u, kKey128, inconsistent)).out,
             Bytes(inconsistent.begin(), inconsistent.begin() + 13));
+  // CBC over two blocks whose last plain byte exceeds the block: the first
+  // block comes out of the update, the finish refuses and returns nothing
+  for (const kvo_VTQ_Cal_Id_t id : {0x181u, 0x281u, 0x183u}) {
+    for (const uint8 pad : {uint8{0x11}, uint8{0x80}, uint8{0xFF}}) {
+      SCOPED_TRACE(testing::Message() << std::hex << id << " pad " << int(pad));
+      const Bytes& key = (id & 0x3u) == 0x3u ? kKey256 : kKey128;
+      Bytes plain = H(kMsg64);
+      plain.resize(32);
+      plain[31] = pad;
+      const ModeRun e = Encrypt(0x080u | (id & 0x3u), key, kIv, plain);  // no padding added
+      ASSERT_EQ(e.out.size(), 32u);
+      const ModeRun d = Decrypt(id, key, kIv, e.out);
+      EXPECT_EQ(d.ret, kvo_VTQ_ERR_PADDING);
+      EXPECT_EQ(d.out, Bytes(plain.begin(), plain.begin() + 16));
+    }
+  }
 }
 
 TEST(VtqModes, HeldBlockLengthsAndStartErrors) {
