@@ -1,0 +1,221 @@
+"""No one datagram, no master that has gone and no half packet keeps XCP
+masters out: the running process on the veth pair of a test network
+(vecuclient.netns; run as root), clock directed in 10 ms steps by the CAN
+bridge.
+
+The peer end carries 160.48.199.100/16 and 160.48.199.101/16, the addresses
+of the real masters (plain sockets in the peer namespace, xcp_peers.py);
+160.48.199.150 is an address nobody answers for, from which scapy forges
+datagrams. A third master speaks on CAN (0x333, answers on 0x777) through
+python-can's virtual bus. Which transport layer holds the session is read
+from the process's memory; "the ECU has seen a frame" is known when a ping
+sent after it has been answered (frames are taken in order).
+"""
+
+import subprocess
+import unittest
+
+from scapy.config import conf  # noqa: F401  (xcp_peers sets the XCP layer's byte order)
+
+from scapy.contrib.automotive.xcp.cto_commands_master import (  # noqa: E402
+    AllocDaq, AllocOdt, AllocOdtEntry, FreeDaq, SetDaqListMode, SetDaqPtr, StartStopDaqList, StartStopSynch,
+    WriteDaq)
+
+from canbridge import CanBridge  # noqa: E402
+from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
+from oracle_eth_veth import set_up_on_veth  # noqa: E402
+from vecu import ProcessMemory, symbols  # noqa: E402
+from xcp_peers import (CONNECT, CONNECT_ANSWER_CAN, CONNECT_ANSWER_ETH, DISCONNECT, ECU_IP, GET_STATUS,  # noqa: E402
+                       NO_TL, UDP_TL, Masters, Peers, bound_tl, framed, request)
+
+MASTER_A = "160.48.199.100"
+MASTER_B = "160.48.199.101"
+FORGED = "160.48.199.150"
+CAN_TL, TCP_TL = 0, 1
+SILENCE_MS = 30000
+COUNTER_10MS = "kvo_OsCounters_Cnt_10ms_u32"
+TCP_PENDING = 818  # Xcp_TcpEthRxData[0].Xcp_CurrentLength: behind the 816-byte buffer and the packet length
+
+
+class XcpLockout(unittest.TestCase):
+    """One process; the tests run in the order of their names, each ends
+    with no session bound."""
+
+    @classmethod
+    def setUpClass(cls):
+        set_up_on_veth(cls, peer_ip=f"{MASTER_A}/16", more_peer_ips=[f"{MASTER_B}/16"],
+                       offloads_off=("tx", "tso", "gso"), clock=False, gdb=False)
+        cls.addr = symbols()
+        cls.memory = ProcessMemory(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.memory.close)
+        cls.bridge = CanBridge(cls.ecu, paced=False)
+        cls.addClassCleanup(cls.bridge.close)
+        assert cls.bridge.wait_for(lambda: canif_state(cls.memory, 0) == (CANIF_CS_STARTED, CANIF_GET_ONLINE), 5000)
+        import can
+        cls.bus = can.Bus(interface="virtual", channel=cls.bridge.channel(0))
+        cls.addClassCleanup(cls.bus.shutdown)
+        cls.peers = Peers(cls.net)
+        cls.addClassCleanup(cls.peers.close)
+        cls.m = Masters(cls.peers, cls.bridge, cls.bus)
+        cls.bridge.step(30)
+        cls.m.udp("a", MASTER_A)
+        cls.m.udp("b", MASTER_B)
+
+    def tearDown(self):
+        self.assertEqual(self.bound(), NO_TL, "the test left a session bound")
+
+    # ---- helpers --------------------------------------------------------------------------
+
+    def bound(self):
+        return bound_tl(self.memory)
+
+    def seen(self):
+        """Steps until the ECU has answered a ping sent now, then 10 steps
+        more: every frame sent before has been taken and handled."""
+        ping = self.net.peer(["ping", "-n", "-q", "-c", "1", "-w", "45", ECU_IP], stdout=subprocess.DEVNULL)
+        try:
+            self.m.until(lambda: ping.poll() is not None)
+        finally:
+            if ping.poll() is None:
+                ping.kill()
+            ping.wait()
+        self.assertEqual(ping.returncode, 0, "the ECU did not answer the ping")
+        self.bridge.step(10)
+
+    def step_until(self, pred, ecu_ms):
+        for _ in range(ecu_ms // 10):
+            if pred():
+                return
+            self.bridge.step(1)
+        self.assertTrue(pred(), f"not within {ecu_ms} ms of ECU time")
+
+    def step_to(self, ecu_ms):
+        """Steps until the ECU's time is ecu_ms."""
+        while self.bridge.now() < ecu_ms:
+            self.bridge.step(1)
+
+    def unanswered(self, names, packet=CONNECT):
+        """Each master sends the packet; the ECU takes them all and answers none."""
+        before = {n: len(self.m.answers(n)) for n in names}
+        for n in names:
+            if n == "can":
+                self.m.can_send(packet)
+            else:
+                self.m.send(n, framed(packet))
+        self.seen()
+        self.bridge.step(20)
+        self.assertEqual({n: self.m.answers(n)[before[n]:] for n in names}, {n: [] for n in names})
+
+    def served(self, name, packet, expected, tries=5):
+        """The master's packet answered; sent again after a second of ECU
+        time without an answer, as a master does (a UDP datagram reaching a
+        connection that is being reopened is lost)."""
+        for _ in range(tries):
+            answer = self.m.ask(name, packet, ecu_ms=1000)
+            if answer is not None:
+                self.assertEqual(answer.hex(), expected.hex())
+                return
+        self.fail(f"{name}: no answer in {tries} tries")
+
+    def session(self, name, answer):
+        """CONNECT answered, DISCONNECT answered, the transport layer released."""
+        self.served(name, CONNECT, answer)
+        self.served(name, DISCONNECT, b"\xFF")
+        self.step_until(lambda: self.bound() == NO_TL, 200)
+        self.bridge.step(20)  # UDP: the connection closed and open again for any remote
+
+    # ---- tests ----------------------------------------------------------------------------
+
+    def test_1_a_forged_connect_holds_the_slave_only_until_30s_of_silence(self):
+        self.m.tcp("t", MASTER_B)
+        self.m.forge(FORGED, framed(CONNECT))
+        self.step_until(lambda: self.bound() == UDP_TL, 5000)
+        start = self.bridge.now()
+        # Real masters on UDP (another address: dropped by the connection's
+        # filter), TCP and CAN (refused: the session is taken) get no answer,
+        # at first and shortly before the 30 s.
+        self.unanswered(["a", "t", "can"])
+        self.step_to(start + SILENCE_MS - 1000)
+        self.unanswered(["a", "t", "can"])
+        self.assertEqual(self.bound(), UDP_TL)
+        self.step_until(lambda: self.bound() == NO_TL, 2000)
+        self.assertLessEqual(abs(self.bridge.now() - start - SILENCE_MS), 100)
+        self.bridge.step(20)
+        for name, answer in (("a", CONNECT_ANSWER_ETH), ("t", CONNECT_ANSWER_ETH), ("can", CONNECT_ANSWER_CAN)):
+            with self.subTest(name):
+                self.session(name, answer)
+        self.m.close("t")
+
+    def test_2_garbage_and_a_refused_connect_do_not_bind_udp(self):
+        self.m.forge(FORGED, bytes.fromhex("DEADBEEF"))
+        self.seen()
+        self.session("a", CONNECT_ANSWER_ETH)
+        # A UDP master refused while the CAN master holds the session does
+        # not keep the connection from a master on another address.
+        self.served("can", CONNECT, CONNECT_ANSWER_CAN)
+        self.unanswered(["a"])
+        self.served("can", DISCONNECT, b"\xFF")
+        self.step_until(lambda: self.bound() == NO_TL, 200)
+        self.session("b", CONNECT_ANSWER_ETH)
+
+    def test_3_a_master_speaking_every_20s_keeps_its_session(self):
+        self.m.tcp("t", MASTER_B)
+        self.served("a", CONNECT, CONNECT_ANSWER_ETH)
+        start = self.bridge.now()
+        for i in range(1, 7):
+            self.step_to(start + 20000 * i)
+            self.served("a", GET_STATUS, bytes.fromhex("FF0000000000"))
+            self.unanswered(["t"])
+            self.assertEqual(self.bound(), UDP_TL)
+        self.assertGreaterEqual(self.bridge.now() - start, 120000)
+        self.session("a", CONNECT_ANSWER_ETH)
+        self.m.close("t")
+
+    def test_4_a_measuring_session_goes_on_in_silence_until_another_master_takes_over(self):
+        self.m.tcp("t", MASTER_B)
+        self.served("can", CONNECT, CONNECT_ANSWER_CAN)
+        steps = [FreeDaq(), AllocDaq(daq_count=1), AllocOdt(daq_list_num=0, odt_count=1),
+                 AllocOdtEntry(daq_list_num=0, odt_num=0, odt_entries_count=1),
+                 SetDaqPtr(daq_list_num=0, odt_num=0, odt_entry_num=0),
+                 WriteDaq(bit_offset=0xFF, size_of_daq_element=4, address=self.addr[COUNTER_10MS]),
+                 SetDaqListMode(mode=0, daq_list_num=0, event_channel_num=1, transmission_rate_prescaler=1,
+                                daq_list_prio=0)]
+        for layer in steps:
+            self.served("can", request(layer), b"\xFF")
+        self.served("can", request(StartStopDaqList(mode=2, daq_list_number=0)), b"\xFF\x00")
+        self.served("can", request(StartStopSynch(mode=1)), b"\xFF")
+        dtos = lambda: [p for p in self.m.can_take() if p[0] < 0xFC]  # noqa: E731
+        before = len(dtos())
+        self.bridge.step(SILENCE_MS * 2 // 10)
+        self.assertGreaterEqual(len(dtos()) - before, SILENCE_MS * 2 // 10 - 10)
+        self.assertEqual(self.bound(), CAN_TL)
+        self.served("t", CONNECT, CONNECT_ANSWER_ETH)
+        self.assertEqual(self.bound(), TCP_TL)
+        self.bridge.step(5)
+        stopped = len(dtos())
+        self.bridge.step(50)
+        self.assertEqual(len(dtos()), stopped, "DTOs after the takeover")
+        self.unanswered(["can"], GET_STATUS)
+        self.served("t", DISCONNECT, b"\xFF")
+        self.step_until(lambda: self.bound() == NO_TL, 200)
+        self.m.close("t")
+
+    def test_5_a_packet_cut_by_the_end_of_a_tcp_connection_is_not_completed_by_the_next(self):
+        self.m.tcp("c1", MASTER_A)
+        self.m.send("c1", bytes.fromhex("06000000F2BF"))  # two of the six bytes of a packet
+        self.step_until(lambda: self.memory.read("Xcp_TcpEthRxData", "<H", TCP_PENDING) == 6, 5000)
+        self.m.close("c1")
+        self.m.tcp("c2", MASTER_A)  # refused until the ECU has closed its side: tried again
+        # The first CONNECT on the new connection is answered (not taken as
+        # the rest of the old packet).
+        self.m.send("c2", framed(CONNECT))
+        self.seen()
+        self.step_until(lambda: self.m.answers("c2"), 1000)
+        self.assertEqual(self.m.answers("c2")[0].hex(), CONNECT_ANSWER_ETH.hex())
+        self.served("c2", DISCONNECT, b"\xFF")
+        self.step_until(lambda: self.bound() == NO_TL, 200)
+        self.m.close("c2")
+
+
+if __name__ == "__main__":
+    unittest.main()

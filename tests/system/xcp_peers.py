@@ -1,0 +1,297 @@
+"""XCP masters for the tests of who may hold the slave: plain sockets and
+forged datagrams in the peer namespace of a test network, a master on CAN
+through the CAN bridge, and the slave's session read from the process's
+memory.
+
+The peer side is one Python process driven by lines on its standard input:
+
+    udp NAME SRC      an unconnected UDP socket bound to SRC (ICMP errors
+                      after a closed port do not end it)
+    tcp NAME SRC      a TCP connection from SRC to the XCP server; prints
+                      "ready NAME", or "refused NAME" when it was refused
+    send NAME HEX     sends on the socket; prints "sent NAME"
+    close NAME        closes it; prints "closed NAME"
+    forge SRC HEX     a UDP datagram to the slave from SRC, an address
+                      nobody answers for, built with scapy and sent as a
+                      frame on the peer's veth end; prints "sent forge"
+
+and prints "rx NAME HEX" for every datagram or piece of stream (HEX "eof"
+when the slave closed the connection).
+"""
+
+import queue
+import struct
+import subprocess
+import threading
+import time
+
+from scapy.config import conf
+
+conf.contribs["XCP"] = dict(conf.contribs.get("XCP", {}), byte_order=0, Address_Granularity_Byte=1,
+                            allow_ag_change=False, allow_byte_order_change=False)
+
+from scapy.contrib.automotive.xcp.cto_commands_master import Connect, Disconnect, GetStatus  # noqa: E402
+from scapy.contrib.automotive.xcp.xcp import CTORequest  # noqa: E402
+
+ECU_IP = "160.48.199.30"
+ECU_MAC = "02:00:00:00:2a:10"
+UDP_PORT, TCP_PORT = 37000, 39000
+CAN_REQ, CAN_RES = 0x333, 0x777
+UDP_TL, NO_TL = 2, 0xFF
+CONNECT_ANSWER_ETH = bytes.fromhex("FF054032C8000101")
+CONNECT_ANSWER_CAN = bytes.fromhex("FF05400808000101")
+PEER_WAIT = 120.0  # s of host time for the peer's report; only ends a test that hangs
+
+PEERS = r"""
+import os, select, socket, sys
+from scapy.all import Ether, IP, UDP, Raw, sendp
+ecu, ecu_mac, iface, udp_port, tcp_port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+socks, kinds, names, pending = {}, {}, {}, b""
+def say(*words):
+    print(*words, flush=True)
+def forget(name):
+    s = socks.pop(name)
+    names.pop(s.fileno(), None)
+    s.close()
+def handle(words):
+    cmd, name = words[0], words[1]
+    if cmd == "udp":
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.bind((words[2], 0))
+    elif cmd == "tcp":
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        s.bind((words[2], 0))
+        s.settimeout(300)
+        try:
+            s.connect((ecu, tcp_port))
+        except ConnectionRefusedError:
+            s.close()
+            say("refused", name)
+            return
+    elif cmd == "send":
+        data = bytes.fromhex(words[2])
+        if kinds[name] == "udp":
+            socks[name].sendto(data, (ecu, udp_port))
+        else:
+            socks[name].send(data)
+        say("sent", name)
+        return
+    elif cmd == "close":
+        forget(name)
+        say("closed", name)
+        return
+    elif cmd == "forge":
+        frame = Ether(dst=ecu_mac, src="02:00:00:00:99:99") / IP(src=name, dst=ecu) / \
+            UDP(sport=40000, dport=udp_port) / Raw(bytes.fromhex(words[2]))
+        sendp(frame, iface=iface, verbose=0)
+        say("sent", "forge")
+        return
+    else:
+        raise SystemExit("unknown command " + cmd)
+    socks[name], kinds[name] = s, cmd
+    names[s.fileno()] = name
+    say("ready", name)
+while True:
+    ready, _, _ = select.select([0] + list(names), [], [])
+    for fd in ready:
+        if fd == 0:
+            chunk = os.read(0, 65536)
+            if not chunk:
+                raise SystemExit(0)
+            pending += chunk
+            while b"\n" in pending:
+                line, pending = pending.split(b"\n", 1)
+                handle(line.decode().split())
+        elif fd in names:
+            name = names[fd]
+            try:
+                data = socks[name].recv(65536)
+            except OSError:
+                data = b""
+            say("rx", name, data.hex() if data else "eof")
+            if not data:
+                forget(name)
+"""
+
+
+def framed(payload, ctr=0):
+    """One packet behind its LEN/CTR header, least significant byte first."""
+    return struct.pack("<HH", len(payload), ctr) + payload
+
+
+def request(layer):
+    return bytes(CTORequest() / layer)
+
+
+CONNECT = request(Connect(connection_mode=0))
+DISCONNECT = request(Disconnect())
+GET_STATUS = request(GetStatus())
+
+
+def bound_tl(memory):
+    """The transport layer the slave's protocol layer is bound to (0xFF:
+    none): the byte behind the session's state and disconnect request."""
+    return memory.read_bytes("Xcp_NoInit", 1, 5)[0]
+
+
+class Peers:
+    """The peer process and what reached its sockets: per name the packets
+    (the stream of a TCP socket cut into packets as it arrives)."""
+
+    def __init__(self, net):
+        self.proc = net.peer(["/usr/bin/python3", "-c", PEERS, ECU_IP, ECU_MAC, net.peer_if, str(UDP_PORT),
+                              str(TCP_PORT)],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.status = []
+        self.packets = {}
+        self.streams = {}
+        self.output = []
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.split())
+
+    def command(self, *words):
+        self.proc.stdin.write(" ".join(words) + "\n")
+        self.proc.stdin.flush()
+
+    def pump(self):
+        """Takes in what the peer printed so far; fails on anything unknown
+        (a traceback)."""
+        while True:
+            try:
+                words = self.lines.get_nowait()
+            except queue.Empty:
+                return
+            self.output.append(" ".join(words))
+            if words[:1] in (["ready"], ["sent"], ["refused"], ["closed"]):
+                self.status.append(tuple(words))
+            elif words[:1] == ["rx"] and len(words) == 3:
+                self._take(words[1], words[2])
+            else:
+                raise AssertionError("peer: " + "\n".join(self.output[-20:]))
+
+    def _take(self, name, data):
+        if data == "eof":
+            self.status.append(("eof", name))
+            return
+        data = bytes.fromhex(data)
+        got = self.packets.setdefault(name, [])
+        if name in self.streams:
+            data = self.streams[name] + data
+        r = 0
+        while r + 4 <= len(data):
+            length = struct.unpack_from("<H", data, r)[0]
+            if r + 4 + length > len(data):
+                break
+            got.append(data[r + 4:r + 4 + length])
+            r += 4 + length
+        if name in self.streams:
+            self.streams[name] = data[r:]
+
+    def received(self, name):
+        self.pump()
+        return self.packets.get(name, [])
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Masters:
+    """The masters of one test class: `peers` on Ethernet, `bus` on the CAN
+    bridge's channel of controller 0, `bridge` stepping the ECU."""
+
+    def __init__(self, peers, bridge, bus):
+        self.peers, self.bridge, self.bus = peers, bridge, bus
+        self.can_rx = []
+
+    def until(self, pred, step=True):
+        """Steps the ECU 10 ms at a time (or only waits) until pred() holds;
+        host time bounds only a peer that hangs."""
+        deadline = time.monotonic() + PEER_WAIT
+        while not pred():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the peer did not report: {self.peers.output[-5:]}")
+            if step:
+                self.bridge.step(1)
+            else:
+                time.sleep(0.002)
+            self.peers.pump()
+
+    def _reported(self, *words):
+        count = self.peers.status.count(words)
+        return lambda: self.peers.status.count(words) > count
+
+    def udp(self, name, src):
+        done = self._reported("ready", name)
+        self.peers.command("udp", name, src)
+        self.until(done, step=False)
+
+    def tcp(self, name, src, attempts=50):
+        """A TCP connection; a refused one is tried again after 100 ms of ECU time."""
+        self.peers.streams[name] = b""
+        for _ in range(attempts):
+            ready, refused = self._reported("ready", name), self._reported("refused", name)
+            self.peers.command("tcp", name, src)
+            self.until(lambda: ready() or refused())
+            if ready():
+                return
+            self.bridge.step(10)
+        raise AssertionError(f"{name}: connection refused {attempts} times")
+
+    def close(self, name):
+        done = self._reported("closed", name)
+        self.peers.command("close", name)
+        self.until(done, step=False)
+
+    def send(self, name, data):
+        """Sends bytes from an Ethernet master as they are."""
+        done = self._reported("sent", name)
+        self.peers.command("send", name, data.hex())
+        self.until(done, step=False)
+
+    def forge(self, src, data):
+        done = self._reported("sent", "forge")
+        self.peers.command("forge", src, data.hex())
+        self.until(done, step=False)
+
+    def can_send(self, packet):
+        import can
+        self.bus.send(can.Message(arbitration_id=CAN_REQ, data=packet, is_extended_id=False))
+
+    def can_take(self):
+        while True:
+            msg = self.bus.recv(timeout=0)
+            if msg is None:
+                return self.can_rx
+            if msg.arbitration_id == CAN_RES:
+                self.can_rx.append(bytes(msg.data))
+
+    def answers(self, name):
+        """Responses and error packets (0xFE, 0xFF) that reached a master so far."""
+        got = self.can_take() if name == "can" else self.peers.received(name)
+        return [p for p in got if p[0] >= 0xFE]
+
+    def ask(self, name, packet, ecu_ms=500):
+        """Sends the command and steps until its answer (None: none within
+        ecu_ms of ECU time)."""
+        since = len(self.answers(name))
+        if name == "can":
+            self.can_send(packet)
+        else:
+            self.send(name, framed(packet))
+        for _ in range(ecu_ms // 10):
+            self.bridge.step(1)
+            got = self.answers(name)
+            if len(got) > since:
+                return got[since]
+        return None
