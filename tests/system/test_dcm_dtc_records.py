@@ -54,7 +54,10 @@ def snapshots(body):
 
 
 def size_of(did):
-    return {d: n for case in CASES if case[2] for _, dids in case[2] for d, n in dids}[did]
+    sizes = {d: n for case in CASES if case[2] for _, dids in case[2] for d, n in dids}
+    if did not in sizes:
+        raise AssertionError(f"data identifier {did:#06x} is none of the table's")
+    return sizes[did]
 
 
 def extended(body):
@@ -63,6 +66,8 @@ def extended(body):
     out = []
     while body:
         record = body[0]
+        if record not in sizes:
+            raise AssertionError(f"extended record {record:#04x} is none of the table's")
         out.append((record, body[1:1 + sizes[record]]))
         body = body[1 + sizes[record]:]
     return out
