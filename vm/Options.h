@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "vecu_CommandLine.h"
 
 namespace wobovm {
 
@@ -22,6 +25,11 @@ struct Options {
   uint32_t runLimitMs = 0;  // 0: no limit
   uint32_t stopGraceMs = 10000;
 };
+
+// Reads one argument into `options` when it is a well-formed "--vm-" option;
+// for a malformed one `expects` says what the option takes. The process's
+// start-up check asks the same about every argument.
+VecuArgument readOption(std::string_view arg, Options& options, std::string& expects);
 
 // Reads the "--vm-" arguments of a command line. Every malformed or unknown
 // one is described in `problems` and otherwise ignored. Null arguments are

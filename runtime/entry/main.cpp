@@ -16,6 +16,7 @@
 
 #include "EcuM.h"
 #include "FMU_TCP.h"
+#include "Options.h"
 #include "Os.h"
 #include "woboClock.h"
 #include "vecu_init_order.h"
@@ -52,21 +53,78 @@ constexpr const char kUsage[] =
     "\n"
     "  -h, --help               print this text and exit\n"
     "\n"
+    "An unknown argument is named in a warning and ignored; a malformed value of\n"
+    "an option ends the process with exit code 64 before anything starts.\n"
+    "\n"
     "Environment:\n"
-    "  WOBO-OS-ROOT             folder of the virtual-machine library libwoboVM.so\n"
-    "                           (default the folder of vecu)\n";
+    "  WOBO-OS-ROOT             folder of the virtual-machine library libwoboVM.so,\n"
+    "                           tried first\n"
+    "  OXU-OS-ROOT              the same, tried second; then the loader's search\n"
+    "                           (the folder of vecu first)\n"
+    "  A shell cannot export a name with a hyphen; set them with env:\n"
+    "    env 'WOBO-OS-ROOT=/path/to/lib' vecu\n";
+
+// Exit code of a start refused for a malformed option value.
+constexpr int kExitMalformedOption = 64;
+
+// What the process itself reads, besides the parts' options.
+bool ProcessOwnOption(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+
+// Asks every part that takes options about one argument. The parts' own
+// readers decide, so the check accepts exactly what they read.
+VecuArgument ReadArgument(const char* arg, std::string& expects) {
+  if (ProcessOwnOption(arg)) return VecuArgument::Known;
+  wobovm::Options vmOptions;
+  VecuArgument kind = wobovm::readOption(arg, vmOptions, expects);
+  if (kind != VecuArgument::NotMine) return kind;
+  CoSimSettings cosim;
+  kind = CoSimSettings::ReadArgument(arg, cosim, expects);
+  if (kind != VecuArgument::NotMine) return kind;
+  kind = woboSystemClock_ReadArgument(arg, expects);
+  return kind == VecuArgument::NotMine ? VecuArgument::Unknown : kind;
+}
+
+// Checks the whole command line before anything starts: an argument that no
+// part reads is named in a warning (the start goes on; the library still gets
+// the whole command line), a malformed value ends the process with code 64.
+void CheckCommandLine(int argc, char** argv) {
+  bool refused = false;
+  for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    std::string expects;
+    switch (ReadArgument(argv[i], expects)) {
+      case VecuArgument::Unknown:
+        std::fprintf(stderr, "vecu: warning: unknown argument %s ignored (vecu --help lists the options)\n", argv[i]);
+        break;
+      case VecuArgument::Malformed:
+        std::fprintf(stderr, "vecu: malformed option %s: it takes %s\n", argv[i], expects.c_str());
+        refused = true;
+        break;
+      case VecuArgument::NotMine:
+      case VecuArgument::Known:
+        break;
+    }
+  }
+  if (refused) {
+    std::fprintf(stderr, "vecu: not started (exit code %d)\n", kExitMalformedOption);
+    (void)std::fflush(stderr);
+    _exit(kExitMalformedOption);
+  }
+  (void)std::fflush(stderr);
+}
 
 // Runs before any static object of the process is constructed (those start
 // the library, the flash image and the listeners), so asking for the options
-// starts nothing and leaves the working directory as it is.
-void HelpBeforeStart(int argc, char** argv, char** /*envp*/) {
+// or giving a malformed one starts nothing and leaves the working directory
+// as it is.
+void CheckBeforeStart(int argc, char** argv, char** /*envp*/) {
   for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    if (ProcessOwnOption(argv[i])) {
       (void)std::fputs(kUsage, stdout);
       (void)std::fflush(stdout);
       _exit(0);
     }
   }
+  CheckCommandLine(argc, argv);
 }
 
 }  // namespace
@@ -161,13 +219,17 @@ void PrintStartLine() {
   line += dir;
   line += "; co-simulation ";
   line += cosim ? "on port " + std::to_string(cosimPort) : std::string("off");
-  if (!AdapterMapPresent()) line += "; Ethernet on the virtual bus (no EthCtrl_PhyAddrMap.txt beside vecu)";
+  if (!AdapterMapPresent()) {
+    line +=
+        "; Ethernet on the virtual bus (no EthCtrl_PhyAddrMap.txt beside vecu: the \"ETH Error\" about it that "
+        "follows is normal)";
+  }
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
-__attribute__((section(".preinit_array"), used)) void (*const kHelpBeforeStart)(int, char**, char**) =
-    HelpBeforeStart;
+__attribute__((section(".preinit_array"), used)) void (*const kCheckBeforeStart)(int, char**, char**) =
+    CheckBeforeStart;
 __attribute__((section(".preinit_array"), used)) void (*const kPopulateWritableData)(int, char**, char**) =
     PopulateWritableData;
 

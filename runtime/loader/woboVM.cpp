@@ -4,11 +4,13 @@
 
 #include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "woboClock.h"
 #include "woboIdle.h"
@@ -98,6 +100,25 @@ void SleepMs(wobomillisecond ms) {
 
 void* LookupSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 
+// The dynamic loader's search for the library by name, as this process
+// sees it: the executable's RUNPATH (the folder of vecu), LD_LIBRARY_PATH,
+// then the system's folders.
+std::string LoaderSearchText() {
+  std::string text = std::string("the loader's search for ") + woboloader::kLibraryName + ": the folder of vecu";
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    std::string dir(exe, static_cast<std::size_t>(n));
+    dir.erase(dir.rfind('/') + 1);
+    text += " (" + dir + ")";
+  }
+  const char* libraryPath = std::getenv("LD_LIBRARY_PATH");
+  text += libraryPath != nullptr && libraryPath[0] != '\0' ? std::string(", LD_LIBRARY_PATH (") + libraryPath + ")"
+                                                            : std::string(", LD_LIBRARY_PATH not set");
+  text += ", the system's library folders";
+  return text;
+}
+
 void* OpenLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE); }
 
 void EndIfAppFinished() {
@@ -126,13 +147,30 @@ void woboLoadVM() {
   ticks_at_start = ReadCounter();
   dllHandle = nullptr;
 
+  // Each place tried, in order, for the message when none of them serves.
+  std::string tried;
+  const auto note = [&tried](const std::string& place) {
+    if (!tried.empty()) tried += "; ";
+    tried += place;
+  };
   char path[woboloader::kPathBufferSize];
   for (const char* variable : kLibraryDirVariables) {
     if (dllHandle != nullptr) {
       break;
     }
-    if (woboloader::BuildLibraryPath(path, sizeof(path), std::getenv(variable))) {
+    const char* dir = std::getenv(variable);
+    if (woboloader::BuildLibraryPath(path, sizeof(path), dir)) {
       dllHandle = OpenLibrary(path);
+      if (dllHandle == nullptr) {
+        const char* reason = dlerror();
+        note(std::string(variable) + ": " + (reason != nullptr ? reason : path));
+      }
+    } else if (dir == nullptr) {
+      note(std::string(variable) + " not set");
+    } else if (dir[0] == '\0') {
+      note(std::string(variable) + " empty, skipped");
+    } else {
+      note(std::string(variable) + " too long for a path, skipped");
     }
   }
   if (dllHandle == nullptr) {
@@ -141,6 +179,8 @@ void woboLoadVM() {
   if (dllHandle == nullptr) {
     const char* reason = dlerror();
     std::fprintf(stderr, "Failed to load woboVM.dll: %s\n", reason != nullptr ? reason : "");
+    note(LoaderSearchText());
+    std::fprintf(stderr, "vecu: places tried for %s, in order: %s\n", woboloader::kLibraryName, tried.c_str());
     std::fflush(stderr);
     std::exit(1);
   }

@@ -124,6 +124,35 @@ class LoaderTest(unittest.TestCase):
                 self.assertIn("Failed to load woboVM.dll", err)
                 self.assertIn("libwoboVM.so", err)
 
+    def test_load_failure_lists_the_places_tried_in_order(self):
+        alone = os.path.join(self.tmp, "alone")
+        os.mkdir(alone)
+        exe = shutil.copy(VECU, alone)
+        wrong = os.path.join(self.tmp, "wrong")
+        search = ("the loader's search for libwoboVM.so: the folder of vecu (%s/), LD_LIBRARY_PATH not set, "
+                  "the system's library folders" % alone)
+        missing = ": cannot open shared object file: No such file or directory"
+        cases = {
+            "no variables": (clean_env(), ["WOBO-OS-ROOT not set", "OXU-OS-ROOT not set", search]),
+            "first names a wrong folder": (
+                clean_env(**{"WOBO-OS-ROOT": wrong}),
+                ["WOBO-OS-ROOT: " + os.path.join(wrong, "libwoboVM.so") + missing, "OXU-OS-ROOT not set", search]),
+            "both name folders without it": (
+                clean_env(**{"WOBO-OS-ROOT": alone, "OXU-OS-ROOT": ""}),
+                ["WOBO-OS-ROOT: " + os.path.join(alone, "libwoboVM.so") + missing, "OXU-OS-ROOT empty, skipped",
+                 search]),
+        }
+        for name, (env, places) in cases.items():
+            with self.subTest(name):
+                rc, _, err = self.run_to_end(["--vm-no-server"], env, exe=exe)
+                self.assertEqual(rc, 1)
+                lines = err.splitlines()
+                # The message and the loader's reason of the last try, unchanged,
+                # then one line with every place tried.
+                self.assertEqual(lines[0], "Failed to load woboVM.dll: libwoboVM.so" + missing, err)
+                self.assertEqual(lines[1], "vecu: places tried for libwoboVM.so, in order: " + "; ".join(places))
+                self.assertEqual(len(lines), 2, err)
+
     def test_value_too_long_for_the_path_buffer_is_skipped(self):
         # A real folder padded with slashes: usable if the loader took it.
         too_long = "/" * (2100 - len(NOREQUIRED)) + NOREQUIRED

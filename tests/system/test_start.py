@@ -6,10 +6,16 @@ import re
 import socket
 import subprocess
 import tempfile
+import time
 import unittest
 
 import vecu
 from vecu import start_vecu
+
+# Ends a run that the check of the command line should have refused: only a
+# test that fails anyway waits for it.
+REFUSED_RUN_TIMEOUT_S = 60
+EXIT_MALFORMED_OPTION = 64
 
 
 class HelpTest(unittest.TestCase):
@@ -27,6 +33,82 @@ class HelpTest(unittest.TestCase):
                     self.assertIn(option, r.stdout)
                 self.assertIn("(default 17185)", r.stdout)
                 self.assertIn("(default 5000)", r.stdout)
+                # Both library folders, and how a shell sets a name with a hyphen.
+                for variable in ("WOBO-OS-ROOT", "OXU-OS-ROOT"):
+                    self.assertIn("  " + variable + " ", r.stdout)
+                self.assertIn("env 'WOBO-OS-ROOT=", r.stdout)
+                self.assertEqual(os.listdir(d), [])
+
+
+class CommandLineTest(unittest.TestCase):
+    """The process checks its command line before anything starts: an
+    argument that no part of it reads is named and the ECU starts; a
+    malformed value of an option refuses the start with 64."""
+
+    def run_refused(self, args, workdir, logs):
+        """Runs vecu in `workdir` until it ends; fails as soon as it has
+        started something there (a port file, the flash image, a trace)."""
+        out_path, err_path = os.path.join(logs, "out"), os.path.join(logs, "err")
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            p = subprocess.Popen([os.path.join(vecu.bin_dir(), "vecu")] + args, cwd=workdir, stdout=out, stderr=err,
+                                 stdin=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + REFUSED_RUN_TIMEOUT_S
+            while p.poll() is None:
+                self.assertEqual(os.listdir(workdir), [], "started in spite of the refusal")
+                self.assertLess(time.monotonic(), deadline, "still running")
+                time.sleep(0.01)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        with open(out_path) as out, open(err_path) as err:
+            return subprocess.CompletedProcess(p.args, p.returncode, out.read(), err.read())
+
+    def test_unknown_arguments_are_named_and_the_ECU_starts_with_the_others(self):
+        unknown = ["--bogus", "-x", "--clock-direct", "--vm-colour=red", "--cosim-speed=2", "--cosim", "plain"]
+        # The known options around them keep their meaning: the clock starts directed.
+        ecu = start_vecu(self, unknown + ["--clock-directed"])
+        self.assertEqual(ecu.link.devices()[0], "VirtualMachine")
+        mode = subprocess.run([os.path.join(vecu.bin_dir(), "vecu-tool"), "--port", str(ecu.port),
+                               "state", "SystemClock", "Mode"],
+                              capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+        self.assertEqual(mode.stdout, "Directed\n", mode.stderr)
+        err = ecu.stderr()
+        warnings = [l for l in err.splitlines() if l.startswith("vecu: warning: unknown argument ")]
+        self.assertEqual([w.split()[4] for w in warnings], unknown, err)
+        self.assertNotIn("--clock-directed", "".join(warnings))
+        self.assertEqual(ecu.stop(), 0)
+
+    def test_a_malformed_value_refuses_the_start_with_64(self):
+        cases = [
+            ("--vm-port=abc", "a port number, 0 to 65535"),
+            ("--vm-port=65536", "a port number, 0 to 65535"),
+            ("--vm-port", "a port number, 0 to 65535"),
+            ("--vm-run-limit-ms=abc", "a number of milliseconds"),
+            ("--vm-stop-grace-ms=-1", "a number of milliseconds"),
+            ("--vm-bind=localhost", "an IPv4 address"),
+            ("--vm-delivery=fast", "async or points"),
+            ("--vm-no-server=1", "no value"),
+            ("--vm-port-file=", "a file name"),
+            ("--cosim-port=70000", "a port number, 0 to 65535"),
+            ("--cosim-port", "a value"),
+            ("--cosim-bind=::1", "an IPv4 address"),
+            ("--cosim-trace-dir=", "a folder name"),
+            ("--clock-directed=yes", "no value"),
+        ]
+        for arg, takes in cases:
+            with self.subTest(arg=arg), tempfile.TemporaryDirectory() as d, tempfile.TemporaryDirectory() as logs:
+                # Also with an unknown argument beside it: still refused.
+                r = self.run_refused(["--vm-port=0", "--vm-port-file=port", "--cosim-port=0", "--bogus", arg],
+                                     d, logs)
+                self.assertEqual(r.returncode, EXIT_MALFORMED_OPTION, r.stderr)
+                self.assertIn(f"vecu: malformed option {arg}: it takes {takes}", r.stderr)
+                self.assertIn("vecu: warning: unknown argument --bogus", r.stderr)
+                # Nothing started: no start line, no library message, no tool
+                # server (its port file), no flash image or trace file.
+                self.assertEqual(r.stdout, "")
+                self.assertNotIn("woboVM:", r.stderr)
                 self.assertEqual(os.listdir(d), [])
 
 
@@ -50,6 +132,25 @@ class StartLineTest(unittest.TestCase):
         self.assertEqual(os.path.realpath(m.group(3)), os.path.realpath(ecu.workdir))
         with open(cosim_file) as f:
             self.assertEqual(int(m.group(4)), int(f.read()))
+
+    def test_missing_adapter_map_is_announced_and_its_error_ends_its_line(self):
+        ecu = start_vecu(self, directed=True)
+        ecu.link.devices()
+        error = "ETH Error: \nEthCtrl_PhyAddrMap.txt file not found."
+        deadline = time.monotonic() + 60  # only ends a test that fails anyway
+        while error not in ecu.stdout():
+            self.assertLess(time.monotonic(), deadline, ecu.stdout()[-2000:])
+            time.sleep(0.02)
+        self.assertEqual(ecu.stop(), 0)
+        out = ecu.stdout()
+        line = next(l for l in out.splitlines() if l.startswith("vecu: the ECU runs"))
+        self.assertTrue(line.endswith('; Ethernet on the virtual bus (no EthCtrl_PhyAddrMap.txt beside vecu: '
+                                      'the "ETH Error" about it that follows is normal)'), line)
+        # The driver's own text as it stands, on a line of its own that a line
+        # feed ends: the next text starts a line of its own.
+        self.assertEqual(out.count(error), 1, out[-2000:])
+        self.assertIn(error + "\n", out)
+        self.assertLess(out.index(line), out.index(error))
 
     def test_co_simulation_off_when_its_port_is_taken(self):
         with socket.socket() as held:

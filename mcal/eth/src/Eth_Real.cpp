@@ -176,7 +176,9 @@ void Eth_Real_Driver::GetPhyAddressFromList() {
     f = std::fopen(path, "r");
   }
   if (f == nullptr) {
-    mcal_error("ETH", "EthCtrl_PhyAddrMap.txt file not found.");
+    // The error's text, then a line feed of its own so that the next log
+    // line starts on a line of its own.
+    mcal_error("ETH", "EthCtrl_PhyAddrMap.txt file not found.\n");
     return;
   }
   uint8 addresses[kMaxControllers][6] = {};

@@ -1,6 +1,9 @@
 // The master clock and the tick clock: what the process entry calls.
 #pragma once
 
+#include <string>
+
+#include "vecu_CommandLine.h"
 #include "woboVM_Types.h"
 
 extern "C" {
@@ -14,3 +17,7 @@ woboBoolean woboSystemClock_HasFrozenOS(void);
 // requests answer an error from then on instead of waiting for ticks.
 void woboSystemClock_ApplicationHalted(void);
 }
+
+// Reads one argument of the process's command line as the clock does: the
+// clock's one option is "--clock-directed" (start with the clock directed).
+VecuArgument woboSystemClock_ReadArgument(const char* arg, std::string& expects);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -444,6 +445,8 @@ woboSystemClockSubscriber::~woboSystemClockSubscriber() {
 }
 
 namespace {
+constexpr char kDirectedOption[] = "--clock-directed";
+
 // Whether the process's command line holds `option` as a whole argument.
 bool HasArgument(const char* option) {
   const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
@@ -463,6 +466,17 @@ bool HasArgument(const char* option) {
 }
 }  // namespace
 
+VecuArgument woboSystemClock_ReadArgument(const char* arg, std::string& expects) {
+  constexpr std::size_t kPrefixLength = sizeof "--clock-" - 1;
+  if (arg == nullptr || std::strncmp(arg, kDirectedOption, kPrefixLength) != 0) return VecuArgument::NotMine;
+  if (std::strcmp(arg, kDirectedOption) == 0) return VecuArgument::Known;
+  if (std::strncmp(arg, kDirectedOption, sizeof kDirectedOption - 1) == 0 && arg[sizeof kDirectedOption - 1] == '=') {
+    expects = "no value";
+    return VecuArgument::Malformed;
+  }
+  return VecuArgument::Unknown;
+}
+
 woboSystemClockType::woboSystemClockType() {
   static bool constructed = false;
   if (constructed) return;
@@ -470,7 +484,7 @@ woboSystemClockType::woboSystemClockType() {
   (void)S();
   // "--clock-directed": the clock starts in directed mode, so the ECU gets no
   // tick until a tool directs one (start-up that does not depend on the host).
-  if (HasArgument("--clock-directed")) S().manualTicked.store(true);
+  if (HasArgument(kDirectedOption)) S().manualTicked.store(true);
   static woboSystemClockIdleHandler* handler = new woboSystemClockIdleHandler;
   woboIdleSubscriber::Subscribe(handler);
 }

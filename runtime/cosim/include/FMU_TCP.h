@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "vecu_CommandLine.h"
 #include "woboVM_Types.h"
 
 #define FMU_FRAME_SIZE 8192u
@@ -47,6 +48,9 @@ struct CoSimSettings {
   // use is described in `problems` and leaves the default.
   static CoSimSettings FromArguments(const std::vector<std::string>& args, std::vector<std::string>& problems,
                                      uint16_t defaultPort = FMU_DEFAULT_PORT);
+  // Reads one argument into `s` when it is a well-formed "--cosim-" option;
+  // for a malformed one `expects` says what the option takes.
+  static VecuArgument ReadArgument(const std::string& arg, CoSimSettings& s, std::string& expects);
   std::string TracePath() const;
 };
 

@@ -121,36 +121,50 @@ void ListenerThread(int port) {
 
 // ---- Settings -----------------------------------------------------------------
 
+VecuArgument CoSimSettings::ReadArgument(const std::string& a, CoSimSettings& s, std::string& expects) {
+  if (a.compare(0, 8, "--cosim-") != 0) return VecuArgument::NotMine;
+  std::string v;
+  bool ok = false;
+  if (StartsWith(a, "--cosim-port=", v)) {
+    ok = ParsePort(v, s.port);
+    expects = "a port number, 0 to 65535";
+  } else if (StartsWith(a, "--cosim-bind=", v)) {
+    in_addr addr{};
+    ok = inet_pton(AF_INET, v.c_str(), &addr) == 1;
+    if (ok) s.bindAddress = addr;
+    expects = "an IPv4 address such as 127.0.0.1";
+  } else if (StartsWith(a, "--cosim-trace-dir=", v)) {
+    ok = !v.empty();
+    if (ok) s.traceDir = v;
+    expects = "a folder name";
+  } else if (StartsWith(a, "--cosim-port-file=", v)) {
+    ok = !v.empty();
+    if (ok) s.portFile = v;
+    expects = "a file name";
+  } else if (a == "--cosim-port" || a == "--cosim-bind" || a == "--cosim-trace-dir" || a == "--cosim-port-file") {
+    expects = "a value after \"=\"";
+  } else {
+    return VecuArgument::Unknown;
+  }
+  return ok ? VecuArgument::Known : VecuArgument::Malformed;
+}
+
 CoSimSettings CoSimSettings::FromArguments(const std::vector<std::string>& args, std::vector<std::string>& problems,
                                            uint16_t defaultPort) {
   CoSimSettings s;
   s.port = defaultPort;
   for (const std::string& a : args) {
-    std::string v;
-    if (a.compare(0, 8, "--cosim-") != 0) continue;
-    if (StartsWith(a, "--cosim-port=", v)) {
-      if (!ParsePort(v, s.port)) problems.push_back("cosim: malformed option " + a);
-    } else if (StartsWith(a, "--cosim-bind=", v)) {
-      in_addr addr{};
-      if (inet_pton(AF_INET, v.c_str(), &addr) == 1) {
-        s.bindAddress = addr;
-      } else {
+    std::string expects;
+    switch (ReadArgument(a, s, expects)) {
+      case VecuArgument::Unknown:
+        problems.push_back("cosim: unknown option " + a);
+        break;
+      case VecuArgument::Malformed:
         problems.push_back("cosim: malformed option " + a);
-      }
-    } else if (StartsWith(a, "--cosim-trace-dir=", v)) {
-      if (v.empty()) {
-        problems.push_back("cosim: malformed option " + a);
-      } else {
-        s.traceDir = v;
-      }
-    } else if (StartsWith(a, "--cosim-port-file=", v)) {
-      if (v.empty()) {
-        problems.push_back("cosim: malformed option " + a);
-      } else {
-        s.portFile = v;
-      }
-    } else {
-      problems.push_back("cosim: unknown option " + a);
+        break;
+      case VecuArgument::NotMine:
+      case VecuArgument::Known:
+        break;
     }
   }
   return s;

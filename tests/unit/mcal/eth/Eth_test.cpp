@@ -61,7 +61,7 @@ TEST(EthDriverStart, ForeignConfigurationLeavesTheDriverUninitialised) {
 
 TEST_F(EthDriver, WithoutMappingFileTheVirtualBusServesAndTheFileIsMissedOnce) {
   const auto logged = Logged();
-  EXPECT_EQ(std::count(logged.begin(), logged.end(), std::string("ETH: EthCtrl_PhyAddrMap.txt file not found.")), 1);
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), std::string("ETH: EthCtrl_PhyAddrMap.txt file not found.\n")), 1);
   ASSERT_NE(Eth_ChannelHw[0], nullptr);
   EXPECT_STREQ(Eth_ChannelHw[0]->Name(), "VirtualEth0");
   uint8 addr[6] = {};
