@@ -61,9 +61,10 @@ int report(const char* what, const char* device, const char* item, int result) {
 // Whether `v` is a whole number the parameter's format reads completely: an
 // optional sign, then decimal digits, or 0x with hex digits, or 0b with binary
 // digits, nothing after them, and within 64 bits (signed ones within the
-// signed range). The format itself refuses a negative unsigned value as too big.
-// The format's own reading stops at the first character it cannot use and
-// wraps what does not fit, so "abc" would become 0 and "12abc" 12.
+// signed range); an unsigned parameter takes no negative number (the format
+// would read "-5" wrapped round 2^64). The format's own reading stops at the
+// first character it cannot use and wraps what does not fit, so "abc" would
+// become 0 and "12abc" 12.
 bool wholeInteger(const char* v, bool isSigned, const char*& why) {
   const char* p = v;
   bool negative = false;
@@ -106,7 +107,83 @@ bool wholeInteger(const char* v, bool isSigned, const char*& why) {
     }
     value = value * base + d;
   }
+  if (negative && !isSigned && value != 0) {
+    why = "is negative";
+    return false;
+  }
   return true;
+}
+
+// The parameter as the usage lists it: its name, or its number from 1.
+std::string parameterName(woboFormatElement* e, std::size_t index) {
+  if (e->Name() != nullptr && e->Name()[0] != '\0') return e->Name();
+  return std::to_string(index + 1);
+}
+
+// What a parameter takes: its words, its range or its size.
+std::string accepted(woboFormatConstraint* c) {
+  std::string out;
+  switch (c->Type()) {
+    case 'e': {
+      const auto* e = dynamic_cast<woboEnumConstraint*>(c);
+      out = "one of";
+      for (int i = 0; e != nullptr && i < e->Count(); ++i) {
+        out += i == 0 ? " " : ", ";
+        out += text((*e)[i]);
+      }
+      return out;
+    }
+    case 'd': {
+      const auto* d = dynamic_cast<woboSignedConstraint*>(c);
+      if (d == nullptr) return "a whole number";
+      // The limits in force: the format's own, else those of the value size.
+      int64_t lo = 0;
+      int64_t hi = 0;
+      (void)d->Min(lo);
+      (void)d->Max(hi);
+      return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    }
+    case 'f': {
+      const auto* f = dynamic_cast<woboFloatConstraint*>(c);
+      double lo = 0;
+      double hi = 0;
+      char bound[64];
+      out = "a number";
+      if (f != nullptr && f->Min(lo)) {
+        std::snprintf(bound, sizeof bound, " from %g", lo);
+        out += bound;
+      }
+      if (f != nullptr && f->Max(hi)) {
+        std::snprintf(bound, sizeof bound, " up to %g", hi);
+        out += bound;
+      }
+      return out;
+    }
+    case 's': {
+      uint16_t n = 0;
+      return c->ValSize(n) ? "a text of at most " + std::to_string(n) + " characters" : std::string("a text");
+    }
+    case 'a': {
+      uint16_t n = 0;
+      return c->ValSize(n) ? "a list of at most " + std::to_string(n) + " bytes such as \"1 2 0x10\""
+                           : std::string("a list of bytes such as \"1 2 0x10\"");
+    }
+    default: {
+      const auto* u = dynamic_cast<woboUnsignedConstraint*>(c);
+      if (u == nullptr) return "a whole number";
+      uint64_t lo = 0;
+      uint64_t hi = 0;
+      (void)u->Min(lo);
+      (void)u->Max(hi);
+      return "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    }
+  }
+}
+
+// A refused value, with the parameter it was meant for and what that takes.
+void refuse(woboFormatElement* e, std::size_t index, const char* value, const std::string& why) {
+  std::fprintf(stderr, "vecu-tool: parameter %s: \"%s\" %s; it takes %s\n", parameterName(e, index).c_str(), value,
+               why.c_str(), accepted(e->Constraint()).c_str());
 }
 
 bool wholeFloat(const char* v, const char*& why) {
@@ -140,7 +217,7 @@ bool wholeValues(woboFormatString& format, const std::vector<const char*>& value
       ok = wholeInteger(values[i], false, why);
     }
     if (!ok) {
-      std::fprintf(stderr, "vecu-tool: parameter %s: \"%s\" %s\n", text(e->Name()), values[i], why);
+      refuse(e, i, values[i], why);
       return false;
     }
   }
@@ -148,11 +225,14 @@ bool wholeValues(woboFormatString& format, const std::vector<const char*>& value
 }
 
 // The request text: one value per parameter, each ended by a line feed; byte
-// blocks given as lists of numbers become blob texts.
-bool requestText(woboFormatString& format, const std::vector<const char*>& values, std::string& out) {
+// blocks given as lists of numbers become blob texts. `pieces` gets each
+// value's own text.
+bool requestText(woboFormatString& format, const std::vector<const char*>& values, std::string& out,
+                 std::vector<std::string>& pieces) {
   woboFormatElement* e = format.FirstDataElement();
   for (std::size_t i = 0; i < values.size(); ++i) {
     const char* v = values[i];
+    const std::size_t start = out.size();
     std::size_t blobLen = 0;
     if (e != nullptr && e->Constraint()->Type() == 'a' && !woboIsBlobText(v, std::strlen(v), blobLen)) {
       woboFormatConstraint* c = e->Constraint();
@@ -161,7 +241,7 @@ bool requestText(woboFormatString& format, const std::vector<const char*>& value
       const char* blob = c->SetEmbeddedValue(v, std::strlen(v)) ? c->GetEmbeddedValueAsString(n) : nullptr;
       if (blob == nullptr) {
         c->EmbeddedTransactionRollback();
-        std::fprintf(stderr, "vecu-tool: parameter %s: too much data\n", text(e->Name()));
+        refuse(e, i, v, "refused (too much data)");
         return false;
       }
       out.append(blob, n);
@@ -169,8 +249,29 @@ bool requestText(woboFormatString& format, const std::vector<const char*>& value
     } else {
       out += v;
     }
+    pieces.emplace_back(out, start);
     if (i + 1 < values.size()) out += '\n';
     if (e != nullptr) e = e->Next();
+  }
+  return true;
+}
+
+// Converts each value on its own with its parameter's format, so that a
+// refusal names the parameter, the value and what the parameter takes, with
+// the format's own reason ("bad value", "too big" ...).
+bool eachValueFits(woboFormatString& format, const std::vector<const char*>& values,
+                   const std::vector<std::string>& pieces) {
+  woboFormatElement* e = format.FirstDataElement();
+  for (std::size_t i = 0; i < pieces.size() && e != nullptr; ++i, e = e->Next()) {
+    woboFormatConstraint* c = e->Constraint();
+    const std::string& piece = pieces[i];
+    try {
+      std::vector<woboByte> scratch(c->DataSize(piece.data(), piece.size()) + 1);
+      (void)c->StringToData(scratch.data(), piece.data(), piece.size());
+    } catch (const woboFormatException& x) {
+      refuse(e, i, values[i], std::string("refused (") + x.what() + ")");
+      return false;
+    }
   }
   return true;
 }
@@ -185,7 +286,9 @@ bool payload(woboFormatString& format, const std::vector<const char*>& values, s
   }
   if (!wholeValues(format, values)) return false;
   std::string request;
-  if (!requestText(format, values, request)) return false;
+  std::vector<std::string> pieces;
+  if (!requestText(format, values, request, pieces)) return false;
+  if (!eachValueFits(format, values, pieces)) return false;
   woboByte initial[64];
   std::size_t length = sizeof(initial);
   try {
@@ -365,7 +468,9 @@ int main(int argc, char** argv) {
 
   // Find the tool server (probed with an echo), then talk to the ECU behind it.
   woboServerLinkClient server;
-  if (!server.Connect(host, port, true)) {
+  // Nothing can start a tool server from here (it lives in the ECU process),
+  // so the link is probed without asking for the automatic start.
+  if (!server.Connect(host, port, false)) {
     if (port != 0) {
       std::fprintf(stderr, "vecu-tool: no tool server answers on %s port %d\n", text(host ? host : woboStandardHostName()), port);
     } else {

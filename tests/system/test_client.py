@@ -77,7 +77,7 @@ class ClientToolTest(unittest.TestCase):
         self.assertIn("answered 3", refused.stderr)
         bad = tool(self.ecu.port, "action", "ICU_Core0", "Raise", -1)
         self.assertEqual(bad.returncode, 1)
-        self.assertIn("too big", bad.stderr)
+        self.assertIn("is negative", bad.stderr)
         extra = tool(self.ecu.port, "action", "ICU_Core0", "Raise", 1, 2)
         self.assertEqual(extra.returncode, 1)
         self.assertIn("Too much data", extra.stderr)
@@ -97,7 +97,8 @@ class ClientToolTest(unittest.TestCase):
             (" 12", "is not a number"),
             ("1.5", "is not a number"),
             ("--5", "is not a number"),
-            ("-5", "too big"),
+            ("-5", "is negative"),
+            ("-0x1", "is negative"),
             ("99999999999999999999", "is out of range"),
             ("4294967296", "too big"),  # fits 64 bits, beyond the parameter's 32
         ]
@@ -106,6 +107,7 @@ class ClientToolTest(unittest.TestCase):
                 r = tool(self.ecu.port, "action", "SystemClock", "DirectTick", value)
                 self.assertEqual(r.returncode, 1, r.stderr)
                 self.assertIn(reason, r.stderr)
+                self.assertIn('parameter Ticks: "%s" ' % value, r.stderr)
                 self.assertEqual(r.stdout, "")
         self.assertEqual(self.ok("state", "SystemClock", "Mode"), mode)
         # Whole numbers in every written form are read.
@@ -113,6 +115,32 @@ class ClientToolTest(unittest.TestCase):
         for value in (str(IDLE_VECTOR), hex(IDLE_VECTOR), "0X20", bin(IDLE_VECTOR), "+32"):
             with self.subTest(value=value):
                 self.assertEqual(self.ok("state", "ICU_Core0", "Pending", value), ["0"])
+
+    def test_refusals_name_the_parameter_the_value_and_what_it_takes(self):
+        strategy = self.ok("state", "SystemClock", "Strategy")
+        cases = [
+            (("action", "SystemClock", "Strategy", "1"),
+             'parameter Prefer: "1" refused (bad value); it takes one of RealTime, FixedInterval'),
+            (("action", "SystemClock", "Strategy", "fixedinterval"),
+             'parameter Prefer: "fixedinterval" refused (bad value); it takes one of RealTime, FixedInterval'),
+            (("action", "SystemClock", "DirectTickYield", "1"),
+             'parameter Yield: "1" refused (bad value); it takes one of FALSE, TRUE'),
+            (("action", "SystemClock", "DirectTick", "4294967296"),
+             'parameter Ticks: "4294967296" refused (too big); it takes a whole number from 0 to 4294967295'),
+            (("action", "SystemClock", "DirectTick", "-5"),
+             'parameter Ticks: "-5" is negative; it takes a whole number from 0 to 4294967295'),
+            (("action", "SystemClock", "DirectTick", "5x"),
+             'parameter Ticks: "5x" is not a number; it takes a whole number from 0 to 4294967295'),
+            (("action", "VirtualMachine", "SubscribeEvents", "70000"),
+             'parameter Port: "70000" refused (too big); it takes a whole number from 0 to 65535'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = tool(self.ecu.port, *args)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(r.stderr, "vecu-tool: " + message + "\n")
+                self.assertEqual(r.stdout, "")
+        self.assertEqual(self.ok("state", "SystemClock", "Strategy"), strategy)
 
     def test_system_clock_direct_tick(self):
         self.assertIn("SystemClock", self.ecu.link.devices())
@@ -132,10 +160,12 @@ class ClientToolTest(unittest.TestCase):
         self.assertEqual(int(self.ok("state", "SystemClock", "Ticks")[0]), before + 5)
 
     def test_no_server(self):
-        r = tool(free_port(), "devices")
+        port = free_port()
+        r = tool(port, "devices")
         self.assertEqual(r.returncode, 2)
-        self.assertIn("cannot start a tool server", r.stderr)
-        self.assertIn("no tool server answers", r.stderr)
+        # Only the tool's own line: it does not ask the client library to
+        # start a server.
+        self.assertEqual(r.stderr, "vecu-tool: no tool server answers on localhost port %d\n" % port)
 
 
 if __name__ == "__main__":
