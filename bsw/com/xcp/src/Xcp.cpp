@@ -108,16 +108,10 @@ void Xcp_ReceiveCommand(const PduInfoType* packet, uint8 pl) {
 
 // Ends the session of a master that has been silent for the whole time-out
 // while its DAQ lists ran on, so that a master on another transport layer
-// may take over: the full disconnect, the transmit path freed (the old
-// transport layer's confirmations no longer count) and the old transport
-// layer released, now or by the main function once it agrees.
+// may take over: the full disconnect and the old transport layer released,
+// now or by the main function once it agrees.
 void Xcp_TakeOver(uint8 oldTl) {
   Xcp_Disconnect(kPl);
-  SchM_Enter_Xcp_SendingLong();
-  SchM_Enter_Xcp_SendingShort();
-  Cleared(kPl).Wait4TxConfCtr_u8 = 0u;
-  SchM_Exit_Xcp_SendingShort();
-  SchM_Exit_Xcp_SendingLong();
   if (Xcp_PlCfgConst.TlCfg[oldTl].TLDisconnect_pfct(oldTl) != E_OK) {
     Session(kPl).ReleaseTlId_u8 = oldTl;
   }
@@ -146,6 +140,15 @@ void Xcp_ConnectProtocolLayer(const PduInfoType* packet, uint8 tl) {
   if (takeOver) {
     Xcp_TakeOver(oldTl);
   }
+  // A new binding starts with a free transmit path: the confirmation of a
+  // packet sent before on a released transport layer (the DISCONNECT answer
+  // on CAN, whose release does not wait for it; a DTO of a session taken
+  // over) no longer reaches the protocol layer.
+  SchM_Enter_Xcp_SendingLong();
+  SchM_Enter_Xcp_SendingShort();
+  Cleared(kPl).Wait4TxConfCtr_u8 = 0u;
+  SchM_Exit_Xcp_SendingShort();
+  SchM_Exit_Xcp_SendingLong();
   Xcp_InitDaqConfig(kPl);
   s.DisconnectRequest_b = FALSE;
   const Xcp_PL_TL_Cfg_t& cfg = Xcp_PlCfgConst.TlCfg[tl];

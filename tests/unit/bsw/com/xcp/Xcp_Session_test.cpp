@@ -237,6 +237,23 @@ TEST_F(SessionTest, ATakeoverReleasesUdpAfterItsWaitingPacket) {
   EXPECT_EQ(Ask(kGetStatus), (Bytes{0xFF, 0, 0, 0, 0, 0}));
 }
 
+// On CAN the transport layer is released before the DISCONNECT answer's
+// confirmation comes; that confirmation no longer reaches the protocol
+// layer, and the next session's first answer must not wait for it.
+TEST_F(SessionTest, TheFirstAnswerOfTheNextSessionIsSentAtOnce) {
+  Connect();
+  Send({0xFE});
+  EXPECT_THAT(Take(), ElementsAre(kOk));
+  Xcp_MainFunction();  // released; the frame is not confirmed yet
+  ASSERT_EQ(Bound(), XCP_TL_NONE);
+  Xcp_CanIfTxConfirmation(0u);
+  ConnectUdp();
+  Rx(kUdp, Group({0xFE}));
+  EXPECT_THAT(EthSent(1), ElementsAre(kOk));
+  Xcp_MainFunction();
+  Connect();
+}
+
 // A packet cut short when its TCP connection ends is not completed by the
 // next connection's bytes.
 TEST_F(SessionTest, ATcpConnectionsModeChangeDropsItsPartialPacket) {
