@@ -12,24 +12,18 @@ from the process's memory; "the ECU has seen a frame" is known when a ping
 sent after it has been answered (frames are taken in order).
 """
 
-import subprocess
 import unittest
 
-from scapy.config import conf  # noqa: F401  (xcp_peers sets the XCP layer's byte order)
+# xcp_peers sets the XCP layer's byte order before scapy's layers are built.
+from xcp_peers import (CONNECT, CONNECT_ANSWER_CAN, CONNECT_ANSWER_ETH, DISCONNECT, GET_STATUS,
+                       MASTER_A, MASTER_B, NO_TL, UDP_TL, bound_tl, framed, request, set_up)
 
 from scapy.contrib.automotive.xcp.cto_commands_master import (  # noqa: E402
     AllocDaq, AllocOdt, AllocOdtEntry, FreeDaq, SetDaqListMode, SetDaqPtr, StartStopDaqList, StartStopSynch,
     WriteDaq)
 
-from canbridge import CanBridge  # noqa: E402
-from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
-from oracle_eth_veth import set_up_on_veth  # noqa: E402
-from vecu import ProcessMemory, symbols  # noqa: E402
-from xcp_peers import (CONNECT, CONNECT_ANSWER_CAN, CONNECT_ANSWER_ETH, DISCONNECT, ECU_IP, GET_STATUS,  # noqa: E402
-                       NO_TL, UDP_TL, Masters, Peers, bound_tl, framed, request)
+from vecu import symbols  # noqa: E402
 
-MASTER_A = "160.48.199.100"
-MASTER_B = "160.48.199.101"
 FORGED = "160.48.199.150"
 CAN_TL, TCP_TL = 0, 1
 SILENCE_MS = 30000
@@ -43,23 +37,8 @@ class XcpLockout(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        set_up_on_veth(cls, peer_ip=f"{MASTER_A}/16", more_peer_ips=[f"{MASTER_B}/16"],
-                       offloads_off=("tx", "tso", "gso"), clock=False, gdb=False)
+        set_up(cls)
         cls.addr = symbols()
-        cls.memory = ProcessMemory(cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.memory.close)
-        cls.bridge = CanBridge(cls.ecu, paced=False)
-        cls.addClassCleanup(cls.bridge.close)
-        assert cls.bridge.wait_for(lambda: canif_state(cls.memory, 0) == (CANIF_CS_STARTED, CANIF_GET_ONLINE), 5000)
-        import can
-        cls.bus = can.Bus(interface="virtual", channel=cls.bridge.channel(0))
-        cls.addClassCleanup(cls.bus.shutdown)
-        cls.peers = Peers(cls.net)
-        cls.addClassCleanup(cls.peers.close)
-        cls.m = Masters(cls.peers, cls.bridge, cls.bus)
-        cls.bridge.step(30)
-        cls.m.udp("a", MASTER_A)
-        cls.m.udp("b", MASTER_B)
 
     def tearDown(self):
         self.assertEqual(self.bound(), NO_TL, "the test left a session bound")
@@ -70,24 +49,10 @@ class XcpLockout(unittest.TestCase):
         return bound_tl(self.memory)
 
     def seen(self):
-        """Steps until the ECU has answered a ping sent now, then 10 steps
-        more: every frame sent before has been taken and handled."""
-        ping = self.net.peer(["ping", "-n", "-q", "-c", "1", "-w", "45", ECU_IP], stdout=subprocess.DEVNULL)
-        try:
-            self.m.until(lambda: ping.poll() is not None)
-        finally:
-            if ping.poll() is None:
-                ping.kill()
-            ping.wait()
-        self.assertEqual(ping.returncode, 0, "the ECU did not answer the ping")
-        self.bridge.step(10)
+        self.m.seen()
 
     def step_until(self, pred, ecu_ms):
-        for _ in range(ecu_ms // 10):
-            if pred():
-                return
-            self.bridge.step(1)
-        self.assertTrue(pred(), f"not within {ecu_ms} ms of ECU time")
+        self.assertTrue(self.m.step_until(pred, ecu_ms), f"not within {ecu_ms} ms of ECU time")
 
     def step_to(self, ecu_ms):
         """Steps until the ECU's time is ecu_ms."""
@@ -208,10 +173,7 @@ class XcpLockout(unittest.TestCase):
         self.m.tcp("c2", MASTER_A)  # refused until the ECU has closed its side: tried again
         # The first CONNECT on the new connection is answered (not taken as
         # the rest of the old packet).
-        self.m.send("c2", framed(CONNECT))
-        self.seen()
-        self.step_until(lambda: self.m.answers("c2"), 1000)
-        self.assertEqual(self.m.answers("c2")[0].hex(), CONNECT_ANSWER_ETH.hex())
+        self.assertEqual(self.m.answered_at_once("c2", CONNECT), CONNECT_ANSWER_ETH)
         self.served("c2", DISCONNECT, b"\xFF")
         self.step_until(lambda: self.bound() == NO_TL, 200)
         self.m.close("c2")

@@ -33,11 +33,18 @@ conf.contribs["XCP"] = dict(conf.contribs.get("XCP", {}), byte_order=0, Address_
 from scapy.contrib.automotive.xcp.cto_commands_master import Connect, Disconnect, GetStatus  # noqa: E402
 from scapy.contrib.automotive.xcp.xcp import CTORequest  # noqa: E402
 
+from canbridge import CanBridge  # noqa: E402
+from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
+from oracle_eth_veth import set_up_on_veth  # noqa: E402
+from vecu import ProcessMemory  # noqa: E402
+
 ECU_IP = "160.48.199.30"
 ECU_MAC = "02:00:00:00:2a:10"
 UDP_PORT, TCP_PORT = 37000, 39000
 CAN_REQ, CAN_RES = 0x333, 0x777
 UDP_TL, NO_TL = 2, 0xFF
+MASTER_A = "160.48.199.100"
+MASTER_B = "160.48.199.101"
 CONNECT_ANSWER_ETH = bytes.fromhex("FF054032C8000101")
 CONNECT_ANSWER_CAN = bytes.fromhex("FF05400808000101")
 PEER_WAIT = 120.0  # s of host time for the peer's report; only ends a test that hangs
@@ -71,14 +78,18 @@ def handle(words):
             return
     elif cmd == "send":
         data = bytes.fromhex(words[2])
-        if kinds[name] == "udp":
-            socks[name].sendto(data, (ecu, udp_port))
-        else:
-            socks[name].send(data)
+        try:
+            if kinds[name] == "udp":
+                socks[name].sendto(data, (ecu, udp_port))
+            elif name in socks:  # a TCP connection the slave has ended is gone
+                socks[name].send(data)
+        except OSError:
+            pass
         say("sent", name)
         return
     elif cmd == "close":
-        forget(name)
+        if name in socks:
+            forget(name)
         say("closed", name)
         return
     elif cmd == "forge":
@@ -207,12 +218,49 @@ class Peers:
 
 
 class Masters:
-    """The masters of one test class: `peers` on Ethernet, `bus` on the CAN
-    bridge's channel of controller 0, `bridge` stepping the ECU."""
+    """The masters of one test class: `peers` on Ethernet (in the peer
+    namespace of `net`), `bus` on the CAN bridge's channel of controller 0,
+    `bridge` stepping the ECU."""
 
-    def __init__(self, peers, bridge, bus):
-        self.peers, self.bridge, self.bus = peers, bridge, bus
+    def __init__(self, net, peers, bridge, bus):
+        self.net, self.peers, self.bridge, self.bus = net, peers, bridge, bus
         self.can_rx = []
+
+    def seen(self):
+        """Steps until the ECU has answered a ping sent now, then 10 steps
+        more: every frame sent to it before has been taken and handled
+        (frames are taken in order)."""
+        ping = self.net.peer(["ping", "-n", "-q", "-c", "1", "-w", "45", ECU_IP], stdout=subprocess.DEVNULL)
+        try:
+            self.until(lambda: ping.poll() is not None)
+        finally:
+            if ping.poll() is None:
+                ping.kill()
+            ping.wait()
+        if ping.returncode != 0:
+            raise AssertionError("the ECU did not answer the ping")
+        self.bridge.step(10)
+
+    def step_until(self, pred, ecu_ms):
+        """Steps until pred() holds, at most ecu_ms of ECU time; pred()'s last value."""
+        for _ in range(ecu_ms // 10):
+            if pred():
+                return True
+            self.bridge.step(1)
+        return bool(pred())
+
+    def answered_at_once(self, name, packet):
+        """The answer to one packet sent once (None: none), once the ECU has
+        taken it, within a second of ECU time."""
+        since = len(self.answers(name))
+        if name == "can":
+            self.can_send(packet)
+        else:
+            self.send(name, framed(packet))
+            self.seen()
+        self.step_until(lambda: len(self.answers(name)) > since, 1000)
+        got = self.answers(name)
+        return got[since] if len(got) > since else None
 
     def until(self, pred, step=True):
         """Steps the ECU 10 ms at a time (or only waits) until pred() holds;
@@ -295,3 +343,28 @@ class Masters:
             if len(got) > since:
                 return got[since]
         return None
+
+
+def set_up(owner):
+    """The set-up of a test class (owner): the ECU on the veth pair, the
+    peer's end at MASTER_A and MASTER_B, owner.memory, owner.bridge stepping
+    the clock (CAN online), owner.m the Masters, with UDP masters "a" (at
+    MASTER_A) and "b" (at MASTER_B) open. All closed when the class ends."""
+    set_up_on_veth(owner, peer_ip=f"{MASTER_A}/16", more_peer_ips=[f"{MASTER_B}/16"],
+                   offloads_off=("tx", "tso", "gso"), clock=False, gdb=False)
+    owner.memory = ProcessMemory(owner.ecu.proc.pid)
+    owner.addClassCleanup(owner.memory.close)
+    owner.bridge = CanBridge(owner.ecu, paced=False)
+    owner.addClassCleanup(owner.bridge.close)
+    if not owner.bridge.wait_for(lambda: canif_state(owner.memory, 0) == (CANIF_CS_STARTED, CANIF_GET_ONLINE),
+                                 5000):
+        raise AssertionError("CAN controller 0 did not come online")
+    import can
+    bus = can.Bus(interface="virtual", channel=owner.bridge.channel(0))
+    owner.addClassCleanup(bus.shutdown)
+    peers = Peers(owner.net)
+    owner.addClassCleanup(peers.close)
+    owner.m = Masters(owner.net, peers, owner.bridge, bus)
+    owner.bridge.step(30)
+    owner.m.udp("a", MASTER_A)
+    owner.m.udp("b", MASTER_B)
