@@ -8,6 +8,7 @@
 #include "Adc.h"
 #include "Adc_Worker.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -63,6 +64,20 @@ volatile bool Adc_ThreadRunning = false;
 volatile bool Adc_ThreadGoIdle = false;
 volatile bool Adc_ThreadIsIdle = false;
 volatile bool Adc_IrqRunning = false;
+std::atomic<uint32> Adc_ClockLooks{0};
+std::atomic<uint32> Adc_WaitsForWork{0};
+
+// A service that gives the worker work records the master-clock millisecond
+// at which it did so (with kWakeRequested set); the first request since the
+// worker last took one is kept.
+constexpr uint64 kWakeRequested = uint64{1} << 32;
+std::atomic<uint64> Adc_WakeRequest{0};
+
+void WakeWorker() {
+  uint64 none = 0;
+  (void)Adc_WakeRequest.compare_exchange_strong(none, kWakeRequested | woboSystemClock.TickCount());
+  Adc_ThreadEvent.Signal();
+}
 
 void Adc_ReportDETError(uint32 instanceId, uint32 apiId, uint32 errorId) {
   // The driver has no device actions: every error goes to the tracer.
@@ -209,33 +224,70 @@ bool Adc_WorkerPass() {
   return converted;
 }
 
+uint32 Adc_WorkerClockLooks() { return Adc_ClockLooks.load(); }
+uint32 Adc_WorkerWaitsForWork() { return Adc_WaitsForWork.load(); }
+
 namespace {
+
+bool AnyRunning(const Adc_HwUnitStateType* units) {
+  for (uint32 u = 0; u < Adc_NumHwUnits; ++u) {
+    for (uint32 k = 0; k < units[u].m_NumGroups; ++k) {
+      if (units[u].m_Groups[k].m_ConvState == ADC_CONV_RUNNING) return true;
+    }
+  }
+  return false;
+}
 
 void Adc_WorkerThread() {
   auto* wait = new woboThreadWait(1000);
   (void)wait->WaitForTicks(1);
   Adc_ThreadRunning = true;
   bool idle = true;
+  uint32 owed = 0;  // milliseconds that passed between a request and the wake-up
   while (woboIsAppFinished() == 0) {
-    if (idle) Adc_ThreadEvent.Wait();
+    if (idle) {
+      Adc_WaitsForWork.fetch_add(1);
+      Adc_ThreadEvent.Wait();
+    }
+    // Taken on every round: a request made while the worker is awake is met
+    // by the passes it still makes; only one made while it waited counts below.
+    const uint64 request = Adc_WakeRequest.exchange(0);
     if (Adc_ThreadGoIdle) {
       Adc_ThreadIsIdle = true;
       idle = true;
       continue;
     }
-    idle = false;
     Adc_HwUnitStateType* units = Adc_HwUnitState;
     if (units == nullptr) {
       idle = true;
       continue;
     }
+    if (idle) {
+      // The wait keeps counting milliseconds while the worker waits for work:
+      // start it afresh, so that those are not taken as milliseconds owed to
+      // the groups started now. One that passed since the request still counts.
+      delete wait;
+      wait = new woboThreadWait(1000);
+      owed = (request & kWakeRequested) != 0u ? woboSystemClock.TickCount() - static_cast<uint32>(request) : 0u;
+      idle = false;
+    }
     for (uint32 u = 0; u < Adc_NumHwUnits; ++u) HandleStops(units[u]);
-    if (wait->WaitForTicks(1) == 0) {
+    if (!AnyRunning(units)) {
+      // Nothing to convert (done, paused or stopped): wait for work without
+      // spending a millisecond on it.
+      idle = true;
+      continue;
+    }
+    if (owed != 0u) {
+      --owed;
+    } else if (wait->WaitForTicks(1) == 0) {
+      Adc_ClockLooks.fetch_add(1);
       // A directed clock that has not moved yet: look again in about a millisecond.
       SleepOneMs();
       continue;
     }
-    idle = !Adc_WorkerPass();
+    (void)Adc_WorkerPass();
+    Adc_ClockLooks.fetch_add(1);
   }
   delete wait;
   Adc_ThreadRunning = false;
@@ -258,7 +310,7 @@ void RestartOrIdle(Adc_GroupStateType& g) {
       g.m_SampleCount = 0;
     }
     g.m_ConvState = ADC_CONV_RUNNING;
-    Adc_ThreadEvent.Signal();
+    WakeWorker();
   } else if (g.m_ConvState == ADC_CONV_DONE) {
     g.m_ConvState = ADC_CONV_IDLE;
   }
@@ -341,7 +393,7 @@ void Adc_Impl_DeInit() {
   }
   Adc_ThreadIsIdle = false;
   Adc_ThreadGoIdle = true;
-  Adc_ThreadEvent.Signal();
+  WakeWorker();
   while (!Adc_ThreadIsIdle || Adc_IrqRunning) woboYield(1);
   Adc_HwUnitStateType* units = Adc_HwUnitState;
   uint32 numUnits = 0;
@@ -393,7 +445,7 @@ void Adc_Impl_StartGroupConversion(Adc_GroupType groupId) {
     g->m_SampleCount = 0;
   }
   g->m_ConvState = ADC_CONV_RUNNING;
-  Adc_ThreadEvent.Signal();
+  WakeWorker();
 }
 
 void Adc_Impl_StopGroupConversion(Adc_GroupType groupId) {
@@ -413,7 +465,7 @@ void Adc_Impl_StopGroupConversion(Adc_GroupType groupId) {
     VECUAutoLock lock;
     g->m_HwUnit->m_StopCount = g->m_HwUnit->m_StopCount + 1u;
   }
-  Adc_ThreadEvent.Signal();
+  WakeWorker();
   while (g->m_ConvState != ADC_CONV_IDLE) woboYield(0);
 }
 

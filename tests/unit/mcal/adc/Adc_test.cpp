@@ -8,6 +8,7 @@
 
 #include "Adc.h"
 #include "AdcDevice.h"
+#include "Adc_Worker.h"
 #include "PinFakes.h"
 #include "Port.h"
 #include "Port_PinFunctions.h"
@@ -41,6 +42,14 @@ bool WaitForStatus(Adc_GroupType g, Adc_StatusType status) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+// Returns once the worker has looked at the master clock n more times. A
+// look that began before the caller's last tick can be among them, so n = 2
+// covers at least one complete look (and its conversion) after that tick.
+void WaitForClockLooks(uint32 n) {
+  const uint32 start = Adc_WorkerClockLooks();
+  while (Adc_WorkerClockLooks() - start < n) std::this_thread::yield();
 }
 
 class AdcTest : public ::testing::Test {
@@ -96,6 +105,32 @@ TEST_F(AdcTest, OneShotGroupConvertsOnceAMillisecondOfMasterClock) {
   EXPECT_EQ(std::vector<Adc_ValueGroupType>(std::begin(read), std::end(read)), std::vector<Adc_ValueGroupType>(8, 0));
   EXPECT_EQ(Adc_GetGroupStatus(0), ADC_IDLE);
   EXPECT_EQ(pinfake::DetCalls().size(), 1u) << "nothing but the start without a buffer";
+}
+
+// Milliseconds that pass while the worker waits for work are not owed to
+// the next group: it completes at the first millisecond after its start, not
+// at once, both after initialisation and after an earlier conversion.
+TEST_F(AdcTest, IdleMillisecondsDoNotCompleteALaterGroup) {
+  Adc_ValueGroupType buffer[8];
+  Adc_ValueGroupType read[8];
+  ASSERT_EQ(Adc_SetupResultBuffer(0, buffer), E_OK);
+  for (const char* round : {"after initialisation", "after a conversion"}) {
+    SCOPED_TRACE(round);
+    std::fill(std::begin(buffer), std::end(buffer), -1);
+    for (int i = 0; i < 5; ++i) woboSystemClock.Tick();
+    Adc_Impl_StartGroupConversion(0);
+    WaitForClockLooks(2);
+    ASSERT_EQ(Adc_GetGroupStatus(0), ADC_BUSY);
+    ASSERT_EQ(buffer[0], -1);
+
+    const uint32 waits = Adc_WorkerWaitsForWork();
+    woboSystemClock.Tick();
+    while (Adc_WorkerWaitsForWork() == waits) std::this_thread::yield();  // converted, nothing left
+    ASSERT_EQ(Adc_GetGroupStatus(0), ADC_STREAM_COMPLETED);
+    EXPECT_NE(buffer[0], -1) << "converted";
+    ASSERT_EQ(Adc_ReadGroup(0, read), E_OK);
+  }
+  EXPECT_TRUE(pinfake::DetCalls().empty());
 }
 
 TEST_F(AdcTest, AdcModePinConvertsItsPlayedValue) {
