@@ -67,6 +67,13 @@ uint16 LPduRowOf(uint16 index, uint16 lPduIdx) {
   return kNoIndex;
 }
 
+// The row of an LPdu configured in the given direction, or kNoIndex: a
+// receive LPdu has nothing to send and a transmit LPdu nothing to hand out.
+uint16 LPduRowOf(uint16 index, uint16 lPduIdx, Fr_LPduDirectionType direction) {
+  const uint16 row = LPduRowOf(index, lPduIdx);
+  return row != kNoIndex && Row(index).LPduConfig[row].Direction == direction ? row : kNoIndex;
+}
+
 bool TimerConfigured(uint16 index, uint8 timer) {
   const Fr_ControllerConfigType& c = Row(index);
   if (c.AbsTimerConfig == nullptr) return false;
@@ -251,7 +258,9 @@ Std_ReturnType Fr_TransmitTxLPdu_helper(uint8 ctrlId, uint16 lPduIdx, const uint
   constexpr uint8 api = FR_SID_TRANSMIT_TX_LPDU;
   const uint16 index = Check(ctrlId, api, fromAction);
   if (index == kNoIndex) return E_NOT_OK;
-  if (LPduRowOf(index, lPduIdx) == kNoIndex) return DetError(api, FR_E_INV_LPDU_IDX, ctrlId, fromAction);
+  if (LPduRowOf(index, lPduIdx, FR_TRANSMIT_LPDU) == kNoIndex) {
+    return DetError(api, FR_E_INV_LPDU_IDX, ctrlId, fromAction);
+  }
   if (length == 0u || length == 255u) return DetError(api, FR_E_INV_LENGTH, ctrlId, fromAction);
   if (data == nullptr) return DetError(api, FR_E_INV_POINTER, ctrlId, fromAction);
   if (PocState(index) != FR_POCSTATE_NORMAL_ACTIVE) return DetError(api, FR_E_INV_POCSTATE, ctrlId, fromAction);
@@ -272,7 +281,7 @@ Std_ReturnType Fr_ReceiveRxLPdu_helper(uint8 ctrlId, uint16 lPduIdx, uint8* data
   constexpr uint8 api = FR_SID_RECEIVE_RX_LPDU;
   const uint16 index = Check(ctrlId, api, fromAction);
   if (index == kNoIndex) return E_NOT_OK;
-  const uint16 row = LPduRowOf(index, lPduIdx);
+  const uint16 row = LPduRowOf(index, lPduIdx, FR_RECEIVE_LPDU);
   if (row == kNoIndex) return DetError(api, FR_E_INV_LPDU_IDX, ctrlId, fromAction);
   if (data == nullptr || status == nullptr || length == nullptr) {
     return DetError(api, FR_E_INV_POINTER, ctrlId, fromAction);

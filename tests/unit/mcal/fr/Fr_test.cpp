@@ -593,6 +593,43 @@ TEST_F(FrTest, DeliveredFrameLongerThanTheReceiveLpduIsNotStored) {
   EXPECT_EQ(status, FR_NOT_RECEIVED);
 }
 
+// A receive LPdu takes no frame to send, whether a service or a tool writes
+// it, and a transmit LPdu hands nothing out: both are refused as LPdus the
+// controller does not have.
+TEST_F(FrTest, LpdusServeOnlyTheirOwnDirection) {
+  const uint8 data[4] = {1, 2, 3, 4};
+  EXPECT_EQ(Fr_TransmitTxLPdu(0, 18, data, 4), E_NOT_OK);
+  EXPECT_EQ(frfake::DetReports(), (std::vector<frfake::Report>{{81, 0, 0x0B, 11}}));
+  EXPECT_EQ(LastDet(), (std::vector<uint32_t>{0, 0, 11, 10}));
+  frfake::Clear();
+  EXPECT_EQ(InjectWrite(18, 4, 0x55, 4), 0);
+  EXPECT_EQ(LastDet(), (std::vector<uint32_t>{0, 0, 11, 10}));
+  EXPECT_TRUE(frfake::DetReports().empty());
+  Tick(10);
+  EXPECT_TRUE(Raised(kEvWrite).empty());
+  EXPECT_TRUE(Raised(kEvTx).empty());
+  EXPECT_TRUE(Raised(kEvRx).empty());
+  Fr_RxLPduStatusType status;
+  EXPECT_TRUE(Receive(18, status).empty());
+  EXPECT_EQ(status, FR_NOT_RECEIVED);
+
+  // LPdu 12 sends in even cycles: in cycle 1 its frame waits in its buffer.
+  ToCycle(1);
+  ASSERT_EQ(Fr_TransmitTxLPdu(0, 12, data, 4), E_OK);
+  frfake::Clear();
+  uint8 buffer[254] = {};
+  uint8 length = 0xEE;
+  status = 0xEE;
+  EXPECT_EQ(Fr_ReceiveRxLPdu(0, 12, buffer, &status, &length), E_NOT_OK);
+  EXPECT_EQ(frfake::DetReports(), (std::vector<frfake::Report>{{81, 0, 0x0C, 11}}));
+  EXPECT_EQ(LastDet(), (std::vector<uint32_t>{0, 0, 13, 10}));
+  EXPECT_EQ(status, 0xEE);
+  EXPECT_EQ(length, 0xEE);
+  Tick(5);  // cycle 2
+  ASSERT_EQ(Raised(kEvTx).size(), 1u);  // still sent, untouched
+  EXPECT_EQ(Data(Raised(kEvTx)[0], 3), std::vector<uint8_t>(data, data + 4));
+}
+
 TEST_F(FrTest, ForcedStatesFollowTheActionValues) {
   struct Case {
     uint32_t value;
