@@ -260,6 +260,29 @@ TEST_F(DioTest, GroupWritesAndRefusals) {
   EXPECT_TRUE(pinfake::Raised("DioChannelGroup", kValue).empty());
 }
 
+// A group of the full 32 channels: its last channel is bit 31, both ways.
+TEST_F(DioTest, GroupOfThirtyTwoChannelsCarriesBit31) {
+  Dio_ChannelGroupType full{32, 7, {}};  // index 7: no device
+  std::vector<Dio_ChannelType> channels;
+  for (Dio_PortType port : {4u, 6u, 8u}) {
+    for (Dio_ChannelType c : kPorts.at(port)) channels.push_back(c);
+  }
+  channels.resize(32);
+  std::copy(channels.begin(), channels.end(), full.channelID);
+  for (Dio_ChannelType c : channels) Inject(c, 0);
+  Inject(channels[31], 1);
+  EXPECT_EQ(Dio_ReadChannelGroup(&full), 0x80000000u);
+
+  // Written through the injection path, which reaches inputs as well.
+  Inject(channels[31], 0);
+  ASSERT_TRUE(Dio_WriteChannelGroup_helper(&full, 0x80000001u, TRUE, FALSE));
+  EXPECT_EQ(Expected(channels), 0x80000001u);
+  EXPECT_EQ(Dio_ReadChannel(channels[31]), STD_HIGH);
+  EXPECT_EQ(Dio_ReadChannel(channels[30]), STD_LOW);
+  EXPECT_EQ(Dio_ReadChannelGroup(&full), 0x80000001u);
+  EXPECT_TRUE(pinfake::DetCalls().empty());
+}
+
 TEST_F(DioTest, InitAndVersionChecks) {
   const Dio_ConfigType other = Dio_ConfigData;
   Dio_Init(&other);
