@@ -589,3 +589,30 @@ TEST_F(SpiAsyncTest, CancelFailureAndCallsFromNotifications) {
   EXPECT_EQ(Spi_GetHWUnitStatus(1), SPI_IDLE);
   ASSERT_EQ(Act(SlaveId("SpiExternalDevice_2"), kActReady), WOBO_OK);
 }
+
+// Waiting sequences whose jobs have the same priority run in the order they
+// were queued, whatever their ids.
+TEST_F(SpiAsyncTest, EqualPrioritiesRunOldestFirst) {
+  static const Spi_JobConfigType jobs[4] = {kAsyncJobs[0],
+                                            {1, 2, 5, 1, &NoteJob1, &kAsyncJobChannels[1], 1},
+                                            {2, 2, 6, 1, &NoteJob2, &kAsyncJobChannels[2], 1},
+                                            kAsyncJobs[3]};
+  static const Spi_ConfigType config = {kAsyncChannels, 4, 3, jobs, 4, 3, kAsyncSequences, 4, 3};
+  ASSERT_EQ(Spi_DeInit(), E_OK);
+  Spi.Initialize(&config);
+  for (Spi_ChannelType c = 0; c < 3; ++c) ASSERT_EQ(Spi_SetupEB(c, nullptr, rx_[c].data(), 2), E_OK);
+  for (const std::vector<Spi_SequenceType>& queued : {std::vector<Spi_SequenceType>{1, 2}, {2, 1}}) {
+    SCOPED_TRACE("queued " + std::to_string(queued[0]) + ", then " + std::to_string(queued[1]));
+    Clear();
+    g_tool.Reset();
+    for (const char* s : {"SpiExternalDevice_0", "SpiExternalDevice_1", "SpiExternalDevice_2"}) {
+      g_tool.Set(s, {{0x5A, 0xA5}});
+    }
+    ASSERT_EQ(Spi_AsyncTransmit(0), E_OK);  // on the bus at once
+    for (Spi_SequenceType s : queued) ASSERT_EQ(Spi_AsyncTransmit(s), E_OK);
+    RunToIdle();
+    EXPECT_EQ(StartOrder(), (std::vector<uint32_t>{0, queued[0], queued[1]}));
+    for (Spi_SequenceType s : {0, 1, 2}) EXPECT_EQ(Spi_GetSequenceResult(s), SPI_SEQ_OK) << int(s);
+  }
+  EXPECT_TRUE(DetCalls().empty());
+}
