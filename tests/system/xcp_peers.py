@@ -33,10 +33,10 @@ conf.contribs["XCP"] = dict(conf.contribs.get("XCP", {}), byte_order=0, Address_
 from scapy.contrib.automotive.xcp.cto_commands_master import Connect, Disconnect, GetStatus  # noqa: E402
 from scapy.contrib.automotive.xcp.xcp import CTORequest  # noqa: E402
 
-from canbridge import CanBridge  # noqa: E402
 from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
 from oracle_eth_veth import set_up_on_veth  # noqa: E402
 from vecu import ProcessMemory  # noqa: E402
+from vecuclient.canbridge import CanBridge  # noqa: E402
 
 ECU_IP = "160.48.199.30"
 ECU_MAC = "02:00:00:00:2a:10"
@@ -59,6 +59,20 @@ def say(*words):
 def forget(name):
     s = socks.pop(name)
     names.pop(s.fileno(), None)
+    if kinds[name] == "tcp":
+        # What has come is read first: a socket closed with unread data
+        # ends with a reset instead of FIN, and a reset the slave misses is
+        # not sent again (its connection would hold the one-connection
+        # server until it sends).
+        s.setblocking(False)
+        try:
+            while True:
+                data = s.recv(65536)
+                if not data:
+                    break
+                say("rx", name, data.hex())
+        except OSError:
+            pass
     s.close()
 def handle(words):
     cmd, name = words[0], words[1]
@@ -294,7 +308,9 @@ class Masters:
             if ready():
                 return
             self.bridge.step(10)
-        raise AssertionError(f"{name}: connection refused {attempts} times")
+        ss = self.net.peer_run(["ss", "-tan"], text=True).stdout
+        raise AssertionError(f"{name}: connection refused {attempts} times; the peer's last lines "
+                             f"{self.peers.output[-8:]}; its sockets:\n{ss}")
 
     def close(self, name):
         done = self._reported("closed", name)
