@@ -1,53 +1,30 @@
-# Growing the integration: every basic-software and runtime module is its own
-# library. Until a module is real, its stub provides the symbols with what an
-# absent or uninitialised module answers. Replacing a stub is one line here.
-set(VECU_REAL_MODULES
-  # add a module's name here once its real sources exist
-  Devices Clock Idle
-  Crc E2E Xfrm ComScl Com IpduM LdCom ComScl_Appl Rte
-  Det BswSrv StackSup OsTasks
-  Fr
-  Fls Fee MemIf NvM
-  McalFrame Port Dio Adc Gpt Icu Pwm Can CanIf CanTp PduR Eth EthTrcv EthIf EthSM TcpIp SoAd UdpNm DoIP DoIPUser Sd
-  Os
-  EcuM BswM Nm ComM CanSM CanNm StbM CanTSyn Startup
-  Mcu Wdg WdgM
-  Dem Dcm FiM Dlt J1939Dcm
-  J1939Nm J1939Rm J1939Tp
-  Xcp
-  Logger OsMonitor Runtime
-  ToolAccess CoSim
-  kvo_VTQ Cpl Cal
-  CanTrcv Spi
-  Trcv
-  FrIf FrSM FrTp
-  FrNm FrTSyn
-  Mfx Bfx
-  Mfl
-  Ifx Ifl
-  Efx
-  SrvExt
-  TestLayer
-  Lin LinIf LinSM CDDtoLinTP
-)
+# Every basic-software, runtime and driver module is its own static library,
+# built from its own sources. The ECU process links all of them (see the
+# top-level CMakeLists.txt); tests and benches link the ones they exercise
+# and put recording doubles (tests/support) in place of the neighbours.
 
-# vecu_module(<name> SOURCES <real sources> STUB_SOURCES <stub sources>
-#             [DEPS <libraries>] [INCLUDES <dirs>])
-# Defines the library <name> from the real sources when <name> is listed in
-# VECU_REAL_MODULES, otherwise from the stub sources.
+# vecu_module(<name> SOURCES <sources> [DEPS <libraries>] [INCLUDES <dirs>])
+# Defines the library <name> and records it among the modules the process
+# links.
 function(vecu_module NAME)
-  cmake_parse_arguments(M "" "" "SOURCES;STUB_SOURCES;DEPS;INCLUDES" ${ARGN})
-  if(NAME IN_LIST VECU_REAL_MODULES)
-    set(srcs ${M_SOURCES})
-  else()
-    set(srcs ${M_STUB_SOURCES})
-  endif()
-  add_library(${NAME} STATIC ${srcs})
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
+  add_library(${NAME} STATIC ${M_SOURCES})
   target_link_libraries(${NAME} PUBLIC vecu_platform ${M_DEPS})
   if(M_INCLUDES)
     target_include_directories(${NAME} PUBLIC ${M_INCLUDES})
   endif()
   set_property(GLOBAL APPEND PROPERTY VECU_MODULES ${NAME})
+endfunction()
+
+# vecu_headers_of(<out-var> <targets...>): the include folders of the given
+# modules, for code that needs only their headers (the process links every
+# module; tests link the fakes or spies they choose).
+function(vecu_headers_of OUT)
+  set(dirs)
+  foreach(t ${ARGN})
+    list(APPEND dirs $<TARGET_PROPERTY:${t},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  set(${OUT} ${dirs} PARENT_SCOPE)
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt. Such
