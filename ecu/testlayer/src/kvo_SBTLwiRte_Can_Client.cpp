@@ -138,6 +138,72 @@ bool switchMode(uint8 selector, bool activate) {
   return false;
 }
 
+// Sub-commands of the request, by the number the tool sends; 0, 3 to 6, 45,
+// 64 and above 66 are not served. "Result" reads answer the port's return
+// value in the first response byte; the initial-value reads copy the signal
+// into the client's variable first; bus-independent writes answer the write's
+// result and, where the port has one, its notification flag.
+constexpr uint8 kSubWriteSignals = 1u;     // ok when the Sig_0 write succeeds
+constexpr uint8 kSubReadSig0 = 2u;
+constexpr uint8 kSubWriteSignalsAll = 7u;  // ok when all eight writes succeed
+constexpr uint8 kSubReadSignals = 8u;      // answers with the error flag set
+constexpr uint8 kSubSetDmNotif = 9u;
+constexpr uint8 kSubGetDmNotif = 10u;
+constexpr uint8 kSubGetChecksum = 11u;
+constexpr uint8 kSubReadSig0Status = 12u;
+constexpr uint8 kSubGetTxTimeout = 13u;
+constexpr uint8 kSubWriteSg0 = 14u;
+constexpr uint8 kSubReadSg0 = 15u;
+constexpr uint8 kSubWriteSg1 = 16u;
+constexpr uint8 kSubReadSg1 = 17u;
+constexpr uint8 kSubWriteSg2 = 18u;
+constexpr uint8 kSubReadSg2 = 19u;
+constexpr uint8 kSubWriteSg3 = 20u;
+constexpr uint8 kSubReadSg3 = 21u;
+constexpr uint8 kSubWriteSg4 = 22u;
+constexpr uint8 kSubReadSg4 = 23u;
+constexpr uint8 kSubReadSg0Result = 24u;
+constexpr uint8 kSubReadSg1Result = 25u;
+constexpr uint8 kSubReadSg2Result = 26u;
+constexpr uint8 kSubReadSg3Result = 27u;
+constexpr uint8 kSubReadSg4Result = 28u;
+constexpr uint8 kSubInitSigU8 = 29u;
+constexpr uint8 kSubInitSigU16 = 30u;
+constexpr uint8 kSubInitSigU32 = 31u;
+constexpr uint8 kSubReadInvalidateSg0 = 32u;
+constexpr uint8 kSubWriteInvalidateSg0 = 33u;
+constexpr uint8 kSubReadInvalidateSigs = 34u;
+constexpr uint8 kSubWriteInvalidateSigs = 35u;
+constexpr uint8 kSubReadInvalidateSg1 = 36u;
+constexpr uint8 kSubInitSigS8 = 37u;
+constexpr uint8 kSubInitSigS16 = 38u;
+constexpr uint8 kSubInitSigS32 = 39u;
+constexpr uint8 kSubGetTxTimeoutSg0 = 40u;
+constexpr uint8 kSubGetTxTimeoutSg1 = 41u;
+constexpr uint8 kSubGetTxTimeoutSg2 = 42u;
+constexpr uint8 kSubGetTxTimeoutSg3 = 43u;
+constexpr uint8 kSubGetTxTimeoutSg4 = 44u;
+constexpr uint8 kSubBusIndepSig0Periodic = 46u;
+constexpr uint8 kSubBusIndepSg0Periodic = 47u;
+constexpr uint8 kSubBusIndepSig0Direct = 48u;
+constexpr uint8 kSubBusIndepSg0Direct = 49u;
+constexpr uint8 kSubWriteTimeBaseSig = 50u;
+constexpr uint8 kSubReadTimeBaseSig = 51u;
+constexpr uint8 kSubReadTimeBaseSg = 52u;
+constexpr uint8 kSubWriteTimeBaseSg = 53u;
+constexpr uint8 kSubInitSigBool = 54u;
+constexpr uint8 kSubInitSigF32 = 55u;
+constexpr uint8 kSubInitSigF64 = 56u;
+constexpr uint8 kSubInitSigU8N = 57u;
+constexpr uint8 kSubBusIndepSig0TxNotif = 58u;
+constexpr uint8 kSubBusIndepSg0TxNotif = 59u;
+constexpr uint8 kSubBusIndepSig0Tms = 60u;
+constexpr uint8 kSubBusIndepSg0Tms = 61u;
+constexpr uint8 kSubBusIndepSig1TxNotif = 62u;
+constexpr uint8 kSubBusIndepSig1Tms = 63u;
+constexpr uint8 kSubModeActivate = 65u;    // the I-PDU activation port chosen by p[0]
+constexpr uint8 kSubModeDeactivate = 66u;
+
 // Serves one sub-command; returns true when it succeeded (status 0).
 // `p` points at pocket byte 1, `r` at response byte 1.
 bool serve(uint8 sub, const uint8* p, uint8* r) {
@@ -147,15 +213,15 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
     CAN_IRV(Tx_PDU_Timeout) = 0u;
   };
   switch (sub) {
-    case 1u:
+    case kSubWriteSignals:
       return (writeSignals(p) & 1u) == 0u;
-    case 2u:
+    case kSubReadSig0:
       r[0] = Rte_Rx_000022_CanData;
       return true;
-    case 7u:
+    case kSubWriteSignalsAll:
       clearCT();
       return writeSignals(p) == 0u;
-    case 8u:
+    case kSubReadSignals:
       clearC();
       r[0] = Rte_Rx_000022_CanData;
       r[1] = Rte_Rx_000023_CanData;
@@ -166,41 +232,41 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       r[6] = Rte_Rx_000028_CanData;
       r[7] = Rte_Rx_000029_CanData;
       return false;  // the data are given with the error flag set
-    case 9u:
+    case kSubSetDmNotif:
       CAN_IRV(DM_Notif) = p[0];
       return true;
-    case 10u:
+    case kSubGetDmNotif:
       r[0] = CAN_IRV(DM_Notif);
       return true;
-    case 11u:
+    case kSubGetChecksum:
       r[0] = CAN_IRV(Checksum);
       return true;
-    case 12u:
+    case kSubReadSig0Status:
       r[0] = Rte_Rx_000022_CanData_status;
       r[1] = Rte_Rx_000022_CanData;
       return true;
-    case 13u:
+    case kSubGetTxTimeout:
       r[0] = CAN_IRV(Tx_PDU_Timeout);
       return true;
-    case 14u: {
+    case kSubWriteSg0: {
       clearCT();
       SBTLwiRte_Can_Client_au8_size_8 v{};
       for (uint8 i = 0u; i < 8u; ++i) v[i] = p[i];
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_0_CanData(v) == E_OK;
     }
-    case 15u: {
+    case kSubReadSg0: {
       clearC();
       SBTLwiRte_Can_Client_au8_size_8 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_0_CanData(v);
       for (uint8 i = 0u; i < 8u; ++i) r[i] = v[i];
       return true;
     }
-    case 16u: {
+    case kSubWriteSg1: {
       clearCT();
       SBTLwiRte_Can_Client_au32_size_2 v{be32(p), be32(p + 4)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_1_CanData(v) == E_OK;
     }
-    case 17u: {
+    case kSubReadSg1: {
       clearC();
       SBTLwiRte_Can_Client_au32_size_2 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_1_CanData(v);
@@ -208,24 +274,24 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       put(r + 4, v[1], 4u);
       return true;
     }
-    case 18u: {
+    case kSubWriteSg2: {
       clearCT();
       SBTLwiRte_Can_Client_au16_size_4 v{be16(p), be16(p + 2), be16(p + 4), be16(p + 6)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_2_CanData(v) == E_OK;
     }
-    case 19u: {
+    case kSubReadSg2: {
       clearC();
       SBTLwiRte_Can_Client_au16_size_4 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_2_CanData(v);
       for (uint8 i = 0u; i < 4u; ++i) put(r + 2 * i, v[i], 2u);
       return true;
     }
-    case 20u: {
+    case kSubWriteSg3: {
       clearCT();
       SBTLwiRte_Can_Client_au32_size_3 v{be24(p), be24(p + 3), be16(p + 6)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_3_CanData(v) == E_OK;
     }
-    case 21u: {
+    case kSubReadSg3: {
       clearC();
       SBTLwiRte_Can_Client_au32_size_3 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_3_CanData(v);
@@ -234,12 +300,12 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       put(r + 6, v[2], 2u);
       return true;
     }
-    case 22u: {
+    case kSubWriteSg4: {
       clearCT();
       SBTLwiRte_Can_Client_au32_size_v2 v{be32(p), be32(p + 4)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_4_CanData(v) == E_OK;
     }
-    case 23u: {
+    case kSubReadSg4: {
       clearC();
       SBTLwiRte_Can_Client_au32_size_v2 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_4_CanData(v);
@@ -247,56 +313,56 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       put(r + 4, v[1], 4u);
       return true;
     }
-    case 24u: {
+    case kSubReadSg0Result: {
       SBTLwiRte_Can_Client_au8_size_8 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_0_CanData(v);
       for (uint8 i = 0u; i < 7u; ++i) r[1 + i] = v[i];
       return true;
     }
-    case 25u: {
+    case kSubReadSg1Result: {
       SBTLwiRte_Can_Client_au32_size_2 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_1_CanData(v);
       put(r + 1, v[0], 4u);
       put(r + 5, v[1] >> 8u, 3u);
       return true;
     }
-    case 26u: {
+    case kSubReadSg2Result: {
       SBTLwiRte_Can_Client_au16_size_4 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_2_CanData(v);
       for (uint8 i = 0u; i < 3u; ++i) put(r + 1 + 2 * i, v[i], 2u);
       r[7] = static_cast<uint8>(v[3] >> 8u);
       return true;
     }
-    case 27u: {
+    case kSubReadSg3Result: {
       SBTLwiRte_Can_Client_au32_size_3 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_3_CanData(v);
       put(r + 1, v[0], 4u);
       put(r + 5, v[1] >> 8u, 3u);
       return true;
     }
-    case 28u: {
+    case kSubReadSg4Result: {
       SBTLwiRte_Can_Client_au32_size_v2 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_4_CanData(v);
       put(r + 1, v[0], 4u);
       put(r + 5, v[1] >> 8u, 3u);
       return true;
     }
-    case 29u:
+    case kSubInitSigU8:
       clearC();
       CAN_IRV(Rx_Init_Sig_0) = Rte_Rx_000010_CanData_Rx_Init_Sig_uint8;
       r[0] = CAN_IRV(Rx_Init_Sig_0);
       return true;
-    case 30u:
+    case kSubInitSigU16:
       clearC();
       CAN_IRV(Rx_Init_Sig_1) = Rte_Rx_000011_CanData_Rx_Init_Sig_uint16;
       put(r, CAN_IRV(Rx_Init_Sig_1), 2u);
       return true;
-    case 31u:
+    case kSubInitSigU32:
       clearC();
       CAN_IRV(Rx_Init_Sig_2) = Rte_Rx_000012_CanData_Rx_Init_Sig_uint32;
       put(r, CAN_IRV(Rx_Init_Sig_2), 4u);
       return true;
-    case 32u: {
+    case kSubReadInvalidateSg0: {
       clearC();
       SBTLwiRte_Can_Client_Inv_au8_size_8 v{};
       const Std_ReturnType res = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_Invalidate_0_CanData(&v);
@@ -307,7 +373,7 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       }
       return (res == 0u && p[0] == kSet) || (res == 1u && p[0] == kInvalid);
     }
-    case 33u: {
+    case kSubWriteInvalidateSg0: {
       clearC();
       if (p[0] == kSet) {
         static const SBTLwiRte_Can_Client_Inv_au8_size_8 kGroup = {1u, 2u, 3u, 4u, 1u, 2u, 3u, 4u};
@@ -318,7 +384,7 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       }
       return false;
     }
-    case 34u: {
+    case kSubReadInvalidateSigs: {
       clearC();
       SBTLwiRte_Can_Client_Inv_Sig_au32_size_32 a{};
       SBTLwiRte_Can_Client_Inv_Sig_au32_size_32 b{};
@@ -330,7 +396,7 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       }
       return (both == 0u && p[0] == kSet) || (both == 1u && p[0] == kInvalid);
     }
-    case 35u: {
+    case kSubWriteInvalidateSigs: {
       clearC();
       if (p[0] == kSet) {
         const SBTLwiRte_Can_Client_Inv_Sig_au32_size_32 value = {67305985u};
@@ -345,7 +411,7 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       }
       return false;
     }
-    case 36u: {
+    case kSubReadInvalidateSg1: {
       clearC();
       SBTLwiRte_Can_Client_Inv_au32_size_32 v{};
       const Std_ReturnType res = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_Invalidate_1_CanData(&v);
@@ -355,63 +421,63 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       }
       return res == E_OK;
     }
-    case 37u:
+    case kSubInitSigS8:
       clearC();
       CAN_IRV(Rx_Init_Sig_3) = Rte_Rx_000013_CanData_Rx_Init_Sig_sint8;
       r[0] = (CAN_IRV(Rx_Init_Sig_3) == -128) ? kHit : 0u;
       return true;
-    case 38u:
+    case kSubInitSigS16:
       clearC();
       CAN_IRV(Rx_Init_Sig_4) = Rte_Rx_000014_CanData_Rx_Init_Sig_sint16;
       r[0] = (CAN_IRV(Rx_Init_Sig_4) == -1234) ? kHit : 0u;
       return true;
-    case 39u:
+    case kSubInitSigS32:
       clearC();
       CAN_IRV(Rx_Init_Sig_5) = Rte_Rx_000015_CanData_Rx_Init_Sig_sint32;
       r[0] = (CAN_IRV(Rx_Init_Sig_5) == INT32_MIN) ? kHit : 0u;
       return true;
-    case 40u:
+    case kSubGetTxTimeoutSg0:
       r[0] = CAN_IRV(Tx_PDU_Timeout_SG_0);
       return true;
-    case 41u:
+    case kSubGetTxTimeoutSg1:
       r[0] = CAN_IRV(Tx_PDU_Timeout_SG_1);
       return true;
-    case 42u:
+    case kSubGetTxTimeoutSg2:
       r[0] = CAN_IRV(Tx_PDU_Timeout_SG_2);
       return true;
-    case 43u:
+    case kSubGetTxTimeoutSg3:
       r[0] = CAN_IRV(Tx_PDU_Timeout_SG_3);
       return true;
-    case 44u:
+    case kSubGetTxTimeoutSg4:
       r[0] = CAN_IRV(Tx_PDU_Timeout_SG_4);
       return true;
-    case 46u:
+    case kSubBusIndepSig0Periodic:
       return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_Periodic_CanData(p[0]),
                             r, nullptr);
-    case 47u: {
+    case kSubBusIndepSg0Periodic: {
       const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
       return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_Periodic_CanData(&v), r,
                             nullptr);
     }
-    case 48u:
+    case kSubBusIndepSig0Direct:
       return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_Direct_CanData(p[0]), r,
                             &CAN_IRV(Tx_BusIndependent_Sig_0_Direct_Cbk));
-    case 49u: {
+    case kSubBusIndepSg0Direct: {
       const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
       return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_Direct_CanData(&v), r,
                             &CAN_IRV(Tx_BusIndependent_SG_0_Direct_Cbk));
     }
-    case 50u:
+    case kSubWriteTimeBaseSig:
       clearC();
       if (p[0] == kSet) return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_TimeBase_Sig_0_CanData(p[1]) == E_OK;
       if (p[0] == kInvalid) return Rte_Invalidate_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_TimeBase_Sig_0_CanData() == E_OK;
       return false;
-    case 51u:
+    case kSubReadTimeBaseSig:
       clearC();
       r[0] = Rte_Rx_000030_CanData;
       CAN_IRV(Tx_TimeBase_Sig_0) = 0u;
       return true;
-    case 52u: {
+    case kSubReadTimeBaseSg: {
       clearC();
       SBTLwiRte_Can_Client_TB_Rx_au8_size_2 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_TimeBase_SG_0_CanData(&v);
@@ -420,7 +486,7 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       r[1] = v.Element_1;
       return true;
     }
-    case 53u:
+    case kSubWriteTimeBaseSg:
       clearC();
       if (p[0] == kSet) {
         const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
@@ -428,53 +494,53 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       }
       if (p[0] == kInvalid) return Rte_Invalidate_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_TimeBase_SG_0_CanData() == E_OK;
       return false;
-    case 54u:
+    case kSubInitSigBool:
       clearC();
       CAN_IRV(Rx_Init_Sig_6) = Rte_Rx_000016_CanData_Rx_Init_Sig_boolean;
       r[0] = CAN_IRV(Rx_Init_Sig_6);
       return true;
-    case 55u:
+    case kSubInitSigF32:
       clearC();
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Init_Sig_7_CanData_Rx_Init_Sig_float32(&CAN_IRV(Rx_Init_Sig_7));
       r[0] = (CAN_IRV(Rx_Init_Sig_7) == 1234.57f) ? kHit : 0u;
       return true;
-    case 56u:
+    case kSubInitSigF64:
       clearC();
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Init_Sig_8_CanData_Rx_Init_Sig_float64(&CAN_IRV(Rx_Init_Sig_8));
       r[0] = (CAN_IRV(Rx_Init_Sig_8) == -12345678.12) ? kHit : 0u;
       return true;
-    case 57u:
+    case kSubInitSigU8N:
       clearC();
       CAN_IRV(Rx_Init_Sig_9) = Rte_Rx_000019_CanData_Rx_Init_Sig_uint8_n;
       put(r, CAN_IRV(Rx_Init_Sig_9) & 0xFFFFu, 2u);
       return true;
-    case 58u:
+    case kSubBusIndepSig0TxNotif:
       return busIndependent(
           Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_TxNotification_CanData(p[0]), r,
           &CAN_IRV(Tx_BusIndependent_Sig_0_TxNotification_Cbk));
-    case 59u: {
+    case kSubBusIndepSg0TxNotif: {
       const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {0xABu, 0xCDu};
       return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_TxNotification_CanData(&v),
                             r, &CAN_IRV(Tx_BusIndependent_SG_0_TxNotification_Cbk));
     }
-    case 60u:
+    case kSubBusIndepSig0Tms:
       return busIndependent(
           Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_0_TMS_Periodic_CanData(p[0]), r, nullptr);
-    case 61u: {
+    case kSubBusIndepSg0Tms: {
       const SBTLwiRte_Can_Client_TB_Tx_au8_size_2 v = {p[0], p[0]};
       return busIndependent(Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_SG_0_TMS_Periodic_CanData(&v),
                             r, &CAN_IRV(Tx_BusIndependent_SG_0_TMS_periodic_Cbk));
     }
-    case 62u:
+    case kSubBusIndepSig1TxNotif:
       return busIndependent(
           Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_1_TxNotification_CanData(p[0]), r,
           &CAN_IRV(Tx_BusIndependent_Sig_1_TxNotification_Cbk));
-    case 63u:
+    case kSubBusIndepSig1Tms:
       return busIndependent(
           Rte_Write_kvo_SBTLwiRte_Can_Client_PP_BusIndependent_CanData_Tx_Sig_1_TMS_Periodic_CanData(p[0]), r, nullptr);
-    case 65u:
+    case kSubModeActivate:
       return switchMode(p[0], true);
-    case 66u:
+    case kSubModeDeactivate:
       return switchMode(p[0], false);
     default:
       return false;  // not served: nothing changes
