@@ -97,6 +97,10 @@ void Conflict(const kvo_EthAutoIp_SubConfig_tst& s) {
   Restart(s);
 }
 
+// One main-function step of the link-local address machine: waits out the
+// start-up delay, picks an address, probes it with ARP at random intervals
+// (rate-limited after repeated conflicts), then announces it, reporting it
+// assigned with the first announcement. STOP gives the address up.
 void Step(const kvo_EthAutoIp_SubConfig_tst& s) {
   kvo_EthAutoIP_Table_tst& t = *s.autoIpTable_pst;
   switch (t.entryState_en) {

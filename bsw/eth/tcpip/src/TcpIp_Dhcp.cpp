@@ -302,6 +302,10 @@ void CountDown(kvo_EthDHCPClient_Table_tst& c) {
   DecCount(c.clientLeaseTickTime_u32);
 }
 
+// One main-function step of a client: takes or closes its socket, then
+// discovers, requests, probes the offered address with ARP before using it,
+// renews with the server at T1, rebinds by broadcast at T2, and gives the
+// address up at the lease's end, on a NAK, a decline or a release.
 void Step(const kvo_EthDHCP_ClntSubConfig_tst& s) {
   kvo_EthDHCPClient_Table_tst& c = *s.ClntTable_s;
   if (c.procSocketState_ten != KVO_ETHDHCP_SOCK_BOUND) {

@@ -138,6 +138,10 @@ void kvo_EthIPv4_GetIPMulticastDestEthAddr(uint32 DestMultiCastIpAddr_u32, uint8
   DestEthAddr_pau8[5] = static_cast<uint8>(DestMultiCastIpAddr_u32);
 }
 
+// Checks a received IPv4 datagram and hands its payload to TCP, UDP or ICMP.
+// Drops bad headers and checksums, fragments, own or impossible source
+// addresses and, until the controller is online, all but limited-broadcast
+// UDP; an unknown protocol sent to us unicast gets "protocol unreachable".
 void kvo_EthIPv4_RxIndication(uint8 EthIfCtrlIdx_u8, boolean IsBroadcast_b, uint8* RmtPhysAddr_pu8, uint8* RxData_pu8,
                               uint16 RxDataLen_u16) {
   if (ctrlCfg == nullptr) {
@@ -254,6 +258,10 @@ BufReq_ReturnType kvo_EthIPv4_ProvideTxBuffer(uint8 LocalAddrId_u8, uint32 DestI
   return r;
 }
 
+// Writes the IPv4 header (and the UDP or ICMP checksum) in front of the
+// payload in the granted buffer and hands the frame to EthIf. An oversize or
+// malformed datagram is not built; its buffer still goes to EthIf with length
+// 0 to be released, and the call fails unless the length was 0 to begin with.
 TcpIp_ReturnType kvo_EthIPv4_Transmit(uint8 LocalAddrId_u8, uint32 DestIpAddr_u32, uint8* Buffer_pu8, uint8 BufIdx_u8,
                                       const TcpIp_IpHeader_tst* IpHeader_pcst, uint16 TotLength_u16) {
   if (ctrlCfg == nullptr) {

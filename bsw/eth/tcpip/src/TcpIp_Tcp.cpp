@@ -550,6 +550,10 @@ void SndData(TcpIp_SocketIdType i) {
   if (total == 0u) (void)SetNextSendFrame(s, KVO_ETHTCP_SEND_ACK_E);
 }
 
+// Sends the pending control segment (SYN, SYN+ACK, ACK, FIN+ACK, RST or a
+// keep-alive probe) and takes the state step it implies. A probe and a
+// retransmitted SYN or FIN carry the sequence number below the send pointer;
+// a segment that cannot leave stays pending for the next main function.
 void SndFlag(TcpIp_SocketIdType i) {
   Sock& s = tbl[i];
   const kvo_EthTcp_Flag_ten kind = s.TcpFlag_en;
@@ -1157,6 +1161,10 @@ void ChooseReopenIss(Sock& s) {
   (void)SetNextSendFrame(s, KVO_ETHTCP_SEND_SYN_ACK_E);
 }
 
+// Acts on an accepted segment by connection state: answers a SYN, completes
+// the handshake (the owner hears of the connection and may refuse it), takes
+// acknowledgments and payload, and walks the closing states. Returns early
+// whenever a callback has ended or reused the entry.
 void Process(TcpIp_SocketIdType i, uint8* d) {
   Sock& s = tbl[i];
   const bool syn = (s.RcvdHdrFlag_u8 & kSyn) != 0u;
@@ -1543,6 +1551,10 @@ void kvo_EthTcp_AbortByLocalAddrId(TcpIp_LocalAddrIdType LocalAddrId_u8) {
   }
 }
 
+// Changes one option of an open socket: the receive window (a connection only,
+// up to the configured maximum; a change to or from zero is announced with an
+// ACK), the frame priority, keep-alive and its timing. An unknown parameter
+// or a value out of range is reported as an invalid argument.
 Std_ReturnType kvo_EthTcp_ChangeParameter(TcpIp_SocketIdType TcpSockId_uo, TcpIp_ParamIdType ParamId_u8,
                                           const uint8* ParamValue_cpu8) {
   bool ok = Ready(kSidChangeParam);
@@ -1643,6 +1655,10 @@ Std_ReturnType kvo_EthTcp_Received(TcpIp_SocketIdType TcpSockId_uo, uint16 DataL
   return E_OK;
 }
 
+// Queues data into the send ring, from TxData or, when it is null, copied from
+// the owner through SoAd_CopyTxData. Refused unless the connection may still
+// send and the data fit; only a copy without ForceRetrieve takes just what
+// fits. A zero peer window starts the window-probe timer.
 Std_ReturnType kvo_EthTcp_Transmit(TcpIp_SocketIdType TcpSockId_uo, const uint8* TxData_cpu8, uint32 AvlLen_u32,
                                    boolean ForceRetrieve_b) {
   bool ok = Ready(kSidTransmit);

@@ -189,6 +189,10 @@ using namespace doip;
 
 extern "C" {
 
+// Takes a UDP datagram: a vehicle-identification, entity-status or power-mode
+// request is queued whole for the main function to answer, and a bad header
+// or length queues a negative acknowledgment instead. Bytes not taken (a busy
+// slot, another payload type, data after the message) add an out-of-memory NACK.
 void DoIP_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
   if (DoIP_Initialized == FALSE) {
     ReportError(DOIP_SOADIFRXINDICATION_SID, DOIP_E_UNINIT);

@@ -341,6 +341,10 @@ void groupNack(uint16 g) {
   multicastDown(g);
 }
 
+// One main-function step of a consumed event group: acts on a received offer,
+// ACK, stop offer or NACK, runs the TTLs (an expired subscription takes the
+// group down), moves waiting records on once the socket is open, and carries
+// out a release the application asked for.
 void groupSteps(uint16 g) {
   const Sd_CnseEveGrCfgTyp_tst& gc = cgCfg(g);
   Sd_CnseEveGrAdmTyp_tst& ga = cgAdm(g);

@@ -235,6 +235,10 @@ void registerUnconfigured(const RxCtx& cx, uint16 srv, uint16 ins, uint16 eg, ui
   }
 }
 
+// A SUBSCRIBE entry (a STOP SUBSCRIBE when its TTL is 0) for an event group of
+// an available service goes into a free record for the main function, marked
+// for a NACK when its endpoint is missing or unusable; one for an unknown group
+// or without a free record is queued to be refused. E_NOT_OK: a stop for nothing.
 Std_ReturnType rxSubscribe(const RxCtx& cx) {
   const uint8* e = cx.entry;
   const auto [srv, ins, major, ttl] = readHead(e);
@@ -517,6 +521,10 @@ void Sd_RxInitFunction(void) {
   nrOptions = 0u;
 }
 
+// Takes an SD message from an instance's multicast or unicast socket. The
+// sender's session id and reboot flag reveal a reboot, which withdraws what it
+// had (its entries are not read then); otherwise each entry of a valid message
+// is dispatched. A new sender none of whose entries was taken is forgotten.
 void Sd_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
   if (Sd_InitStatus_en != SD_STATE_INIT) {
     Sd_ReportDet(SD_SID_RXINDICATION, SD_E_NOT_INITIALIZED);

@@ -151,6 +151,10 @@ PduIdType FindRxPdu(SoAd_SoConIdType c, bool byHeader, uint32 headerId) {
 
 extern "C" {
 
+// Takes data received on a socket. A UDP group of several connections picks the
+// best-matching one; the acceptance filter drops strangers; a connection whose
+// remote is still open adopts the sender and may go online, and gives it up
+// again when the message was not delivered.
 void SoAd_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr, uint8* BufPtr,
                        uint16 Length) {
   if (!SoAd_InitFlag_b) {

@@ -644,6 +644,10 @@ void SoAd_TcpConnected(TcpIp_SocketIdType SocketId) {
   if (!GrpOf(c).headerEnable_b && HasSingleTpRxPdu(c)) OpenTpReception(c, row);
 }
 
+// Reacts to the end of a socket: a TCP reset or close ends its connection (a
+// listener's end closes every connection not yet active; a server connection
+// passes the listener to another holder or closes it), a FIN closes our side
+// and stops transfers, and a UDP close ends the group's connections.
 void SoAd_TcpIpEvent(TcpIp_SocketIdType SocketId, TcpIp_EventType Event) {
   if (!SoAd_InitFlag_b) {
     ReportError(SOAD_SID_TCPIPEVENT, SOAD_E_NOTINIT);

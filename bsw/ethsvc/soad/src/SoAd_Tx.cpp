@@ -312,6 +312,10 @@ Std_ReturnType SoAd_TpTransmit(PduIdType SoAdSrcPduId, const PduInfoType* SoAdSr
   return any ? E_OK : E_NOT_OK;
 }
 
+// TCP/IP fetches the data of the PDU being sent on a socket: first the PDU
+// header where the group uses one, then the If PDU's bytes (piece by piece,
+// never beyond its end) or what a TP upper layer copies. A refused TP copy
+// ends the transfer, and on TCP the connection with it.
 BufReq_ReturnType SoAd_CopyTxData(TcpIp_SocketIdType SocketId, uint8* BufPtr, uint16 BufLength) {
   if (!SoAd_InitFlag_b) {
     ReportError(SOAD_SID_COPYTXDATA, SOAD_E_NOTINIT);

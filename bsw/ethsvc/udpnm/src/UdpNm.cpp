@@ -204,6 +204,11 @@ void RestartElapsedNmTimeout(UdpNm_RamType& r, bool nmTimeoutElapsed) {
   }
 }
 
+// One main-function step of a channel's NM state: a request wakes a sleeping
+// channel (a received message only indicates a network start); prepare-bus-
+// sleep ends on traffic, a request or after its wait; ready sleep ends on the
+// NM timeout or a request; normal operation signals remote sleep. A state
+// whose time is zero is left at once.
 void StepStateMachine(uint8 ch, Nm_StateType state, bool received) {
   UdpNm_RamType& r = UdpNm_RamData_s[ch];
   const UdpNm_ConfigType& c = Cfg(ch);
