@@ -105,6 +105,10 @@ Dcm_NegativeResponseCodeType CheckSubFunction(const Dcm_Dsld_ServiceType& row, u
   return DCM_E_SUBFUNCTIONNOTSUPPORTED;
 }
 
+// Dispatches the received request: prepares the message context, finds the
+// service in the active table, checks session, security and mode rule, then
+// the sub-function (taking the suppress-positive-response bit off it), and
+// calls the service. A refusal becomes the dispatcher's negative response.
 void Verify() {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   Dcm_MsgContextType& ctx = Dcm_DsldMsgContext_st;

@@ -231,6 +231,11 @@ extern "C" void Dcm_MainFunction(void) {
 
 // ---- Reception ----------------------------------------------------------
 
+// Opens the reception of a request; length 0 asks for the buffer size. The
+// request is taken when the layer is idle (in the default session, or on the
+// active connection); otherwise a functional TesterPresent is accepted on the
+// side, a request of the same level waits behind a periodic or event message,
+// and one of another connection may preempt the request in work.
 extern "C" BufReq_ReturnType Dcm_StartOfReception(PduIdType id, const PduInfoType* info, PduLengthType length,
                                                   PduLengthType* size) {
   if (id >= DCM_NUM_RX_PDUS) {
@@ -364,6 +369,11 @@ extern "C" BufReq_ReturnType Dcm_CopyRxData(PduIdType id, const PduInfoType* inf
   return r;
 }
 
+// A request's reception has ended. On success: ComM hears of diagnostic
+// activity, a request that was not taken is answered busy (NRC 0x21), a
+// functional TesterPresent restarts S3, a preempting or waiting request takes
+// over, and the active one is marked received under P2. On failure the
+// reception is dropped and the layer is ready for the next request.
 extern "C" void Dcm_TpRxIndication(PduIdType id, Std_ReturnType result) {
   if (id >= DCM_NUM_RX_PDUS) {
     Dcm_DetError(DCM_SID_TPRXINDICATION, DCM_E_DCMRXPDUID_RANGE_EXCEED);
@@ -544,6 +554,10 @@ void Dcm_DsldSendResponse(const PduInfoType* pduInfo) {
   }
 }
 
+// A service's response is ready to go. An empty (suppressed) one ends the
+// request at once; otherwise it is sent now or after the frame awaiting its
+// confirmation. A service asking for response-pending gets a 0x78 frame, unless
+// half of P2* still remains or the limit is reached (a general reject follows).
 void Dcm_Dsld_triggerTransmit(void) {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   Dcm_DsldTxType_tst& t = Dcm_DsldTransmit_st;
@@ -676,6 +690,10 @@ BufReq_ReturnType CopyFrame(PduInfoType* info, const RetryInfoType* retry, PduLe
 
 }  // namespace
 
+// The lower layer fetches a response frame: the frame in flight, the next page
+// of a paged response, or BUFREQ_E_BUSY while a page is still being filled. A
+// PDU that is not the active one may only carry the 3-byte busy answer (NRC
+// 0x21) to a request that could not be taken.
 extern "C" BufReq_ReturnType Dcm_CopyTxData(PduIdType id, PduInfoType* info, RetryInfoType* retry,
                                             PduLengthType* available) {
   if (info == nullptr || available == nullptr) {
@@ -1176,6 +1194,10 @@ void StopProtocolForPreemption() {
 
 }  // namespace
 
+// The session layer's main-function step: on preemption it stops the protocol
+// (waiting for the old frame's cancel); otherwise, by state, it supervises S3,
+// starts a received request, supervises P2 with response-pending frames, sends a
+// reject, the final response or its first page, or asks for the next page.
 void Dcm_DslStateMachine(void) {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   SchM_Enter_Dcm_Global_NoNest();

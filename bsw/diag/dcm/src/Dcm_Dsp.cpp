@@ -328,6 +328,10 @@ uint8 StoredConnection() {
   return first < 0 ? 0u : static_cast<uint8>(first);
 }
 
+// Continues after a reset from the stored programming conditions: restores the
+// protocol, connection, session and security level, then serves the stored
+// request, sends the stored response (a session change takes effect once it is
+// sent) or only restarts S3. The stored conditions are used once.
 void WarmStart() {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   Dcm_ProgConditionsType& r = Dcm_ProgConditions_st;
@@ -610,6 +614,10 @@ void Dcm_Dsp_DscChgSession(Dcm_ConfirmationStatusType status) {
   Dcm_Dsp_DscIni();
 }
 
+// Service 0x10: checks the sub-function against the configured sessions and
+// the length, asks the application's permission, jumps to the boot loader for
+// a boot session, and answers the session with its P2 and P2* times. A pending
+// step resumes where it stopped; a refusal without an NRC is conditions-not-correct.
 extern "C" Std_ReturnType Dcm_DcmDiagnosticSessionControl(Dcm_SrvOpStatusType op, Dcm_MsgContextType* ctx,
                                                           Dcm_NegativeResponseCodeType* nrc) {
   if (op == DCM_CANCEL) {
@@ -691,6 +699,10 @@ extern "C" void Dcm_Dsp_EcuReset_Ini(void) {
   Dcm_ResetBootLoader();
 }
 
+// Service 0x11: checks the reset type and the length, lets the application
+// prepare (or refuse), jumps to the boot loader for a boot reset, then switches
+// the reset mode and answers the type (type 4 adds the power-down time 0xFE).
+// A pending step resumes where it stopped.
 extern "C" Std_ReturnType Dcm_DcmEcuReset(Dcm_SrvOpStatusType op, Dcm_MsgContextType* ctx,
                                           Dcm_NegativeResponseCodeType* nrc) {
   if (op == DCM_CANCEL) {

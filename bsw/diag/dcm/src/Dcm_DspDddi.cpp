@@ -433,6 +433,10 @@ Std_ReturnType Dcm_DcmDDDI(Dcm_SrvOpStatusType op, Dcm_MsgContextType* ctx, Dcm_
   return r;
 }
 
+// Reads the data of a dynamically defined DID into data, record by record:
+// a source DID's bytes or a memory area. A pending source suspends the read and
+// the next call resumes at the same record; a failure ends it, and a record of
+// unknown kind clears the definition.
 Std_ReturnType Dcm_DddiRead_u8(uint8 idx, uint8* data, Dcm_NegativeResponseCodeType* nrc) {
   if (idx >= DCM_NUM_DDDI || data == nullptr) {
     return E_NOT_OK;

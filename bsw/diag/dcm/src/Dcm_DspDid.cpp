@@ -243,6 +243,9 @@ extern "C" uint8 Dcm_GetIndexOfDID(uint16 did, Dcm_DIDIndexType_tst* r) {
   return E_OK;
 }
 
+// Whether a DID may be read or written now: the active session and security
+// level, the mode rule, and for a read of a single (not range) DID each
+// element's condition check, which may be pending. Every refusal sets *nrc.
 extern "C" Dcm_SupportRet_t Dcm_GetSupportOfIndex(Dcm_DIDIndexType_tst* r, uint8 direction,
                                                   Dcm_NegativeResponseCodeType* nrc) {
   const Dcm_DIDConfig_tst& did = Dcm_DidRow(*r);

@@ -86,6 +86,10 @@ bool ReadPid(const Dcm_Dsp_Mode1Pid_Type& pid, uint8* data) {
 
 extern "C" {
 
+// OBD mode 01: a request holds either only availability PIDs (answered with
+// their support masks) or only data PIDs (answered with the values read).
+// Unsupported PIDs are left out; a request of which nothing can be answered,
+// or whose answer would overrun the response buffer, is refused.
 Std_ReturnType Dcm_DcmObdMode01(Dcm_SrvOpStatusType OpStatus, Dcm_MsgContextType* ctx,
                                 Dcm_NegativeResponseCodeType* nrc) {
   if (OpStatus == DCM_CANCEL) {

@@ -198,6 +198,10 @@ uint8 Dcm_GetData_en(const uint16* dids, uint8* res, uint16 n, Dcm_NegativeRespo
   return filled ? kDone : kRefused;
 }
 
+// Service 0x22: takes up to the configured number of DIDs, measures the whole
+// response first (refused when it exceeds the buffer or the application's
+// limit), then reads each DID's data; either pass may be pending and resumes.
+// No readable DID is request-out-of-range; a failed NvM read, conditions-not-correct.
 extern "C" Std_ReturnType Dcm_DcmReadDataByIdentifier(Dcm_SrvOpStatusType OpStatus, Dcm_MsgContextType* ctx,
                                                       Dcm_NegativeResponseCodeType* nrc) {
   if (OpStatus == DCM_CANCEL) {

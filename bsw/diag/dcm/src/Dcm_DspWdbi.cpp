@@ -143,6 +143,10 @@ Std_ReturnType Refuse(Dcm_NegativeResponseCodeType* nrc, Dcm_NegativeResponseCod
 
 }  // namespace
 
+// Service 0x2E: the DID must be known, writable in every element, allowed in
+// the active session and given with a fitting length; after the support check
+// (session, security, mode rule) its elements are written in turn. A pending
+// step resumes at the element it stopped at.
 extern "C" Std_ReturnType Dcm_DcmWriteDataByIdentifier(Dcm_SrvOpStatusType OpStatus, Dcm_MsgContextType* ctx,
                                                        Dcm_NegativeResponseCodeType* nrc) {
   if (OpStatus == DCM_CANCEL) {

@@ -250,6 +250,10 @@ Std_ReturnType Dem_ResetEventDebounceStatus(Dem_EventIdType EventId, Dem_Debounc
   return E_OK;
 }
 
+// Moves a counter-debounced event's level by manipulationValue (after a
+// configured jump up or down) and qualifies the event as passed or failed at
+// the thresholds. Refused for an event that cannot report now; a step beyond
+// the threshold the level already sits at changes nothing.
 Std_ReturnType Dem_ManipulateEventDebounceStatus(Dem_EventIdType EventId, Dem_DebugDataType, Dem_DebugDataType,
                                                  sint16 manipulationValue) {
   if (!Dem_isEventIdValid(EventId)) {

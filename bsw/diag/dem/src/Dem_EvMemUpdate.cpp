@@ -99,6 +99,10 @@ void Dem_EvMemUpdateFreezeFrameData(Dem_EventIdType id, const uint8* envData, ui
 }
 }  // namespace
 
+// Enters a failed result into the event's memory entry (a new one if needed):
+// a newly failed cycle counts towards confirmation, a new failure counts as an
+// occurrence and restarts aging, environment and freeze-frame data are taken,
+// and the entry is stored and notified when anything changed.
 void Dem_EvMemSetEventFailed(Dem_EventIdType id, uint16 memId, const uint8* envData) {
   if (!Dem_EvMemAcceptsResult(kSidSetEventFailed, id, memId)) {
     return;

@@ -268,6 +268,10 @@ void Dlt_GetVersionInfo(Std_VersionInfoType* versioninfo) {
   versioninfo->sw_patch_version = DLT_SW_PATCH_VERSION;
 }
 
+// Sends one log message on the default channel: dropped (DLT_E_OK) above the
+// default log level or the channel's threshold, refused when longer than the
+// channel allows; otherwise the header (standard, plus extended when verbose
+// or configured) and the payload go into the channel's buffer.
 Dlt_ReturnType Dlt_SendLogMessage(Dlt_SessionIDType sessionId, const Dlt_MessageLogInfoType* logInfo,
                                   const uint8* logData, uint16 logDataLength) {
   if (!Initialised(DLT_SID_SENDLOGMESSAGE)) {
