@@ -896,6 +896,10 @@ Task<uint8> BuildCache(uint8 k, uint32* lastValid, uint32* lastValidLen, uint32*
   co_return FEE_ORDER_FINISHED_E;
 }
 
+// Start-up: reads every sector's markers, orders the sectors by their
+// counters, repairs an interrupted sector change or write, picks the write
+// sector (sectors out of place go last, to be erased), builds the block cache
+// oldest sector first and finds the write position in the write sector.
 Task<uint8> InitTask() {
   Scan scans[kSectors];
   for (uint8 k = 0; k < kSectors; ++k) {

@@ -302,6 +302,10 @@ bool JobOfService(uint8 sid, NvM_Prv_JobIds_ten* job, uint16* bit) {
   }
 }
 
+// Picks the next job: an immediate write first (suspending a running
+// multi-block pass), then the standard queue while no pass runs, then a pass
+// requested on block 0 (read-all, write-all, first-init-all, validate-all),
+// walked block by block; a write-all may be followed by a maintain pass.
 void Arbitrate() {
   // 1. The immediate queue: one write, also between two blocks of a pass.
   bool unknown = false;
@@ -475,6 +479,10 @@ bool Evaluable(MemIf_JobResultType r) {
          r == MEMIF_BLOCK_INVALID;
 }
 
+// Turns the finished job's result into the block's request result, state and
+// error bits, and calls the block's callback. A failed read falls back to the
+// defaults (ROM or init callback), first-init-all writes each restored block and
+// invalidates every dataset, and a mirror the application refuses fails the job.
 void Evaluate() {
   const NvM_BlockIdType id = M.idActiveBlockCfg_rMwM_u16;
   const NvM_BlockIdType admin = M.idActiveBlockAdmin_rAMwM_u16;
