@@ -218,6 +218,10 @@ void CanIf_Init(const CanIf_ConfigType* ConfigPtr) {
 
 void CanIf_DeInit(void) {}
 
+// Sends a PDU: confirmed at once without sending while the channel is
+// offline-active, refused while transmission is stopped or when the length
+// does not fit. A buffered PDU whose hardware object is busy waits in its
+// buffer; a request that finds an old frame still there only withdraws it.
 Std_ReturnType CanIf_Transmit(PduIdType CanTxPduId, const PduInfoType* PduInfoPtr) {
   if (CanIf_Init_Flag != TRUE) {
     ReportError(CANIF_SID_TRANSMIT, CANIF_E_UNINIT);

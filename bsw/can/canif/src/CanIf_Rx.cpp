@@ -112,6 +112,10 @@ using canif::ReportError;
 
 extern "C" {
 
+// Takes a received frame: dropped unless the controller is started and its
+// receive path online, matched to a receive PDU by hardware object and
+// identifier, given the identifier as metadata where the PDU carries some, and
+// refused when shorter than the PDU's configured DLC.
 void CanIf_RxIndication(Can_HwHandleType Hrh, Can_IdType CanId, uint8 CanDlc, const uint8* CanSduPtr) {
   if (CanIf_Init_Flag != TRUE) {
     ReportError(CANIF_SID_RX_INDICATION, CANIF_E_UNINIT);

@@ -161,6 +161,11 @@ void ProcessEvents(uint8 ch, Nm_StateType state, bool received, bool confirmed) 
   }
 }
 
+// One main-function step of a channel's NM state: a request wakes a sleeping
+// channel (a received message only indicates a network start); prepare-bus-
+// sleep ends on traffic, a request or after its wait; ready sleep ends on the
+// NM timeout or a request; normal operation signals remote sleep. A state
+// whose time is zero is left at once.
 void StepStateMachine(uint8 ch, Nm_StateType state, bool received) {
   CanNm_RamType& r = CanNm_RamData_s[ch];
   const CanNm_ChannelConfigType& c = Cfg(ch);

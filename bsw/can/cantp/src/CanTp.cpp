@@ -306,6 +306,10 @@ uint32 Padded(bool padding, uint32 used) {
   return used <= 64u ? CanTp_CanDlTable[used] : kInvalid;
 }
 
+// The SDU length and data offset of a received N-PDU, by frame type, and the
+// CAN data length the frame must have (padded where padding is on). canDl is
+// kInvalid for an impossible length or a frame shorter than that; a first
+// frame announcing more than 65535 bytes is marked tooLong.
 RxLengths LengthCheck(const RxContext& x) {
   const uint8* d = x.data;
   const uint8 a = x.a;

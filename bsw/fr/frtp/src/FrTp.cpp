@@ -158,6 +158,10 @@ void AfterFirstCopy(FrTp_ChanRamDataType& ch, bool waitNow) {
   }
 }
 
+// A start frame on an idle connection takes a free channel. An unsegmented
+// message goes to the router at once, or waits for its buffer; a segmented one
+// (refused on a connection to several receivers) hands over its first payload
+// and answers with flow control, waits for a buffer, or aborts.
 void StartFrameIdle(uint8 connIdx, const uint8* data, PduLengthType fpl, PduLengthType ml) {
   const FrTp_ConnConfType& conn = FrTp_ConnConf[connIdx];
   const FrTp_ConnCtrlRefConfType& ctrl = *conn.ConnCtrlRefPtr;
@@ -570,6 +574,10 @@ void RxSendFc(uint8 c) {
   ch.IntState = FRTP_RX_TRANSMITFRAME;
 }
 
+// One main-function step of a receiving channel: a start frame that arrived
+// during a message ends it and takes its place; an expired timer retries the
+// flow control or aborts; then the state's work runs (a retry, asking the
+// router for a buffer, sending flow control, aborting on a sequence error).
 void MainRx(uint8 c) {
   FrTp_ChanRamDataType& ch = FrTp_ChanRamData[c];
   const FrTp_ConnCtrlRefConfType& ctrl = CtrlOf(ch);
@@ -700,6 +708,10 @@ void TxSendNPdu(uint8 c, uint8 n, bool startFrame, bool consecutive) {
   ch.IntState = FRTP_TX_WAITFORFRIFRETRY;
 }
 
+// Builds the start frame: asks the router how much data it has, copies up to a
+// start frame's payload (over several calls while data are missing) and sends
+// the frame with the message length once it is full. A router that has nothing
+// or refuses aborts the transfer when the timer runs out.
 void TxTransmitRequest(uint8 c) {
   FrTp_ChanRamDataType& ch = FrTp_ChanRamData[c];
   const FrTp_ConnConfType& conn = ConnOf(ch);
@@ -774,6 +786,10 @@ void TxTransmitRequest(uint8 c) {
   AbortTx(c, 0x36u);
 }
 
+// Sends up to MNPC consecutive frames of the current block, each carrying what
+// the router's data, the block and the N-PDU allow; the block's last frame is
+// marked end-of-block, and a short end of the message goes as a last frame. A
+// frame whose data are only partly there waits in its N-PDU for the rest.
 void TxSendCf(uint8 c) {
   FrTp_ChanRamDataType& ch = FrTp_ChanRamData[c];
   const FrTp_ConnConfType& conn = ConnOf(ch);
@@ -894,6 +910,10 @@ void TxSendLf(uint8 c) {
   TxSendNPdu(c, n, false, false);
 }
 
+// One main-function step of a sending channel: a cancel ends the transfer
+// (closing the router's copy); an expired timer retries or aborts; then the
+// state's work runs: the start frame, asking for data, a retry towards FrIf,
+// the last frame, or the consecutive frames.
 void MainTx(uint8 c) {
   FrTp_ChanRamDataType& ch = FrTp_ChanRamData[c];
   Lock();

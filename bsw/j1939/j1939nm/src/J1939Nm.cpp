@@ -290,6 +290,11 @@ void J1939Nm_MainFunction(void) {
   }
 }
 
+// Brings a sleeping channel to network mode. Without address claiming the
+// channel and its nodes go straight to normal operation; with it each node
+// claims its preferred address anew and comes online, or first waits out its
+// start-up delay. NM_E_NOT_OK (reported) when no node came online and the
+// channel does not start offline.
 Std_ReturnType J1939Nm_NetworkRequest(NetworkHandleType nmChannelHandle) {
   if (J1939Nm_init_Flag != J1939NM_INIT) {
     Report(J1939NM_SID_NETWORKREQUEST, J1939NM_E_UNINIT);

@@ -292,6 +292,10 @@ bool EndOfTable(uint8 ch) {
   return false;
 }
 
+// Applies a pending schedule-table request at a slot boundary. From a
+// continuous table the switch is immediate (going to a run-once table saves
+// where to resume); a run-once table gives way at once to the NULL schedule,
+// to anything else only after its last entry. The user hears of each switch.
 void ScheduleTableStep(uint8 ch) {
   LinIf_ChnlVar_t& v = LinIf_ChnlVar_as[ch];
   const LinIf_SchTab_t* tabs = Pb(ch).ScheduleTable_ps;

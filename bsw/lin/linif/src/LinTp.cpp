@@ -489,6 +489,10 @@ void SrfHeaderTransfer(uint8 ch, uint8 delay) {
   Unlock();
 }
 
+// The slave response frame of a LinTp reception: while the upper layer has no
+// room, asks again how much it has; otherwise reads the response from the
+// driver and passes it on as a single, first or consecutive frame. A missing
+// response counts against the reception; a driver error or unexpected frame ends it.
 void SrfMainFunction(uint8 ch) {
   if (LinTp_Status_u8 != 1u) {
     TpError(LINIF_SID_MAINFUNCTION, LINTP_E_UNINIT);
@@ -617,6 +621,10 @@ void LinTp_Shutdown(void) {
   Unlock();
 }
 
+// Starts sending a diagnostic request: on an idle channel it is prepared as a
+// single or first frame (up to the largest message); on a busy channel a
+// request under 256 bytes replaces the running transfer at the next diagnostic
+// slot. BswM hears of the schedule change where configured.
 Std_ReturnType LinTp_Transmit(PduIdType LinTpTxSduId, const PduInfoType* LinTpTxInfoPtr) {
   if (LinTp_Status_u8 != 1u) {
     TpError(LINTP_SID_TRANSMIT, LINTP_E_UNINIT);

@@ -108,6 +108,10 @@ void LinSM_Init(const LinSM_ConfigType* ConfigPtr) {
   LinSm_State = LINSM_INIT;
 }
 
+// Requests no or full communication on a LIN network, one request at a time.
+// Going to sleep sends the go-to-sleep command (without sleep support: switches
+// to the NULL schedule) and waking sends a wake-up, each finished by LinIf's
+// confirmation under a timeout; without sleep support waking is immediate.
 Std_ReturnType LinSM_RequestComMode(NetworkHandleType network, ComM_ModeType mode) {
   if (LinSm_State != LINSM_INIT) {
     Error(LINSM_SID_REQUESTCOMMODE, LINSM_E_UNINIT);
