@@ -67,6 +67,10 @@ void StoreTxFilterInit(uint8 filterAlgo, uint8 filterIndex, boolean trigOnChange
   }
 }
 
+// Puts a transmit I-PDU into its start state: padding, then every signal's and
+// group signal's init value (into the I-PDU or a group's shadow buffer), the
+// filters' and trigger-on-change old values, and cleared update bits where the
+// I-PDU clears them after sending.
 void InitTxIpdu(PduIdType tx) {
   const Com_Prv_xTxIpduInfoCfg_tst& cfg = Com_Prv_xTxIpduCfg_acst[tx];
   Com_TxIpduRamData& ram = Com_TxIpduRam_s[tx];

@@ -132,6 +132,10 @@ void CountGwUpdate(PduIdType rx) {
   }
 }
 
+// Unpacks the signals of a received I-PDU into their buffers. A signal whose
+// update bit is clear or that lies beyond the received length is skipped and
+// marked not updated; other values pass the invalid-value handling (which may
+// drop or replace them), and updates of gateway sources are counted.
 void Com_ProcessSignal(PduIdType ComRxPduId, const PduInfoType* PduInfoPtr) {
   const Com_Prv_xRxIpduInfoCfg_tst& ipdu = Com_Prv_xRxIpduCfg_acst[ComRxPduId];
   const Com_RxIpduRamData& ram = Com_RxIpduRam_s[ComRxPduId];

@@ -83,6 +83,10 @@ void Com_EnableRxDeadlineMonitoring_Inline(Com_IpduIdType IpduId, boolean Initia
   }
 }
 
+// Receive deadline monitoring of one I-PDU, per main function (Indicated
+// restarts it): when the I-PDU's timer expires its signals and groups without
+// update bits time out; those with update bits run timers of their own. Timed
+// out gateway sources queue the I-PDU for the gateway once.
 void Com_RxDeadlineMonitoring(PduIdType RxPduId, boolean Indicated) {
   const Com_Prv_xRxIpduInfoCfg_tst& ipdu = Com_Prv_xRxIpduCfg_acst[RxPduId];
   Com_RxIpduRamData& ram = Com_RxIpduRam_s[RxPduId];

@@ -227,6 +227,10 @@ void Com_ClearUpdateBits(const Com_Prv_xTxIpduInfoCfg_tst* TxIPduConstPtr) {
   }
 }
 
+// Handles a transmission request of an I-PDU: sets up repetitions, the timeout
+// and a mode change's next cycle, defers the send while the minimum delay runs,
+// then lets the callout veto it and hands the I-PDU to the router, starting the
+// minimum delay and clearing update bits that clear on transmit.
 void Com_SendIpdu(PduIdType ComTxPduId, Com_SendIpduInfo sendIpduFlag_u16) {
   const Com_Prv_xTxIpduInfoCfg_tst& ipdu = Com_Prv_xTxIpduCfg_acst[ComTxPduId];
   Com_TxIpduRamData& ram = Com_TxIpduRam_s[ComTxPduId];

@@ -362,6 +362,10 @@ __attribute__((no_sanitize("address"))) uint32 ReadWord(uint32 address) {
   return *reinterpret_cast<const volatile uint32*>(static_cast<uintptr_t>(address));
 }
 
+// Samples one DAQ list for an event, every prescaler-th time: each ODT goes
+// into the list's queue with its identifier (the first also with the
+// timestamp), then the list is sent. A full queue ends the sample and returns
+// 3, with an overload event where configured; otherwise 1.
 uint8 Xcp_DaqEvent(uint16 num, uint8 pl) {
   Xcp_DaqConfig_t& d = Daq(pl);
   Xcp_DaqList_t& l = d.DaqList_p[num];

@@ -138,6 +138,10 @@ ComM_StateType FullComNetworkRequested(const Pass& p) {
   return next;
 }
 
+// The ready-sleep state of a channel, by its NM variant: on entry a full NM
+// releases the network (or starts passively after several changes in one
+// pass) and a light NM starts its timeout; while in it, a new request, NM's
+// sleep indications or the light timeout choose the next state.
 ComM_StateType FullComReadySleep(const Pass& p) {
   ComM_ChannelVarType& ram = *p.ram;
   const bool enteringFromRequested = p.previousState == COMM_FULL_COM_NETWORK_REQUESTED;

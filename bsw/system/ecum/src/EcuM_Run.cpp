@@ -88,6 +88,10 @@ EcuM_WakeupSourceType IndicateChannels(EcuM_WakeupSourceType set) {
   return withChannel;
 }
 
+// One validation pass over the wake-up sources: tells BswM what became
+// pending, validated or cleared since the last pass, starts newly pending
+// sources, checks the pending ones for validation, and once the validation
+// time has run out reports the rest as expired and stops them.
 void ValidateWakeups() {
   // 1. Snapshot.
   Os_SuspendAllInterrupts();

@@ -467,6 +467,10 @@ Std_ReturnType StbM_GetOffset(StbM_SynchronizedTimeBaseType timeBaseId, StbM_Tim
   return E_OK;
 }
 
+// A bus's time-sync module hands over a received global time (refused on a
+// master): a time leap is judged against the local time, the status becomes
+// global time base without timeout, the events are raised, the time, user data
+// and update counter are stored, and the time base's customers are notified.
 Std_ReturnType StbM_BusSetGlobalTime(StbM_SynchronizedTimeBaseType timeBaseId, const StbM_TimeStampType* timeStampPtr,
                                      const StbM_UserDataType* userDataPtr) {
   if (!Initialised()) {
