@@ -246,6 +246,10 @@ void Can_InitController_helper(uint8 controller, const Can_ControllerBaudrateCon
 
 // ---- Mode -------------------------------------------------------------------
 
+// Requests a controller transition: start from stopped, stop, sleep from
+// stopped, wake-up from sleep; a stop, sleep or wake-up already reached only
+// repeats the indication, anything else is refused. Waits, yielding, until the
+// controller's worker has completed it and the indication has gone out.
 Can_ReturnType Can_SetControllerMode_helper(uint8 controller, Can_StateTransitionType transition,
                                             boolean fromAction) {
   const uint16 index = CheckController(controller, CAN_SID_SET_CONTROLLER_MODE, fromAction);
@@ -502,6 +506,10 @@ void Can_Isr_handler(void) {
 
 // ---- Up-calls ---------------------------------------------------------------------
 
+// The controller worker's up-call: records the state reached (started,
+// stopped, sleeping, woken up, bus-off) for the mode main function and a sent
+// or cancelled frame for the write pass, passes received frames on and notes
+// lost data. The tool hears of state changes and sent frames as events.
 void Can_Callback(uint32 index, Can_Hwp_Event event, Can_HwHandleType handle, Can_Hwp_Frame* frame) {
   const Can_ConfigType* cfg = Can_CurrentConfigData;
   if (cfg == nullptr || index >= cfg->ControllerCount || Can_ChannelState == nullptr) return;

@@ -219,6 +219,9 @@ void EthControllerDevice::GetDeviceActions(ActionList& actions) {
       .In("Value", "Statistics value", "%u");
 }
 
+// The controller's events as the tool sees them: the last injected, sent and
+// received frames, the address, the states, the filter list, frame errors,
+// drop counters and statistics.
 void EthControllerDevice::GetDeviceEvents(EventList& events) {
   DeclareParentEvent(events);
   events.Add("FrameWrite", "Returns the last injected Tx frame", "Poll,Raise")

@@ -322,6 +322,10 @@ BufReq_ReturnType Eth_Bus_Driver::ProvideTransmitBuffer(uint8 hwId, uint8* BufId
   return BUFREQ_E_BUSY;
 }
 
+// Sends a frame from a claimed transmit buffer: writes the Ethernet header and
+// marks the buffer ready for the sender thread. Refused while the controller
+// is not ready, for a buffer not claimed or too short, and when the tool drops
+// transmissions; length 0 releases the buffer. Every attempt is a Tx event.
 Std_ReturnType Eth_Bus_Driver::TxFrames(uint8 hwId, uint8 BufIdx, Eth_FrameType FrameType, boolean TxConfirmation,
                                         uint16 LenByte, const uint8* PhysAddrPtr, boolean fromAction) {
   Eth_Bus_Controller* c = Known(hwId);

@@ -47,6 +47,10 @@ void NonVolatileStore::Refuse(const char* why) const {
   std::fprintf(stderr, "Fls: flash image %s not used: %s; every flash job fails\n", m_Filename, why);
 }
 
+// Opens and maps the flash image file of `size` bytes, created or extended
+// with zeros as needed. A symbolic link, a file that is not regular, one that
+// another opener holds locked or one replaced while being opened is refused
+// with a message, and every flash job then fails.
 NonVolatileStore::NonVolatileStore(const char* name, unsigned int size)
     : m_CutBytes(CutSetting("VECU_FLS_CUT_BYTES")),
       m_CutPages(CutSetting("VECU_FLS_CUT_PAGES")),

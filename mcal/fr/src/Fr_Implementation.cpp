@@ -462,6 +462,10 @@ void Fr_GetVersionInfo_helper(Std_VersionInfoType* versionInfo, boolean fromActi
       Std_VersionInfoType{FR_VENDOR_ID, FR_MODULE_ID, FR_SW_MAJOR_VERSION, FR_SW_MINOR_VERSION, FR_SW_PATCH_VERSION};
 }
 
+// Reads one of the 63 communication-controller configuration values by index,
+// from the cluster's and the controller's configuration (the cycle in
+// nanoseconds, flags as 0 or 1). Refused for a bad index or pointer and while
+// the hardware is in its error state.
 Std_ReturnType Fr_ReadCCConfig_helper(uint8 ctrlId, uint8 index, uint32* value, boolean fromAction) {
   constexpr uint8 api = FR_SID_READ_CC_CONFIG;
   const uint16 ctrl = Check(ctrlId, api, fromAction);

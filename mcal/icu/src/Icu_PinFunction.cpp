@@ -162,6 +162,10 @@ void Icu_PinFunction::Publish() {
   m_InternalData.IsIcuBusy = FALSE;
 }
 
+// After an edge: works out the active time (from the start edge to the other
+// edge) and the period (between two start edges) and publishes what the
+// configured measurement needs: low, high or active time, the period, or
+// period and active time together for the duty cycle.
 void Icu_PinFunction::ComputeMeasurement() {
   const Icu_Hwp_ActivationType activation = m_InternalData.activation_type;
   const bool fromRising = activation == ICU_HWP_RISING_EDGE || m_StartEdge == RISING_EDGE;

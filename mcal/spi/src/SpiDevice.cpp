@@ -475,6 +475,10 @@ void SpiDevice::FailJobsFromCurrent(Spi_SequenceState* seq) {
   for (uint32 i = seq->m_CurrentJob; i < seq->m_JobCount; ++i) SetJobResult(seq->m_Jobs[i], SPI_JOB_FAILED);
 }
 
+// Steps one sequence's state machine until it must wait (for a reception, a
+// notification or its turn): starts each job on its slave, sends its channels,
+// ends jobs and the sequence, or fails or cancels the jobs left. Returns true
+// when it rescheduled the asynchronous queue on the way.
 bool SpiDevice::Advance(Spi_SequenceState* seq) {
   bool rescheduled = false;
   for (;;) {
