@@ -519,6 +519,10 @@ woboInt Machine::startCore(woboUInt core) {
   return 1;
 }
 
+// Runs core 0 on the calling thread until the run ends. The first caller
+// starts the devices, the other cores and core 0's application thread, then
+// waits for the end: a stop request and its grace time, or the run limit. A
+// second caller only waits for the end; -1 before initialisation.
 int Machine::runCore0() {
   Core& c0 = s_->cores[0];
   {

@@ -822,6 +822,10 @@ ToolServer::~ToolServer() {
   closeFd(impl_->wakeFd);
 }
 
+// Binds and listens on the configured address and port, writes the port
+// actually bound to the port file (through a temporary name) when one is set,
+// and starts the server thread with asynchronous signals blocked. false, with
+// the reason in `error`, when any step fails.
 bool ToolServer::start(const ServerOptions& options, std::string& error) {
   Impl& s = *impl_;
   std::lock_guard<std::mutex> lk(s.lifecycle);
