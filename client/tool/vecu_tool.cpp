@@ -421,6 +421,10 @@ int readState(woboECUDevice& d, const char* name, const std::vector<const char*>
 
 }  // namespace
 
+// vecu-tool: reads the options (--host, --port) and the command, finds the
+// tool server by probing, connects to the ECU behind it, then lists devices,
+// shows a device's info, actions or events, sends an action or reads a state.
+// A bad command line or an unreachable ECU ends with the usage status.
 int main(int argc, char** argv) {
   const char* host = nullptr;
   int port = 0;

@@ -369,6 +369,10 @@ woboErrType SystemClockDevice::OnCSLIFAction(const woboAction& a) {
   return Attach(text, size) ? WOBO_OK : WOBO_E_MALFORMED;
 }
 
+// Attaches to a tool's co-simulation block: opens (never creates) the shared
+// memory object, maps `size` bytes of it (all of it when 0), opens the two
+// semaphores its header names and inverts the handshake word to tell the tool;
+// then starts the channel thread once. false when any of it fails.
 bool SystemClockDevice::Attach(const char* name, std::size_t size) {
   char object[cslif::kNameSize + 1];
   ObjectName(name, object);
