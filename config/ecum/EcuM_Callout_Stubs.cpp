@@ -36,6 +36,9 @@ void EcuM_User_NvM_PostReadAll(void) {
   Dem_ReadAllFinished();
 }
 
+// Initialises the drivers and the basic software in this ECU's order, each
+// with its part of the configuration; NvM's read-all runs to its end before
+// the network management, SD, watchdog and time-sync modules start.
 void EcuM_AL_DriverInitOne(const EcuM_ConfigType* ConfigPtr) {
   const EcuM_Cfg_adrModuleInitRef_t& m = ConfigPtr->ModuleInitPtrPB;
   Mcu_Init(m.McuInitConfigPtr_cpst);

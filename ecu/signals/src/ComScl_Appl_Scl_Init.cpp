@@ -15,6 +15,8 @@ void ComScl_Appl_ApplicationPort_Init(void) {
   ComScl_Appl_SigGrpApplPort_Init_Rx();
 }
 
+// Start values of the receive application values before any I-PDU arrives:
+// the few CAN ones that are not zero, and 1 for every FlexRay one.
 void ComScl_Appl_SigApplPort_Init_Rx(void) {
   ApplPort_Msg00Sig16Bit = 0;
   ApplPort_Msg01Sig04Bit = -127;  // 0x81

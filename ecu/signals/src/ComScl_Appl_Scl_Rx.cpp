@@ -82,6 +82,10 @@ T RawLimOr0(R x, int64_t lo, int64_t hi, int64_t max) {
 
 extern "C" {
 
+// Signal adaptation of Msg00: on new data each raw signal becomes its
+// application value (ranges scaled, special and out-of-range codes mapped to
+// their substitutes) and the steering-angle record is built. Sig02's event
+// fails for a value outside 1 to 3 or an invalid I-PDU.
 void ComScl_Appl_Scl_Rx_Msg00_Rx(void) {
   static boolean isDemFailure_Msg00Sig02Bit_DemEventUNINITIALIZED = FALSE;
   const uint8 flags = ComScl_Appl_RxPduFlags_au8[kPduMsg00];
@@ -158,6 +162,10 @@ void ComScl_Appl_Scl_Rx_Msg00_Rx(void) {
   Report(kEvMsg00Sig02BitUninit, isDemFailure_Msg00Sig02Bit_DemEventUNINITIALIZED);
 }
 
+// Signal adaptation of Msg01: on new data each raw signal of the configured
+// variants becomes its application value, special raw codes mapped to their
+// substitutes. Sig05 (judged by Sig04's code) and Sig16 report their events;
+// an invalid I-PDU fails them all.
 void ComScl_Appl_Scl_Rx_Msg01(void) {
   static boolean isDemFailure_Msg01Sig05Bit_DemEvent_INVALID = FALSE;
   static boolean isDemFailure_Msg01Sig05Bit_DemEvent_INVALID2 = FALSE;
@@ -300,6 +308,10 @@ void ComScl_Appl_Scl_Rx_Msg01(void) {
   }
 }
 
+// Signal adaptation of Msg02 and its signal group: the raw signals become
+// application values on new data, the group's only when the group has new data
+// too. Sig08's event fails for a raw 0, or when the I-PDU or the group is not
+// valid.
 void ComScl_Appl_Scl_Rx_Msg02(void) {
   static boolean isDemFailure_Msg02Sig08Bit_DemEvent_INVALID = FALSE;
   if (GroupWithoutPdu(kPduMsg02, ComScl_Appl_RxSigGrp_Msg02SigGroup01)) {
@@ -682,6 +694,10 @@ void ComScl_Appl_Scl_Rx_Msg22_Rx(void) {
   ApplPort_Msg22Sig24Bit = RawLimOr0<uint32>(RAW(Msg22Sig24Bit, u32), 0, 16777215, 9999999);
 }
 
+// Signal adaptation of Msg23: the two bit fields go into one 16-bit value and
+// Sig08's bit record is built from its parts; where the signals are checked,
+// the parts decide Sig08's error, invalid and null events (all failed for an
+// invalid I-PDU).
 void ComScl_Appl_Scl_Rx_Msg23_Rx(void) {
   static boolean isDemFailure_Msg23Sig08Bit_DemEventERROR = FALSE;
   static boolean isDemFailure_Msg23Sig08Bit_DemEventINVALID = FALSE;

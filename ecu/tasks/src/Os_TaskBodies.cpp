@@ -122,6 +122,10 @@ void Os_Entry_Os_Task_100ms(void) {
 
 void Os_Entry_Os_Task_1000ms(void) { kvo_OsCounters_1000ms(); }
 
+// The 10 ms task: the basic software's main functions in their fixed order
+// (a few every 20 ms), the runnables activated since the last run, the signal
+// adaptation's 10, 20 and 50 ms steps and the 100 ms time sync; the sub-rate
+// counters advance at the end.
 void Os_Entry_Os_Task_10ms(void) {
   const bool every20ms = Rte_RECount_Os_Task_10ms_divby2_0 == 0u;
   const bool every50ms = Rte_RECount_Os_Task_10ms_divby5_0 == 0u;

@@ -179,6 +179,10 @@ void SBTLwoRte_LdCom_ActionFunction(uint8 slot) {
   }
 }
 
+// Runs the LdCom test's current action and puts its answer into the slot's
+// buffer: the ComM mode query and requests, the interface and transport
+// transmissions, and the checks of their confirmations and received data.
+// Passed when the action's call succeeded or its check held.
 kvoC_Obt_TestResult SBTLwoRte_LdCom_Evaluation(uint8 slot) {
   uint8* const resp = SBTLwoRte_LdCom_TestEngineResp_au8;
   Std_ReturnType value = E_NOT_OK;
