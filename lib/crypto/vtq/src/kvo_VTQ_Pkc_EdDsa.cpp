@@ -192,6 +192,10 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigGenDoPrepare(kvo_VTQ_PkC_EdDsa_SigGenCtx_st* 
   return kvo_VTQ_RET_OK;
 }
 
+// Signs, a step per call (AGAIN until done): r from the hash of the key's
+// prefix and the message, R = r B encoded into rOut, k from the hash of R, the
+// public key and the message, and S = r + k a mod L into sOut. The work
+// buffer is cleared on failure.
 kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigGenDoRun(kvo_VTQ_PkC_EdDsa_SigGenCtx_st* ctx, uint32 msgLen, const uint8* msg,
                                             uint8* rOut, uint8* sOut) {
   const kvo_VTQ_PkC_EdDsa_PrivKey_st* k = &ctx->privKey_pu->privKey_s;
@@ -340,6 +344,10 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigVerDoPrepare(kvo_VTQ_PkC_EdDsa_SigVerCtx_st* 
   return kvo_VTQ_RET_OK;
 }
 
+// Verifies, a step per call: k from the hash of R, the public key and the
+// message, then S B - k A (S must be below the group order), encoded and
+// compared with R in constant time. The context's state ends VALID or
+// INVALID.
 kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_SigVerDoRun(kvo_VTQ_PkC_EdDsa_SigVerCtx_st* ctx, uint32 msgLen, const uint8* msg,
                                             const uint8* rIn, const uint8* sIn) {
   const kvo_VTQ_PkC_EdDsa_PubKey_st* k = &ctx->pubKey_pu->pubKey_s;

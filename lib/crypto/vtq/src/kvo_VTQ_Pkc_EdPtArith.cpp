@@ -223,6 +223,10 @@ void kvo_VTQ_PkC_EdArith_Uint8ToPtPrepare(kvo_VTQ_PkC_EdArith_Uint8ToPtCtx_st* c
   ctx->state_u8 = kvo_VTQ_PKC_STATE_E1;
 }
 
+// Decodes a point from its little-endian encoding, a step per call: y and the
+// sign of x from the bytes, then x as the square root of (y^2 - 1)/(d y^2 + 1)
+// by exponentiation, corrected by sqrt(-1) where needed. An encoding that is
+// not on the curve is invalid.
 kvo_VTQ_Ret_t kvo_VTQ_PkC_EdArith_Uint8ToPtRun(kvo_VTQ_PkC_EdArith_Uint8ToPtCtx_st* ctx, const Curve* c,
                                                uint32 srcLen, const uint8* src, Point* pt) {
   Limb* u = ctx->u_paL;

@@ -180,6 +180,10 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_GigaEXPv1101_PowPrepare(kvo_VTQ_PkC_GigaEXPv1101_Ctx_s
   return kvo_VTQ_RET_OK;
 }
 
+// Modular exponentiation, a step per call: the base goes into Montgomery form,
+// a ladder walks the exponent from its top set bit (one multiplication and one
+// squaring per bit, whatever its value) and the result is decoded. AGAIN until
+// done.
 kvo_VTQ_Ret_t kvo_VTQ_PkC_GigaEXPv1101_PowRun(kvo_VTQ_PkC_GigaEXPv1101_Ctx_st* ctx, uint32 exponentLen,
                                               const uint8* exponent, const Limb* base, Limb* power) {
   kvo_VTQ_PkC_MontyMULv01_Ctx_st* mul = &ctx->mulCtx_s;

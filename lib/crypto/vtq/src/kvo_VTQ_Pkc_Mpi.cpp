@@ -221,6 +221,10 @@ void kvo_VTQ_PkC_Mpi_ModReductionPrepare(kvo_VTQ_PkC_Mpi_ModReductionCtx_st* ctx
   ctx->state_u8 = kvo_VTQ_PKC_STATE_E1;
 }
 
+// Reduces x modulo N in place, a step per call: while x's top part is at least
+// N a multiple of N is taken off, then long division digit by digit (each
+// estimated digit refined, with an add-back when it was one too large). A zero
+// N is invalid; AGAIN until done.
 kvo_VTQ_Ret_t kvo_VTQ_PkC_Mpi_ModReductionRun(kvo_VTQ_PkC_Mpi_ModReductionCtx_st* ctx, const Limb* N, Limb* x) {
   const sint16 b = ctx->msbWord_s16;
   sint16 o = ctx->outerLoop_s16;

@@ -308,6 +308,10 @@ bool kvo_SrvExt_Prv_ValidChunk(const uint8* in, uint32 n, const uint8* out, cons
 
 extern "C" {
 
+// Takes a decompression request by mode: START opens a job, UPDATE hands in
+// the next input chunk (behind the bytes of an unfinished token), FINISH ends
+// the job (an error while a token is incomplete), FULL takes one whole buffer.
+// The main function does the work; BUSY while it has some.
 kvo_SrvExt_DecompReturnType_ten kvo_SrvExt_Decompress(uint32 IdJob_u32, uint8 dataOperationMode_u8,
                                                       const uint8* dataInput_pu8, uint32 nrlength_u32,
                                                       uint8* dataOutput_pu8, uint32* nrOplength_pu32) {
