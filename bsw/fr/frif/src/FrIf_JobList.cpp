@@ -254,7 +254,8 @@ void FrIf_DecoupledTx(const uint8* FrIf_TxFrames) {
 // Fills a transmit frame's buffer with its I-PDUs. An I-PDU without a pending
 // request goes out zeroed with its update bit cleared, unless the frame fetches
 // regardless; otherwise, while online, its data come from the upper layer and
-// the update bit says whether they did. Each fetch uses up one request.
+// the update bit says whether they did. Every pass, sent or not, uses up one
+// pending request.
 void FrIf_IPDUTx(const FrIf_FrameConfig_t* FrIf_Frame) {
   if (FrIf_Frame->buffer_pau8 == nullptr || FrIf_Frame->FrmBuff_ps == nullptr) {
     return;
