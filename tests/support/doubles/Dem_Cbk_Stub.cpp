@@ -1,5 +1,5 @@
-// Stand-ins for the Dem's NVRAM callbacks while the Dem is absent: they
-// accept every job and copy nothing.
+// The Dem's NVRAM callbacks for programs that run the NVRAM manager's tables
+// without the Dem: they accept every job and copy nothing.
 #include "Dem_Cbk.h"
 
 extern "C" {

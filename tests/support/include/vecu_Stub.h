@@ -1,6 +1,7 @@
-// Helpers of the module stubs. A stub answers what an absent or uninitialised
-// module answers; built with VECU_STUB_SPY (the <module>_spy libraries) each
-// stubbed call also records its name, in call order, for tests to read.
+// Helpers of the recording doubles (spies/). A double answers what an
+// uninitialised module answers; built with VECU_STUB_SPY (the <module>_spy
+// libraries) each of its calls also records its name, in call order, for
+// tests to read.
 #pragma once
 
 #include "Std_Types.h"

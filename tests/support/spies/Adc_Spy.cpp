@@ -1,5 +1,5 @@
-// Stand-in for the ADC driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the ADC driver for tests of its callers: the
+// initialisation does nothing.
 #include "Adc.h"
 #include "vecu_Stub.h"
 

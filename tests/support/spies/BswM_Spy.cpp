@@ -1,5 +1,6 @@
-// Stand-in for the mode manager: it stays uninitialised, so its ports drop
-// every request and its main function and port runnables do nothing.
+// Recording double of the mode manager for tests of its callers: it stays
+// uninitialised, so its ports drop every request, its main function and port
+// runnables do nothing and the I-PDU group vectors it shares stay empty.
 #include "BswM.h"
 #include "vecu_Stub.h"
 

@@ -1,5 +1,5 @@
-// Stand-in for the CAN interface until it lands: it stays uninitialised, so
-// the drivers' indications are dropped.
+// Recording double of the CAN interface for tests of its callers: it stays
+// uninitialised, so the drivers' indications are dropped.
 #include "CanIf.h"
 #include "vecu_Stub.h"
 

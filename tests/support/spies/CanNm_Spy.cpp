@@ -1,8 +1,9 @@
-// Stand-in for the CAN network management until it lands. The communication
-// manager waits on its sleep indications, so it keeps that part of its
-// contract for the two CAN networks: after a release it announces prepare bus
-// sleep at its next main function and bus sleep the wait-bus-sleep time
-// later; a request in between cancels the release. No NM PDU is sent.
+// Recording double of the CAN network management for tests of its callers.
+// The communication manager waits on its sleep indications, so the double
+// keeps that part of the module's contract for the two CAN networks: after a
+// release it announces prepare bus sleep at its next main function and bus
+// sleep the wait-bus-sleep time later; a request in between cancels the
+// release. No NM PDU is sent; the other services refuse.
 #include "CanNm.h"
 #include "Nm.h"
 #include "vecu_Stub.h"

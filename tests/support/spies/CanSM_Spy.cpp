@@ -1,9 +1,10 @@
-// Stand-in for the CAN state manager until it lands. The communication and
-// mode managers wait on its mode changes, so it keeps that part of its
-// contract: once initialised it accepts a mode request for one of its
-// networks and, in its next main function, reports the mode as reached to
-// the mode manager and the communication manager, as the real one does when
-// the network's controllers have followed. No controller is driven.
+// Recording double of the CAN state manager for tests of its callers. The
+// communication and mode managers wait on its mode changes, so the double
+// keeps that part of the module's contract: once initialised it accepts a
+// mode request for one of its networks and, in its next main function,
+// reports the mode as reached to the mode manager and the communication
+// manager, as the module does when the network's controllers have followed.
+// No controller is driven.
 #include "BswM.h"
 #include "CanSM.h"
 #include "ComM.h"
@@ -77,8 +78,8 @@ extern "C" void CanSM_MainFunction(void) {
   }
 }
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_IGNORE(CanSM_ControllerBusOff, uint8)
 VECU_STUB_IGNORE(CanSM_ControllerModeIndication, uint8, CanIf_ControllerModeType)
 VECU_STUB_IGNORE(CanSM_TransceiverModeIndication, uint8, CanTrcv_TrcvModeType)

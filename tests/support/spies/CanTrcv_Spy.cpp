@@ -1,5 +1,6 @@
-// Stand-in for the CAN transceiver driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the CAN transceiver driver for tests of its callers:
+// every mode and wake-up service refuses (E_NOT_OK), as before the
+// initialisation.
 #include "CanTrcv.h"
 #include "vecu_Stub.h"
 
@@ -8,8 +9,8 @@ extern "C" void CanTrcv_Init(const CanTrcv_ConfigType* ConfigPtr) {
   VECU_STUB_RECORD();
 }
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 extern "C" Std_ReturnType CanTrcv_SetOpMode(uint8 Transceiver, CanTrcv_TrcvModeType OpMode) {
   (void)Transceiver;
   (void)OpMode;

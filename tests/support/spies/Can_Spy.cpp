@@ -1,5 +1,5 @@
-// Stand-in for the CAN driver until it lands:
-// its main functions do nothing.
+// Recording double of the CAN driver's main functions for tests of the task
+// bodies: they do nothing.
 #include "Can.h"
 #include "vecu_Stub.h"
 

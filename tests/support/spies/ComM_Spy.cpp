@@ -1,4 +1,5 @@
-// Stand-in for the communication manager until it lands:
+// Recording double of the communication manager for tests of its callers:
+// mode requests and reads answer COMM_E_UNINIT, indications are ignored and
 // its main functions do nothing.
 #include "ComM.h"
 #include "vecu_Stub.h"

@@ -1,5 +1,6 @@
-// Stand-in for the signal adaptation layer until it lands:
-// its period entry points do nothing.
+// Recording double of the signal adaptation layer for tests of its callers:
+// its period entry points and the callbacks Com names do nothing, a DLC
+// error is answered as failed and the transmit callouts let Com send.
 #include "ComScl_Appl.h"
 #include "ComScl_Appl_Cbk.h"
 #include "vecu_Stub.h"
@@ -18,12 +19,12 @@
 
 COMSCL_APPL_STUB_VOID(VECU_STUB_VOID)
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_ANSWER(uint8, ComScl_Appl_DlcErrorNotification, 1u /* CANIF_DLC_E_FAILED */, PduIdType, uint8)
 
-// The callbacks Com's trampolines and tables name: nothing to record for an
-// absent layer; the transmit callouts let Com send.
+// The callbacks Com's trampolines and tables name: recorded, with nothing
+// behind them; the transmit callouts let Com send.
 extern "C" {
 #define COMSCL_APPL_STUB_CALLBACK(prefix, pdu) \
   void prefix##pdu(void) { VECU_STUB_RECORD(); }

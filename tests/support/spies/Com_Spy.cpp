@@ -1,5 +1,7 @@
-// Stand-in for the signal-based communication module until it lands:
-// its main functions do nothing.
+// Recording double of the signal-based communication module for tests of its
+// callers: it stays uninitialised (indications ignored, transmissions and
+// signals refused) and its main functions do nothing; the I-PDU group vector
+// helpers work, so that callers can build their vectors.
 #include "Com.h"
 #include "vecu_Stub.h"
 
@@ -30,8 +32,8 @@ extern "C" void Com_SetIpduGroup(Com_IpduGroupVector ipduGroupVector, Com_IpduGr
   }
 }
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_IGNORE(Com_RxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(Com_TxConfirmation, PduIdType)
 VECU_STUB_ANSWER(Std_ReturnType, Com_TriggerTransmit, E_NOT_OK, PduIdType, PduInfoType*)

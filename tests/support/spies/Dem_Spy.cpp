@@ -1,5 +1,6 @@
-// Stand-in for the diagnostic event manager, for tests of its callers: every
-// service answers as an absent module does and records its call.
+// Recording double of the diagnostic event manager for tests of its callers:
+// reports are ignored, operation-cycle changes and clear requests refused,
+// and the rest does nothing.
 #include "Dem.h"
 #include "Dem_Clear.h"
 #include "vecu_Stub.h"
@@ -15,7 +16,7 @@ VECU_STUB_VOID(Dem_Init)
 VECU_STUB_ANSWER(Std_ReturnType, Dem_SetOperationCycleState, E_NOT_OK, uint8, Dem_OperationCycleStateType)
 VECU_STUB_VOID(Dem_Shutdown)
 VECU_STUB_VOID(Dem_ReadAllFinished)
-// Clearing: an absent Dem takes no client's request.
+// Clearing: no client's request is taken.
 VECU_STUB_ANSWER(Dem_ReturnClearDTCType, Dem_ClearDTC, DEM_CLEAR_FAILED, uint32, Dem_DTCFormatType, Dem_DTCOriginType)
 VECU_STUB_ANSWER(Dem_ReturnClearDTCType, Dem_DcmCheckClearParameter, DEM_CLEAR_WRONG_DTC, uint32, Dem_DTCFormatType,
                  Dem_DTCOriginType)

@@ -1,5 +1,7 @@
-// Stand-in for diagnostics over IP until it lands: the module stays
-// uninitialised, so the activation-line switches only report that.
+// Recording double of diagnostics over IP for tests of its callers: it stays
+// uninitialised, so the activation-line switches only report that as a
+// development error, transmissions are refused and what the socket adaptor
+// hands over is ignored.
 #include "Det.h"
 #include "DoIP.h"
 #include "vecu_Stub.h"
@@ -25,16 +27,15 @@ VECU_STUB_IGNORE(DoIP_Init, const DoIP_ConfigType*)
 
 VECU_STUB_IGNORE(DoIP_GetVersionInfo, Std_VersionInfoType*)
 
-// What the PDU router calls: an absent module answers
-// as an uninitialised one.
+// What the PDU router calls: answered as by an uninitialised module.
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpTransmit, E_NOT_OK, PduIdType, const PduInfoType*)
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpCancelTransmit, E_NOT_OK, PduIdType)
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_TpCancelReceive, E_NOT_OK, PduIdType)
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_IfTransmit, E_NOT_OK, PduIdType, const PduInfoType*)
 VECU_STUB_ANSWER(Std_ReturnType, DoIP_IfCancelTransmit, E_NOT_OK, PduIdType)
 
-// What the socket adaptor calls: an absent module takes no data and has
-// none to give, and ignores confirmations and mode changes.
+// What the socket adaptor calls: no data is taken or given, confirmations
+// and mode changes are ignored.
 VECU_STUB_IGNORE(DoIP_SoAdIfRxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(DoIP_SoAdIfTxConfirmation, PduIdType)
 VECU_STUB_IGNORE(DoIP_SoAdTpTxConfirmation, PduIdType, Std_ReturnType)

@@ -1,5 +1,6 @@
-// Stand-in for the DoIP user component: every callback fails, so the DoIP
-// module falls back to its configured group id and power mode 0.
+// Recording double of the DoIP user component for tests of the DoIP module:
+// every callback fails, so the module falls back to its configured group id
+// and power mode 0.
 #include "DoIP_User.h"
 #include "vecu_Stub.h"
 

@@ -1,4 +1,4 @@
-// Stand-in for the ECU state manager's cyclic work: nothing to do.
+// Recording double of the ECU state manager's cyclic work: nothing to do.
 #include "EcuM.h"
 #include "vecu_Stub.h"
 

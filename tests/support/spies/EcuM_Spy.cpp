@@ -1,8 +1,8 @@
-// Stand-in for the ECU state manager until it lands: the shortest start-up
-// that brings the OS up. No drivers or basic-software modules are
-// initialised; the error tracer, the run-time measurement and the stack
-// supervision are, then the OS starts and the application thread stays in
-// its idle loop.
+// Recording double of the ECU state manager for tests of the OS and the task
+// bodies: the shortest start-up that brings the OS up. No drivers or
+// basic-software modules are initialised; the error tracer, the run-time
+// measurement and the stack supervision are, then the OS starts and the
+// application thread stays in its idle loop.
 #include "BswM.h"
 #include "Det.h"
 #include "EcuM.h"

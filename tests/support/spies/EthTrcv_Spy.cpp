@@ -1,5 +1,5 @@
-// Stand-in for the Ethernet transceiver driver until it lands:
-// its main function does nothing.
+// Recording double of the Ethernet transceiver driver for tests of its
+// callers: the initialisation and the main function do nothing.
 #include "EthTrcv.h"
 #include "vecu_Stub.h"
 

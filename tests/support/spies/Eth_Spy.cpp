@@ -1,5 +1,5 @@
-// Stand-in for the Ethernet driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the Ethernet driver for tests of its callers: the
+// initialisation does nothing.
 #include "Eth.h"
 #include "vecu_Stub.h"
 

@@ -1,5 +1,5 @@
-// Stand-in for the flash EEPROM emulation until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the flash EEPROM emulation for tests of its callers:
+// the initialisation and its end do nothing.
 #include "Fee.h"
 #include "vecu_Stub.h"
 

@@ -1,6 +1,6 @@
-// Stand-in for the function inhibition manager until it lands:
-// its main function and the Dem's initialisation notification do nothing,
-// and it answers for no function, as before its initialisation.
+// Recording double of the function inhibition manager for tests of its
+// callers: its main function and the Dem's initialisation notification do
+// nothing, and it answers for no function, as before its initialisation.
 #include "FiM.h"
 #include "vecu_Stub.h"
 

@@ -1,5 +1,6 @@
-// Stand-in for the FlexRay network management until it lands:
-// its main functions do nothing.
+// Recording double of the FlexRay network management for tests of its
+// callers: requests are refused as before the initialisation, indications
+// ignored and its main functions do nothing.
 #include "FrNm.h"
 #include "vecu_Stub.h"
 
@@ -21,8 +22,8 @@ VECU_STUB_ANSWER(Std_ReturnType, FrNm_GetPduData, E_NOT_OK, NetworkHandleType, u
 VECU_STUB_ANSWER(Std_ReturnType, FrNm_GetState, E_NOT_OK, NetworkHandleType, Nm_StateType*, Nm_ModeType*)
 VECU_STUB_ANSWER(Std_ReturnType, FrNm_GetUserData, E_NOT_OK, NetworkHandleType, uint8*)
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_ANSWER(Std_ReturnType, FrNm_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
 
 // Indications from the FlexRay interface and state manager: ignored.

@@ -1,5 +1,6 @@
-// Stand-in for the FlexRay time synchronisation until it lands:
-// its main function does nothing.
+// Recording double of the FlexRay time synchronisation for tests of its
+// callers: received PDUs are ignored, nothing is there to send and its main
+// function does nothing.
 #include "FrTSyn.h"
 #include "vecu_Stub.h"
 

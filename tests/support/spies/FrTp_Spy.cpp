@@ -1,13 +1,14 @@
-// Stand-in for the FlexRay transport protocol until it lands:
-// its main function does nothing.
+// Recording double of the FlexRay transport protocol for tests of its
+// callers: transmissions are refused, nothing is received or there to send
+// and its main function does nothing.
 #include "FrTp.h"
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(FrTp_MainFunction)
 VECU_STUB_VOID(FrTp_Init)
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_ANSWER(Std_ReturnType, FrTp_Transmit, E_NOT_OK, PduIdType, const PduInfoType*)
 VECU_STUB_ANSWER(Std_ReturnType, FrTp_CancelTransmitRequest, E_NOT_OK, PduIdType)
 

@@ -1,5 +1,5 @@
-// Stand-in for the FlexRay driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the FlexRay driver for tests of its callers: the
+// initialisation does nothing.
 #include "Fr.h"
 #include "vecu_Stub.h"
 

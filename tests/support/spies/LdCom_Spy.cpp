@@ -1,12 +1,13 @@
-// Stand-in for the large-data communication until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the large-data communication for tests of its callers:
+// it answers as an uninitialised module (transmissions and buffer requests
+// refused, indications ignored).
 #include "LdCom.h"
 #include "vecu_Stub.h"
 
 VECU_STUB_IGNORE(LdCom_Init, const LdCom_ConfigType*)
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_IGNORE(LdCom_RxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(LdCom_TxConfirmation, PduIdType)
 VECU_STUB_ANSWER(Std_ReturnType, LdCom_TriggerTransmit, 2u /* not initialised */, PduIdType, PduInfoType*)

@@ -1,5 +1,6 @@
-// Stand-in for the LIN driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the LIN driver for tests of its callers: frame, sleep
+// and wake-up requests are accepted with nothing sent, and the status reads
+// LIN_NOT_OK.
 #include "Lin.h"
 #include "vecu_Stub.h"
 

@@ -1,5 +1,6 @@
-// Stand-in for the microcontroller unit driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the microcontroller unit driver for tests of its
+// callers: the initialisation does nothing and the reset reason is a
+// power-on reset.
 #include "Mcu.h"
 #include "vecu_Stub.h"
 

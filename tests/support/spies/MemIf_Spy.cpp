@@ -1,5 +1,5 @@
-// Stand-in for the memory abstraction interface until it lands:
-// its main function does nothing.
+// Recording double of the memory abstraction interface's main function for
+// tests of the task bodies: it does nothing.
 #include "MemIf.h"
 #include "vecu_Stub.h"
 

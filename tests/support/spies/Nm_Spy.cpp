@@ -1,5 +1,5 @@
-// Stand-in for the generic network-management interface: requests are
-// refused and indications dropped.
+// Recording double of the generic network-management interface for tests of
+// its callers: requests are refused and indications dropped.
 #include "Nm.h"
 #include "vecu_Stub.h"
 

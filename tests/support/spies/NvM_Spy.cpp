@@ -1,7 +1,8 @@
-// Stand-in for the NVRAM manager until it lands. The start-up waits in a loop
-// without a time limit until the read-all has ended, so the stub finishes a
-// requested read-all after a few main-function calls and reports it through
-// the multi-block callback, with nothing read (an empty NVRAM).
+// Recording double of the NVRAM manager for tests of the start-up. The
+// start-up waits without a time limit until the read-all has ended, so the
+// double finishes a requested read-all after a few main-function calls and
+// reports it through the multi-block callback, with nothing read (an empty
+// NVRAM).
 #include "NvM.h"
 #include "vecu_Stub.h"
 

@@ -1,5 +1,5 @@
-// Stand-in for the PDU router until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the PDU router for tests of its callers: the LIN
+// interface's frame callbacks route nothing.
 #include "PduR.h"
 #include "vecu_Stub.h"
 

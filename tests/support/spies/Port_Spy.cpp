@@ -1,5 +1,5 @@
-// Stand-in for the port driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the port driver for tests of its callers: the
+// initialisation and pin changes do nothing.
 #include "Port.h"
 #include "vecu_Stub.h"
 

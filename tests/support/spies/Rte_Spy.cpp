@@ -1,8 +1,8 @@
-// Stand-in for the RTE until it lands: what the OS needs to run the tasks.
-// Rte_Start queues the initial mode transitions (Rte_ModeState.cpp, shared
-// with the RTE) and starts the schedule table one tick after the current
-// counter value; the timer stimulation advances the RTE tick counter on every
-// OS tick.
+// Recording double of the RTE for tests of the OS and the task bodies: what
+// the OS needs to run the tasks. Rte_Start queues the initial mode
+// transitions (Rte_ModeState.cpp, shared with the RTE) and starts the
+// schedule table one tick after the current counter value; the timer
+// stimulation advances the RTE tick counter on every OS tick.
 #include "BswM.h"
 #include "Os.h"
 #include "Rte_BswM.h"
@@ -102,7 +102,7 @@ Std_ReturnType Rte_Switch_BswM_PP_BswMSwitchPort_SBTLwiRte_Can_0_COMM_PNC_NO_COM
   return QueueSwitch(Rte_ModeCurrent_13, Rte_ModeNext_13, RTE_TRANSITION_BswMComMode, data);
 }
 
-// The stand-in only marks the RTE stopped; its schedule table runs on.
+// Only marks the RTE stopped; its schedule table runs on.
 Std_ReturnType Rte_Stop(void) {
   VECU_STUB_RECORD();
   Rte_Initialized = FALSE;

@@ -1,13 +1,14 @@
-// Stand-in for the socket adaptor until it lands:
-// its main function does nothing.
+// Recording double of the socket adaptor for tests of its callers:
+// transmissions and the socket-connection services are refused, what the
+// TCP/IP stack hands over is ignored and its main function does nothing.
 #include "SoAd.h"
 #include "vecu_Stub.h"
 
 VECU_STUB_VOID(SoAd_MainFunction)
 VECU_STUB_IGNORE(SoAd_Init, const SoAd_ConfigType*)
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_ANSWER(Std_ReturnType, SoAd_IfTransmit, E_NOT_OK, PduIdType, const PduInfoType*)
 
 // What the TCP/IP stack calls: without sockets nothing arrives for them,

@@ -1,5 +1,5 @@
-// Stand-in for the SPI handler/driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the SPI handler/driver for tests of its callers: the
+// initialisation does nothing.
 #include "Spi.h"
 #include "vecu_Stub.h"
 

@@ -1,4 +1,5 @@
-// Stand-in for the project's start-up steps: none of them does anything.
+// Recording double of the project's start-up steps: none of them does
+// anything.
 #include "Ecu_Shutdown.h"
 #include "kvo_QvdStartup.h"
 #include "vecu_Stub.h"

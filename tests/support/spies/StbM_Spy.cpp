@@ -1,5 +1,6 @@
-// Stand-in for the synchronised time-base manager until it lands:
-// its main function does nothing.
+// Recording double of the synchronised time-base manager for tests of its
+// callers: setting the global time is refused; the initialisation and the
+// main function do nothing.
 #include "StbM.h"
 #include "vecu_Stub.h"
 

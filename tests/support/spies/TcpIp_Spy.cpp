@@ -1,15 +1,15 @@
-// Stand-in for the TCP/IP stack until it lands: received frames are ignored;
-// init only restarts the random source of the (real) helpers;
-// a controller's requested state is accepted and indicated back to the
-// Ethernet state manager in the next main function, as the static addresses
-// of the real stack will be assigned.
+// Recording double of the TCP/IP stack for tests of its callers: received
+// frames are ignored; the initialisation only restarts the random source of
+// the stack's utility functions (TcpIp_Util.h, linked with the double); a
+// controller's requested state is accepted and indicated back to the
+// Ethernet state manager in the next main function.
 #include "EthSM.h"
 #include "TcpIp.h"
 #include "TcpIp_Util.h"
 #include "vecu_Stub.h"
 
 namespace {
-// Controllers the stand-in follows; the Ethernet networks are fewer.
+// Controllers the double follows; the Ethernet networks are fewer.
 constexpr uint8 kCtrls = 16u;
 constexpr TcpIp_StateType kNone = 0u;
 TcpIp_StateType pending[kCtrls] = {};

@@ -1,6 +1,10 @@
-// Stand-in for the built-in test layer (test components, transformer adapters,
-// on-board test, test engine and test clients) until it lands:
-// its runnables do nothing.
+// Recording double of the built-in test layer (test components, transformer
+// adapters, on-board test, test engine and test clients) for tests of its
+// callers: its runnables and the callbacks Com and the large-data
+// communication name do nothing, the transport callbacks refuse every buffer
+// request; it starts the test layer's I-PDU groups, holds the RAM blocks of
+// the NVRAM test blocks and answers the Dem's data elements with the values
+// tests wrote.
 #include "TestLayer.h"
 #include "vecu_Stub.h"
 
@@ -40,8 +44,8 @@ extern "C" void SBTLwiRte_StartAllIpduGroups(uint8* IPduGrpVctr_au8) {
   }
 }
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_RxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(kvo_SBTLwoRte_CanStack_TxConfirmation, PduIdType)
 

@@ -1,5 +1,6 @@
-// Stand-in for the generic transceiver support with the FlexRay and LIN transceiver drivers until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the generic transceiver support with the FlexRay and
+// LIN transceiver drivers for tests of their callers: the initialisations do
+// nothing.
 #include "kvo_Trcv.h"
 #include "vecu_Stub.h"
 

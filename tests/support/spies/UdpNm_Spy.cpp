@@ -1,5 +1,6 @@
-// Stand-in for the UDP network management until it lands:
-// its main function does nothing.
+// Recording double of the UDP network management for tests of its callers:
+// requests are refused (NM_E_NOT_OK), indications ignored and its main
+// functions do nothing.
 #include "UdpNm.h"
 #include "vecu_Stub.h"
 

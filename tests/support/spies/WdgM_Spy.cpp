@@ -1,5 +1,5 @@
-// Stand-in for the watchdog manager until it lands:
-// its main function does nothing.
+// Recording double of the watchdog manager for tests of its callers: the
+// initialisation and the main function do nothing.
 #include "WdgM.h"
 #include "vecu_Stub.h"
 

@@ -1,5 +1,5 @@
-// Stand-in for the watchdog driver until it lands: its services
-// answer what an uninitialised module answers.
+// Recording double of the watchdog driver for tests of its callers: the
+// initialisation does nothing.
 #include "Wdg_6_Wdta0.h"
 #include "vecu_Stub.h"
 

@@ -1,5 +1,6 @@
-// Stand-in for the measurement and calibration slave until it lands:
-// its main functions do nothing.
+// Recording double of the measurement and calibration slave for tests of its
+// callers: received PDUs, confirmations and connection-mode changes are
+// ignored; its main functions and event channels do nothing.
 #include "Xcp.h"
 #include "vecu_Stub.h"
 
@@ -14,8 +15,8 @@ XCP_STUB_VOID(VECU_STUB_VOID)
 
 VECU_STUB_IGNORE(Xcp_Init, const Xcp_ConfigType*)
 
-// What the CAN interface and the PDU router call: an absent module answers
-// as an uninitialised one.
+// What the CAN interface and the PDU router call: answered as by an
+// uninitialised module.
 VECU_STUB_IGNORE(Xcp_CanIfRxIndication, PduIdType, const PduInfoType*)
 VECU_STUB_IGNORE(Xcp_CanIfTxConfirmation, PduIdType)
 

@@ -1,4 +1,4 @@
-// Stand-in for the transformers: the initialisation does nothing.
+// Recording double of the transformers: the initialisation does nothing.
 #include "E2EXf.h"
 #include "vecu_Stub.h"
 

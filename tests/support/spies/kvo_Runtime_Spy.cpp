@@ -1,4 +1,4 @@
-// Stand-in for the run-time measurement until it lands: nothing is measured.
+// Recording double of the run-time measurement: nothing is measured.
 #include "kvo_Runtime.h"
 #include "vecu_Stub.h"
 
