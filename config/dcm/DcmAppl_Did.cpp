@@ -4,7 +4,7 @@
 #include "DcmAppl_Did.h"
 #include "FiM.h"
 #include "NvM.h"
-#include "NvM_StandIns.h"
+#include "NvM_TestData.h"
 
 namespace {
 

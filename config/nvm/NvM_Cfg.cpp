@@ -4,7 +4,7 @@
 #include "Dem_Cbk.h"
 #include "EcuM.h"
 #include "NvM_Cfg.h"
-#include "NvM_StandIns.h"
+#include "NvM_TestData.h"
 
 extern "C" {
 

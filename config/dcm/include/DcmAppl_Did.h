@@ -1,9 +1,8 @@
 // The functions behind this ECU's data identifiers, grouped by signature:
-// the project's own (DcmAppl_Did.cpp), the RTE's data services
-// (Dcm_DataServices_StandIns.cpp until the RTE's client-server services
-// exist), and the generated entry points of the dynamic DIDs; the
-// sender-receiver DIDs and the test components' data have headers of their
-// own.
+// the project's own (DcmAppl_Did.cpp), the RTE's data services (its
+// client-server calls, Rte_ClientServer.h), and the generated entry points
+// of the dynamic DIDs; the sender-receiver DIDs and the test components'
+// data have headers of their own.
 #pragma once
 
 #include "DcmAppl.h"

@@ -5,8 +5,8 @@
 
 #include "Dcm_Lcfg.h"
 
-// Handlers built in this module or by the project.
-#define DCM_BUILT_HANDLERS(X)        \
+// Handlers of this module and of the project.
+#define DCM_SERVICE_HANDLERS(X)      \
   X(Dcm_DcmTesterPresent)            \
   X(Dcm_DcmDiagnosticSessionControl) \
   X(Dcm_DcmEcuReset)                 \
@@ -27,11 +27,6 @@
   X(Dcm_DcmRoutineControl)              \
   X(Dcm_DcmCommunicationControl)
 
-// Handlers and init functions of services not built yet (Dcm_StandIns.cpp):
-// none left.
-#define DCM_LATER_HANDLERS(X)
-#define DCM_LATER_INITS(X)
-
 // The DTC services (ReadDTCInformation with its sub-functions,
 // ClearDiagnosticInformation, ControlDTCSetting, the OBD modes).
 #define DCM_DTC_HANDLERS(X)                        \
@@ -50,12 +45,9 @@
 
 #define DCM_DECLARE_HANDLER(name) \
   Std_ReturnType name(Dcm_SrvOpStatusType, Dcm_MsgContextType*, Dcm_NegativeResponseCodeType*);
-#define DCM_DECLARE_INIT(name) void name(void);
 
 extern "C" {
-DCM_BUILT_HANDLERS(DCM_DECLARE_HANDLER)
-DCM_LATER_HANDLERS(DCM_DECLARE_HANDLER)
-DCM_LATER_INITS(DCM_DECLARE_INIT)
+DCM_SERVICE_HANDLERS(DCM_DECLARE_HANDLER)
 DCM_DTC_HANDLERS(DCM_DECLARE_HANDLER)
 void Dcm_Dsp_ReadDTCInfo_Ini(void);
 void Dcm_Dsp_CDIIni(void);

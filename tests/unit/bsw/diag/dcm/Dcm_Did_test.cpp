@@ -7,7 +7,7 @@
 #include "DcmAppl_Did.h"
 #include "DcmTest.h"
 #include "DidFakes.h"
-#include "NvM_StandIns.h"
+#include "NvM_TestData.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "EcuM.h"
 #include "Fee.h"
 #include "NvM_Prv.h"
-#include "NvM_StandIns.h"
+#include "NvM_TestData.h"
 
 namespace {
 

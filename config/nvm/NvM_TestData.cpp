@@ -1,7 +1,6 @@
-// Stand-ins for the owners of NVRAM blocks that are not built yet (the test
-// layer's NVRAM client and the Dcm's data identifier 0xFD00). They give block
-// 15's RAM block and defaults.
-#include "NvM_StandIns.h"
+// NVRAM block 15, the test data that the data identifier 0xFD00 reads and
+// writes: its permanent RAM block and its ROM default.
+#include "NvM_TestData.h"
 
 extern "C" {
 

@@ -1,6 +1,7 @@
-// What the NVRAM blocks' owners that are not built yet give the NVRAM
-// manager: block 15's RAM block and defaults. The job-finished callbacks of
-// the test blocks are the RTE's (declared here as the block table calls them). The test layer's RAM blocks are its own (TestLayer.h).
+// NVRAM block 15, the test data behind the diagnostic data identifier
+// 0xFD00: its permanent RAM block and ROM default. Also declares the RTE's
+// job-finished callbacks of the test layer's blocks 45 to 50, as the block
+// table names them (the test layer's RAM blocks are in TestLayer.h).
 #pragma once
 
 #include "NvM_Cfg.h"
