@@ -3,6 +3,7 @@
 
 #include "ComStack_Types.h"
 #include "Xcp.h"
+#include "Xcp_Cfg_Sizes.h"
 
 typedef enum { XCP_STATE_DISCONNECTED = 0, XCP_STATE_CONNECTED = 1, XCP_STATE_RESUME = 2, XCP_STATE_DISABLED = 240 } Xcp_State_t;
 // The values are the sizes in bytes.
@@ -51,11 +52,6 @@ typedef struct {
   uint8 EventChannelPriority_u8;
 } Xcp_EventChannel_Cfg_t;
 
-#define XCP_NUM_TL 3u
-#define XCP_NUM_PL 1u
-#define XCP_NUM_DAQRAM_SECTIONS 1u
-#define XCP_NUM_EVENT_CHANNELS 3u
-
 typedef struct {
   Xcp_PL_TL_Cfg_t TlCfg[XCP_NUM_TL];
   Xcp_DaqRamSection_Cfg_t DaqRamCfg[XCP_NUM_DAQRAM_SECTIONS];
@@ -90,8 +86,6 @@ typedef struct {
   PduLengthType Xcp_PduLength;
   Xcp_EthProtocolType_t ProtocolType;
 } Xcp_TransportLayerConfigEthChannel_t;
-
-#define XCP_ETH_NUM_CHANNELS 2u
 
 typedef struct {
   Xcp_TransportLayerConfigEthChannel_t TransportLayerEthConfig[XCP_ETH_NUM_CHANNELS];

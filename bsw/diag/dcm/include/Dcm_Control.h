@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Dcm.h"
+#include "Dcm_Cfg.h"
 
 // ---- I/O control by identifier ----------------------------------------------------
 
@@ -54,9 +55,6 @@ typedef struct {
   Dcm_Dsp_IocbiDidStatus_ten IocbiStatus_en;
 } Dcm_Dsp_IocbiStatusType_tst;
 
-#define DCM_NUM_IOCBI_ROWS 8u
-#define DCM_NUM_IOCBI_DIDS 5u
-
 // ---- Routine control -----------------------------------------------------------------
 
 #define DCM_RC_BLOCK 7u  // signal kind: a variable-length byte block
@@ -96,7 +94,6 @@ typedef struct {
   boolean dataReqRslt_b;
 } Dcm_DspRoutineType_tst;
 typedef enum { DCM_ROUTINE_IDLE = 0, DCM_ROUTINE_STOP = 1, DCM_ROUTINE_STARTED = 2, DCM_ROUTINE_STOP_PENDING = 3 } Dcm_DspRoutineStatusType_ten;
-#define DCM_NUM_ROUTINES 6u
 
 // ---- Communication control ----------------------------------------------------------
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Dcm.h"
+#include "Dcm_Cfg.h"
 
 #define DCM_DDDI_DEFINE_BY_ID 1u
 #define DCM_DDDI_DEFINE_BY_MEMORY 2u
-#define DCM_NUM_DDDI 5u
 
 // One piece of a dynamic DID: a byte range of another DID, or a memory area.
 typedef struct {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Dcm.h"
+#include "Dcm_Cfg.h"
 
 // Access kinds of a data element.
 #define DCM_USE_BLOCK_ID 0u
@@ -182,14 +183,8 @@ typedef struct {
   uint16 size_u16;
 } Dcm_DidNvmCopy_tst;
 
-#define DCM_NUM_DIDS 35u
-#define DCM_NUM_DID_DATA 46u
-#define DCM_NUM_DID_CONTROL 38u
-#define DCM_NUM_DID_NVM_COPIES 3u
 #define DCM_VIN_DID 0xF190u
 #define DCM_VIN_LENGTH 17u
-// Largest sender-receiver element read or written as 32-bit values, in bits.
-#define DCM_MAX_SR_ARRAY_BITS 256u
 
 extern "C" {
 extern const Dcm_DIDConfig_tst Dcm_DIDConfig[DCM_NUM_DIDS];

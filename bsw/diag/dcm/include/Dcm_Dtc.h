@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Dcm.h"
+#include "Dcm_Cfg.h"
 
 typedef struct {
   uint32 BitMask_u32;    // bit 31 the first PID after the range start, bit 0 the next range
@@ -34,10 +35,6 @@ typedef struct {
   uint8 dataEndianness_u8;
   uint8 SupportInfoBit_u8;
 } Dcm_Dsp_Mode1DataSourcePid_Type;
-
-#define DCM_OBD_NUM_PID_RANGES 8u
-#define DCM_OBD_NUM_PIDS 1u
-#define DCM_OBD_NUM_PID_SOURCES 1u
 
 extern "C" {
 extern const Dcm_Dsp_Mode1BitMask_Type Dcm_Dsp_Mode1Bitmask_acs[DCM_OBD_NUM_PID_RANGES];

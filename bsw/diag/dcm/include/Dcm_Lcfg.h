@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Dcm.h"
+#include "Dcm_Cfg.h"
 
 typedef Std_ReturnType (*Dcm_ServiceHandler_fp)(Dcm_SrvOpStatusType OpStatus, Dcm_MsgContextType* pMsgContext,
                                                  Dcm_NegativeResponseCodeType* dataNegRespCode_u8);
@@ -142,20 +143,6 @@ typedef struct {
   Dcm_ComMCheckMode_fp checkmode_fp;
   NetworkHandleType AllComMChannelId;
 } Dcm_Dsld_AllChannelsInfoType;
-
-#define DCM_NUM_RX_PDUS 8u
-#define DCM_NUM_TX_PDUS 6u
-#define DCM_NUM_CONNECTIONS 7u
-#define DCM_NUM_PROTOCOLS 4u
-#define DCM_NUM_SERVICE_TABLES 3u
-#define DCM_NUM_SESSIONS 6u
-#define DCM_NUM_SECURITY_LEVELS 5u
-#define DCM_NUM_SECURITY_ROWS 4u
-#define DCM_NUM_RESET_KINDS 3u
-#define DCM_NUM_CHANNELS 3u
-#define DCM_DIAG_BUFFER_SIZE 4097u
-// Rx PDU ids above this one are functionally addressed.
-#define DCM_LAST_PHYSICAL_RX_PDU 4u
 
 extern "C" {
 extern const Dcm_Dsld_confType Dcm_Dsld_Conf_cs;

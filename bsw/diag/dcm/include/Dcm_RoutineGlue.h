@@ -5,14 +5,7 @@
 #pragma once
 
 #include "Dcm.h"
-
-#define DCM_RC_SIGIN_U8 6u
-#define DCM_RC_SIGIN_S8 2u
-#define DCM_RC_SIGIN_U16 2u
-#define DCM_RC_SIGOUT_U8 8u
-#define DCM_RC_SIGOUT_S16 2u
-#define DCM_RC_SIGOUT_U32 2u
-#define DCM_RC_BLOCK_SIZE 10u
+#include "Dcm_Cfg.h"
 
 // Signal kinds of the routine signals.
 #define DCM_RC_BOOLEAN 0u

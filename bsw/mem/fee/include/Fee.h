@@ -1,6 +1,7 @@
 // The flash EEPROM emulation: the services that other modules call.
 #pragma once
 
+#include "Fee_Cfg.h"
 #include "MemIf_Types.h"
 #include "Std_Types.h"
 
@@ -37,9 +38,6 @@ typedef struct {
   void (*JobEndNotification_pfn)(void);
   void (*JobErrorNotification_pfn)(void);
 } Fee_BlockPropertiesType_tst;
-
-#define FEE_NUM_FLASH_BANKS 8u
-#define FEE_NUM_BLOCKS 51u
 
 extern "C" {
 extern const Fee_FlashProp_tst Fee_FlashProp_st[FEE_NUM_FLASH_BANKS];

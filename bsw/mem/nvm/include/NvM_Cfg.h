@@ -3,11 +3,7 @@
 #pragma once
 
 #include "NvM.h"
-
-#define NVM_CFG_NUM_BLOCKS 53u
-#define NVM_CFG_FIRST_USER_BLOCK 2u
-#define NVM_CFG_NUM_PERS_IDS 51u
-#define NVM_CFG_RAM_MIRROR_SIZE 188u
+#include "NvM_Cfg_Sizes.h"
 
 typedef uint8 NvM_BlockManagementType;
 #define NVM_BLOCK_NATIVE 0u

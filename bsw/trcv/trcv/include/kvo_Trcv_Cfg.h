@@ -2,15 +2,7 @@
 #pragma once
 
 #include "kvo_Trcv.h"
-
-#define KVO_TRCV_NUM_TRCV 3u
-#define KVO_TRCV_NUM_DIO 9u
-#define KVO_TRCV_NUM_CHAIN 24u
-#define KVO_TRCV_NUM_CHAINPOS 13u
-#define KVO_TRCV_NUM_GETMODE 12u
-#define KVO_TRCV_NUM_MODEPINS 6u
-#define KVO_TRCV_NUM_ERRORBITPOS 30u
-#define KVO_TRCV_NUM_ERRORBITSTRUCT 1u
+#include "kvo_Trcv_Cfg_Sizes.h"
 
 struct kvo_Trcv_FuncPos_tst {
   uint8 StartPos;
