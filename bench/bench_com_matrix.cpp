@@ -22,9 +22,9 @@
 // the OS-interrupt pair) so that a benchmark chooses between a nesting
 // counter and the real kernel's functions, which set the interrupt level in
 // the virtual-machine library loaded beside the program, as in the process.
-// The other modules named by the routing and callback tables are their stubs;
-// entries of modules that no frame here reaches are left unresolved, as in
-// the matrix consistency test.
+// The other modules named by the routing and callback tables are their
+// recording doubles (tests/support); entries of modules that no frame here
+// reaches are left unresolved, as in the matrix consistency test.
 //
 // "bench_com_matrix --lock-loop N" sends the pending signal N times with the
 // kernel's lock and nothing else, for counting system calls under strace.

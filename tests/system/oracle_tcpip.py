@@ -7,7 +7,8 @@ local address 3, 160.48.199.30/16) and 2 (VLAN 73, local address 1,
 peer namespace, scapy sends what Linux does not (tagged frames, broken
 headers), and tshark decodes every frame on the peer end with checksum
 validation on. While a peer tool runs, the test advances the ECU's clock in
-10 ms steps; gdb watches the socket adaptor's stand-in and the ARP sender.
+10 ms steps; gdb watches the socket adaptor's address indication and the ARP
+sender.
 """
 
 import struct

@@ -5,7 +5,7 @@ The peer end carries 160.48.199.100/16; at start-up networks 1 (untagged,
 local address 3, 160.48.199.30/16) and 2 (VLAN 73, local address 1 and the
 group 239.192.255.251, local address 2) come up. The ECU's sockets are opened
 through the socket interface on the application thread (gdb calls); gdb
-watches the socket adaptor's stand-in, which receives what the sockets
+watches the socket adaptor's receive entry, which gets what the sockets
 deliver. Python sockets and scapy are the peers, tshark decodes every frame
 on the peer end with checksum validation on. The peer end's transmit
 checksum offload is off, so its datagrams leave with finished checksums.

@@ -2,11 +2,10 @@
 through the CAN interface and the PDU router into Com, which unpacks the
 signals into its buffers and notifies the layer above.
 
-Frames are injected into "CanController_0" ("ReceiveCanFrame"). The CAN state
-manager does not start the controllers yet and nothing starts Com's I-PDU
-groups, so the test attaches gdb and calls the interface's controller and
-PDU-mode services and Com's group control on the application thread; gdb also
-watches Com's entry and the notifications with dynamic printf points. The
+Frames are injected into "CanController_0" ("ReceiveCanFrame"). The test
+brings the controllers and Com's I-PDU groups up itself: it attaches gdb and
+calls the interface's controller and PDU-mode services and Com's group
+control on the application thread; gdb also watches Com's entry and the notifications with dynamic printf points. The
 signal buffers are read from the process's memory at their link addresses
 (the executable is position dependent). Time is directed: the tasks that run
 the drivers' and Com's main functions run only when the test ticks.

@@ -3,11 +3,9 @@ server, without a mapping file: the controller runs on hardware id 0 of the
 virtual bus, where every broadcast it sends comes back to it.
 
 A tool drives the controller device "EthCtrlConfig_0" and watches the events
-pushed to its event receiver. The Ethernet interface above the driver is a
-stand-in that nobody calls the driver from yet, so the test calls the
-driver's receive service itself on the application thread (through gdb,
-attached to the process) and watches what the driver hands up at the
-interface's receive indication.
+pushed to its event receiver. The test calls the driver's receive service
+itself on the application thread (through gdb, attached to the process) and
+watches what the driver hands up at the interface's receive indication.
 """
 
 import struct

@@ -1,8 +1,8 @@
 """J1939 diagnostics in the running process on the directed clock. No module
-of this configuration puts the J1939 channel online or delivers requests
-(the request manager is a stand-in), so gdb calls the manager's own entries
-on the application thread: J1939Dcm_SetState, J1939Dcm_RequestIndication
-for DM3 and J1939Dcm_RxIndication for DM13. Dynamic printf points show what
+of this configuration puts the J1939 channel online, and the test hands
+requests and messages to the diagnostics directly: gdb calls their own
+entries on the application thread: J1939Dcm_SetState,
+J1939Dcm_RequestIndication for DM3 and J1939Dcm_RxIndication for DM13. Dynamic printf points show what
 leaves: the request manager's acknowledgements (J1939Rm_SendAck), the
 broadcast status reported to the mode manager and the development errors.
 

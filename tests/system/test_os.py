@@ -7,7 +7,7 @@ table, whose tasks run before the idle loop goes on.
 
 The tasks' activity counters are read from the process's memory (the
 executable is not position-independent, so its symbol table gives their
-addresses): no tool access to variables exists in the ECU yet.
+addresses), without the ECU's own tool access.
 """
 
 import struct

@@ -28,7 +28,7 @@ from vecu import ProcessMemory, start_vecu, symbols  # noqa: E402
 
 REQ, RES = 0x333, 0x777
 COUNTER = "kvo_OsCounters_Cnt_10ms_u32"
-TARGET = "Rte_Rx_000008_EthData"  # a 20-byte receive port that nothing on Ethernet fills yet
+TARGET = "Rte_Rx_000008_EthData"  # a 20-byte receive port; no Ethernet frame reaches it in these tests
 
 
 class XcpOnCan(unittest.TestCase):

@@ -199,10 +199,6 @@
   X(kvo_SBTLwiRte_TestEngine, CPT_kvo_SBTLwiRte_TestEngine)             \
   X(kvo_SBTLwiRte_CmdTrigger, CPT_kvo_SBTLwiRte_CmdTrigger)
 
-// Marks the arguments of a table row as used, where a stand-in ignores them.
-template <typename... T>
-inline void Rte_CsUnused(const T&...) {}
-
 typedef struct {
   uint8 Rte_Dummy;
 } Rte_CDS_Dummy;

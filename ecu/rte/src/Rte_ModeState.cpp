@@ -1,6 +1,7 @@
 // The mode bytes of the queued mode ports and the queueing of the initial
-// modes. Shared by the RTE and its stand-in, so that tests of the task bodies
-// can link the mode state without the life-cycle services.
+// modes. Shared by the RTE and its recording double (tests/support), so that
+// tests of the task bodies can link the mode state without the life-cycle
+// services.
 #include "BswM.h"
 #include "Os.h"
 #include "Rte_Mode.h"

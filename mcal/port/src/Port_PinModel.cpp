@@ -94,7 +94,7 @@ Port_PinFunction* Port_CreatePinFunction(Port_PinModeType mode, Port_Pin* pin, P
     case PORT_PIN_MODE_PWM:
       return new VirtualPwmPin(pin, hwPinId, name);
     case PORT_PIN_MODE_DIO:
-    // Modes whose drivers have no function family of their own yet read and
+    // Modes whose drivers have no function family of their own read and
     // drive the pin as a digital one.
     case PORT_PIN_MODE_CAN:
     case PORT_PIN_MODE_DIO_GPT:

@@ -1,5 +1,5 @@
 // Com's reception deadline notifications of the adaptation layer's PDUs,
-// against the layer's recording stand-in: each calls the PDU's timeout
+// against the layer's recording double: each calls the PDU's timeout
 // callback first and then those of its signal groups that have no update bit
 // (and so no deadline of their own).
 #include <gtest/gtest.h>

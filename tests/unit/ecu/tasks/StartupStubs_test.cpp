@@ -1,7 +1,8 @@
-// The stubs on the road to a running OS: the ECU state manager starts the OS
-// and stays in its idle loop, start-up phase two runs once and only after the
-// first phase, the RTE queues its initial modes and starts the schedule table,
-// and the timer stimulation advances the RTE tick counter on every tick.
+// The recording doubles that bring the OS up in tests of the task bodies: the
+// ECU state manager's starts the OS and stays in its idle loop, start-up
+// phase two runs once and only after the first phase, the RTE's queues its
+// initial modes and starts the schedule table, and the timer stimulation
+// advances the RTE tick counter on every tick.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_F(StartupStubs, RteStartQueuesTheInitialModesAndStartsTheTableOneTickAhead)
   EXPECT_EQ(Rte_Start(), RTE_E_LIMIT);
 }
 
-// The mode manager's switch ports of the RTE stand-in queue one switch for
+// The mode manager's switch ports of the RTE's double queue one switch for
 // the mode-switch task, also from a port still in transition; while one is
 // pending a further request is refused and changes nothing. The
 // communication users' switches store nothing and answer OK.

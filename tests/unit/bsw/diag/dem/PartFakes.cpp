@@ -1,5 +1,5 @@
 // Recording fakes of the hand-overs the event buffer, the DTC setting and the
-// DTC state manager still make to parts of the module not built here.
+// DTC state manager make to parts of the module that this binary leaves out.
 #include "PartFakes.h"
 
 #include <cstring>

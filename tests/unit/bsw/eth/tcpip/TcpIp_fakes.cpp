@@ -202,7 +202,7 @@ BufReq_ReturnType SoAd_CopyTxData(TcpIp_SocketIdType SocketId, uint8* BufPtr, ui
 }
 }
 
-// The stand-in parts, recorded (UDP's in TcpIp_udp_fakes.cpp).
+// The parts left out, recorded (UDP's in TcpIp_udp_fakes.cpp).
 void kvo_EthTcp_Init(const kvo_EthTcp_Config_to*) {}
 void kvo_EthTcp_MainFunction(void) {}
 Std_ReturnType kvo_EthTcp_GetSocket(TcpIp_DomainType, TcpIp_SocketIdType* id) {

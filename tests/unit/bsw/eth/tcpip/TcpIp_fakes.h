@@ -1,6 +1,6 @@
 // Recording fakes of the TCP/IP stack's neighbours (Ethernet interface,
-// state manager, socket adaptor, Det, Dem) and of its parts that are still
-// stand-ins (UDP, TCP, link-local, DHCP), with frame builders for the tests.
+// state manager, socket adaptor, Det, Dem) and of its parts that these tests
+// leave out (UDP, TCP, link-local, DHCP), with frame builders for the tests.
 #pragma once
 
 #include <cstdint>
