@@ -7,6 +7,7 @@
 #include "Os.h"
 #include "Rte_BswM.h"
 #include "Rte_Cbk.h"
+#include "Rte_ClientServer.h"
 #include "Rte_DoIP.h"
 #include "Rte_ComM.h"
 #include "Rte_Internal.h"
@@ -145,3 +146,10 @@ VECU_STUB_ANSWER(Std_ReturnType,
 VECU_STUB_ANSWER(Std_ReturnType,
                  Rte_Call_DoIP_CBDoIPRoutingActivation_ZURURoutingActivation_RoutingActivationConfirmation,
                  E_NOT_OK, boolean*, const uint8*, uint8*)
+
+// The CAN test client's checksum callouts of Com's transmit I-PDUs: no
+// client is connected, so they let Com send the PDU as it is.
+#define RTE_SPY_CHECKSUM_CALLOUT(port, runnable) \
+  VECU_STUB_ANSWER(boolean, Rte_Call_kvo_SBTLwiRte_Can_Client_RP_##port##_Callout, TRUE, PduIdType, const uint8*)
+RTE_CS_CAN_CHECKSUM(RTE_SPY_CHECKSUM_CALLOUT)
+#undef RTE_SPY_CHECKSUM_CALLOUT
