@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "vecu_ByteOrder.h"
+
 namespace wobovm {
 
 namespace {
@@ -77,25 +79,16 @@ constexpr int kConnectWaitMs = 2000;
 // has been quiet this long.
 constexpr int64_t kIdleTakeoverMs = 1000;
 
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // The 16-byte header of an ECU message.
 void putEcuHeader(uint8_t* o, uint16_t type, woboDevID dev, uint16_t id, woboErrType err, std::size_t len,
                   woboTimestamp time) {
-  put16(o, type);
-  put16(o + 2, kEcuMagic);
-  put16(o + 4, dev);
-  put16(o + 6, id);
-  put16(o + 8, err);
-  put16(o + 10, static_cast<uint16_t>(len));
-  put32(o + 12, time);
+  vecu::WriteLe16(o, type);
+  vecu::WriteLe16(o + 2, kEcuMagic);
+  vecu::WriteLe16(o + 4, dev);
+  vecu::WriteLe16(o + 6, id);
+  vecu::WriteLe16(o + 8, err);
+  vecu::WriteLe16(o + 10, static_cast<uint16_t>(len));
+  vecu::WriteLe32(o + 12, time);
 }
 
 void closeFd(int& fd) {
@@ -382,7 +375,7 @@ struct ToolServer::Impl {
       const uint8_t* m = c->rx.data() + off;
       const std::size_t avail = c->have - off;
       if (avail < 4) break;
-      const uint16_t magic = get16(m + 2);
+      const uint16_t magic = vecu::ReadLe16(m + 2);
       std::size_t header;
       if (magic == kEcuMagic) {
         header = kEcuHeader;
@@ -393,7 +386,7 @@ struct ToolServer::Impl {
         return;
       }
       if (avail < header) break;
-      const std::size_t len = get16(m + (header == kEcuHeader ? 10 : 6));
+      const std::size_t len = vecu::ReadLe16(m + (header == kEcuHeader ? 10 : 6));
       if (len > kMaxData) {
         dropClient(fd);
         return;
@@ -417,34 +410,34 @@ struct ToolServer::Impl {
   }
 
   bool handleServerMessage(int fd, const uint8_t* m, std::size_t len) {
-    const uint16_t type = get16(m);
+    const uint16_t type = vecu::ReadLe16(m);
     uint8_t* o = tx.data();
-    put16(o, type);
-    put16(o + 2, kServerMagic);
+    vecu::WriteLe16(o, type);
+    vecu::WriteLe16(o + 2, kServerMagic);
     std::size_t outLen = 0;
     if (type == kMsgEcho) {
-      put16(o + 4, 0);
+      vecu::WriteLe16(o + 4, 0);
       outLen = len;
       std::memcpy(o + kServerHeader, m + kServerHeader, len);
     } else if (type == kMsgListLoaded) {
       // This server hosts exactly one ECU: the process it runs in.
-      put16(o + 4, 0);
+      vecu::WriteLe16(o + 4, 0);
       outLen = std::strlen(kEcuAlias);
       std::memcpy(o + kServerHeader, kEcuAlias, outLen);
     } else if (type == kMsgAttach) {
       const std::string_view alias(reinterpret_cast<const char*>(m + kServerHeader), len);
       if (alias == kEcuAlias) {
-        put16(o + 4, 0);
+        vecu::WriteLe16(o + 4, 0);
         const std::string text = std::to_string(boundPort.load());
         outLen = text.size();
         std::memcpy(o + kServerHeader, text.data(), outLen);
       } else {
-        put16(o + 4, kErrNotLoaded);
+        vecu::WriteLe16(o + 4, kErrNotLoaded);
       }
     } else {
-      put16(o + 4, 1);
+      vecu::WriteLe16(o + 4, 1);
     }
-    put16(o + 6, static_cast<uint16_t>(outLen));
+    vecu::WriteLe16(o + 6, static_cast<uint16_t>(outLen));
     return writeAll(fd, o, kServerHeader + outLen);
   }
 
@@ -457,9 +450,9 @@ struct ToolServer::Impl {
   }
 
   bool handleEcuMessage(int fd, in_addr peer, const uint8_t* m, std::size_t len) {
-    const uint16_t type = get16(m);
-    const woboDevID dev = get16(m + 4);
-    const uint16_t id = get16(m + 6);
+    const uint16_t type = vecu::ReadLe16(m);
+    const woboDevID dev = vecu::ReadLe16(m + 4);
+    const uint16_t id = vecu::ReadLe16(m + 6);
     const uint8_t* data = m + kEcuHeader;
     if (type == kMsgAction) {
       woboErrType err = action(peer, dev, id, data, len);
@@ -605,9 +598,9 @@ struct ToolServer::Impl {
       case kMetaSubscribe:
       case kMetaUnsubscribe: {
         if (len != 6) return WOBO_E_MALFORMED;
-        const uint16_t port = get16(data);
-        const woboDevID dev = get16(data + 2);
-        const woboEventID event = get16(data + 4);
+        const uint16_t port = vecu::ReadLe16(data);
+        const woboDevID dev = vecu::ReadLe16(data + 2);
+        const woboEventID event = vecu::ReadLe16(data + 4);
         if (port == 0) return WOBO_E_MALFORMED;
         return id == kMetaSubscribe ? subscribe(peer, port, dev, event)
                                     : unsubscribe(peer, port, dev, event);

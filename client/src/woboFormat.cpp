@@ -8,22 +8,14 @@
 #include <limits>
 #include <string>
 
+#include "vecu_ByteOrder.h"
+
 namespace {
 
 constexpr std::size_t kMaxUserBlob = 65535 - WOBO_BLOB_HEADER;  // 65527
 constexpr std::size_t kMaxEmbeddedText = 65535;
 
 [[noreturn]] void fail(const char* message) { throw woboFormatException(message); }
-
-void putLE(woboByte* dest, uint64_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) dest[i] = static_cast<woboByte>(value >> (8 * i));
-}
-
-uint64_t getLE(const woboByte* src, std::size_t bytes) {
-  uint64_t v = 0;
-  for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(src[i]) << (8 * i);
-  return v;
-}
 
 // Bytes an integer of `valSize` bits occupies, bounded by the store size and
 // by the 8 bytes of the value itself.
@@ -37,7 +29,7 @@ uint64_t readBits(const woboByte* src, std::size_t srcLen, uint16_t valSize, uns
   bits = static_cast<unsigned>(std::min<std::size_t>(valSize, 8 * std::min<std::size_t>(srcLen, 8)));
   if (bits == 0) return 0;
   const std::size_t bytes = std::min<std::size_t>((bits + 7) / 8, 8);
-  uint64_t v = getLE(src, bytes);
+  uint64_t v = vecu::ReadLe(src, bytes);
   if (bits < 64) v &= (uint64_t{1} << bits) - 1;
   return v;
 }
@@ -61,7 +53,7 @@ int64_t toInteger(double d) {
 bool woboIsBlobText(const char* text, std::size_t length, std::size_t& dataLen) {
   if (text == nullptr || length < WOBO_BLOB_HEADER) return false;
   if (std::memcmp(text, "Blob\0\0", 6) != 0) return false;
-  const std::size_t n = getLE(reinterpret_cast<const woboByte*>(text) + 6, 2);
+  const std::size_t n = vecu::ReadLe16(reinterpret_cast<const woboByte*>(text) + 6);
   if (n > length - WOBO_BLOB_HEADER) return false;
   dataLen = n;
   return true;
@@ -161,7 +153,7 @@ uint64_t woboUnsignedConstraint::Parse(const char* text, std::size_t length, con
 const char* woboUnsignedConstraint::StringToData(woboByte* dest, const char* text, std::size_t length) {
   const char* next = nullptr;
   const uint64_t v = Parse(text, length, next);
-  putLE(dest, v, integerBytes(m_ValSize, m_StoreSize));
+  vecu::WriteLe(dest, v, integerBytes(m_ValSize, m_StoreSize));
   return next;
 }
 
@@ -181,7 +173,7 @@ const char* woboUnsignedConstraint::GetEmbeddedValueAsString(std::size_t& length
   length = 0;
   if (!m_HasEmbeddedValue) return nullptr;
   woboByte bytes[8];
-  putLE(bytes, m_EmbeddedValue, 8);
+  vecu::WriteLe64(bytes, m_EmbeddedValue);
   char text[80];
   std::size_t n = sizeof(text);
   DataToString(text, n, sizeof(bytes), bytes);
@@ -271,7 +263,7 @@ int64_t woboSignedConstraint::Parse(const char* text, std::size_t length, const 
 const char* woboSignedConstraint::StringToData(woboByte* dest, const char* text, std::size_t length) {
   const char* next = nullptr;
   const int64_t v = Parse(text, length, next);
-  putLE(dest, static_cast<uint64_t>(v), integerBytes(m_ValSize, m_StoreSize));
+  vecu::WriteLe(dest, static_cast<uint64_t>(v), integerBytes(m_ValSize, m_StoreSize));
   return next;
 }
 
@@ -292,7 +284,7 @@ const char* woboSignedConstraint::GetEmbeddedValueAsString(std::size_t& length) 
   length = 0;
   if (!m_HasEmbeddedValue) return nullptr;
   woboByte bytes[8];
-  putLE(bytes, static_cast<uint64_t>(m_EmbeddedValue), 8);
+  vecu::WriteLe64(bytes, static_cast<uint64_t>(m_EmbeddedValue));
   char text[32];
   std::size_t n = sizeof(text);
   DataToString(text, n, sizeof(bytes), bytes);
@@ -375,7 +367,7 @@ const char* woboFloatConstraint::StringToData(woboByte* dest, const char* text, 
     const float f = static_cast<float>(d);
     std::memcpy(dest, &f, std::min<std::size_t>(sizeof(f), m_StoreSize));
   } else {
-    putLE(dest, static_cast<uint64_t>(toInteger(d)), integerBytes(m_ValSize, m_StoreSize));
+    vecu::WriteLe(dest, static_cast<uint64_t>(toInteger(d)), integerBytes(m_ValSize, m_StoreSize));
   }
   return next;
 }
@@ -393,7 +385,7 @@ std::size_t woboFloatConstraint::DataToString(char* dest, std::size_t& destLen, 
     std::memcpy(&f, raw, sizeof(f));
     d = f;
   } else if (m_ValSize == 16) {
-    d = static_cast<int16_t>(getLE(raw, 2));
+    d = static_cast<int16_t>(vecu::ReadLe16(raw));
   } else {
     d = raw[0];
   }
@@ -592,7 +584,7 @@ std::size_t woboBlobConstraint::DataToString(char* dest, std::size_t& destLen, s
   }
   if (n > 0xFFFF) fail("destLen too big");
   char header[WOBO_BLOB_HEADER] = {'B', 'l', 'o', 'b', 0, 0, 0, 0};
-  putLE(reinterpret_cast<woboByte*>(header) + 6, n, 2);
+  vecu::WriteLe(reinterpret_cast<woboByte*>(header) + 6, n, 2);
   std::size_t used = 0;
   Emit(dest, destLen, used, header, sizeof(header));
   Emit(dest, destLen, used, reinterpret_cast<const char*>(src), n);
@@ -602,7 +594,7 @@ std::size_t woboBlobConstraint::DataToString(char* dest, std::size_t& destLen, s
 
 void woboBlobConstraint::StoreData(const woboByte* data, std::size_t length) {
   char header[WOBO_BLOB_HEADER] = {'B', 'l', 'o', 'b', 0, 0, 0, 0};
-  putLE(reinterpret_cast<woboByte*>(header) + 6, length, 2);
+  vecu::WriteLe(reinterpret_cast<woboByte*>(header) + 6, length, 2);
   m_EmbeddedValue.Value(header, sizeof(header));
   m_EmbeddedValue.Append(reinterpret_cast<const char*>(data), length);
   m_EmbeddedLen = length;
@@ -620,7 +612,7 @@ const char* woboBlobConstraint::GetEmbeddedValueAsString(std::size_t& length) {
 bool woboBlobConstraint::SetEmbeddedValue(const char* text, std::size_t length) {
   if (text == nullptr) length = 0;
   if (length >= WOBO_BLOB_HEADER && std::memcmp(text, "Blob\0\0", 6) == 0) {
-    const std::size_t n = getLE(reinterpret_cast<const woboByte*>(text) + 6, 2);
+    const std::size_t n = vecu::ReadLe16(reinterpret_cast<const woboByte*>(text) + 6);
     if (n != length - WOBO_BLOB_HEADER || (m_HasValSize && n > m_ValSize)) return false;
     StoreData(reinterpret_cast<const woboByte*>(text) + WOBO_BLOB_HEADER, n);
     return true;
@@ -747,7 +739,7 @@ uint32_t woboEnumConstraint::Parse(const char* text, std::size_t length, const c
 const char* woboEnumConstraint::StringToData(woboByte* dest, const char* text, std::size_t length) {
   const char* next = nullptr;
   const uint32_t index = Parse(text, length, next);
-  putLE(dest, index, integerBytes(m_ValSize, m_StoreSize));
+  vecu::WriteLe(dest, index, integerBytes(m_ValSize, m_StoreSize));
   return next;
 }
 

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <thread>
 
+#include "vecu_ByteOrder.h"
+
 static_assert(offsetof(RTVECUMsg, MsgData) == sizeof(RTVECUMsgHeader), "ECU message layout");
 static_assert(offsetof(RTVECUSMsg, MsgData) == sizeof(RTVECUSMsgHeader), "server message layout");
 
@@ -35,10 +37,6 @@ void pause100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100));
 int pollMs(int timeout) {
   if (timeout <= 0) return 0;
   return timeout > INT_MAX / 1000 ? INT_MAX : timeout * 1000;
-}
-
-uint16_t get16(const char* p) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
 }
 
 bool sameAddress(const sockaddr_in& a, const sockaddr_in& b) { return a.sin_addr.s_addr == b.sin_addr.s_addr; }
@@ -301,6 +299,7 @@ void woboIPBase::Drain(int socket, int timeout) {
 
 bool woboIPBase::Receive(int socket, int timeout, char* buffer, std::size_t headerSize, std::size_t lengthOffset,
                          uint16_t magic) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(buffer);
   if (m_RxBufPtr != buffer) {
     ResetReceive();
     m_RxBufPtr = buffer;
@@ -312,15 +311,15 @@ bool woboIPBase::Receive(int socket, int timeout, char* buffer, std::size_t head
       if (n <= 0) return false;
       m_CurRxDatalen += static_cast<std::size_t>(n);
     }
-    const uint16_t length = get16(buffer + lengthOffset);
-    if (get16(buffer + kMagicOffset) != magic || length > RTVECU_MAX_DATA) {
+    const uint16_t length = vecu::ReadLe16(bytes + lengthOffset);
+    if (vecu::ReadLe16(bytes + kMagicOffset) != magic || length > RTVECU_MAX_DATA) {
       Drain(socket, timeout);
       ResetReceive();
       return false;
     }
     m_InRxHeader = false;
   }
-  const std::size_t total = headerSize + get16(buffer + lengthOffset);
+  const std::size_t total = headerSize + vecu::ReadLe16(bytes + lengthOffset);
   while (m_CurRxDatalen < total) {
     if (!WaitForRead(socket, timeout)) return false;
     const int n = DoRead(socket, buffer + m_CurRxDatalen, total - m_CurRxDatalen);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "vecu_ByteOrder.h"
 #include "woboVM_Types.h"
 
 namespace toolaccess {
@@ -15,7 +16,7 @@ struct Payload {
   std::size_t len = 0;
 
   // Little-endian 16-bit field at the start, 0 when the payload is shorter.
-  uint16_t Count() const { return len >= 2 ? static_cast<uint16_t>(data[0] | (data[1] << 8)) : 0; }
+  uint16_t Count() const { return len >= 2 ? vecu::ReadLe16(data) : 0; }
 
   // The text from byte `from` up to the payload's last byte, which is the
   // terminator and never read as text; a NUL before it ends the text.
