@@ -11,6 +11,7 @@
 #include "EthIf_Cfg.h"
 #include "EthSM.h"
 #include "EthTrcv.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
@@ -103,8 +104,6 @@ uint8 FindCtrl(uint8 drvCtrl, uint16 vlanId) {
   }
   return n;
 }
-
-uint16 Be16(const uint8* p) { return static_cast<uint16>((p[0] << 8) | p[1]); }
 
 bool LinkUp(EthIf_TrcvStateType s) {
   return s == ETHIF_TRCV_STATE_WAIT_TRCV_LINK || s == ETHIF_TRCV_STATE_ACTIVE_NOTIFIED;
@@ -389,8 +388,8 @@ void EthIf_RxIndication(uint8 CtrlIdx, Eth_FrameType FrameType, boolean IsBroadc
   if (FrameType == kTpidVlan) {
     // A tagged frame too short to hold its tag has no payload to give.
     if (LenByte < kTagLength) return;
-    vlanId = static_cast<uint16>(Be16(DataPtr) & 0x0FFFu);
-    type = Be16(DataPtr + 2);
+    vlanId = static_cast<uint16>(vecu::ReadBe16(DataPtr) & 0x0FFFu);
+    type = vecu::ReadBe16(DataPtr + 2);
     payload = DataPtr + kTagLength;
     length = static_cast<uint16>(LenByte - kTagLength);
     headerLength = kHeaderLength + kTagLength;
@@ -434,8 +433,7 @@ BufReq_ReturnType EthIf_ProvideTxBuffer(uint8 CtrlIdx, Eth_FrameType FrameType, 
       uint8* tag = *BufPtr;
       tag[0] = static_cast<uint8>((Priority << 5) | ((c.VlanId_cu16 >> 8) & 0x0Fu));
       tag[1] = static_cast<uint8>(c.VlanId_cu16 & 0xFFu);
-      tag[2] = static_cast<uint8>(FrameType >> 8);
-      tag[3] = static_cast<uint8>(FrameType & 0xFFu);
+      vecu::WriteBe16(tag + 2, FrameType);
       *BufPtr = tag + kTagLength;
       *LenBytePtr = static_cast<uint16>(*LenBytePtr - kTagLength);
     }
@@ -467,12 +465,12 @@ void EthIf_TxConfirmation(uint8 CtrlIdx, uint8 BufIdx, Eth_DataType* DataPtr, ui
   if (!Initialised(kSidTxConfirmation) || !PointerChecked(DataPtr, kSidTxConfirmation)) return;
   // The header (and tag) are read only as far as the frame reaches.
   if (LenByte < kHeaderLength) return;
-  Eth_FrameType type = Be16(DataPtr + 12);
+  Eth_FrameType type = vecu::ReadBe16(DataPtr + 12);
   uint16 vlanId = ETHIF_VLAN_UNTAGGED;
   if (type == kTpidVlan) {
     if (LenByte < kHeaderLength + kTagLength) return;
-    vlanId = static_cast<uint16>(Be16(DataPtr + 14) & 0x0FFFu);
-    type = Be16(DataPtr + 16);
+    vlanId = static_cast<uint16>(vecu::ReadBe16(DataPtr + 14) & 0x0FFFu);
+    type = vecu::ReadBe16(DataPtr + 16);
   }
   const uint8 ctrl = FindCtrl(CtrlIdx, vlanId);
   if (ctrl >= St().nrOfEthIfCtrl_cu8) {

@@ -7,6 +7,7 @@
 #include "Det.h"
 #include "EthIf.h"
 #include "TcpIp_Priv.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 constexpr uint8 kInstance = 171u;
@@ -130,19 +131,19 @@ Std_ReturnType Send(const kvo_EthArp_SubConfig_to& t, uint16 op, uint32 spa, con
   if (EthIf_ProvideTxBuffer(ctrl, kTypeArp, t.TcpIpCtrlFramePrio_cu8, &idx, &buf, &len) != BUFREQ_OK) {
     return E_NOT_OK;
   }
-  TcpIp_Put16(buf, 1u);
-  TcpIp_Put16(buf + 2, 0x0800u);
+  vecu::WriteBe16(buf, 1u);
+  vecu::WriteBe16(buf + 2, 0x0800u);
   buf[4] = 6u;
   buf[5] = 4u;
-  TcpIp_Put16(buf + 6, op);
+  vecu::WriteBe16(buf + 6, op);
   EthIf_GetPhysAddr(ctrl, buf + 8);
-  TcpIp_Put32(buf + 14, spa);
+  vecu::WriteBe32(buf + 14, spa);
   if (tha != nullptr) {
     memmove(buf + 18, tha, 6);
   } else {
     memset(buf + 18, 0, 6);
   }
-  TcpIp_Put32(buf + 24, tpa);
+  vecu::WriteBe32(buf + 24, tpa);
   uint8 dst[6];
   memcpy(dst, dstMac, sizeof dst);
   return EthIf_Transmit(ctrl, idx, kTypeArp, FALSE, kArpLen, dst);
@@ -308,16 +309,16 @@ Std_ReturnType kvo_EthArp_RxIndication(uint8 lCtrlIdx_u8, const uint8* lRxDataPt
     return E_NOT_OK;
   }
   const uint8* d = lRxDataPtr;
-  if (TcpIp_Get16(d) != 1u || TcpIp_Get16(d + 2) != 0x0800u || d[4] != 6u || d[5] != 4u) return E_NOT_OK;
+  if (vecu::ReadBe16(d) != 1u || vecu::ReadBe16(d + 2) != 0x0800u || d[4] != 6u || d[5] != 4u) return E_NOT_OK;
   // Our own frames come back on a bus that returns every broadcast to its
   // sender: they say nothing about other hosts.
   uint8 own[6];
   EthIf_GetPhysAddr(lCtrlIdx_u8, own);
   const uint8* sha = d + 8;
   if (memcmp(sha, own, sizeof own) == 0) return E_NOT_OK;
-  const uint16 op = TcpIp_Get16(d + 6);
-  const uint32 spa = TcpIp_Get32(d + 14);
-  const uint32 tpa = TcpIp_Get32(d + 24);
+  const uint16 op = vecu::ReadBe16(d + 6);
+  const uint32 spa = vecu::ReadBe32(d + 14);
+  const uint32 tpa = vecu::ReadBe32(d + 24);
   if (ConflictDetection(*t, spa, tpa, sha)) return E_OK;
   uint16 i = Find(*t, spa);
   const bool known = i < cfg->TableSizeMax_u16;
@@ -409,7 +410,7 @@ Std_ReturnType kvo_EthArp_ReadArpTable(uint8 EthIfCtrlIdx_u8, const uint8* ArpTa
     if (e.procEntryState_en != KVO_ETHARP_ENTRY_USED && e.procEntryState_en != KVO_ETHARP_RPLY_TO_BE_SENT) continue;
     uint8* r = out + static_cast<uint32>(n) * kRecordLen;
     memset(r, 0, kRecordLen);
-    TcpIp_Put32(r + 1, e.destIpAddr_u32);
+    vecu::WriteBe32(r + 1, e.destIpAddr_u32);
     memcpy(r + 17, e.destHwAddr_au8, 6);
     ++n;
   }

@@ -8,6 +8,7 @@
 
 #include "Det.h"
 #include "TcpIp_Priv.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 constexpr uint8 kInstance = 175u;
@@ -119,7 +120,7 @@ uint16 PutOpt(uint8* p, uint8 code, uint8 len, const uint8* data) {
 }
 uint16 PutAddrOpt(uint8* p, uint8 code, uint32 addr) {
   uint8 a[4];
-  TcpIp_Put32(a, addr);
+  vecu::WriteBe32(a, addr);
   return PutOpt(p, code, 4u, a);
 }
 
@@ -130,7 +131,7 @@ uint16 Build(const kvo_EthDHCPClient_Table_tst& c, uint8 type, uint8* m) {
   m[0] = kOpRequest;
   m[1] = 1u;
   m[2] = 6u;
-  TcpIp_Put32(m + 4, type == kInform ? c.clientXIdInform_u32 : c.clientXId_u32);
+  vecu::WriteBe32(m + 4, type == kInform ? c.clientXIdInform_u32 : c.clientXId_u32);
   uint16 flags = 0u;
   uint32 ciaddr = 0u;
   const uint8 st = c.procState_ten;
@@ -146,10 +147,10 @@ uint16 Build(const kvo_EthDHCPClient_Table_tst& c, uint8 type, uint8* m) {
     }
   }
   if (type == kRelease || type == kInform) ciaddr = c.clientIpAddress_u32;
-  TcpIp_Put16(m + 10, flags);
-  TcpIp_Put32(m + 12, ciaddr);
+  vecu::WriteBe16(m + 10, flags);
+  vecu::WriteBe32(m + 12, ciaddr);
   memcpy(m + 28, c.clientHwAddr_au8, 6);
-  TcpIp_Put32(m + 236, kMagicCookie);
+  vecu::WriteBe32(m + 236, kMagicCookie);
   uint8* p = m + kFixedLen;
   p += PutOpt(p, kOptMessageType, 1u, &type);
   const bool list = c.optionParamRqstListFlag_b != FALSE;
@@ -490,13 +491,13 @@ void ParseOptions(const uint8* d, uint16 len) {
     switch (code) {
       case kOptMask:
         if (l == 4u) {
-          rx.mask = TcpIp_Get32(v);
+          rx.mask = vecu::ReadBe32(v);
           rx.maskRx = TRUE;
         }
         break;
       case kOptRouter:
         if (l >= 4u) {
-          rx.router = TcpIp_Get32(v);
+          rx.router = vecu::ReadBe32(v);
           rx.routerRx = TRUE;
         }
         break;
@@ -508,7 +509,7 @@ void ParseOptions(const uint8* d, uint16 len) {
         break;
       case kOptLeaseTime:
         if (l == 4u) {
-          rx.leaseTime = TcpIp_Get32(v);
+          rx.leaseTime = vecu::ReadBe32(v);
           rx.leaseTimeRx = TRUE;
         }
         break;
@@ -520,19 +521,19 @@ void ParseOptions(const uint8* d, uint16 len) {
         break;
       case kOptServerId:
         if (l == 4u) {
-          rx.serverId = TcpIp_Get32(v);
+          rx.serverId = vecu::ReadBe32(v);
           rx.serverIdRx = TRUE;
         }
         break;
       case kOptRenewal:
         if (l == 4u) {
-          rx.renewal = TcpIp_Get32(v);
+          rx.renewal = vecu::ReadBe32(v);
           rx.renewalRx = TRUE;
         }
         break;
       case kOptRebinding:
         if (l == 4u) {
-          rx.rebinding = TcpIp_Get32(v);
+          rx.rebinding = vecu::ReadBe32(v);
           rx.rebindingRx = TRUE;
         }
         break;
@@ -596,8 +597,8 @@ void Answered(kvo_EthDHCPClient_Table_tst& c, kvo_EthDHCPServer_State_ten answer
 }
 
 void ClientRx(const uint8* d, uint16 len) {
-  if (len < kFixedLen || d[1] != 1u || d[2] != 6u || TcpIp_Get32(d + 236) != kMagicCookie) return;
-  const uint32 xid = TcpIp_Get32(d + 4);
+  if (len < kFixedLen || d[1] != 1u || d[2] != 6u || vecu::ReadBe32(d + 236) != kMagicCookie) return;
+  const uint32 xid = vecu::ReadBe32(d + 4);
   const kvo_EthDHCP_ClntSubConfig_tst* s = nullptr;
   for (uint8 i = 0u; i < cfg->ClntConfigured_u8 && s == nullptr; ++i) {
     const kvo_EthDHCPClient_Table_tst& c = *cfg->kvo_EthDHCP_ClientSubConfig_cst[i].ClntTable_s;
@@ -608,7 +609,7 @@ void ClientRx(const uint8* d, uint16 len) {
   if (c.procState_ten == KVO_ETHDHCP_CLNTOFF) return;
   ParseOptions(d, len);
   if (rx.messTypeRx == FALSE) return;
-  const uint32 yiaddr = TcpIp_Get32(d + 16);
+  const uint32 yiaddr = vecu::ReadBe32(d + 16);
   const uint8 st = c.procState_ten;
   const bool leased = rx.serverIdRx != FALSE && rx.leaseTimeRx != FALSE && UsableLease(yiaddr);
   switch (rx.messType) {
@@ -689,9 +690,7 @@ Std_ReturnType kvo_EthDHCP_Start(TcpIp_LocalAddrIdType LocalAddrId) {
   c.clientIpAddress_u32 = 0u;
   c.procCnt_u32 = 0u;
   c.serverRespType_ten = KVO_ETHDHCP_SRVROFF;
-  c.clientXId_u32 = (static_cast<uint32>(mac[0]) | (static_cast<uint32>(mac[1]) << 8) |
-                     (static_cast<uint32>(mac[2]) << 16) | (static_cast<uint32>(mac[3]) << 24)) +
-                    LocalAddrId;
+  c.clientXId_u32 = vecu::ReadLe32(mac) + LocalAddrId;
   memset(c.clientHwAddr_au8, 0, sizeof c.clientHwAddr_au8);
   memcpy(c.clientHwAddr_au8, mac, sizeof mac);
   memcpy(c.optionParamRqstList_au8, kParamList, sizeof kParamList);
@@ -788,7 +787,7 @@ Std_ReturnType kvo_EthDHCP_ReadOption(TcpIp_LocalAddrIdType LocalAddrId, uint8 O
     default:
       return E_NOT_OK;
   }
-  TcpIp_Put32(DataPtr, v);
+  vecu::WriteBe32(DataPtr, v);
   *DataLength = 4u;
   return E_OK;
 }

@@ -6,6 +6,7 @@
 #include "Det.h"
 #include "EthIf.h"
 #include "TcpIp_Priv.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 constexpr uint8 kInstance = 170u;
@@ -85,9 +86,9 @@ void ProtocolUnreachable(TcpIp_LocalAddrIdType id, uint32 src, uint8* data, uint
 // left it out (field 0). A length field below the header is UDP's to refuse.
 bool UdpOk(const uint8* udp, uint16 len, const TcpIp_PseudoHdr_tst& ph) {
   if (len <= 8u) return false;
-  const uint16 udpLen = TcpIp_Get16(udp + 4);
+  const uint16 udpLen = vecu::ReadBe16(udp + 4);
   if (udpLen > len) return false;
-  if (TcpIp_Get16(udp + 6) == 0u) return true;
+  if (vecu::ReadBe16(udp + 6) == 0u) return true;
   TcpIp_PseudoHdr_tst p = ph;
   p.ProtoType_en = TCPIP_IPPROTO_UDP;
   return Sum(udp, &p, udpLen) == 0u;
@@ -159,15 +160,15 @@ void kvo_EthIPv4_RxIndication(uint8 EthIfCtrlIdx_u8, boolean IsBroadcast_b, uint
     return;
   }
   const uint16 hdr = static_cast<uint16>((d[0] & 0x0Fu) * 4u);
-  const uint16 total = TcpIp_Get16(d + 2);
+  const uint16 total = vecu::ReadBe16(d + 2);
   if (total > RxDataLen_u16) {
     Report(kSidValidate, TCPIP_E_INV_ARG);
     return;
   }
   // A header shorter than its fixed part would overlap the payload.
   if ((d[0] >> 4) != 4u || hdr < kHdrLen || hdr >= total || Sum(d, nullptr, hdr) != 0u) return;
-  const uint32 src = TcpIp_Get32(d + 12);
-  uint32 dst = TcpIp_Get32(d + 16);
+  const uint32 src = vecu::ReadBe32(d + 12);
+  uint32 dst = vecu::ReadBe32(d + 16);
   // A datagram claiming one of our own addresses as its source (a "land"
   // segment, or our own frame coming back) is never genuine.
   if (BadSource(src) || TcpIp_IsOwnIpAddr(src) != FALSE) return;
@@ -196,7 +197,7 @@ void kvo_EthIPv4_RxIndication(uint8 EthIfCtrlIdx_u8, boolean IsBroadcast_b, uint
     refreshArp = srcInSubnet || TcpIp_IsLinkLocal(src) != FALSE || TcpIp_IsLinkLocal(own) != FALSE;
   }
   ph.ProtoType_en = KnownProto(proto) ? proto : 0u;
-  const uint16 flags = TcpIp_Get16(d + 6);
+  const uint16 flags = vecu::ReadBe16(d + 6);
   if (KnownProto(proto) && (flags & 0x3FFFu) != 0u) return;  // fragments are not reassembled
   if (refreshArp) (void)kvo_EthArp_UpdateArpTable(EthIfCtrlIdx_u8, RmtPhysAddr_pu8, src);
   if (!KnownProto(proto)) {
@@ -301,7 +302,7 @@ TcpIp_ReturnType kvo_EthIPv4_Transmit(uint8 LocalAddrId_u8, uint32 DestIpAddr_u3
   const TcpIp_CurrAsgnedAddr_tst& c = *l.CurrAsgnedAddr_pst;
   uint32 src = c.CurrAsgnedIpAddr_u32;
   if (ok && proto == TCPIP_IPPROTO_UDP && DestIpAddr_u32 == kLimitedBroadcast && TotLength_u16 >= 4u &&
-      TcpIp_Get16(Buffer_pu8) == kBootpClient && TcpIp_Get16(Buffer_pu8 + 2) == kBootpServer &&
+      vecu::ReadBe16(Buffer_pu8) == kBootpClient && vecu::ReadBe16(Buffer_pu8 + 2) == kBootpServer &&
       c.CurrAsgnedAddrMeth_en != TCPIP_IPADDR_ASSIGNMENT_DHCP) {
     src = 0u;
   }
@@ -313,27 +314,27 @@ TcpIp_ReturnType kvo_EthIPv4_Transmit(uint8 LocalAddrId_u8, uint32 DestIpAddr_u3
   if (TotLength_u16 == 0u || !KnownProto(proto)) ok = false;
   if (ok && proto == TCPIP_IPPROTO_UDP) {
     const TcpIp_PseudoHdr_tst ph = {TCPIP_IPPROTO_UDP, src, DestIpAddr_u32, 0u, FALSE};
-    TcpIp_Put16(Buffer_pu8 + 6, 0u);
+    vecu::WriteBe16(Buffer_pu8 + 6, 0u);
     uint16 s = Sum(Buffer_pu8, &ph, TotLength_u16);
-    TcpIp_Put16(Buffer_pu8 + 6, s == 0u ? 0xFFFFu : s);
+    vecu::WriteBe16(Buffer_pu8 + 6, s == 0u ? 0xFFFFu : s);
   } else if (ok && proto == TCPIP_IPPROTO_ICMP) {
-    TcpIp_Put16(Buffer_pu8 + 2, 0u);
-    TcpIp_Put16(Buffer_pu8 + 2, Sum(Buffer_pu8, nullptr, TotLength_u16));
+    vecu::WriteBe16(Buffer_pu8 + 2, 0u);
+    vecu::WriteBe16(Buffer_pu8 + 2, Sum(Buffer_pu8, nullptr, TotLength_u16));
   }
   uint16 frameLen = 0u;
   if (ok) {
     frameLen = static_cast<uint16>(TotLength_u16 + kHdrLen);
     hdr[0] = 0x45u;
     hdr[1] = 0u;
-    TcpIp_Put16(hdr + 2, frameLen);
-    TcpIp_Put16(hdr + 4, fragId);
-    TcpIp_Put16(hdr + 6, 0u);
+    vecu::WriteBe16(hdr + 2, frameLen);
+    vecu::WriteBe16(hdr + 4, fragId);
+    vecu::WriteBe16(hdr + 6, 0u);
     hdr[8] = ttl;
     hdr[9] = proto;
-    TcpIp_Put16(hdr + 10, 0u);
-    TcpIp_Put32(hdr + 12, src);
-    TcpIp_Put32(hdr + 16, DestIpAddr_u32);
-    TcpIp_Put16(hdr + 10, Sum(hdr, nullptr, kHdrLen));
+    vecu::WriteBe16(hdr + 10, 0u);
+    vecu::WriteBe32(hdr + 12, src);
+    vecu::WriteBe32(hdr + 16, DestIpAddr_u32);
+    vecu::WriteBe16(hdr + 10, Sum(hdr, nullptr, kHdrLen));
   }
   const Std_ReturnType r = EthIf_Transmit(l.EthIfCtrlRef_u8, BufIdx_u8, kTypeIPv4, FALSE, frameLen, mac);
   return (r == E_OK && (ok || TotLength_u16 == 0u)) ? TCPIP_OK : TCPIP_E_NOT_OK;

@@ -5,6 +5,7 @@
 #include "Dem.h"
 #include "Det.h"
 #include "TcpIp_Priv.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 constexpr uint8 kInstance = 172u;
@@ -41,8 +42,8 @@ Std_ReturnType Send(TcpIp_LocalAddrIdType id, uint32 remote, uint8 ttl, uint8 ty
   buf[3] = 0u;
   if (type == kEchoRequest) {
     ++seqNum;
-    TcpIp_Put16(buf + 4, kOwnIdentifier);
-    TcpIp_Put16(buf + 6, seqNum);
+    vecu::WriteBe16(buf + 4, kOwnIdentifier);
+    vecu::WriteBe16(buf + 6, seqNum);
   } else if (rest != nullptr) {
     memmove(buf + 4, rest, 4);
   } else {
@@ -81,8 +82,8 @@ void PortUnreachable(TcpIp_LocalAddrIdType id, const uint8* msg, uint16 len) {
   const uint16 ev = cfg->IcmpSubConfig_pco[id].DemEventId_ConRefused_u16;
   if (ev != 0u) Dem_ReportErrorStatus(ev, DEM_EVENT_STATUS_FAILED);
   if (q[9] != TCPIP_IPPROTO_TCP) return;
-  TcpIp_SockAddrInetType local = {TCPIP_AF_INET, {TcpIp_Get32(q + 12)}, TcpIp_Get16(q + ihl)};
-  TcpIp_SockAddrInetType peer = {TCPIP_AF_INET, {TcpIp_Get32(q + 16)}, TcpIp_Get16(q + ihl + 2)};
+  TcpIp_SockAddrInetType local = {TCPIP_AF_INET, {vecu::ReadBe32(q + 12)}, vecu::ReadBe16(q + ihl)};
+  TcpIp_SockAddrInetType peer = {TCPIP_AF_INET, {vecu::ReadBe32(q + 16)}, vecu::ReadBe16(q + ihl + 2)};
   TcpIp_SocketIdType sock = 0u;
   if (kvo_EthTcp_FindTcpSockId(&local, &peer, &sock) == E_OK && sock < 100u) (void)kvo_EthTcp_Close(sock, TRUE);
 }
@@ -144,7 +145,7 @@ void kvo_EthIcmp_RxIndication(uint32 RmtIPAddr_u32, uint8 LocalAddrId_u8, uint8*
     (void)Send(LocalAddrId_u8, RmtIPAddr_u32, 0u, kEchoReply, 0u, RxData_pu8 + 4, dataLen, RxData_pu8 + kIcmpHdr);
   } else if (type == kDestUnreach && code == kPortUnreach) {
     PortUnreachable(LocalAddrId_u8, RxData_pu8, RxDataLen_u16);
-  } else if (type == kEchoReply && TcpIp_Get16(RxData_pu8 + 4) == kOwnIdentifier &&
+  } else if (type == kEchoReply && vecu::ReadBe16(RxData_pu8 + 4) == kOwnIdentifier &&
              cfg->IcmpRxIndication_pfct != nullptr) {
     TcpIp_SockAddrInetType remote = {TCPIP_AF_INET, {RmtIPAddr_u32}, 0u};
     (void)cfg->IcmpRxIndication_pfct(LocalAddrId_u8, &remote, 0u, type, code, dataLen, RxData_pu8 + kIcmpHdr);

@@ -164,20 +164,3 @@ Std_ReturnType kvo_EthDHCP_WriteOption(TcpIp_LocalAddrIdType LocalAddrId, uint8 
 // A datagram from port 67 to the client's port 68, from UDP reception.
 void kvo_EthDHCP_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr, uint8* DataPtr,
                               uint16 Length, boolean IsBroadcast);
-
-// Big-endian field access inside frames whose length was checked.
-inline uint16 TcpIp_Get16(const uint8* p) { return static_cast<uint16>((p[0] << 8) | p[1]); }
-inline uint32 TcpIp_Get32(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) |
-         p[3];
-}
-inline void TcpIp_Put16(uint8* p, uint16 v) {
-  p[0] = static_cast<uint8>(v >> 8);
-  p[1] = static_cast<uint8>(v);
-}
-inline void TcpIp_Put32(uint8* p, uint32 v) {
-  p[0] = static_cast<uint8>(v >> 24);
-  p[1] = static_cast<uint8>(v >> 16);
-  p[2] = static_cast<uint8>(v >> 8);
-  p[3] = static_cast<uint8>(v);
-}

@@ -10,6 +10,7 @@
 #include "Det.h"
 #include "SoAd.h"
 #include "TcpIp_Priv.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 kvo_EthTcp_DynSockTblType_tst kvo_EthTcp_DynSockTbl_ast[KVO_ETHTCP_NUM_SOCKETS];
@@ -476,19 +477,19 @@ Tx SendSegment(TcpIp_SocketIdType i, uint8 flags, uint16* n, bool mayCut) {
     return Tx::kNoBuffer;
   }
   if ((flags & kPsh) != 0u && *n != s.TxOccupiedSizeSnd_u16) flags = static_cast<uint8>(flags & ~kPsh);
-  TcpIp_Put16(buf, s.LocalPort_u16);
-  TcpIp_Put16(buf + 2, s.RemotePort_u16);
-  TcpIp_Put32(buf + 4, s.SndSeqNum_u32);
-  TcpIp_Put32(buf + 8, (flags & kAck) != 0u ? s.SndAckNum_u32 : 0u);
+  vecu::WriteBe16(buf, s.LocalPort_u16);
+  vecu::WriteBe16(buf + 2, s.RemotePort_u16);
+  vecu::WriteBe32(buf + 4, s.SndSeqNum_u32);
+  vecu::WriteBe32(buf + 8, (flags & kAck) != 0u ? s.SndAckNum_u32 : 0u);
   buf[12] = static_cast<uint8>((hdr / 4u) << 4);
   buf[13] = flags;
-  TcpIp_Put16(buf + 14, s.SndWndSize_u16);
-  TcpIp_Put16(buf + 16, 0u);
-  TcpIp_Put16(buf + 18, 0u);
+  vecu::WriteBe16(buf + 14, s.SndWndSize_u16);
+  vecu::WriteBe16(buf + 16, 0u);
+  vecu::WriteBe16(buf + 18, 0u);
   if (mss) {
     buf[20] = 2u;
     buf[21] = 4u;
-    TcpIp_Put16(buf + 22, s.LocalMss_u16);
+    vecu::WriteBe16(buf + 22, s.LocalMss_u16);
   }
   if (*n > 0u) CopyOut(s, s.TxWndNxtSnd_pu8, buf + hdr, *n);
   const TcpIp_PseudoHdr_tst ph = {TCPIP_IPPROTO_TCP, s.LocalIPv4Addr_u32, s.RemoteIPv4Addr_u32, 0u, FALSE};
@@ -498,7 +499,7 @@ Tx SendSegment(TcpIp_SocketIdType i, uint8 flags, uint16* n, bool mayCut) {
     (void)kvo_EthIPv4_Transmit(s.LocalAddrId_u8, s.RemoteIPv4Addr_u32, buf, idx, &ip, 0u);
     return Tx::kFailed;
   }
-  TcpIp_Put16(buf + 16, sum);
+  vecu::WriteBe16(buf + 16, sum);
   if (kvo_EthIPv4_Transmit(s.LocalAddrId_u8, s.RemoteIPv4Addr_u32, buf, idx, &ip, len) != TCPIP_OK) {
     return Tx::kFailed;
   }
@@ -765,22 +766,22 @@ bool ExtractFromFrame(const TcpIp_PseudoHdr_tst& ph, TcpIp_LocalAddrIdType id, u
   if (len < kHdr) return false;
   uint32 localIp = 0u;
   if (TcpIp_GetSrcIPv4AddrFrmLocalAddrId(id, &localIp) != E_OK) return false;
-  const uint16 received = TcpIp_Get16(d + 16);
-  TcpIp_Put16(d + 16, 0u);
+  const uint16 received = vecu::ReadBe16(d + 16);
+  vecu::WriteBe16(d + 16, 0u);
   const TcpIp_PseudoHdr_tst p = {TCPIP_IPPROTO_TCP, localIp, ph.RemoteIPv4Addr_u32, 0u, FALSE};
   uint16 sum = 0u;
   const bool sumOk = TcpIp_OnesComplChkSum(d, &p, len, &sum) == E_OK && sum == received;
-  TcpIp_Put16(d + 16, received);
+  vecu::WriteBe16(d + 16, received);
   if (!sumOk) return false;
   f.hdrLen = static_cast<uint16>((d[12] >> 4) * 4u);
   if (f.hdrLen < kHdr || f.hdrLen > len) return false;
   f.localAddrId = id;
-  f.remote = {TCPIP_AF_INET, {ph.RemoteIPv4Addr_u32}, TcpIp_Get16(d)};
-  f.local = {TCPIP_AF_INET, {localIp}, TcpIp_Get16(d + 2)};
-  f.seq = TcpIp_Get32(d + 4);
-  f.ack = TcpIp_Get32(d + 8);
+  f.remote = {TCPIP_AF_INET, {ph.RemoteIPv4Addr_u32}, vecu::ReadBe16(d)};
+  f.local = {TCPIP_AF_INET, {localIp}, vecu::ReadBe16(d + 2)};
+  f.seq = vecu::ReadBe32(d + 4);
+  f.ack = vecu::ReadBe32(d + 8);
   f.flags = d[13];
-  f.wnd = TcpIp_Get16(d + 14);
+  f.wnd = vecu::ReadBe16(d + 14);
   f.mss = kDefaultMss;
   // Options inside the header only; a malformed one ends the parse.
   uint16 o = kHdr;
@@ -795,7 +796,7 @@ bool ExtractFromFrame(const TcpIp_PseudoHdr_tst& ph, TcpIp_LocalAddrIdType id, u
     uint16 optLen = 0u;
     if (kind == 2u) {
       if (left >= 4u && d[o + 1u] == 4u) {
-        f.mss = TcpIp_Get16(d + o + 2u);
+        f.mss = vecu::ReadBe16(d + o + 2u);
         optLen = 4u;
       }
     } else if (left >= 2u) {
@@ -1568,7 +1569,7 @@ Std_ReturnType kvo_EthTcp_ChangeParameter(TcpIp_SocketIdType TcpSockId_uo, TcpIp
   if (s.SockState_en != KVO_ETHTCP_SOCK_CLOSED_E) {
     switch (ParamId_u8) {
       case TCPIP_PARAMID_TCP_RXWND_MAX: {
-        const uint16 w = TcpIp_Get16(v);
+        const uint16 w = vecu::ReadBe16(v);
         if (s.State_en != KVO_ETHTCP_CONN_CLOSED_E && w <= Cfg().RxWindowMax_u16) {
           const bool flip = (w == 0u) != (s.SndWndSize_u16 == 0u);
           s.SndWndSize_u16 = w;
@@ -1597,15 +1598,15 @@ Std_ReturnType kvo_EthTcp_ChangeParameter(TcpIp_SocketIdType TcpSockId_uo, TcpIp
         }
         break;
       case TCPIP_PARAMID_TCP_KEEPALIVE_TIME:
-        o.SOKeepAlvTime_u32 = TcpIp_Get32(v);
+        o.SOKeepAlvTime_u32 = vecu::ReadBe32(v);
         done = true;
         break;
       case TCPIP_PARAMID_TCP_KEEPALIVE_PROBES_MAX:
-        o.SOKeepAlvProbesMax_u16 = TcpIp_Get16(v);
+        o.SOKeepAlvProbesMax_u16 = vecu::ReadBe16(v);
         done = true;
         break;
       case TCPIP_PARAMID_TCP_KEEPALIVE_INTERVAL:
-        o.SOKeepAlvIntl_u32 = TcpIp_Get32(v);
+        o.SOKeepAlvIntl_u32 = vecu::ReadBe32(v);
         done = true;
         break;
       default:

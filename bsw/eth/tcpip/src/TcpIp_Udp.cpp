@@ -5,6 +5,7 @@
 #include "Det.h"
 #include "SoAd.h"
 #include "TcpIp_Priv.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 constexpr uint8 kInstance = 173u;
@@ -275,10 +276,10 @@ TcpIp_ReturnType kvo_EthUdp_Transmit(TcpIp_SocketIdType SocketId, const TcpIp_So
   } else if (Length != 0u) {
     total = static_cast<uint16>(Length + kHdrLen);
     uint8* const h = Buffer - kHdrLen;
-    TcpIp_Put16(h, s.LocalPort_u16);
-    TcpIp_Put16(h + 2, remote->port);
-    TcpIp_Put16(h + 4, total);
-    TcpIp_Put16(h + 6, 0u);  // IPv4 fills in the checksum
+    vecu::WriteBe16(h, s.LocalPort_u16);
+    vecu::WriteBe16(h + 2, remote->port);
+    vecu::WriteBe16(h + 4, total);
+    vecu::WriteBe16(h + 6, 0u);  // IPv4 fills in the checksum
   }
   // IPv4's buffer begins at the header (length 0 only gives it back).
   const TcpIp_ReturnType r =
@@ -303,11 +304,11 @@ void kvo_EthUdp_RxIndication(const TcpIp_PseudoHdr_tst* PseudoHdr_pcst,
     Report(kSidRxInd, TCPIP_E_INV_ARG);
     return;
   }
-  const uint16 srcPort = TcpIp_Get16(RxData_pu8);
-  const uint16 dstPort = TcpIp_Get16(RxData_pu8 + 2);
+  const uint16 srcPort = vecu::ReadBe16(RxData_pu8);
+  const uint16 dstPort = vecu::ReadBe16(RxData_pu8 + 2);
   // What the header claims is checked against what arrived; bytes behind
   // its length are not part of the datagram.
-  const uint16 udpLen = TcpIp_Get16(RxData_pu8 + 4);
+  const uint16 udpLen = vecu::ReadBe16(RxData_pu8 + 4);
   if (udpLen > RxDataLen_u16 || udpLen < kHdrLen) {
     Report(kSidRxInd, TCPIP_E_INV_ARG);
     return;

@@ -5,6 +5,7 @@
 #include "Det.h"
 #include "TcpIp.h"
 #include "TcpIp_Util.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 constexpr uint16 kModuleId = 170u;
@@ -46,7 +47,7 @@ extern "C" Std_ReturnType TcpIp_OnesComplChkSum(const void* Data_pcv, const TcpI
   // the fold.
   uint32 sum = 0u;
   uint32 i = 0u;
-  for (; i + 1u < Length_u16; i += 2u) sum += (static_cast<uint32>(d[i]) << 8) | d[i + 1u];
+  for (; i + 1u < Length_u16; i += 2u) sum += vecu::ReadBe16(d + i);
   if (i < Length_u16) sum += static_cast<uint32>(d[i]) << 8;
   if (PseudoHdr_pcst != nullptr) {
     const uint32 l = PseudoHdr_pcst->LocalIPv4Addr_u32;
@@ -85,7 +86,7 @@ extern "C" void TcpIp_ReadU16(const uint8* Data_pu8, uint16* Data_pu16) {
     Report(kSidReadU16, kErrParamPointer);
     return;
   }
-  *Data_pu16 = static_cast<uint16>((static_cast<uint16>(Data_pu8[0]) << 8) | Data_pu8[1]);
+  *Data_pu16 = vecu::ReadBe16(Data_pu8);
 }
 
 extern "C" void TcpIp_ReadU32(const uint8* Data_pu8, uint32* Data_pu32) {
@@ -93,8 +94,7 @@ extern "C" void TcpIp_ReadU32(const uint8* Data_pu8, uint32* Data_pu32) {
     Report(kSidReadU32, kErrParamPointer);
     return;
   }
-  *Data_pu32 = (static_cast<uint32>(Data_pu8[0]) << 24) | (static_cast<uint32>(Data_pu8[1]) << 16) |
-               (static_cast<uint32>(Data_pu8[2]) << 8) | Data_pu8[3];
+  *Data_pu32 = vecu::ReadBe32(Data_pu8);
 }
 
 extern "C" void TcpIp_WriteU16(uint8* Data_pu8, const uint16 Data_u16) {
@@ -102,8 +102,7 @@ extern "C" void TcpIp_WriteU16(uint8* Data_pu8, const uint16 Data_u16) {
     Report(kSidWriteU16, kErrParamPointer);
     return;
   }
-  Data_pu8[0] = static_cast<uint8>(Data_u16 >> 8);
-  Data_pu8[1] = static_cast<uint8>(Data_u16);
+  vecu::WriteBe16(Data_pu8, Data_u16);
 }
 
 extern "C" void TcpIp_WriteU32(uint8* Data_pu8, const uint32 Data_u32) {
@@ -111,10 +110,7 @@ extern "C" void TcpIp_WriteU32(uint8* Data_pu8, const uint32 Data_u32) {
     Report(kSidWriteU32, kErrParamPointer);
     return;
   }
-  Data_pu8[0] = static_cast<uint8>(Data_u32 >> 24);
-  Data_pu8[1] = static_cast<uint8>(Data_u32 >> 16);
-  Data_pu8[2] = static_cast<uint8>(Data_u32 >> 8);
-  Data_pu8[3] = static_cast<uint8>(Data_u32);
+  vecu::WriteBe32(Data_pu8, Data_u32);
 }
 
 extern "C" uint32 TcpIp_HostToNet_U32(const uint32 Data_u32) {
