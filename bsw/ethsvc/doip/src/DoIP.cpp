@@ -6,6 +6,7 @@
 #include "Dcm.h"
 #include "DoIP_Prv.h"
 #include "SoAd.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 DoIP_Type_SocketConnection DoIP_SocketConnection[DOIP_MAX_CONNECTIONS];
@@ -98,14 +99,14 @@ void DhcpHostNameStep() {
 void PutHeader(uint8* msg, uint16 payloadType, uint32 payloadLength) {
   msg[0] = DOIP_PROTOCOL_VERSION;
   msg[1] = static_cast<uint8>(~DOIP_PROTOCOL_VERSION);
-  PutU16(msg + 2, payloadType);
-  PutU32(msg + 4, payloadLength);
+  vecu::WriteBe16(msg + 2, payloadType);
+  vecu::WriteBe32(msg + 4, payloadLength);
 }
 
 uint8 CheckHeader(const uint8* header, Transport transport) {
   const uint8 version = header[0];
-  const uint16 type = GetU16(header + 2);
-  const uint32 length = GetU32(header + 4);
+  const uint16 type = vecu::ReadBe16(header + 2);
+  const uint32 length = vecu::ReadBe32(header + 4);
   const bool identification = type >= DOIP_PT_VEHICLE_ID_REQ && type <= DOIP_PT_VEHICLE_ID_REQ_VIN;
   if (static_cast<uint8>(version + header[1]) != 0xFFu ||
       !(version == DOIP_PROTOCOL_VERSION || (identification && version == DOIP_DEFAULT_VERSION))) {

@@ -7,6 +7,7 @@
 #include "DoIP_Prv.h"
 #include "Os.h"
 #include "PduR.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 DoIP_Type_Channel DoIP_Channel[DOIP_MAX_CHANNELS];
@@ -81,8 +82,8 @@ void DiagInit() {
 }
 
 BufReq_ReturnType DiagStart(DoIP_Type_TCPConnection& rec) {
-  const uint16 sa = GetU16(rec.buffer + 8);
-  const uint16 ta = GetU16(rec.buffer + 10);
+  const uint16 sa = vecu::ReadBe16(rec.buffer + 8);
+  const uint16 ta = vecu::ReadBe16(rec.buffer + 10);
   const uint32 dataLength = rec.RX.payloadLength - 4u;
   // The first data bytes gathered behind the addresses.
   const uint8 first = static_cast<uint8>(dataLength < kMaxEcho ? dataLength : kMaxEcho);
@@ -96,8 +97,8 @@ BufReq_ReturnType DiagStart(DoIP_Type_TCPConnection& rec) {
   }
   // The acknowledge replaces the received header in the buffer.
   PutHeader(rec.buffer, DOIP_PT_DIAG_ACK, 5u + k);
-  PutU16(rec.buffer + 8, ta);
-  PutU16(rec.buffer + 10, sa);
+  vecu::WriteBe16(rec.buffer + 8, ta);
+  vecu::WriteBe16(rec.buffer + 10, sa);
   rec.buffer[kCodeOffset] = kAckOk;
   std::memset(rec.buffer + kEchoOffset, 0, kMaxEcho);
   std::memcpy(rec.buffer + kEchoOffset, data, first < k ? first : k);
@@ -274,8 +275,8 @@ Std_ReturnType DoIP_TpTransmit(PduIdType DoIPPduRTxId, const PduInfoType* DoIPPd
   c.txState = DOIP_CH_RESERVED;
   Os_ResumeAllInterrupts();
   PutHeader(c.txBuffer, DOIP_PT_DIAGNOSTIC_MESSAGE, static_cast<uint32>(DoIPPduRTxInfoPtr->SduLength) + 4u);
-  PutU16(c.txBuffer + 8, cfg.targetAddr);
-  PutU16(c.txBuffer + 10, sa);
+  vecu::WriteBe16(c.txBuffer + 8, cfg.targetAddr);
+  vecu::WriteBe16(c.txBuffer + 10, sa);
   c.txState = DOIP_CH_READY;
   TrySendChannel(*rec, ch);
   return E_OK;

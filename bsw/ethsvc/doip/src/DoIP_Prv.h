@@ -218,22 +218,6 @@ namespace doip {
 inline void ReportError(uint8 sid, uint8 error) { (void)Det_ReportError(DOIP_MODULE_ID, 0u, sid, error); }
 inline const DoIP_ConfigType& Cfg() { return *DoIP_activeConfigPtr; }
 
-// Big-endian field access within a message.
-inline uint16 GetU16(const uint8* p) { return static_cast<uint16>((p[0] << 8) | p[1]); }
-inline uint32 GetU32(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) |
-         p[3];
-}
-inline void PutU16(uint8* p, uint16 v) {
-  p[0] = static_cast<uint8>(v >> 8);
-  p[1] = static_cast<uint8>(v);
-}
-inline void PutU32(uint8* p, uint32 v) {
-  p[0] = static_cast<uint8>(v >> 24);
-  p[1] = static_cast<uint8>(v >> 16);
-  p[2] = static_cast<uint8>(v >> 8);
-  p[3] = static_cast<uint8>(v);
-}
 // Writes the generic header (version 2, inverse 0xFD).
 void PutHeader(uint8* msg, uint16 payloadType, uint32 payloadLength);
 

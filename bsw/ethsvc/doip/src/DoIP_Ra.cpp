@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DoIP_Prv.h"
+#include "vecu_ByteOrder.h"
 
 namespace doip {
 namespace {
@@ -84,8 +85,8 @@ void PrepareResponse(DoIP_Type_TCPConnection& rec, uint8 code, bool withOem) {
   DoIP_Type_RoutingActivation& ra = rec.routingActivation;
   uint8* b = ra.routingActivationBuffer;
   PutHeader(b, DOIP_PT_ROUTING_ACTIVATION_RES, kResponseLength);
-  PutU16(b + 8, ra.routingActivationRequestSA);
-  PutU16(b + 10, DOIP_LOGICAL_ADDRESS);
+  vecu::WriteBe16(b + 8, ra.routingActivationRequestSA);
+  vecu::WriteBe16(b + 10, DOIP_LOGICAL_ADDRESS);
   b[12] = code;
   std::memset(b + 13, 0, 4);
   if (withOem) {

@@ -17,6 +17,7 @@
 #include "Os.h"
 #include "PduR.h"
 #include "SoAd.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 DoIP_Type_TCPConnection DoIP_TCPConnection[DOIP_NUM_TCP_RECORDS];
@@ -112,8 +113,8 @@ uint32 Room(const DoIP_Type_TCPConnection& rec) {
 // The header in the buffer is complete.
 BufReq_ReturnType OnHeader(DoIP_Type_TCPConnection& rec) {
   const uint8 code = CheckHeader(rec.buffer, Transport::kTcp);
-  rec.RX.payloadType = GetU16(rec.buffer + 2);
-  rec.RX.payloadLength = GetU32(rec.buffer + 4);
+  rec.RX.payloadType = vecu::ReadBe16(rec.buffer + 2);
+  rec.RX.payloadLength = vecu::ReadBe32(rec.buffer + 4);
   if (code != kHeaderOk) {
     // The refused message's payload is skipped as it arrives; after a
     // wrong pattern or a wrong length nothing further on the stream can be
@@ -140,7 +141,7 @@ BufReq_ReturnType OnMessage(DoIP_Type_TCPConnection& rec) {
       DoIP_Type_RoutingActivation& ra = rec.routingActivation;
       std::memset(ra.routingActivationBuffer, 0, sizeof ra.routingActivationBuffer);
       std::memcpy(ra.routingActivationBuffer, rec.buffer, DOIP_HEADER_LENGTH + rec.RX.payloadLength);
-      ra.routingActivationRequestSA = GetU16(rec.buffer + 8);
+      ra.routingActivationRequestSA = vecu::ReadBe16(rec.buffer + 8);
       ra.routingActivationState = DOIP_RA_REQUEST;
       rec.RX.state = DOIP_RX_IDLE;
       return BUFREQ_OK;
@@ -200,7 +201,7 @@ void AliveCheckStep(DoIP_Type_TCPConnection& rec) {
       ac.aliveCheckState = DOIP_AC_HANDED;
     }
   } else if (ac.aliveCheckState == DOIP_AC_RESPONSE) {
-    if (SaRegistered(rec, GetU16(ac.aliveCheckBuffer + 8))) {
+    if (SaRegistered(rec, vecu::ReadBe16(ac.aliveCheckBuffer + 8))) {
       ac.aliveCheckTimer = 0u;
       ac.aliveCheckState = DOIP_AC_IDLE;
       RestartInactivity(rec);
@@ -273,8 +274,8 @@ bool TcpSend(DoIP_Type_TCPConnection& rec, uint16 channel, const uint8* message,
   Os_ResumeAllInterrupts();
   if (rec.TX.channelIndex != DOIP_NO_INDEX) ReportError(DOIP_TCPCONNECTION_SID, DOIP_E_UNEXPECTED_STATE);
   rec.TX.channelIndex = channel;
-  rec.TX.payloadType = GetU16(message + 2);
-  rec.TX.payloadLength = GetU32(message + 4);
+  rec.TX.payloadType = vecu::ReadBe16(message + 2);
+  rec.TX.payloadLength = vecu::ReadBe32(message + 4);
   rec.TX.lastKnownBufferSize = 0u;
   rec.TX.state = DOIP_TX_HANDED;
   PduInfoType info = {const_cast<uint8*>(message), static_cast<PduLengthType>(rec.TX.payloadLength + 8u)};

@@ -6,6 +6,7 @@
 #include "DoIP_Prv.h"
 #include "Os.h"
 #include "SoAd.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 DoIP_Type_UDPConnection DoIP_UDPConnection[DOIP_MAX_UDP_CONNECTIONS];
@@ -33,7 +34,7 @@ void PutIdentification(DoIP_Type_UDPQueue& slot) {
   uint8* p = slot.buffer;
   PutHeader(p, DOIP_PT_VEHICLE_ANNOUNCEMENT, kIdentificationLength);
   std::memcpy(p + 8, Vin(), DOIP_VIN_LENGTH);
-  PutU16(p + 25, DOIP_LOGICAL_ADDRESS);
+  vecu::WriteBe16(p + 25, DOIP_LOGICAL_ADDRESS);
   std::memcpy(p + 27, Cfg().eid, DOIP_EID_LENGTH);
   uint8 gid[DOIP_GID_LENGTH];
   if (Cfg().callback_GetGid == nullptr || Cfg().callback_GetGid(gid) != E_OK) {
@@ -51,7 +52,7 @@ void PutEntityStatus(DoIP_Type_UDPQueue& slot) {
   p[8] = kNodeTypeEntity;
   p[9] = kMaxOpenSockets;
   p[10] = DoIP_NumOfActiveTCPConnections;
-  PutU32(p + 11, DOIP_MAX_DATA_SIZE);
+  vecu::WriteBe32(p + 11, DOIP_MAX_DATA_SIZE);
   slot.udpQueueState = DOIP_UDPQ_READY;
 }
 
@@ -66,7 +67,7 @@ void PutPowerMode(DoIP_Type_UDPQueue& slot) {
 // A queued request: answered now, at the next announcement tick, or not.
 void HandleRequest(DoIP_Type_UDPConnection& u, DoIP_Type_UDPQueue& slot) {
   const uint8* p = slot.buffer;
-  switch (GetU16(p + 2)) {
+  switch (vecu::ReadBe16(p + 2)) {
     case DOIP_PT_VEHICLE_ID_REQ:
       if (u.timerVehicleAnnouncement == 0u) u.timerVehicleAnnouncement = DOIP_ID_REQUEST_TIMER;
       slot.udpQueueState = DOIP_UDPQ_AT_TICK;
@@ -101,7 +102,7 @@ void SendSlot(uint16 idx, DoIP_Type_UDPConnection& u, uint8 s) {
   DoIP_Type_UDPQueue& slot = u.DoIP_UDPQueue[s];
   PduInfoType info{};
   info.SduDataPtr = slot.buffer;
-  info.SduLength = static_cast<PduLengthType>(GetU32(slot.buffer + 4) + DOIP_HEADER_LENGTH);
+  info.SduLength = static_cast<PduLengthType>(vecu::ReadBe32(slot.buffer + 4) + DOIP_HEADER_LENGTH);
   if (SoAd_IfTransmit(Cfg().conn[idx].txPduId, &info) != E_OK) return;  // tried again next cycle
   slot.udpQueueState =
       (s == kRequestSlot && u.udpState == DOIP_UDP_ANNOUNCING) ? DOIP_UDPQ_AT_TICK : DOIP_UDPQ_FREE;
@@ -224,7 +225,7 @@ void DoIP_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
       nacked = true;
     } else {
       const uint8 code = CheckHeader(data, Transport::kUdp);
-      const uint32 payloadLength = GetU32(data + 4);
+      const uint32 payloadLength = vecu::ReadBe32(data + 4);
       if (code != kHeaderOk) {
         PutNack(slot, code);
         nacked = true;
@@ -233,7 +234,7 @@ void DoIP_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
         PutNack(slot, DOIP_NACK_INVALID_PAYLOAD_LENGTH);
         nacked = true;
       } else {
-        switch (GetU16(data + 2)) {
+        switch (vecu::ReadBe16(data + 2)) {
           case DOIP_PT_VEHICLE_ID_REQ:
           case DOIP_PT_ENTITY_STATUS_REQ:
           case DOIP_PT_POWER_MODE_REQ:

@@ -1,6 +1,7 @@
 // Phase timers, random delays and big-endian field access.
 #include "Sd_Prv.h"
 #include "TcpIp.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 
@@ -49,27 +50,18 @@ uint32 Sd_GetRandomValue(uint32 min_u32, uint32 max_u32) {
   return min_u32 + static_cast<uint32>(static_cast<uint64>(TcpIp_RandNumXor64()) % span);
 }
 
-uint32 Sd_ReadU32(const uint8* Buf_pcu8) {
-  return (static_cast<uint32>(Buf_pcu8[0]) << 24) | (static_cast<uint32>(Buf_pcu8[1]) << 16) |
-         (static_cast<uint32>(Buf_pcu8[2]) << 8) | Buf_pcu8[3];
-}
+uint32 Sd_ReadU32(const uint8* Buf_pcu8) { return vecu::ReadBe32(Buf_pcu8); }
 
-uint16 Sd_ReadU16(const uint8* Buf_pcu8) {
-  return static_cast<uint16>((static_cast<uint16>(Buf_pcu8[0]) << 8) | Buf_pcu8[1]);
-}
+uint16 Sd_ReadU16(const uint8* Buf_pcu8) { return vecu::ReadBe16(Buf_pcu8); }
 
 void Sd_WriteU16(uint8* Buf_pu8, uint16 Value_u16) {
   if (Buf_pu8 == nullptr) return;
-  Buf_pu8[0] = static_cast<uint8>(Value_u16 >> 8);
-  Buf_pu8[1] = static_cast<uint8>(Value_u16);
+  vecu::WriteBe16(Buf_pu8, Value_u16);
 }
 
 void Sd_WriteU32(uint8* Buf_pu8, uint32 Value_u32) {
   if (Buf_pu8 == nullptr) return;
-  Buf_pu8[0] = static_cast<uint8>(Value_u32 >> 24);
-  Buf_pu8[1] = static_cast<uint8>(Value_u32 >> 16);
-  Buf_pu8[2] = static_cast<uint8>(Value_u32 >> 8);
-  Buf_pu8[3] = static_cast<uint8>(Value_u32);
+  vecu::WriteBe32(Buf_pu8, Value_u32);
 }
 
 void Sd_MemCopy(const uint8* Source, uint8* Dest, PduLengthType Length) {

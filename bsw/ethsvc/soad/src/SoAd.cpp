@@ -2,6 +2,7 @@
 // and the small services.
 #include "SoAd_Prv.h"
 #include "TcpIp.h"
+#include "vecu_ByteOrder.h"
 
 using namespace soad;
 
@@ -188,8 +189,8 @@ void TriggerTransmitStep(void) {
       // What does not fit the staging buffer is not sent.
       if (total > SOAD_TX_BUF_SIZE) total = 0u;
       if (total != 0u && g.headerEnable_b) {
-        WriteU32(SoAd_PduTxBuf_au8, dest.txPduHeaderId_u32);
-        WriteU32(SoAd_PduTxBuf_au8 + 4, info.SduLength);
+        vecu::WriteBe32(SoAd_PduTxBuf_au8, dest.txPduHeaderId_u32);
+        vecu::WriteBe32(SoAd_PduTxBuf_au8 + 4, info.SduLength);
       }
       if (total != 0u) {
         if (dest.identifyTxSocketConnOrGroupRef_b) {

@@ -170,17 +170,6 @@ inline bool ClosePending(const SoAd_DyncSocConfigType_tst* row) {
   return row->socConCloseReqCnt_u16 != 0u && row->socConCloseReqCnt_u16 >= row->socConOpenReqCnt_u16;
 }
 
-inline uint32 ReadU32(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) |
-         p[3];
-}
-inline void WriteU32(uint8* p, uint32 v) {
-  p[0] = static_cast<uint8>(v >> 24);
-  p[1] = static_cast<uint8>(v >> 16);
-  p[2] = static_cast<uint8>(v >> 8);
-  p[3] = static_cast<uint8>(v);
-}
-
 // Connection part (SoAd_SoCon.cpp).
 Std_ReturnType TakeRow(SoAd_SoConIdType c);
 void ChangeMode(SoAd_SoConIdType c, SoAd_DyncSocConfigType_tst* row, SoAd_SoConModeType mode);

@@ -2,6 +2,7 @@
 // sender, splitting by PDU header and delivering to the upper layers.
 #include "SoAd_Prv.h"
 #include "TcpIp.h"
+#include "vecu_ByteOrder.h"
 
 using namespace soad;
 
@@ -100,8 +101,8 @@ bool ProcessMessage(SoAd_SoConIdType c, SoAd_DyncSocConfigType_tst* row, const u
         res = SOAD_PDU_STOP_PROCESSING;
         break;
       }
-      headerId = ReadU32(buf + pos);
-      const uint32 field = ReadU32(buf + pos + 4);
+      headerId = vecu::ReadBe32(buf + pos);
+      const uint32 field = vecu::ReadBe32(buf + pos + 4);
       // Compared with what follows the header: 8 + field could wrap.
       if (field == 0u || field > remaining - SOAD_HDR_LEN) {
         ReportError(SOAD_SID_RXINDICATION, SOAD_E_INV_ARG);
@@ -180,7 +181,7 @@ void SoAd_RxIndication(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* Re
   SoAd_SoConIdType c = row->idxStaticSoc_uo;
   const SoAd_StaticSoConGrpConfigType_tst& g = GrpOf(c);
   if (IsMultiUdp(g)) {
-    const uint32 headerId = (g.headerEnable_b && Length >= SOAD_HDR_LEN) ? ReadU32(BufPtr) : 0u;
+    const uint32 headerId = (g.headerEnable_b && Length >= SOAD_HDR_LEN) ? vecu::ReadBe32(BufPtr) : 0u;
     if (BestMatch(SoCon(c).soConGrpId_uo, SOAD_NO_ROW, headerId, from->addr[0], from->port, &c) != E_OK) return;
     row = RowOf(c);
     if (row == nullptr) return;

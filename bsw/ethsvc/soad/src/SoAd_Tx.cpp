@@ -4,6 +4,7 @@
 
 #include "SoAd_Prv.h"
 #include "TcpIp.h"
+#include "vecu_ByteOrder.h"
 
 using namespace soad;
 
@@ -366,8 +367,8 @@ BufReq_ReturnType SoAd_CopyTxData(TcpIp_SocketIdType SocketId, uint8* BufPtr, ui
       lengthField = row->tpTxRemainingLength_uo - SOAD_HDR_LEN;
       row->tpTxRemainingLength_uo = static_cast<PduLengthType>(row->tpTxRemainingLength_uo - SOAD_HDR_LEN);
     }
-    WriteU32(pos, row->txPduHeaderId_u32);
-    WriteU32(pos + 4, lengthField);
+    vecu::WriteBe32(pos, row->txPduHeaderId_u32);
+    vecu::WriteBe32(pos + 4, lengthField);
     row->ifTpTxSoAdHdrCopied_b = TRUE;
     row->tpTcpCopyTxDataLength_uo = ImmediateTpConfirm(g) ? SOAD_HDR_LEN : 0u;
     pos += SOAD_HDR_LEN;
