@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Crc.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr std::array<std::array<uint32, 256>, 8> MakeTables() {
 
 constexpr std::array<std::array<uint32, 256>, 8> kTables = MakeTables();
 
-uint32 Load32(const uint8* p) {
-  return uint32{p[0]} | (uint32{p[1]} << 8u) | (uint32{p[2]} << 16u) | (uint32{p[3]} << 24u);
-}
-
 }  // namespace
 
 extern "C" uint32 Crc_CalculateCRC32(const uint8* Crc_DataPtr, uint32 Crc_Length,
@@ -39,8 +36,8 @@ extern "C" uint32 Crc_CalculateCRC32(const uint8* Crc_DataPtr, uint32 Crc_Length
     const uint8* p = Crc_DataPtr;
     uint32 n = Crc_Length;
     for (; n >= 8u; n -= 8u, p += 8u) {
-      const uint32 one = Load32(p) ^ reg;
-      const uint32 two = Load32(p + 4);
+      const uint32 one = vecu::ReadLe32(p) ^ reg;
+      const uint32 two = vecu::ReadLe32(p + 4);
       reg = kTables[7][one & 0xFFu] ^ kTables[6][(one >> 8u) & 0xFFu] ^ kTables[5][(one >> 16u) & 0xFFu] ^
             kTables[4][one >> 24u] ^ kTables[3][two & 0xFFu] ^ kTables[2][(two >> 8u) & 0xFFu] ^
             kTables[1][(two >> 16u) & 0xFFu] ^ kTables[0][two >> 24u];

@@ -7,6 +7,7 @@
 
 #include "Xcp_Prv.h"
 #include "kvo_OsCounters.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 Xcp_NoInit_t Xcp_NoInit[XCP_NUM_PL];
@@ -498,7 +499,7 @@ void Xcp_CmdConnect(const PduInfoType* XcpPacket, uint8 protLayerId) {
   r.Buffer_au8[1] = Xcp_GlobalNoInit.EnabledResources_u8;
   r.Buffer_au8[2] = 0x40u;  // slave block mode, Intel byte order, byte granularity
   r.Buffer_au8[3] = s.MaxCto_u8;
-  Xcp_PutLe16(&r.Buffer_au8[4], s.MaxDto_u16);
+  vecu::WriteLe16(&r.Buffer_au8[4], s.MaxDto_u16);
   r.Buffer_au8[6] = 1u;
   r.Buffer_au8[7] = 1u;
   r.Length_u32 = 8u;
@@ -519,7 +520,7 @@ void Xcp_CmdGetStatus(const PduInfoType*, uint8 protLayerId) {
   r.Buffer_au8[1] = Xcp_NoInit[protLayerId].DaqConfig.DaqState_en == XCP_DAQ_STATE_RUNNING ? 0x40u : 0x00u;
   r.Buffer_au8[2] = Session(protLayerId).ResourceProtStatus_u8;
   r.Buffer_au8[3] = 0u;
-  Xcp_PutLe16(&r.Buffer_au8[4], 0u);
+  vecu::WriteLe16(&r.Buffer_au8[4], 0u);
   r.Length_u32 = 6u;
   Xcp_SendRes(protLayerId);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Xcp_Prv.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
@@ -404,13 +405,13 @@ uint8 Xcp_DaqEvent(uint16 num, uint8 pl) {
         break;
       case XCP_IDFIELD_RELATIVE_WORD:
         *p++ = static_cast<uint8>(o);
-        Xcp_PutLe16(p, num);
+        vecu::WriteLe16(p, num);
         p += 2;
         break;
       default:
         *p++ = static_cast<uint8>(o);
         *p++ = 0u;
-        Xcp_PutLe16(p, num);
+        vecu::WriteLe16(p, num);
         p += 2;
         break;
     }
@@ -567,7 +568,7 @@ void Xcp_CmdAllocDaq(const PduInfoType* XcpPacket, uint8 protLayerId) {
     Xcp_SendErrRes(XCP_ERR_SEQUENCE, protLayerId);
     return;
   }
-  const uint16 count = Xcp_Le16(&XcpPacket->SduDataPtr[2]);
+  const uint16 count = vecu::ReadLe16(&XcpPacket->SduDataPtr[2]);
   if (Xcp_DaqRamSetRam(protLayerId) != XCP_NO_ERROR || !Xcp_DaqRamCheck(protLayerId, count, 0u, 0u)) {
     Xcp_SendErrRes(XCP_ERR_MEMORY_OVERFLOW, protLayerId);
     return;
@@ -589,7 +590,7 @@ void Xcp_CmdAllocOdt(const PduInfoType* XcpPacket, uint8 protLayerId) {
     Xcp_SendErrRes(XCP_ERR_SEQUENCE, protLayerId);
     return;
   }
-  const uint16 num = Xcp_Le16(&XcpPacket->SduDataPtr[2]);
+  const uint16 num = vecu::ReadLe16(&XcpPacket->SduDataPtr[2]);
   const uint8 count = XcpPacket->SduDataPtr[4];
   if (count == 0u || num >= d.DaqListCnt_u16 || count > 252u ||
       (Session(protLayerId).IdFieldType_en == XCP_IDFIELD_ABSOLUTE && d.OdtCnt_u16 + count > 252u)) {
@@ -623,7 +624,7 @@ void Xcp_CmdAllocOdtEntry(const PduInfoType* XcpPacket, uint8 protLayerId) {
     Xcp_SendErrRes(XCP_ERR_SEQUENCE, protLayerId);
     return;
   }
-  const uint16 num = Xcp_Le16(&XcpPacket->SduDataPtr[2]);
+  const uint16 num = vecu::ReadLe16(&XcpPacket->SduDataPtr[2]);
   const uint8 odtNum = XcpPacket->SduDataPtr[4];
   const uint8 count = XcpPacket->SduDataPtr[5];
   if ((count == 0u && odtNum != 0u) || num >= d.DaqListCnt_u16 || odtNum >= d.DaqList_p[num].OdtCnt_u8) {
@@ -665,7 +666,7 @@ void Xcp_CmdSetDaqPtr(const PduInfoType* XcpPacket, uint8 protLayerId) {
       d.DaqState_en = XCP_DAQ_STATE_WRITE_DAQ;
     }
   }
-  const uint16 num = Xcp_Le16(&XcpPacket->SduDataPtr[2]);
+  const uint16 num = vecu::ReadLe16(&XcpPacket->SduDataPtr[2]);
   const uint8 odtNum = XcpPacket->SduDataPtr[4];
   const uint8 entry = XcpPacket->SduDataPtr[5];
   Xcp_ErrorCode err = XCP_NO_ERROR;
@@ -692,7 +693,7 @@ void Xcp_CmdSetDaqPtr(const PduInfoType* XcpPacket, uint8 protLayerId) {
 void Xcp_CmdWriteDaq(const PduInfoType* XcpPacket, uint8 protLayerId) {
   Xcp_ErrorCode err = WriteDaqAllowed(protLayerId);
   if (err == XCP_NO_ERROR) {
-    err = Xcp_DaqWriteDaq(protLayerId, Xcp_Le32(&XcpPacket->SduDataPtr[4]), XcpPacket->SduDataPtr[2]);
+    err = Xcp_DaqWriteDaq(protLayerId, vecu::ReadLe32(&XcpPacket->SduDataPtr[4]), XcpPacket->SduDataPtr[2]);
   }
   Answer(err, protLayerId);
 }
@@ -710,7 +711,7 @@ void Xcp_CmdWriteDaqMultiple(const PduInfoType* XcpPacket, uint8 protLayerId) {
   Xcp_ErrorCode err = WriteDaqAllowed(protLayerId);
   for (uint8 i = 0u; i < n && err == XCP_NO_ERROR; ++i) {
     const uint8* e = &XcpPacket->SduDataPtr[2u + 8u * i];
-    err = Xcp_DaqWriteDaq(protLayerId, Xcp_Le32(&e[2]), e[1]);
+    err = Xcp_DaqWriteDaq(protLayerId, vecu::ReadLe32(&e[2]), e[1]);
   }
   Answer(err, protLayerId);
 }
@@ -729,7 +730,7 @@ void Xcp_CmdReadDaq(const PduInfoType*, uint8 protLayerId) {
   uint8* r = Fill(protLayerId, 8u);
   r[1] = 0xFFu;
   r[2] = d.OdtEntrySize_p[sel.OdtEntryPos_u16];
-  Xcp_PutLe32(&r[4], d.OdtEntryAdr_p[sel.OdtEntryPos_u16]);
+  vecu::WriteLe32(&r[4], d.OdtEntryAdr_p[sel.OdtEntryPos_u16]);
   ++sel.OdtEntryPos_u16;
   Xcp_SendRes(protLayerId);
 }
@@ -738,7 +739,7 @@ void Xcp_CmdSetDaqListMode(const PduInfoType* XcpPacket, uint8 protLayerId) {
   Xcp_DaqConfig_t& d = Daq(protLayerId);
   const uint8* b = XcpPacket->SduDataPtr;
   const uint8 mode = b[1];
-  const uint16 num = Xcp_Le16(&b[2]);
+  const uint16 num = vecu::ReadLe16(&b[2]);
   Xcp_ErrorCode err = XCP_NO_ERROR;
   if (d.DaqState_en == XCP_DAQ_STATE_RUNNING) {
     err = XCP_ERR_DAQ_ACTIVE;
@@ -761,7 +762,7 @@ void Xcp_CmdSetDaqListMode(const PduInfoType* XcpPacket, uint8 protLayerId) {
   const uint8 tl = Session(protLayerId).ConnectedTlId_u8;
   l.Flags_u8 |= XCP_DAQLIST_FLAG_MODE_SET;
   l.Mode_u8 = mode;
-  l.EventChannelNum_u16 = Xcp_Le16(&b[4]);
+  l.EventChannelNum_u16 = vecu::ReadLe16(&b[4]);
   l.Prescaler_u8 = b[6];
   l.Priority_u8 = b[7];
   l.XcpTxPduId = Xcp_PlCfgConst.TlCfg[tl].TLGetTxPduId_pfct(0xFBu, l.EventChannelNum_u16, tl);
@@ -770,7 +771,7 @@ void Xcp_CmdSetDaqListMode(const PduInfoType* XcpPacket, uint8 protLayerId) {
 
 void Xcp_CmdGetDaqListMode(const PduInfoType* XcpPacket, uint8 protLayerId) {
   Xcp_DaqConfig_t& d = Daq(protLayerId);
-  const uint16 num = Xcp_Le16(&XcpPacket->SduDataPtr[2]);
+  const uint16 num = vecu::ReadLe16(&XcpPacket->SduDataPtr[2]);
   if (num >= d.DaqListCnt_u16) {
     Xcp_SendErrRes(XCP_ERR_OUT_OF_RANGE, protLayerId);
     return;
@@ -778,7 +779,7 @@ void Xcp_CmdGetDaqListMode(const PduInfoType* XcpPacket, uint8 protLayerId) {
   const Xcp_DaqList_t& l = d.DaqList_p[num];
   uint8* r = Fill(protLayerId, 8u);
   r[1] = l.Mode_u8;
-  Xcp_PutLe16(&r[4], l.EventChannelNum_u16);
+  vecu::WriteLe16(&r[4], l.EventChannelNum_u16);
   r[6] = l.Prescaler_u8;
   r[7] = l.Priority_u8;
   Xcp_SendRes(protLayerId);
@@ -790,7 +791,7 @@ void Xcp_CmdStartStopDaqList(const PduInfoType* XcpPacket, uint8 protLayerId) {
     d.DaqState_en = XCP_DAQ_STATE_PREPARE_START;
   }
   const uint8 mode = XcpPacket->SduDataPtr[1];
-  const uint16 num = Xcp_Le16(&XcpPacket->SduDataPtr[2]);
+  const uint16 num = vecu::ReadLe16(&XcpPacket->SduDataPtr[2]);
   Xcp_ErrorCode err = XCP_NO_ERROR;
   if (mode > 2u) {
     err = XCP_ERR_MODE_NOT_VALID;
@@ -859,7 +860,7 @@ void Xcp_CmdGetDaqClock(const PduInfoType*, uint8 protLayerId) {
   if (size == 1u) ts &= 0xFFu;
   if (size == 2u) ts &= 0xFFFFu;
   uint8* r = Fill(protLayerId, 8u);
-  Xcp_PutLe32(&r[4], ts);
+  vecu::WriteLe32(&r[4], ts);
   Xcp_SendRes(protLayerId);
 }
 
@@ -868,8 +869,8 @@ void Xcp_CmdGetDaqProcessorInfo(const PduInfoType*, uint8 protLayerId) {
   uint8* r = Fill(protLayerId, 8u);
   r[1] = static_cast<uint8>(0x03u | (cfg.TimestampType_en != XCP_TIMESTAMP_NONE ? 0x10u : 0u) |
                             (static_cast<uint8>(cfg.OverloadType_en) << 6));
-  Xcp_PutLe16(&r[2], 0xFFFFu);
-  Xcp_PutLe16(&r[4], XCP_NUM_EVENT_CHANNELS);
+  vecu::WriteLe16(&r[2], 0xFFFFu);
+  vecu::WriteLe16(&r[4], XCP_NUM_EVENT_CHANNELS);
   r[6] = 0u;
   r[7] = static_cast<uint8>((static_cast<uint8>(cfg.OdtOptimizationType_en) & 0x0Fu) | 0x20u |
                             ((static_cast<uint8>(Session(protLayerId).IdFieldType_en) - 1u) << 6));
@@ -883,12 +884,12 @@ void Xcp_CmdGetDaqResolutionInfo(const PduInfoType*, uint8 protLayerId) {
   r[3] = 1u;
   r[4] = 0xFFu;
   r[5] = static_cast<uint8>((TsSize(protLayerId) & 7u) | 0x70u);  // unit 10 ms
-  Xcp_PutLe16(&r[6], 1u);
+  vecu::WriteLe16(&r[6], 1u);
   Xcp_SendRes(protLayerId);
 }
 
 void Xcp_CmdGetDaqEventInfo(const PduInfoType* XcpPacket, uint8 protLayerId) {
-  const uint16 ch = Xcp_Le16(&XcpPacket->SduDataPtr[2]);
+  const uint16 ch = vecu::ReadLe16(&XcpPacket->SduDataPtr[2]);
   if (ch >= XCP_NUM_EVENT_CHANNELS) {
     Xcp_SendErrRes(XCP_ERR_OUT_OF_RANGE, protLayerId);
     return;

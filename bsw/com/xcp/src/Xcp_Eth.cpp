@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Xcp_Prv.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 Xcp_TransportLayerEthData_t Xcp_TransportLayerEthData[XCP_ETH_NUM_CHANNELS];
@@ -32,7 +33,7 @@ const Xcp_TransportLayerConfigEthChannel_t& ChannelCfg(uint8 ch) {
 bool IsTcp(uint8 ch) { return ChannelCfg(ch).ProtocolType == XCP_ETH_PROTOCOL_TCP; }
 TcpIp_SockAddrType* AsSockAddr(TcpIp_SockAddrInetType* a) { return reinterpret_cast<TcpIp_SockAddrType*>(a); }
 
-PduLengthType Xcp_EthGetPacketLength(const uint8* XcpLengthPtr) { return Xcp_Le16(XcpLengthPtr); }
+PduLengthType Xcp_EthGetPacketLength(const uint8* XcpLengthPtr) { return vecu::ReadLe16(XcpLengthPtr); }
 
 // A packet's length with its header; a LEN near 0xFFFF must not wrap to a
 // small total, so the sum saturates (and is refused as too long).
@@ -54,8 +55,8 @@ void Xcp_EthResetTxBuffer(uint8 ch) { Xcp_TransportLayerEthData[ch].Xcp_EthDataP
 void Xcp_EthCopyPacketToBuffer(const PduInfoType* XcpPacketPtr, uint8 ch) {
   Xcp_TransportLayerEthData_t& e = Xcp_TransportLayerEthData[ch];
   uint8* at = e.Xcp_DataBuffer_pu8 + e.Xcp_EthDataPacket.SduLength;
-  Xcp_PutLe16(at, XcpPacketPtr->SduLength);
-  Xcp_PutLe16(at + 2, Xcp_EthCtr_u16[ch]);
+  vecu::WriteLe16(at, XcpPacketPtr->SduLength);
+  vecu::WriteLe16(at + 2, Xcp_EthCtr_u16[ch]);
   std::memcpy(at + kHeader, XcpPacketPtr->SduDataPtr, XcpPacketPtr->SduLength);
   e.Xcp_EthDataPacket.SduLength = static_cast<PduLengthType>(e.Xcp_EthDataPacket.SduLength + XcpPacketPtr->SduLength + kHeader);
   ++Xcp_EthCtr_u16[ch];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Xcp_Prv.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 // Linker symbols around the executable's initialised and zeroed data.
@@ -159,7 +160,7 @@ void Xcp_DownloadRes(Xcp_ErrorCode Error, uint8 protLayerId) {
 }
 
 void Xcp_CmdSetMta(const PduInfoType* XcpPacket, uint8 protLayerId) {
-  Session(protLayerId).Mta = Xcp_Le32(&XcpPacket->SduDataPtr[4]);
+  Session(protLayerId).Mta = vecu::ReadLe32(&XcpPacket->SduDataPtr[4]);
   Xcp_SendPosRes(protLayerId);
 }
 
@@ -174,7 +175,7 @@ void Xcp_CmdShortUpload(const PduInfoType* XcpPacket, uint8 protLayerId) {
     Xcp_SendErrRes(XCP_ERR_OUT_OF_RANGE, protLayerId);
     return;
   }
-  Session(protLayerId).Mta = Xcp_Le32(&XcpPacket->SduDataPtr[4]);
+  Session(protLayerId).Mta = vecu::ReadLe32(&XcpPacket->SduDataPtr[4]);
   Xcp_CtoMax_t& r = Xcp_Cleared[protLayerId].ResBuffer;
   const Xcp_ErrorCode err = Xcp_MemRead(&r.Buffer_au8[1], n, protLayerId);
   if (err != XCP_NO_ERROR) {
@@ -269,7 +270,7 @@ void Xcp_CmdShortDownload(const PduInfoType* XcpPacket, uint8 protLayerId) {
   } else if (n > maxCto - 8u) {
     Xcp_DownloadRes(XCP_ERR_OUT_OF_RANGE, protLayerId);
   } else {
-    Session(protLayerId).Mta = Xcp_Le32(&XcpPacket->SduDataPtr[4]);
+    Session(protLayerId).Mta = vecu::ReadLe32(&XcpPacket->SduDataPtr[4]);
     Xcp_DownloadRes(Xcp_MemWrite(&XcpPacket->SduDataPtr[8], n, protLayerId), protLayerId);
   }
 }

@@ -286,18 +286,6 @@ XCP_EXCLUSIVE_AREA(BufferAccessActiveNoNest)
 #undef XCP_EXCLUSIVE_AREA
 
 inline void Xcp_DetReport(uint8 sid, uint8 err) { (void)Det_ReportError(XCP_MODULE_ID, XCP_INSTANCE_ID, sid, err); }
-inline uint16 Xcp_Le16(const uint8* p) { return static_cast<uint16>(p[0] | (p[1] << 8)); }
-inline uint32 Xcp_Le32(const uint8* p) {
-  return static_cast<uint32>(p[0]) | (static_cast<uint32>(p[1]) << 8) | (static_cast<uint32>(p[2]) << 16) |
-         (static_cast<uint32>(p[3]) << 24);
-}
-inline void Xcp_PutLe16(uint8* p, uint16 v) {
-  p[0] = static_cast<uint8>(v);
-  p[1] = static_cast<uint8>(v >> 8);
-}
-inline void Xcp_PutLe32(uint8* p, uint32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8>(v >> (8 * i));
-}
 inline const Xcp_PL_TL_Cfg_t& Xcp_TlCfg(uint8 protLayerId) {
   return Xcp_PlCfgConst.TlCfg[Xcp_NoInit[protLayerId].Session.ConnectedTlId_u8];
 }
