@@ -6,6 +6,7 @@
 // of a message comes from the bus: length, domain, type, sequence counter and
 // nanoseconds are checked before anything is taken over. Nothing is sent.
 #include "CanTSyn_Prv.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 CanTSyn_Rx_Status_t CanTSyn_RxRam[CANTSYN_NUM_SLAVES];
@@ -22,11 +23,6 @@ constexpr uint8 kSgwBit = 0x04u;
 
 void ReportError(uint8 sid, uint8 error) {
   (void)Det_ReportError(CANTSYN_MODULE_ID, CANTSYN_INSTANCE_ID, sid, error);
-}
-
-uint32 BigEndian32(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) |
-         static_cast<uint32>(p[3]);
 }
 
 // Whether a message type without (crc false) or with CRC suits the domain's CRC mode.
@@ -69,7 +65,7 @@ void ReceiveSync(CanTSyn_Rx_Status_t& ram, const CanTSyn_Rx_Configuration_t& cfg
   if (!crc) {
     ram.User_byte_1 = data[1];
   }
-  ram.Received_second = BigEndian32(&data[4]);
+  ram.Received_second = vecu::ReadBe32(&data[4]);
   ram.Rx_SYNC_Received = 1u;
   ram.Receive_follow_up_timeout_counter = cfg.Receive_follow_up_timeout_ticks;
 }
@@ -81,7 +77,7 @@ bool AssembleFup(CanTSyn_Rx_Status_t& ram, const CanTSyn_Rx_Configuration_t& cfg
   if (static_cast<uint8>(data[2] & kCounterMask) != ram.Rx_sequence_count || !TypeAccepted(cfg, crc)) {
     return false;
   }
-  const uint32 nanoseconds = BigEndian32(&data[4]);
+  const uint32 nanoseconds = vecu::ReadBe32(&data[4]);
   if (nanoseconds >= kNsPerSecond) {
     return false;
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "FrTSyn_Prv.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 const FrTSyn_ConfigType* FrTSyn_Config_ptr = nullptr;
@@ -29,11 +30,6 @@ constexpr uint64 kSecondsMask = 0xFFFFFFFFFFFFull;  // 48-bit seconds
 constexpr uint64 kCycleCount = 64u;
 
 void Report(uint8 sid, uint8 error) { (void)Det_ReportError(FRTSYN_MODULE_ID, FRTSYN_INSTANCE_ID, sid, error); }
-
-uint32 BigEndian32(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) |
-         static_cast<uint32>(p[3]);
-}
 
 // Sequence counter: the first message after init is taken; later ones when
 // they step forward by 1 to the jump width (mod 16). The counter seen is
@@ -57,8 +53,8 @@ bool TimeStamp(const FrTSyn_SlavePduConfig_tst& row, const FrTSyn_SlavePduStatus
   const uint64 d = st.Macrotickduration_u16;
   const uint64 m = st.Macrotickspercycle_u16;
   const uint64 elapsed = (static_cast<uint64>(cycle) * m + macrotick) * d;
-  uint64 seconds = (static_cast<uint64>((msg[6] << 8) | msg[7]) << 32) | BigEndian32(&msg[8]);
-  uint64 ns = BigEndian32(&msg[12]) + elapsed % kNsPerSecond;
+  uint64 seconds = (static_cast<uint64>(vecu::ReadBe16(&msg[6])) << 32) | vecu::ReadBe32(&msg[8]);
+  uint64 ns = vecu::ReadBe32(&msg[12]) + elapsed % kNsPerSecond;
   seconds += elapsed / kNsPerSecond + ns / kNsPerSecond;
   ns %= kNsPerSecond;
   const uint8 fcnt = static_cast<uint8>(msg[3] >> 2);
@@ -94,7 +90,7 @@ void Process(const FrTSyn_SlavePduConfig_tst& row, FrTSyn_SlavePduStatus_tst& st
   if (!SequenceAccepted(st, static_cast<uint8>(msg[2] & 0x0Fu), row.SC_JumpWidth_u8)) {
     return;
   }
-  if (BigEndian32(&msg[12]) >= kNsPerSecond) {
+  if (vecu::ReadBe32(&msg[12]) >= kNsPerSecond) {
     return;
   }
   StbM_UserDataType user{};

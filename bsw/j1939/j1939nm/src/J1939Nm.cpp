@@ -6,6 +6,7 @@
 #include "Det.h"
 #include "Nm.h"
 #include "Os.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
@@ -80,12 +81,6 @@ void PackName(const J1939Nm_NameConfigType& n, uint8* buf) {
   buf[6] = static_cast<uint8>((n.J1939Nm_VehicleSystem & 0x7Fu) << 1);
   buf[7] = static_cast<uint8>((n.J1939Nm_VehicleSystemInstance & 0x0Fu) | ((n.J1939Nm_IndustryGroup & 0x07u) << 4) |
                               (n.J1939Nm_ArbitraryAddressCapable != 0u ? 0x80u : 0u));
-}
-
-uint64 NameOf(const uint8* buf) {
-  uint64 v = 0u;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | buf[i];
-  return v;
 }
 
 NetworkHandleType HandleOf(uint8 channel) { return J1939Nm_ChnlCfg_as[channel].g_ComMChannelId; }
@@ -466,7 +461,8 @@ void J1939Nm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
       pdu[kPfByte] != kPfAddressClaimed || ((pdu[kPrioByte] >> 2) & 0x07u) != 6u) {
     return;
   }
-  const uint64 received = NameOf(pdu);
+  // NAMEs compare as 64-bit numbers, least significant byte first.
+  const uint64 received = vecu::ReadLe64(pdu);
   for (uint8 n = 0u; n < NumNodes(); ++n) {
     const J1939Nm_NodeChnlCfgType& cfg = J1939Nm_NodeChnlCfg_as[n];
     J1939Nm_NodeChnlVarType& v = J1939Nm_NodeChnlVar_as[n];
@@ -477,7 +473,7 @@ void J1939Nm_RxIndication(PduIdType RxPduId, const PduInfoType* PduInfoPtr) {
       continue;
     }
     if (pdu[kSaByte] != cfg.J1939Nm_PreferredAddress) continue;
-    if (NameOf(cfg.RxBuffPtr) <= received) {
+    if (vecu::ReadLe64(cfg.RxBuffPtr) <= received) {
       if ((v.J1939Nm_NodeChannelRamFlag & kClaimWaiting) == 0u) {
         (void)SendClaim(n, cfg.J1939Nm_PreferredAddress, kConfirmTicks);
       } else {

@@ -7,6 +7,7 @@
 #include "Det.h"
 #include "Os.h"
 #include "PduR.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
@@ -57,9 +58,7 @@ uint8 NumChannels() {
   return J1939Tp_NumRxChannels < J1939TP_MAX_RX_CHANNELS ? J1939Tp_NumRxChannels : J1939TP_MAX_RX_CHANNELS;
 }
 
-uint32 PgnOf(const uint8* d) {
-  return static_cast<uint32>(d[5]) | (static_cast<uint32>(d[6]) << 8) | (static_cast<uint32>(d[7]) << 16);
-}
+uint32 PgnOf(const uint8* d) { return vecu::ReadLe24(d + 5); }
 uint32 ActivePgn(const J1939Tp_ChanRamData_t& c) { return J1939Tp_RxPgConfigParam_cs[c.ActivePgIdx].RxPgPGN_u32; }
 PduIdType ActiveSdu(const J1939Tp_ChanRamData_t& c) { return J1939Tp_RxPgConfigParam_cs[c.ActivePgIdx].RxNSduId; }
 
@@ -81,11 +80,7 @@ uint16 FindPg(const J1939Tp_RxChannelConf_t& cfg, uint32 pgn) {
   return kNoPg;
 }
 
-void PutPgn(uint8* b, uint32 pgn) {
-  b[5] = static_cast<uint8>(pgn);
-  b[6] = static_cast<uint8>(pgn >> 8);
-  b[7] = static_cast<uint8>(pgn >> 16);
-}
+void PutPgn(uint8* b, uint32 pgn) { vecu::WriteLe24(b + 5, pgn); }
 
 // An Abort sent at once from its own buffer, so that a control frame
 // prepared for the running transfer stays as it is.
@@ -149,8 +144,7 @@ void FillBufferEOMA(uint8 ch) {
   J1939Tp_ChanRamData_t& c = J1939Tp_RxChanRamData_a[ch];
   uint8* b = c.Data_Buffer_au8;
   b[0] = J1939TP_CM_EOMA;
-  b[1] = static_cast<uint8>(c.TotalLength_u16);
-  b[2] = static_cast<uint8>(c.TotalLength_u16 >> 8);
+  vecu::WriteLe16(b + 1, c.TotalLength_u16);
   b[3] = c.TotNumPack_u8;
   b[4] = 0xFFu;
   PutPgn(b, ActivePgn(c));
@@ -163,7 +157,7 @@ void Announce(uint8 ch, const uint8* d, Pending& errors) {
   J1939Tp_ChanRamData_t& c = J1939Tp_RxChanRamData_a[ch];
   const J1939Tp_RxChannelConf_t& cfg = J1939Tp_RxChannelConfParam_cs[ch];
   const bool cmdt = cfg.Protocoltype_e == J1939TP_PROTOCOL_CMDT;
-  const uint16 size = static_cast<uint16>(d[1] | (d[2] << 8));
+  const uint16 size = vecu::ReadLe16(d + 1);
   if (size == 0u) return;  // nothing to receive
   if (size > J1939TP_MAX_SIZE) {
     errors.Add(J1939TP_E_INVALID_TOTAL_SIZE);
