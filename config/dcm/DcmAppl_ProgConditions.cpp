@@ -10,22 +10,12 @@
 
 #include "Crc.h"
 #include "DcmAppl_Project.h"
+#include "vecu_ByteOrder.h"
 
 const char* const DcmAppl_ProgConditionsFile = "vecu_dcm_progcond.bin";
 
 namespace {
 constexpr unsigned kFields = DCMAPPL_PROGCOND_FILE_SIZE - 4u;
-
-void Put16(uint8* p, uint16 v) {
-  p[0] = static_cast<uint8>(v >> 8);
-  p[1] = static_cast<uint8>(v);
-}
-void Put32(uint8* p, uint32 v) {
-  Put16(p, static_cast<uint16>(v >> 16));
-  Put16(p + 2, static_cast<uint16>(v));
-}
-uint16 Get16(const uint8* p) { return static_cast<uint16>((p[0] << 8) | p[1]); }
-uint32 Get32(const uint8* p) { return (static_cast<uint32>(Get16(p)) << 16) | Get16(p + 2); }
 
 bool WriteAll(int fd, const uint8* data, size_t n) {
   while (n > 0u) {
@@ -57,17 +47,18 @@ void DcmAppl_EncodeProgConditions(const Dcm_ProgConditionsType& r, uint8 (&out)[
   out[6] = r.ReqResLen;
   out[7] = r.NumWaitPend;
   std::memcpy(out + 8, r.ReqResBuf, 8u);
-  Put16(out + 16, r.TesterSourceAddr);
-  Put32(out + 18, r.ElapsedTime);
+  vecu::WriteBe16(out + 16, r.TesterSourceAddr);
+  vecu::WriteBe32(out + 18, r.ElapsedTime);
   out[22] = r.ReprogramingRequest ? 1u : 0u;
   out[23] = r.ApplUpdated ? 1u : 0u;
   out[24] = r.ResponseRequired ? 1u : 0u;
   std::memcpy(out + 25, r.freeForProjectUse, 6u);
-  Put32(out + kFields, Crc_CalculateCRC32(out, kFields, 0u, TRUE));
+  vecu::WriteBe32(out + kFields, Crc_CalculateCRC32(out, kFields, 0u, TRUE));
 }
 
 bool DcmAppl_DecodeProgConditions(const uint8* in, unsigned length, Dcm_ProgConditionsType& r) {
-  if (length != DCMAPPL_PROGCOND_FILE_SIZE || Crc_CalculateCRC32(in, kFields, 0u, TRUE) != Get32(in + kFields)) {
+  if (length != DCMAPPL_PROGCOND_FILE_SIZE ||
+      Crc_CalculateCRC32(in, kFields, 0u, TRUE) != vecu::ReadBe32(in + kFields)) {
     return false;
   }
   r.ProtocolId = in[0];
@@ -79,8 +70,8 @@ bool DcmAppl_DecodeProgConditions(const uint8* in, unsigned length, Dcm_ProgCond
   r.ReqResLen = in[6];
   r.NumWaitPend = in[7];
   std::memcpy(r.ReqResBuf, in + 8, 8u);
-  r.TesterSourceAddr = Get16(in + 16);
-  r.ElapsedTime = Get32(in + 18);
+  r.TesterSourceAddr = vecu::ReadBe16(in + 16);
+  r.ElapsedTime = vecu::ReadBe32(in + 18);
   r.ReprogramingRequest = in[22] != 0u;
   r.ApplUpdated = in[23] != 0u;
   r.ResponseRequired = in[24] != 0u;

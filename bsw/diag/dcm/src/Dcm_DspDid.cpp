@@ -5,6 +5,7 @@
 
 #include "Dcm_Control.h"
 #include "Dcm_DidPrv.h"
+#include "vecu_ByteOrder.h"
 
 #define DCM_SID_GETSUPPORTOFINDEX 0x8Au
 #define DCM_E_NO_READ_FUNCTION 0x07u
@@ -465,7 +466,7 @@ extern "C" boolean Dcm_IsEndiannessConversionNecessary(uint8 endianness) {
 
 extern "C" uint32 Dcm_GetSignal_u32(uint8 type, uint16 bitPos, const uint8* buf, uint8 endianness) {
   const uint8* p = buf + bitPos / 8u;
-  uint32 v = 0u;
+  const bool big = Dcm_IsEndiannessConversionNecessary(endianness) != FALSE;
   switch (type) {
     case DCM_BOOLEAN:
       return (p[0] >> (bitPos % 8u)) & 1u;
@@ -474,18 +475,15 @@ extern "C" uint32 Dcm_GetSignal_u32(uint8 type, uint16 bitPos, const uint8* buf,
       return p[0];
     case DCM_UINT16:
     case DCM_SINT16:
-      v = static_cast<uint32>(p[0]) | (static_cast<uint32>(p[1]) << 8u);
-      return Dcm_IsEndiannessConversionNecessary(endianness) != FALSE ? ((v & 0xFFu) << 8u) | (v >> 8u) : v;
+      return big ? vecu::ReadBe16(p) : vecu::ReadLe16(p);
     default:
-      v = static_cast<uint32>(p[0]) | (static_cast<uint32>(p[1]) << 8u) | (static_cast<uint32>(p[2]) << 16u) |
-          (static_cast<uint32>(p[3]) << 24u);
-      return Dcm_IsEndiannessConversionNecessary(endianness) != FALSE ? __builtin_bswap32(v) : v;
+      return big ? vecu::ReadBe32(p) : vecu::ReadLe32(p);
   }
 }
 
 extern "C" void Dcm_StoreSignal(uint8 type, uint16 bitPos, uint8* buf, uint32 value, uint8 endianness) {
   uint8* p = buf + bitPos / 8u;
-  const bool swap = Dcm_IsEndiannessConversionNecessary(endianness) != FALSE;
+  const bool big = Dcm_IsEndiannessConversionNecessary(endianness) != FALSE;
   switch (type) {
     case DCM_BOOLEAN:
       if (value != 0u) {
@@ -497,20 +495,20 @@ extern "C" void Dcm_StoreSignal(uint8 type, uint16 bitPos, uint8* buf, uint32 va
       p[0] = static_cast<uint8>(value);
       break;
     case DCM_UINT16:
-    case DCM_SINT16: {
-      const uint32 v = swap ? ((value & 0xFFu) << 8u) | ((value >> 8u) & 0xFFu) : value;
-      p[0] = static_cast<uint8>(v);
-      p[1] = static_cast<uint8>(v >> 8u);
+    case DCM_SINT16:
+      if (big) {
+        vecu::WriteBe16(p, static_cast<uint16>(value));
+      } else {
+        vecu::WriteLe16(p, static_cast<uint16>(value));
+      }
       break;
-    }
-    default: {
-      const uint32 v = swap ? __builtin_bswap32(value) : value;
-      p[0] = static_cast<uint8>(v);
-      p[1] = static_cast<uint8>(v >> 8u);
-      p[2] = static_cast<uint8>(v >> 16u);
-      p[3] = static_cast<uint8>(v >> 24u);
+    default:
+      if (big) {
+        vecu::WriteBe32(p, value);
+      } else {
+        vecu::WriteLe32(p, value);
+      }
       break;
-    }
   }
 }
 

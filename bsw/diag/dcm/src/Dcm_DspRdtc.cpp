@@ -11,6 +11,7 @@
 #include "Dem.h"
 #include "Dem_Clear.h"
 #include "Dem_DtcInfo.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 Dcm_DspRDTCStates_ten Dcm_DspRDTCState_en = DSP_RDTC_UNINIT;
@@ -31,15 +32,6 @@ boolean s_allRecords = FALSE;  // the request asked for every record number
 Std_ReturnType Refuse(Dcm_NegativeResponseCodeType* nrc, Dcm_NegativeResponseCodeType code) {
   *nrc = code;
   return E_NOT_OK;
-}
-
-uint32 ReadDtc(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 16) | (static_cast<uint32>(p[1]) << 8) | p[2];
-}
-void WriteDtc(uint8* p, uint32 dtc) {
-  p[0] = static_cast<uint8>(dtc >> 16);
-  p[1] = static_cast<uint8>(dtc >> 8);
-  p[2] = static_cast<uint8>(dtc);
 }
 
 // Room for `n` more bytes in the response.
@@ -78,7 +70,7 @@ void Dcm_Dsp_FillResBytesAndLength(Dcm_MsgContextType* ctx, uint8 sf, uint8 avai
 
 void Dcm_Dsp_FillResDtcBuffer(Dcm_MsgContextType* ctx, uint32 dtc, uint8 status) {
   uint8* p = ctx->resData + ctx->resDataLen;
-  WriteDtc(p, dtc);
+  vecu::WriteBe24(p, dtc);
   p[3] = status;
   ctx->resDataLen += 4u;
 }
@@ -215,8 +207,7 @@ Std_ReturnType Dcm_Dsp_ReportNumberOfDTC(Dcm_SrvOpStatusType, Dcm_MsgContextType
   if (r != DEM_NUMBER_OK) {
     return Refuse(nrc, DCM_E_CONDITIONSNOTCORRECT);
   }
-  ctx->resData[3] = static_cast<uint8>(count >> 8);
-  ctx->resData[4] = static_cast<uint8>(count);
+  vecu::WriteBe16(ctx->resData + 3, count);
   ctx->resDataLen = 5u;
   Dcm_DspRDTCSubFunc_en = DSP_RDTC_SFINIT;
   return E_OK;
@@ -293,7 +284,7 @@ Std_ReturnType Dcm_Dsp_ReportSeverityOfDTC(Dcm_SrvOpStatusType, Dcm_MsgContextTy
   if (ctx->reqDataLen != 4u) {
     return Refuse(nrc, DCM_E_INCORRECTMESSAGELENGTHORINVALIDFORMAT);
   }
-  const uint32 dtc = ReadDtc(ctx->reqData + 1);
+  const uint32 dtc = vecu::ReadBe24(ctx->reqData + 1);
   uint8 avail = 0u;
   if (Dem_GetDTCStatusAvailabilityMask(&avail) != E_OK) {
     return Refuse(nrc, DCM_E_CONDITIONSNOTCORRECT);
@@ -329,7 +320,7 @@ Std_ReturnType Dcm_Dsp_ReportSeverityOfDTC(Dcm_SrvOpStatusType, Dcm_MsgContextTy
   ctx->resData[1] = avail;
   ctx->resData[2] = severity;
   ctx->resData[3] = unit;
-  WriteDtc(ctx->resData + 4, dtc);
+  vecu::WriteBe24(ctx->resData + 4, dtc);
   ctx->resData[7] = status;
   ctx->resDataLen = 8u;
   Dcm_DspRDTCSubFunc_en = DSP_RDTC_SFINIT;
@@ -347,7 +338,7 @@ Std_ReturnType Dcm_Dsp_ReportDataRecordByDTCNumber(Dcm_SrvOpStatusType, Dcm_MsgC
     if (ctx->reqDataLen != 5u) {
       return Refuse(nrc, DCM_E_INCORRECTMESSAGELENGTHORINVALIDFORMAT);
     }
-    Dsp_RdtcDTC_u32 = ReadDtc(ctx->reqData + 1);
+    Dsp_RdtcDTC_u32 = vecu::ReadBe24(ctx->reqData + 1);
     Dcm_DspRDTCRecordNum_u8 = ctx->reqData[4];
     s_dataDemDTCOrigin_u8 = sf == 0x10u ? DEM_DTC_ORIGIN_MIRROR_MEMORY : DEM_DTC_ORIGIN_PRIMARY_MEMORY;
     Dem_UdsStatusByteType status = 0u;
@@ -362,7 +353,7 @@ Std_ReturnType Dcm_Dsp_ReportDataRecordByDTCNumber(Dcm_SrvOpStatusType, Dcm_MsgC
       return Refuse(nrc, rs <= DEM_STATUS_WRONG_DTCKIND ? DCM_E_REQUESTOUTOFRANGE : DCM_E_GENERALREJECT);
     }
     ctx->resData[0] = sf;
-    WriteDtc(ctx->resData + 1, Dsp_RdtcDTC_u32);
+    vecu::WriteBe24(ctx->resData + 1, Dsp_RdtcDTC_u32);
     ctx->resData[4] = status;
     ctx->resDataLen = 5u;
     Dcm_DspRDTCSubFunc_en = DSP_RDTC_UPDATEDISABLED;

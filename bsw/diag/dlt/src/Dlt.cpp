@@ -17,6 +17,7 @@
 #include "Dlt_Cfg.h"
 #include "Os.h"
 #include "PduR.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
@@ -88,18 +89,6 @@ bool Initialised(uint8 service) {
     return false;
   }
   return true;
-}
-
-void PutBigEndian16(uint8* p, uint16 v) {
-  p[0] = static_cast<uint8>(v >> 8);
-  p[1] = static_cast<uint8>(v);
-}
-
-void PutBigEndian32(uint8* p, uint32 v) {
-  p[0] = static_cast<uint8>(v >> 24);
-  p[1] = static_cast<uint8>(v >> 16);
-  p[2] = static_cast<uint8>(v >> 8);
-  p[3] = static_cast<uint8>(v);
 }
 
 // ---- Ring buffer: one byte always stays free, so equal positions mean empty.
@@ -314,18 +303,18 @@ Dlt_ReturnType Dlt_SendLogMessage(Dlt_SessionIDType sessionId, const Dlt_Message
   uint32 n = 0u;
   header[n++] = static_cast<uint8>(Dlt_Header_HeaderType | (extended ? kHeaderExtended : 0u));
   header[n++] = Dlt_Header_MessageCounter;
-  PutBigEndian16(&header[n], static_cast<uint16>(messageLen));  // at most maxMessageLength
+  vecu::WriteBe16(&header[n], static_cast<uint16>(messageLen));  // at most maxMessageLength
   n += 2u;
   if (Dlt_Header_Protocol.useEcuId != FALSE) {
     std::memcpy(&header[n], Dlt_Header_EcuId, 4u);
     n += 4u;
   }
   if (Dlt_Header_Protocol.useSessionID != FALSE) {
-    PutBigEndian32(&header[n], sessionId);
+    vecu::WriteBe32(&header[n], sessionId);
     n += 4u;
   }
   if (Dlt_Header_Protocol.useTimestamp != FALSE) {
-    PutBigEndian32(&header[n], 0u);
+    vecu::WriteBe32(&header[n], 0u);
     n += 4u;
   }
   if (extended) {
