@@ -21,6 +21,7 @@
 #include "Fls.h"
 #include "MemIf.h"
 #include "Os.h"
+#include "vecu_ByteOrder.h"
 
 namespace fee {
 namespace {
@@ -218,34 +219,23 @@ int IndexOf(uint16 pid) {
 }
 
 uint16 Crc16(const uint8* p, uint32 n) { return Crc_CalculateCRC16(p, n, 0xCAFEu, FALSE); }
-uint16 Be16(const uint8* p) { return static_cast<uint16>((p[0] << 8) | p[1]); }
-uint32 Be32(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 24) | (static_cast<uint32>(p[1]) << 16) | (static_cast<uint32>(p[2]) << 8) |
-         p[3];
-}
-void Put16(uint8* p, uint16 v) {
-  p[0] = static_cast<uint8>(v >> 8);
-  p[1] = static_cast<uint8>(v);
-}
-void Put32(uint8* p, uint32 v) {
-  Put16(p, static_cast<uint16>(v >> 16));
-  Put16(p + 2, static_cast<uint16>(v));
-}
 
 // A header whose first page is valid (preamble, status bit 0x80 clear, checksum).
 bool HeaderValid(const uint8* h) {
-  return h[0] == 0xA5u && h[1] == 0x3Cu && h[2] == 0x96u && (h[3] & 0x80u) == 0u && Be16(h + 8) == Crc16(h, 8);
+  return h[0] == 0xA5u && h[1] == 0x3Cu && h[2] == 0x96u && (h[3] & 0x80u) == 0u &&
+         vecu::ReadBe16(h + 8) == Crc16(h, 8);
 }
 bool Torn(const uint8* h) { return h[12] == kErased && h[13] == kErased && h[14] == kErased && h[15] == kErased; }
 // A header of block idx that a job may use: its length is the configured
 // one, or 0 when invalidated; anything else is taken as another block's.
 bool OfBlock(const uint8* h, int idx) {
-  if (Be16(h + 4) != Fee_BlockProperties_st[idx].BlockPersistentId_u16) return false;
-  const uint16 len = Be16(h + 6);
+  if (vecu::ReadBe16(h + 4) != Fee_BlockProperties_st[idx].BlockPersistentId_u16) return false;
+  const uint16 len = vecu::ReadBe16(h + 6);
   return (h[3] & 0x08u) != 0u ? len == 0u : len == Fee_BlockProperties_st[idx].Length_u16;
 }
 Header Decode(uint32 addr, const uint8* h) {
-  return Header{addr, Be32(h + 10), Be16(h + 8), Be16(h + 6), Be16(h + 4), h[3]};
+  return Header{addr, vecu::ReadBe32(h + 10), vecu::ReadBe16(h + 8), vecu::ReadBe16(h + 6), vecu::ReadBe16(h + 4),
+                h[3]};
 }
 
 void SetCache(int idx, uint32 v) {
@@ -312,11 +302,9 @@ void BuildMarker(uint8* m, uint8 id, uint32 content) {
   m[0] = 0xCAu;
   m[1] = 0xFEu;
   m[2] = id;
-  m[3] = static_cast<uint8>(content >> 16);
-  m[4] = static_cast<uint8>(content >> 8);
-  m[5] = static_cast<uint8>(content);
+  vecu::WriteBe24(m + 3, content);
   const uint8 sum[6] = {0xFEu, 0xCAu, m[2], m[3], m[4], m[5]};
-  Put16(m + 6, Crc16(sum, 6));
+  vecu::WriteBe16(m + 6, Crc16(sum, 6));
 }
 
 Task<uint8> WriteMarker(uint8 phys, uint8 id) {
@@ -711,13 +699,13 @@ void BuildHeader(int idx, const uint8* data, bool invalidate, const Header* foun
   g_hdr[1] = 0x3Cu;
   g_hdr[2] = 0x96u;
   g_hdr[3] = status;
-  Put16(g_hdr + 4, b.BlockPersistentId_u16);
-  Put16(g_hdr + 6, length);
+  vecu::WriteBe16(g_hdr + 4, b.BlockPersistentId_u16);
+  vecu::WriteBe16(g_hdr + 6, length);
   const uint16 hcrc = Crc16(g_hdr, 8);
-  Put16(g_hdr + 8, hcrc);
+  vecu::WriteBe16(g_hdr + 8, hcrc);
   const uint32 crc = Crc_CalculateCRC32(data, invalidate ? 0u : length, static_cast<uint32>(~static_cast<uint32>(hcrc)),
                                         FALSE);
-  Put32(g_hdr + 10, crc);
+  vecu::WriteBe32(g_hdr + 10, crc);
   g_hdr[14] = invalidate ? 0u : (length > 0u ? data[0] : kErased);
   g_hdr[15] = invalidate ? 0u : (length > 1u ? data[1] : kErased);
 }
@@ -755,7 +743,7 @@ Task<uint8> WriteJob(Order o) {
     const bool found = f == FOUND;
     if (invalidate && found && (h.status & 0x08u) != 0u) co_return FEE_ORDER_FINISHED_E;
     BuildHeader(o.idx, data, invalidate, found ? &h : nullptr);
-    if (found && h.crc32 == Be32(g_hdr + 10) && co_await SameAsStored(h, data, length)) {
+    if (found && h.crc32 == vecu::ReadBe32(g_hdr + 10) && co_await SameAsStored(h, data, length)) {
       g.cache[o.idx] = h.addr;
       co_return FEE_ORDER_FINISHED_E;
     }
@@ -782,7 +770,7 @@ Task<uint8> MaintainJob(Order o) {
   const uint32 before = h.addr - Stored(h.length);
   if (h.addr >= DataStart(SecOf(h.addr)) + Stored(h.length)) {
     if (co_await ReadRetry(before, g_aux, 16) == MEMIF_JOB_OK && HeaderValid(g_aux) && !Torn(g_aux) &&
-        OfBlock(g_aux, o.idx) && Be32(g_aux + 10) == h.crc32) {
+        OfBlock(g_aux, o.idx) && vecu::ReadBe32(g_aux + 10) == h.crc32) {
       const Header second = Decode(before, g_aux);
       if (co_await CheckCrc(second) == FEE_ORDER_FINISHED_E) {
         g.cache[o.idx] = h.addr;
@@ -822,9 +810,9 @@ Task<uint8> ScanMarkers(uint8 k, Scan* s) {
         break;
       }
       uint8 want[8];
-      BuildMarker(want, m[2], (static_cast<uint32>(m[3]) << 16) | (static_cast<uint32>(m[4]) << 8) | m[5]);
+      const uint32 content = vecu::ReadBe24(m + 3);
+      BuildMarker(want, m[2], content);
       if (std::memcmp(m, want, 8) != 0) continue;
-      const uint32 content = (static_cast<uint32>(m[3]) << 16) | (static_cast<uint32>(m[4]) << 8) | m[5];
       switch (m[2]) {
         case M_ERASED:
         case M_USED:
@@ -887,8 +875,8 @@ Task<uint8> BuildCache(uint8 k, uint32* lastValid, uint32* lastValidLen, uint32*
       }
       if (!HeaderValid(p)) continue;
       *lastValid = a + q;
-      *lastValidLen = Be16(p + 6);
-      const int idx = IndexOf(Be16(p + 4));
+      *lastValidLen = vecu::ReadBe16(p + 6);
+      const int idx = IndexOf(vecu::ReadBe16(p + 4));
       if (idx >= 0 && !Torn(p) && OfBlock(p, idx)) g.cache[idx] = a + q;
     }
     a += q;
