@@ -2,21 +2,12 @@
 // the 8-byte header, then the members in declaration order, least
 // significant byte first.
 #include "Xfrm_Cfg.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
 constexpr uint16 kProf6Length = 16u;
 constexpr uint16 kUc2Length = 26u;
-
-void PutLe(uint8* at, uint32 value, uint32 bytes) {
-  for (uint32 i = 0u; i < bytes; ++i) at[i] = static_cast<uint8>(value >> (8u * i));
-}
-
-uint32 GetLe(const uint8* at, uint32 bytes) {
-  uint32 value = 0u;
-  for (uint32 i = 0u; i < bytes; ++i) value |= static_cast<uint32>(at[i]) << (8u * i);
-  return value;
-}
 
 using Uc2 = REC_ExtLgt_Lmp_On_Rq_Pr2_1hpstplriukdblrgry0860d7o;
 
@@ -40,8 +31,8 @@ uint8 SomeIpXf_LdCom_G_Eth_Pilot_UC4_Prof6(uint8* buffer, uint16* bufferLength, 
   SomeIpXf_Prv_WriteHeader(buffer);
   buffer[8] = dataElement->BP_BC_01BitToggle_3;
   buffer[9] = dataElement->BP_BC_08BitCounter_3;
-  PutLe(&buffer[10], dataElement->BP_BC_16BitCounter_3, 2u);
-  PutLe(&buffer[12], dataElement->BP_BC_32BitCounter_3, 4u);
+  vecu::WriteLe16(&buffer[10], dataElement->BP_BC_16BitCounter_3);
+  vecu::WriteLe32(&buffer[12], dataElement->BP_BC_32BitCounter_3);
   *bufferLength = kProf6Length;
   return E_OK;
 }
@@ -61,8 +52,8 @@ uint8 SomeIpXf_Inv_LdCom_IC_Pilot_UC4_Prof6(const uint8* buffer, uint16 bufferLe
   if (checked != E_OK) return checked;
   dataElement->BP_BC_01BitToggle_3 = buffer[8];
   dataElement->BP_BC_08BitCounter_3 = buffer[9];
-  dataElement->BP_BC_16BitCounter_3 = static_cast<uint16>(GetLe(&buffer[10], 2u));
-  dataElement->BP_BC_32BitCounter_3 = GetLe(&buffer[12], 4u);
+  dataElement->BP_BC_16BitCounter_3 = vecu::ReadLe16(&buffer[10]);
+  dataElement->BP_BC_32BitCounter_3 = vecu::ReadLe32(&buffer[12]);
   return E_OK;
 }
 

@@ -22,6 +22,7 @@
 #include "TestLayer_Dcm.h"
 #include "kvoCObt.h"
 #include "kvoCObt_Cfg.h"
+#include "vecu_ByteOrder.h"
 #include "vecu_console.h"
 
 extern "C" {
@@ -77,9 +78,7 @@ ComM_ModeType ComM_Flexray_Mode_Can;
 uint8 SBTLwoRte_DemSignalValidate_TestEngineResp_au8[1];
 
 // The 24-bit baud rate of parameter bytes 2 to 4, most significant first.
-uint32 Baudrate(const uint8* p) {
-  return (static_cast<uint32>(p[2]) << 16u) | (static_cast<uint32>(p[3]) << 8u) | p[4];
-}
+uint32 Baudrate(const uint8* p) { return vecu::ReadBe24(p + 2); }
 
 // Tests 2 and 3: p0 = 1 checks the rate on network p1 and stops
 // controller 1, p0 = 2 changes it and starts the controller again.
@@ -124,8 +123,7 @@ void SBTLwoRte_Can_Sgl_Values_Validate(void) {
 void kvo_SBTLwoRte_Task_10ms(void) { SBTLwoRte_Can_Sgl_Values_Validate(); }
 
 Std_ReturnType SBTLwoRte_DemSignalValidate_Speed(uint8* Buffer) {
-  Buffer[0] = static_cast<uint8>(msg_dem_sgl_validity_velocity & 0xFFu);
-  Buffer[1] = static_cast<uint8>(msg_dem_sgl_validity_velocity >> 8u);
+  vecu::WriteLe16(Buffer, msg_dem_sgl_validity_velocity);
   return E_OK;
 }
 

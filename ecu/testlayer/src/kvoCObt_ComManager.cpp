@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kvoCObt.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ extern "C" {
 boolean kvoCObt_I_ResetFlag_b;
 kvoC_Obt_I_TestCaseBufferItem kvoCObt_I_TestBuffer_ast[KVOCOBT_I_TESTBUFFER_SIZE];
 
-uint16 kvoCObt_I_GetTestID_u16(void) { return static_cast<uint16>((buf[3] << 8u) | buf[4]); }
+uint16 kvoCObt_I_GetTestID_u16(void) { return vecu::ReadBe16(buf + 3); }
 
 void kvoCObt_I_SendNegativeResponse(uint8 errorCode_u8) {
   buf[4] = 0u;

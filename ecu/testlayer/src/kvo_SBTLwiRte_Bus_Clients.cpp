@@ -12,6 +12,7 @@
 #include "Rte_Ports.h"
 #include "SBTLwiRte.h"
 #include "SBTLwiRte_BusClients.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 uint8 Rte_Irv_kvo_SBTLwiRte_Fr_Client_EIRV_Fr_Client_Status = 1u;
@@ -25,13 +26,6 @@ uint8 Lin_Read_Signal_From_CallBack_8;
 }
 
 namespace {
-
-void PutLe32(uint8* out, uint32 v) {
-  for (uint8 i = 0u; i < 4u; ++i) out[i] = static_cast<uint8>(v >> (8u * i));
-}
-void PutBe32(uint8* out, uint32 v) {
-  for (uint8 i = 0u; i < 4u; ++i) out[i] = static_cast<uint8>(v >> (8u * (3u - i)));
-}
 
 // ---- FlexRay ----
 
@@ -65,7 +59,7 @@ bool ServeFr(uint8 sub, const uint8* p, uint8* r) {
     }
     case 8u:
       Fr_Read_Signal_From_CallBack_32 = Rte_Rx_000031_FrData;
-      PutLe32(r, Fr_Read_Signal_From_CallBack_32);
+      vecu::WriteLe32(r, Fr_Read_Signal_From_CallBack_32);
       return true;
     case 9u:
       return Rte_Write_kvo_SBTLwiRte_Fr_Client_PP_FrData_Tx_Sig_0_FrData(p[0]) == E_OK;
@@ -210,9 +204,8 @@ bool ServeSd(uint8 sub, const uint8* p, uint8*) { return ServeNet(kSd, sub, p); 
 // ---- I-PDU multiplexer ----
 
 bool ServeIpduM(uint8 sub, const uint8* p, uint8* r) {
-  const uint16 value16 = static_cast<uint16>(p[1] | (p[2] << 8u));
-  const uint32 value32 = static_cast<uint32>(p[3]) | (static_cast<uint32>(p[4]) << 8u) |
-                         (static_cast<uint32>(p[5]) << 16u) | (static_cast<uint32>(p[6]) << 24u);
+  const uint16 value16 = vecu::ReadLe16(p + 1);
+  const uint32 value32 = vecu::ReadLe32(p + 3);
   switch (sub) {
     case 1u: {
       const Std_ReturnType first = Rte_Write_kvo_SBTLwiRte_IpduM_Client_PP_IpduMData_Tx_Sig_0_IpduMData_Uint8(p[0]);
@@ -227,12 +220,11 @@ bool ServeIpduM(uint8 sub, const uint8* p, uint8* r) {
     case 3u:
     case 4u:
       r[0] = Rte_Rx_000032_IpduMData_Uint8;
-      r[1] = static_cast<uint8>(Rte_Rx_000033_IpduMData_Uint16 & 0xFFu);
-      r[2] = static_cast<uint8>(Rte_Rx_000033_IpduMData_Uint16 >> 8u);
+      vecu::WriteLe16(&r[1], Rte_Rx_000033_IpduMData_Uint16);
       if (sub == 3u) {
-        PutBe32(&r[3], Rte_Rx_000034_IpduMData_Uint32);
+        vecu::WriteBe32(&r[3], Rte_Rx_000034_IpduMData_Uint32);
       } else {
-        PutLe32(&r[3], Rte_Rx_000034_IpduMData_Uint32);
+        vecu::WriteLe32(&r[3], Rte_Rx_000034_IpduMData_Uint32);
       }
       return true;
     case 5u:

@@ -12,6 +12,7 @@
 #include "Rte_Ports.h"
 #include "SBTLwiRte.h"
 #include "TestLayer.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 
@@ -65,21 +66,6 @@ namespace {
 constexpr uint8 kSet = 0x14u;
 constexpr uint8 kInvalid = 0x15u;
 constexpr uint8 kHit = 0xABu;
-
-uint32 be32(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 24u) | (static_cast<uint32>(p[1]) << 16u) | (static_cast<uint32>(p[2]) << 8u) |
-         p[3];
-}
-uint32 be24(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 16u) | (static_cast<uint32>(p[1]) << 8u) | p[2];
-}
-uint16 be16(const uint8* p) { return static_cast<uint16>((p[0] << 8u) | p[1]); }
-// Puts the low `n` bytes of `v` at `out`, most significant first.
-void put(uint8* out, uint32 v, uint8 n) {
-  for (uint8 i = 0u; i < n; ++i) {
-    out[i] = static_cast<uint8>(v >> (8u * (n - 1u - i)));
-  }
-}
 
 Std_ReturnType writeSignals(const uint8* p) {
   Std_ReturnType worst = E_OK;
@@ -263,54 +249,55 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
     }
     case kSubWriteSg1: {
       clearCT();
-      SBTLwiRte_Can_Client_au32_size_2 v{be32(p), be32(p + 4)};
+      SBTLwiRte_Can_Client_au32_size_2 v{vecu::ReadBe32(p), vecu::ReadBe32(p + 4)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_1_CanData(v) == E_OK;
     }
     case kSubReadSg1: {
       clearC();
       SBTLwiRte_Can_Client_au32_size_2 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_1_CanData(v);
-      put(r, v[0], 4u);
-      put(r + 4, v[1], 4u);
+      vecu::WriteBe32(r, v[0]);
+      vecu::WriteBe32(r + 4, v[1]);
       return true;
     }
     case kSubWriteSg2: {
       clearCT();
-      SBTLwiRte_Can_Client_au16_size_4 v{be16(p), be16(p + 2), be16(p + 4), be16(p + 6)};
+      SBTLwiRte_Can_Client_au16_size_4 v{vecu::ReadBe16(p), vecu::ReadBe16(p + 2), vecu::ReadBe16(p + 4),
+                                         vecu::ReadBe16(p + 6)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_2_CanData(v) == E_OK;
     }
     case kSubReadSg2: {
       clearC();
       SBTLwiRte_Can_Client_au16_size_4 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_2_CanData(v);
-      for (uint8 i = 0u; i < 4u; ++i) put(r + 2 * i, v[i], 2u);
+      for (uint8 i = 0u; i < 4u; ++i) vecu::WriteBe16(r + 2 * i, v[i]);
       return true;
     }
     case kSubWriteSg3: {
       clearCT();
-      SBTLwiRte_Can_Client_au32_size_3 v{be24(p), be24(p + 3), be16(p + 6)};
+      SBTLwiRte_Can_Client_au32_size_3 v{vecu::ReadBe24(p), vecu::ReadBe24(p + 3), vecu::ReadBe16(p + 6)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_3_CanData(v) == E_OK;
     }
     case kSubReadSg3: {
       clearC();
       SBTLwiRte_Can_Client_au32_size_3 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_3_CanData(v);
-      put(r, v[0], 3u);
-      put(r + 3, v[1], 3u);
-      put(r + 6, v[2], 2u);
+      vecu::WriteBe24(r, v[0]);
+      vecu::WriteBe24(r + 3, v[1]);
+      vecu::WriteBe16(r + 6, v[2]);
       return true;
     }
     case kSubWriteSg4: {
       clearCT();
-      SBTLwiRte_Can_Client_au32_size_v2 v{be32(p), be32(p + 4)};
+      SBTLwiRte_Can_Client_au32_size_v2 v{vecu::ReadBe32(p), vecu::ReadBe32(p + 4)};
       return Rte_Write_kvo_SBTLwiRte_Can_Client_PP_CanData_Tx_SG_4_CanData(v) == E_OK;
     }
     case kSubReadSg4: {
       clearC();
       SBTLwiRte_Can_Client_au32_size_v2 v{};
       (void)Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_4_CanData(v);
-      put(r, v[0], 4u);
-      put(r + 4, v[1], 4u);
+      vecu::WriteBe32(r, v[0]);
+      vecu::WriteBe32(r + 4, v[1]);
       return true;
     }
     case kSubReadSg0Result: {
@@ -322,29 +309,29 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
     case kSubReadSg1Result: {
       SBTLwiRte_Can_Client_au32_size_2 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_1_CanData(v);
-      put(r + 1, v[0], 4u);
-      put(r + 5, v[1] >> 8u, 3u);
+      vecu::WriteBe32(r + 1, v[0]);
+      vecu::WriteBe24(r + 5, v[1] >> 8u);
       return true;
     }
     case kSubReadSg2Result: {
       SBTLwiRte_Can_Client_au16_size_4 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_2_CanData(v);
-      for (uint8 i = 0u; i < 3u; ++i) put(r + 1 + 2 * i, v[i], 2u);
+      for (uint8 i = 0u; i < 3u; ++i) vecu::WriteBe16(r + 1 + 2 * i, v[i]);
       r[7] = static_cast<uint8>(v[3] >> 8u);
       return true;
     }
     case kSubReadSg3Result: {
       SBTLwiRte_Can_Client_au32_size_3 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_3_CanData(v);
-      put(r + 1, v[0], 4u);
-      put(r + 5, v[1] >> 8u, 3u);
+      vecu::WriteBe32(r + 1, v[0]);
+      vecu::WriteBe24(r + 5, v[1] >> 8u);
       return true;
     }
     case kSubReadSg4Result: {
       SBTLwiRte_Can_Client_au32_size_v2 v{};
       r[0] = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_4_CanData(v);
-      put(r + 1, v[0], 4u);
-      put(r + 5, v[1] >> 8u, 3u);
+      vecu::WriteBe32(r + 1, v[0]);
+      vecu::WriteBe24(r + 5, v[1] >> 8u);
       return true;
     }
     case kSubInitSigU8:
@@ -355,12 +342,12 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
     case kSubInitSigU16:
       clearC();
       CAN_IRV(Rx_Init_Sig_1) = Rte_Rx_000011_CanData_Rx_Init_Sig_uint16;
-      put(r, CAN_IRV(Rx_Init_Sig_1), 2u);
+      vecu::WriteBe16(r, CAN_IRV(Rx_Init_Sig_1));
       return true;
     case kSubInitSigU32:
       clearC();
       CAN_IRV(Rx_Init_Sig_2) = Rte_Rx_000012_CanData_Rx_Init_Sig_uint32;
-      put(r, CAN_IRV(Rx_Init_Sig_2), 4u);
+      vecu::WriteBe32(r, CAN_IRV(Rx_Init_Sig_2));
       return true;
     case kSubReadInvalidateSg0: {
       clearC();
@@ -391,8 +378,8 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       const uint8 both = static_cast<uint8>(Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Invalidate_Sig_0_CanData(&a) &
                                             Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_Invalidate_Sig_1_CanData(&b));
       if (p[0] == kSet && both == 0u) {
-        put(r, a.Element_0, 4u);
-        put(r + 4, b.Element_0, 4u);
+        vecu::WriteBe32(r, a.Element_0);
+        vecu::WriteBe32(r + 4, b.Element_0);
       }
       return (both == 0u && p[0] == kSet) || (both == 1u && p[0] == kInvalid);
     }
@@ -416,8 +403,8 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
       SBTLwiRte_Can_Client_Inv_au32_size_32 v{};
       const Std_ReturnType res = Rte_Read_kvo_SBTLwiRte_Can_Client_RP_CanData_Rx_SG_Invalidate_1_CanData(&v);
       if (res == E_OK) {
-        put(r, v.Element_0, 4u);
-        put(r + 4, v.Element_1, 4u);
+        vecu::WriteBe32(r, v.Element_0);
+        vecu::WriteBe32(r + 4, v.Element_1);
       }
       return res == E_OK;
     }
@@ -512,7 +499,7 @@ bool serve(uint8 sub, const uint8* p, uint8* r) {
     case kSubInitSigU8N:
       clearC();
       CAN_IRV(Rx_Init_Sig_9) = Rte_Rx_000019_CanData_Rx_Init_Sig_uint8_n;
-      put(r, CAN_IRV(Rx_Init_Sig_9) & 0xFFFFu, 2u);
+      vecu::WriteBe16(r, CAN_IRV(Rx_Init_Sig_9) & 0xFFFFu);
       return true;
     case kSubBusIndepSig0TxNotif:
       return busIndependent(

@@ -15,6 +15,7 @@
 #include "SBTLwiRte.h"
 #include "SBTLwiRte_Clients.h"
 #include "TestLayer.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 uint8 Rte_Irv_kvo_SBTLwiRte_FiM_Client_EIRV_FiM_Client_Status = 1u;
@@ -56,11 +57,6 @@ bool ServeFiM(uint8 sub, const uint8* p, uint8* r) {
   }
 }
 
-// Expected DTC of the checks: pocket bytes 2 to 4, most significant first.
-uint32 Dtc(const uint8* p) {
-  return (static_cast<uint32>(p[0]) << 16u) | (static_cast<uint32>(p[1]) << 8u) | p[2];
-}
-
 bool ServeDem(uint8 sub, const uint8* p, uint8*) {
   switch (sub) {
     case 9u:
@@ -76,7 +72,7 @@ bool ServeDem(uint8 sub, const uint8* p, uint8*) {
       return false;
     }
     case 15u:
-      return RE_kvo_SBTLwiRte_Dem_Client_Check_Passed_Events(p[0], Dtc(&p[1])) == kPass;
+      return RE_kvo_SBTLwiRte_Dem_Client_Check_Passed_Events(p[0], vecu::ReadBe24(&p[1])) == kPass;
     case 16u:
       return RE_kvo_SBTLwiRte_Dem_Client_Check_Events_Failed(p[0], p[1]) == kPass;
     case 17u:
@@ -86,9 +82,9 @@ bool ServeDem(uint8 sub, const uint8* p, uint8*) {
     case 19u:
       return RE_kvo_SBTLwiRte_Dem_Client_Check_Failed_Event(p[0]) == kPass;
     case 20u:
-      return RE_kvo_SBTLwiRte_Dem_Client_Check_Event_Passed_After_Failed(p[0], Dtc(&p[1])) == kPass;
+      return RE_kvo_SBTLwiRte_Dem_Client_Check_Event_Passed_After_Failed(p[0], vecu::ReadBe24(&p[1])) == kPass;
     case 21u:
-      return RE_kvo_SBTLwiRte_Dem_Client_Check_Event_Reset(p[0], Dtc(&p[1])) == kPass;
+      return RE_kvo_SBTLwiRte_Dem_Client_Check_Event_Reset(p[0], vecu::ReadBe24(&p[1])) == kPass;
     default:
       return false;
   }

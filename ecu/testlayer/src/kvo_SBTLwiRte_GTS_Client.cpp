@@ -7,6 +7,7 @@
 #include "SBTLwiRte_BusClients.h"
 #include "StbM.h"
 #include "TestLayer.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 uint8 Rte_Irv_kvo_SBTLwiRte_GTS_Slave_Client_EIRV_GTS_Slave_Client_Status = 1u;
@@ -15,10 +16,6 @@ uint32 Rte_Irv_kvo_SBTLwiRte_GTS_Slave_Client_EIRV_GTS_Slave_Test_Counter = 1u;
 
 namespace {
 
-void PutLe32(uint8* out, uint32 v) {
-  for (uint8 i = 0u; i < 4u; ++i) out[i] = static_cast<uint8>(v >> (8u * i));
-}
-
 // r1..r4 nanoseconds, r5..r8 seconds, r9..r12 the pass counter, r13 the
 // first user byte; `r` is response byte 1 on.
 bool Serve(uint8 sub, const uint8* p, uint8* r) {
@@ -26,9 +23,9 @@ bool Serve(uint8 sub, const uint8* p, uint8* r) {
   StbM_TimeStampType time = {};
   StbM_UserDataType user = {};
   if (StbM_GetCurrentTime(SBTLWIRTE_GTS_TIME_BASE, &time, &user) != E_OK) return false;
-  PutLe32(&r[0], time.nanoseconds);
-  PutLe32(&r[4], time.seconds);
-  PutLe32(&r[8], Rte_Irv_kvo_SBTLwiRte_GTS_Slave_Client_EIRV_GTS_Slave_Test_Counter);
+  vecu::WriteLe32(&r[0], time.nanoseconds);
+  vecu::WriteLe32(&r[4], time.seconds);
+  vecu::WriteLe32(&r[8], Rte_Irv_kvo_SBTLwiRte_GTS_Slave_Client_EIRV_GTS_Slave_Test_Counter);
   r[12] = user.userByte0;
   return true;
 }

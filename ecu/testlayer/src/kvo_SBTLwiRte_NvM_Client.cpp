@@ -12,6 +12,7 @@
 #include "SBTLwiRte.h"
 #include "SBTLwiRte_BusClients.h"
 #include "kvoCObt.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 
@@ -89,7 +90,7 @@ const TestBlock* Select(uint8 selector) {
 // Element count of the sector array a request names (256·p2 + p3); more
 // than the array holds counts as the whole array.
 uint16 SectorCount(const uint8* p) {
-  const uint16 n = static_cast<uint16>((p[1] << 8u) | p[2]);
+  const uint16 n = vecu::ReadBe16(p + 1);
   return (n > SBTLWIRTE_NVM_MAX_SECTOR_ELEMENTS) ? static_cast<uint16>(SBTLWIRTE_NVM_MAX_SECTOR_ELEMENTS) : n;
 }
 
