@@ -4,6 +4,7 @@
 #include "kvo_VTQ_Blkc.h"
 
 #include "kvo_VTQ_Core.h"
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 
@@ -58,17 +59,6 @@ const uint8 kvo_VTQ_Blkc_Aes256v21_invSbox_au8[256] = KVO_VTQ_AES_INV_SBOX;
 
 namespace {
 
-inline uint32 LoadCol(const uint8* p) {
-  return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
-}
-
-inline void StoreCol(uint8* p, uint32 w) {
-  p[0] = (uint8)w;
-  p[1] = (uint8)(w >> 8);
-  p[2] = (uint8)(w >> 16);
-  p[3] = (uint8)(w >> 24);
-}
-
 inline uint32 Rotl8(uint32 x, uint32 k) { return kvo_VTQ_Core_BitOps_Rol8(x, k); }
 
 // The four bytes multiplied by x in GF(2^8) at once.
@@ -89,7 +79,7 @@ inline uint32 SubByteAt(const uint8* box, uint32 col, uint32 row) {
 }
 
 void KeyExpansion(uint32* w, const uint8* key, uint32 nk, uint32 total, const uint8* sbox) {
-  for (uint32 i = 0; i < nk; i++) w[i] = LoadCol(key + 4u * i);
+  for (uint32 i = 0; i < nk; i++) w[i] = vecu::ReadLe32(key + 4u * i);
   uint32 rcon = 1u;
   for (uint32 i = nk; i < total; i += 4u) {
     uint32 word = w[i - 1u];
@@ -112,7 +102,7 @@ void KeyExpansion(uint32* w, const uint8* key, uint32 nk, uint32 total, const ui
 
 void EncryptBlock(const uint32* rk, uint32 nr, const uint8* sbox, const uint8* in, uint8* out) {
   uint32 s[4];
-  for (uint32 c = 0; c < 4u; c++) s[c] = LoadCol(in + 4u * c) ^ rk[c];
+  for (uint32 c = 0; c < 4u; c++) s[c] = vecu::ReadLe32(in + 4u * c) ^ rk[c];
   for (uint32 round = 1; round <= nr; round++) {
     uint32 t[4];
     for (uint32 c = 0; c < 4u; c++) {
@@ -123,12 +113,12 @@ void EncryptBlock(const uint32* rk, uint32 nr, const uint8* sbox, const uint8* i
       s[c] = ((round != nr) ? MixColumn(t[c]) : t[c]) ^ rk[4u * round + c];
     }
   }
-  for (uint32 c = 0; c < 4u; c++) StoreCol(out + 4u * c, s[c]);
+  for (uint32 c = 0; c < 4u; c++) vecu::WriteLe32(out + 4u * c, s[c]);
 }
 
 void DecryptBlock(const uint32* rk, uint32 nr, const uint8* invSbox, const uint8* in, uint8* out) {
   uint32 s[4];
-  for (uint32 c = 0; c < 4u; c++) s[c] = LoadCol(in + 4u * c) ^ rk[4u * nr + c];
+  for (uint32 c = 0; c < 4u; c++) s[c] = vecu::ReadLe32(in + 4u * c) ^ rk[4u * nr + c];
   for (uint32 round = nr; round-- > 0u;) {
     uint32 t[4];
     for (uint32 c = 0; c < 4u; c++) {
@@ -140,7 +130,7 @@ void DecryptBlock(const uint32* rk, uint32 nr, const uint8* invSbox, const uint8
       s[c] = (round != 0u) ? InvMixColumn(v) : v;
     }
   }
-  for (uint32 c = 0; c < 4u; c++) StoreCol(out + 4u * c, s[c]);
+  for (uint32 c = 0; c < 4u; c++) vecu::WriteLe32(out + 4u * c, s[c]);
 }
 
 }  // namespace

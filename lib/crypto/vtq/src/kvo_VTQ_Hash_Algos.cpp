@@ -2,16 +2,10 @@
 // functions and descriptors over the engines of kvo_VTQ_Hash_Cal.cpp.
 #include "kvo_VTQ_Core.h"
 #include "kvo_VTQ_Hash.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
-inline uint32 Be32(const uint8* p) {
-  return ((uint32)p[0] << 24) | ((uint32)p[1] << 16) | ((uint32)p[2] << 8) | p[3];
-}
-inline uint32 Le32(const uint8* p) {
-  return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
-}
-inline uint64 Be64(const uint8* p) { return ((uint64)Be32(p) << 32) | Be32(p + 4); }
 inline uint32 Rol(uint32 x, uint32 n) { return kvo_VTQ_Core_BitOps_Rol(x, n); }
 inline uint32 Ror(uint32 x, uint32 n) { return kvo_VTQ_Core_BitOps_Ror(x, n); }
 inline uint64 Ror64(uint64 x, uint32 n) { return (x >> n) | (x << (64u - n)); }
@@ -85,7 +79,7 @@ extern "C" {
 void kvo_VTQ_Hash_Ripemd160v20_Compress(kvo_VTQ_Hash_Cal_Ctx_ut* ctx, const uint8* block_pau8) {
   uint32* h = ctx->ripemd160_s.state_au32;
   uint32 x[16];
-  for (uint32 i = 0; i < 16u; i++) x[i] = Le32(block_pau8 + 4u * i);
+  for (uint32 i = 0; i < 16u; i++) x[i] = vecu::ReadLe32(block_pau8 + 4u * i);
   uint32 al = h[0], bl = h[1], cl = h[2], dl = h[3], el = h[4];
   uint32 ar = al, br = bl, cr = cl, dr = dl, er = el;
   for (uint32 s = 0; s < 80u; s++) {
@@ -120,7 +114,7 @@ void kvo_VTQ_Hash_Ripemd160v20_Compress(kvo_VTQ_Hash_Cal_Ctx_ut* ctx, const uint
 extern "C" void kvo_VTQ_Hash_ShaOne160v21_Compress(kvo_VTQ_Hash_Cal_Ctx_ut* ctx, const uint8* block_pau8) {
   uint32* h = ctx->shaOne160_s.state_au32;
   uint32 w[16];
-  for (uint32 i = 0; i < 16u; i++) w[i] = Be32(block_pau8 + 4u * i);
+  for (uint32 i = 0; i < 16u; i++) w[i] = vecu::ReadBe32(block_pau8 + 4u * i);
   uint32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
   for (uint32 t = 0; t < 80u; t++) {
     if (t >= 16u) w[t & 15u] = Rol(w[(t + 13u) & 15u] ^ w[(t + 8u) & 15u] ^ w[(t + 2u) & 15u] ^ w[t & 15u], 1u);
@@ -169,7 +163,7 @@ extern "C" const uint32 kvo_VTQ_Hash_ShaTwo2xxv21_k_au32[64] = {
 extern "C" void kvo_VTQ_Hash_ShaTwo2xxv21_Compress(kvo_VTQ_Hash_Cal_Ctx_ut* ctx, const uint8* block_pau8) {
   uint32* h = ctx->shaTwo256_s.state_au32;
   uint32 w[16];
-  for (uint32 i = 0; i < 16u; i++) w[i] = Be32(block_pau8 + 4u * i);
+  for (uint32 i = 0; i < 16u; i++) w[i] = vecu::ReadBe32(block_pau8 + 4u * i);
   uint32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
   for (uint32 t = 0; t < 64u; t++) {
     if (t >= 16u) {
@@ -232,7 +226,7 @@ extern "C" const uint32 kvo_VTQ_Hash_ShaTwo5xxv21_kl_au32[80] = {
 extern "C" void kvo_VTQ_Hash_ShaTwo5xxv21_Compress(kvo_VTQ_Hash_Cal_Ctx_ut* ctx, const uint8* block_pau8) {
   kvo_VTQ_u64_st* h = ctx->shaTwo512_s.state_au64;
   uint64 w[16];
-  for (uint32 i = 0; i < 16u; i++) w[i] = Be64(block_pau8 + 8u * i);
+  for (uint32 i = 0; i < 16u; i++) w[i] = vecu::ReadBe64(block_pau8 + 8u * i);
   uint64 a = h[0].u64_u64, b = h[1].u64_u64, c = h[2].u64_u64, d = h[3].u64_u64;
   uint64 e = h[4].u64_u64, f = h[5].u64_u64, g = h[6].u64_u64, hh = h[7].u64_u64;
   for (uint32 t = 0; t < 80u; t++) {

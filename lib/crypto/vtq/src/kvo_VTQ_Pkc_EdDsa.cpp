@@ -3,14 +3,13 @@
 // step, one point operation or one field operation.
 #include "kvo_VTQ_Core.h"
 #include "kvo_VTQ_Pkc.h"
+#include "vecu_ByteOrder.h"
 
 namespace {
 
 using Limb = kvo_VTQ_PkC_Mpi_Limb_t;
 constexpr uint16 N = kvo_VTQ_PKC_ED_LIMBS;
 constexpr uint32 OPLEN = kvo_VTQ_PKC_ED_OPERAND_LEN;
-
-uint32 Len16(const uint8* p) { return (static_cast<uint32>(p[0]) << 8) | p[1]; }
 
 // A state of the series 0x0F .. 0xF0 (high nibble 15 minus the low one).
 bool InSeries(uint8 s, uint8 lowest, uint8 highest) {
@@ -49,9 +48,9 @@ extern "C" {
 kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_PrivKeyFromRawKey(uint32 rawKeyLen, const uint8* rawKey,
                                                   kvo_VTQ_PkC_EdDsa_PrivKey_ut* key) {
   if (rawKeyLen <= 4u || rawKey[0] != kvo_VTQ_PkC_Cal_KEYTYPE_EDDSA_PRIV) return kvo_VTQ_ERR_INVALID;
-  const uint32 lk = Len16(rawKey + 2);
+  const uint32 lk = vecu::ReadBe16(rawKey + 2);
   if (lk == 0u || lk + 6u >= rawKeyLen) return kvo_VTQ_ERR_INVALID;
-  const uint32 la = Len16(rawKey + 4 + lk);
+  const uint32 la = vecu::ReadBe16(rawKey + 4 + lk);
   if (la == 0u || rawKeyLen != 6u + lk + la) return kvo_VTQ_ERR_INVALID;
   return kvo_VTQ_PkC_EdDsa_PrivKeyFromOS(lk, rawKey + 4, la, rawKey + 6 + lk,
                                          static_cast<kvo_VTQ_PkC_EdCurves_CurveId_et>(rawKey[1]), key);
@@ -77,7 +76,7 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_PrivKeyFromOS(uint32 privKeyLen, const uint8* pr
 kvo_VTQ_Ret_t kvo_VTQ_PkC_EdDsa_PubKeyFromRawKey(uint32 rawKeyLen, const uint8* rawKey,
                                                  kvo_VTQ_PkC_EdDsa_PubKey_ut* key) {
   if (rawKeyLen <= 4u || rawKey[0] != kvo_VTQ_PkC_Cal_KEYTYPE_EDDSA_PUB) return kvo_VTQ_ERR_INVALID;
-  const uint32 la = Len16(rawKey + 2);
+  const uint32 la = vecu::ReadBe16(rawKey + 2);
   if (la == 0u || rawKeyLen != 4u + la) return kvo_VTQ_ERR_INVALID;
   return kvo_VTQ_PkC_EdDsa_PubKeyFromOS(la, rawKey + 4, static_cast<kvo_VTQ_PkC_EdCurves_CurveId_et>(rawKey[1]),
                                         key);

@@ -4,12 +4,7 @@
 #include "kvo_VTQ_Pkc.h"
 
 #include "kvo_VTQ_Core.h"
-
-namespace {
-
-uint32 Len16(const uint8* p) { return (static_cast<uint32>(p[0]) << 8) | p[1]; }
-
-}  // namespace
+#include "vecu_ByteOrder.h"
 
 extern "C" {
 
@@ -36,8 +31,8 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_Cal_PubKeyFromRawKey(uint32 rawKeyLen, const uint8* ra
 
 kvo_VTQ_Ret_t kvo_VTQ_PkC_Rsa_PubKeyFromRawKey(uint32 rawKeyLen, const uint8* rawKey, kvo_VTQ_PkC_Rsa_PubKey_ut* key) {
   if (rawKeyLen <= 5u || rawKey[0] != kvo_VTQ_PkC_Cal_KEYTYPE_RSA_PUB) return kvo_VTQ_ERR_INVALID;
-  const uint32 ln = Len16(rawKey + 1);
-  const uint32 le = Len16(rawKey + 3);
+  const uint32 ln = vecu::ReadBe16(rawKey + 1);
+  const uint32 le = vecu::ReadBe16(rawKey + 3);
   if (ln == 0u || le == 0u || rawKeyLen != 5u + ln + le) return kvo_VTQ_ERR_INVALID;
   return kvo_VTQ_PkC_Rsa_PubKeyFromOS(ln, rawKey + 5, le, rawKey + 5 + ln, key);
 }
@@ -56,8 +51,8 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_Rsa_PubKeyFromOS(uint32 modulusLen, const uint8* modul
 kvo_VTQ_Ret_t kvo_VTQ_PkC_Rsa_PrivKeyFromRawKey(uint32 rawKeyLen, const uint8* rawKey, kvo_VTQ_PkC_Rsa_PrivKey_ut* key) {
   if (rawKeyLen <= 5u) return kvo_VTQ_ERR_INVALID;
   if (rawKey[0] == kvo_VTQ_PkC_Cal_KEYTYPE_RSA_PRIV) {
-    const uint32 ln = Len16(rawKey + 1);
-    const uint32 ld = Len16(rawKey + 3);
+    const uint32 ln = vecu::ReadBe16(rawKey + 1);
+    const uint32 ld = vecu::ReadBe16(rawKey + 3);
     if (ln == 0u || ld == 0u || rawKeyLen != 5u + ln + ld) return kvo_VTQ_ERR_INVALID;
     return kvo_VTQ_PkC_Rsa_PrivKeyFromOS(ln, rawKey + 5, ld, rawKey + 5 + ln, key);
   }
@@ -65,7 +60,7 @@ kvo_VTQ_Ret_t kvo_VTQ_PkC_Rsa_PrivKeyFromRawKey(uint32 rawKeyLen, const uint8* r
     uint32 len[5];
     uint32 sum = 11u;
     for (uint32 i = 0; i < 5u; i++) {
-      len[i] = Len16(rawKey + 1 + 2u * i);
+      len[i] = vecu::ReadBe16(rawKey + 1 + 2u * i);
       if (len[i] == 0u) return kvo_VTQ_ERR_INVALID;
       sum += len[i];
     }
