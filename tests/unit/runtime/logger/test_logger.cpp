@@ -30,6 +30,22 @@ std::string Slurp(const fs::path& path) {
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// Makes `dir` the working directory and a folder beside it, `outside`, the
+// place a link in it may point to; both are undone at the end of the scope.
+struct WorkingDirectoryWithOutside {
+  explicit WorkingDirectoryWithOutside(const fs::path& dir)
+      : before(fs::current_path()), outside(dir.string() + "-outside") {
+    fs::current_path(dir);
+    fs::create_directories(outside);
+  }
+  ~WorkingDirectoryWithOutside() {
+    fs::current_path(before);
+    fs::remove_all(outside);
+  }
+  const fs::path before;
+  const fs::path outside;
+};
+
 class LoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,18 +147,8 @@ TEST_F(LoggerTest, OutputFileActionAnswersForEveryKindOfName) {
 }
 
 TEST_F(LoggerTest, SymbolicLinksInAnOutputNameAreNotFollowed) {
-  const fs::path cwd = fs::current_path();
-  fs::current_path(dir_);
-  struct Restore {
-    fs::path to;
-    ~Restore() { fs::current_path(to); }
-  } restore{cwd};
-  const fs::path outside = dir_.string() + "-outside";
-  fs::create_directories(outside);
-  struct RemoveOutside {
-    fs::path p;
-    ~RemoveOutside() { fs::remove_all(p); }
-  } removeOutside{outside};
+  const WorkingDirectoryWithOutside wd(dir_);
+  const fs::path& outside = wd.outside;
   std::ofstream(outside / "victim.txt") << "precious";
   fs::create_symlink(outside / "victim.txt", dir_ / "link.txt");
   fs::create_symlink(outside / "new.txt", dir_ / "dangling.txt");
@@ -183,18 +189,8 @@ TEST_F(LoggerTest, SymbolicLinksInAnOutputNameAreNotFollowed) {
 // the file is touched: no truncation at the open, no text appended, and the
 // current output stays. A file with one name still opens and is truncated.
 TEST_F(LoggerTest, HardLinksInAnOutputNameAreRefusedUntouched) {
-  const fs::path cwd = fs::current_path();
-  fs::current_path(dir_);
-  struct Restore {
-    fs::path to;
-    ~Restore() { fs::current_path(to); }
-  } restore{cwd};
-  const fs::path outside = dir_.string() + "-outside";
-  fs::create_directories(outside);
-  struct RemoveOutside {
-    fs::path p;
-    ~RemoveOutside() { fs::remove_all(p); }
-  } removeOutside{outside};
+  const WorkingDirectoryWithOutside wd(dir_);
+  const fs::path& outside = wd.outside;
   std::ofstream(outside / "victim.txt") << "precious";
   fs::create_hard_link(outside / "victim.txt", dir_ / "hard.txt");
 
