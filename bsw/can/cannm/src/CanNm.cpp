@@ -161,11 +161,28 @@ void ProcessEvents(uint8 ch, Nm_StateType state, bool received, bool confirmed) 
   }
 }
 
-// One main-function step of a channel's NM state: a request wakes a sleeping
-// channel (a received message only indicates a network start); prepare-bus-
-// sleep ends on traffic, a request or after its wait; ready sleep ends on the
-// NM timeout or a request; normal operation signals remote sleep. A state
-// whose time is zero is left at once.
+// One main-function step of a channel's NM state, taken from the state the
+// call started in and whether a PDU arrived since the last call:
+// - Bus sleep: a network request loads the immediate transmissions and enters
+//   repeat message; a received PDU alone only indicates (and reports) a
+//   network start, the channel stays asleep.
+// - Prepare bus sleep: a received PDU enters repeat message; otherwise a
+//   request before the wait time has passed enters it with the immediate
+//   transmissions, and once the wait time has passed the channel sleeps.
+// - Repeat message: with communication enabled an NM timeout is restarted and
+//   reported; once the repeat-message time has passed the channel goes to
+//   normal operation while the network is requested, else to ready sleep.
+// - Normal operation: with communication enabled an NM timeout is restarted
+//   and reported, and remote sleep is indicated, a single time, when the
+//   remote-sleep time passes without a received PDU; a release goes to ready
+//   sleep, which stops transmission.
+// - Ready sleep: the NM timeout (restarted by every received PDU) ends it
+//   into prepare bus sleep when communication is enabled, even if a request
+//   came in the same call; otherwise a request returns the channel to normal
+//   operation (not repeat message) with transmission restarted.
+// A channel that ends the step in prepare bus sleep with a zero wait time goes
+// on to bus sleep, one in repeat message with a zero repeat-message time
+// leaves it as above, both in the same call.
 void StepStateMachine(uint8 ch, Nm_StateType state, bool received) {
   CanNm_RamType& r = CanNm_RamData_s[ch];
   const CanNm_ChannelConfigType& c = Cfg(ch);

@@ -227,10 +227,25 @@ void Com_ClearUpdateBits(const Com_Prv_xTxIpduInfoCfg_tst* TxIPduConstPtr) {
   }
 }
 
-// Handles a transmission request of an I-PDU: sets up repetitions, the timeout
-// and a mode change's next cycle, defers the send while the minimum delay runs,
-// then lets the callout veto it and hands the I-PDU to the router, starting the
-// minimum delay and clearing update bits that clear on transmit.
+// Handles a transmission request of an I-PDU.
+// An event request (COM_SEND_EVENT: a send service, a trigger, the gateway, a
+// mode change) first sets up what follows and often sends nothing itself:
+// - A mode change to periodic, or to mixed without a triggering send, sends
+//   nothing: the new cycle starts in the next main function. A change to
+//   direct, or to mixed by a triggering send (its cycle restarting), goes on
+//   as every event with the new mode's repetitions.
+// - An event arms the mode's repetitions (none for a trigger-I-PDU request)
+//   and, when asked, starts the transmission deadline.
+// - While the minimum delay runs (or a send is already deferred) the send is
+//   deferred to the main function call that ends the delay.
+// - With repetitions armed the send waits for the main function: its next call
+//   sends the I-PDU and then repeats it every repetition period until the
+//   confirmations have counted the repetitions down.
+// - Only an event without repetitions is sent at once.
+// A request of the main function itself (no event bit) is sent at once and
+// starts the deadline when asked and not running. A send lets the callout veto
+// it and hands the I-PDU to the router; once the router takes it, the minimum
+// delay starts and update bits that clear on transmit are cleared.
 void Com_SendIpdu(PduIdType ComTxPduId, Com_SendIpduInfo sendIpduFlag_u16) {
   const Com_Prv_xTxIpduInfoCfg_tst& ipdu = Com_Prv_xTxIpduCfg_acst[ComTxPduId];
   Com_TxIpduRamData& ram = Com_TxIpduRam_s[ComTxPduId];
