@@ -36,7 +36,7 @@ const char kUsageText[] =
 const char* text(const char* s) { return s != nullptr ? s : ""; }
 
 // An id or a port: decimal digits only, nothing else, at most `limit`; a
-// longer number is no id rather than one wrapped round to a small one.
+// larger number is refused, not wrapped round to a small one.
 bool decimal(const char* s, unsigned long limit, unsigned long& out) {
   if (s == nullptr || *s == '\0') return false;
   unsigned long v = 0;
