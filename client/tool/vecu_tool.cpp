@@ -2,6 +2,7 @@
 // devices, show a device's information, actions and events, send an action
 // and read an event's state, with values given and shown as text.
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,11 +35,26 @@ const char kUsageText[] =
 
 const char* text(const char* s) { return s != nullptr ? s : ""; }
 
-bool isNumber(const char* s) {
+// An id or a port: decimal digits only, nothing else, at most `limit`; a
+// larger number is refused, not wrapped round to a small one.
+bool decimal(const char* s, unsigned long limit, unsigned long& out) {
   if (s == nullptr || *s == '\0') return false;
+  unsigned long v = 0;
   for (const char* p = s; *p != '\0'; ++p) {
     if (*p < '0' || *p > '9') return false;
+    const auto d = static_cast<unsigned long>(*p - '0');
+    if (v > (limit - d) / 10) return false;
+    v = v * 10 + d;
   }
+  out = v;
+  return true;
+}
+
+// The id a device, action or event is given by, when the text is one.
+bool idOf(const char* s, int& id) {
+  unsigned long v = 0;
+  if (!decimal(s, INT_MAX, v)) return false;
+  id = static_cast<int>(v);
   return true;
 }
 
@@ -64,8 +80,8 @@ int report(const char* what, const char* device, const char* item, int result) {
 // signed range); an unsigned parameter takes no negative number (the format
 // would read "-5" wrapped round 2^64). The format's own reading stops at the
 // first character it cannot use and wraps what does not fit, so "abc" would
-// become 0 and "12abc" 12.
-bool wholeInteger(const char* v, bool isSigned, const char*& why) {
+// become 0 and "12abc" 12. `magnitude` gets the value without its sign.
+bool wholeInteger(const char* v, bool isSigned, const char*& why, uint64_t& magnitude) {
   const char* p = v;
   bool negative = false;
   if (*p == '+' || *p == '-') {
@@ -111,7 +127,13 @@ bool wholeInteger(const char* v, bool isSigned, const char*& why) {
     why = "is negative";
     return false;
   }
+  magnitude = value;
   return true;
+}
+
+bool wholeInteger(const char* v, bool isSigned, const char*& why) {
+  uint64_t magnitude = 0;
+  return wholeInteger(v, isSigned, why, magnitude);
 }
 
 // The parameter as the usage lists it: its name, or its number from 1.
@@ -165,8 +187,8 @@ std::string accepted(woboFormatConstraint* c) {
     }
     case 'a': {
       uint16_t n = 0;
-      return c->ValSize(n) ? "a list of at most " + std::to_string(n) + " bytes such as \"1 2 0x10\""
-                           : std::string("a list of bytes such as \"1 2 0x10\"");
+      return c->ValSize(n) ? "a list of at most " + std::to_string(n) + " bytes from 0 to 255 such as \"1 2 0x10\""
+                           : std::string("a list of bytes from 0 to 255 such as \"1 2 0x10\"");
     }
     default: {
       const auto* u = dynamic_cast<woboUnsignedConstraint*>(c);
@@ -180,10 +202,50 @@ std::string accepted(woboFormatConstraint* c) {
   }
 }
 
+// A value as a refusal quotes it: a line feed shown as \n, so that the
+// refusal stays one line.
+std::string shown(const char* value) {
+  std::string out;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      out += "\\n";
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 // A refused value, with the parameter it was meant for and what that takes.
 void refuse(woboFormatElement* e, std::size_t index, const char* value, const std::string& why) {
-  std::fprintf(stderr, "vecu-tool: parameter %s: \"%s\" %s; it takes %s\n", parameterName(e, index).c_str(), value,
-               why.c_str(), accepted(e->Constraint()).c_str());
+  std::fprintf(stderr, "vecu-tool: parameter %s: \"%s\" %s; it takes %s\n", parameterName(e, index).c_str(),
+               shown(value).c_str(), why.c_str(), accepted(e->Constraint()).c_str());
+}
+
+// Each item of a byte list must be a whole number from 0 to 255 in one of
+// the number forms; items are separated by blanks and commas, as the format
+// reads them. The format itself keeps the low byte of what it reads of an
+// item: "300" would be sent as 0x2c, "-1" as 0xff, "abc" and "0x" as 0.
+bool wholeBytes(woboFormatElement* e, std::size_t index, const char* value) {
+  std::size_t item = 0;
+  for (const char* p = value; *p != '\0';) {
+    while (*p == ' ' || *p == ',') ++p;
+    const char* end = p;
+    while (*end != '\0' && *end != ' ' && *end != ',') ++end;
+    if (end == p) break;
+    ++item;
+    const std::string text(p, end);
+    const char* why = nullptr;
+    uint64_t byte = 0;
+    if (wholeInteger(text.c_str(), false, why, byte) && byte > 255) why = "is out of range";
+    if (why != nullptr) {
+      std::fprintf(stderr, "vecu-tool: parameter %s: item %zu \"%s\" %s; it takes %s\n",
+                   parameterName(e, index).c_str(), item, text.c_str(), why, accepted(e->Constraint()).c_str());
+      return false;
+    }
+    p = end;
+  }
+  return true;
 }
 
 bool wholeFloat(const char* v, const char*& why) {
@@ -201,19 +263,26 @@ bool wholeFloat(const char* v, const char*& why) {
   return true;
 }
 
-// Every numeric value must be read completely; a value the format would read
-// only in part is refused with the parameter it was meant for.
+// Every numeric value and every item of a byte list must be read completely;
+// a value the format would read only in part is refused with the parameter it
+// was meant for. A line feed would end a value in the request text and start
+// the next parameter's, so no value may hold one.
 bool wholeValues(woboFormatString& format, const std::vector<const char*>& values) {
   woboFormatElement* e = format.FirstDataElement();
   for (std::size_t i = 0; i < values.size() && e != nullptr; ++i, e = e->Next()) {
     const char type = e->Constraint()->Type();
     const char* why = nullptr;
     bool ok = true;
-    if (type == 'd') {
+    if (std::strchr(values[i], '\n') != nullptr) {
+      ok = false;
+      why = "holds a line feed";
+    } else if (type == 'a') {
+      if (!wholeBytes(e, i, values[i])) return false;
+    } else if (type == 'd') {
       ok = wholeInteger(values[i], true, why);
     } else if (type == 'f') {
       ok = wholeFloat(values[i], why);
-    } else if (type != 's' && type != 'a' && type != 'e') {
+    } else if (type != 's' && type != 'e') {
       ok = wholeInteger(values[i], false, why);
     }
     if (!ok) {
@@ -276,14 +345,38 @@ bool eachValueFits(woboFormatString& format, const std::vector<const char*>& val
   return true;
 }
 
+// One value per parameter: a missing value names the first parameter without
+// one, an extra value says how many were given; both say how many values
+// `item` (device.action or device.event) takes and which.
+bool valueCountFits(const std::string& item, woboFormatString& format, const std::vector<const char*>& values) {
+  std::vector<woboFormatElement*> params;
+  for (woboFormatElement* e = format.FirstDataElement(); e != nullptr; e = e->Next()) params.push_back(e);
+  if (values.size() == params.size()) return true;
+  std::string takes = item + " takes ";
+  if (params.empty()) {
+    takes += "none";
+  } else {
+    takes += std::to_string(params.size()) + (params.size() == 1 ? " value (" : " values (");
+    for (std::size_t i = 0; i < params.size(); ++i) takes += (i == 0 ? "" : ", ") + parameterName(params[i], i);
+    takes += ")";
+  }
+  if (values.size() < params.size()) {
+    const std::size_t i = values.size();
+    std::fprintf(stderr, "vecu-tool: parameter %s: no value given; %s\n", parameterName(params[i], i).c_str(),
+                 takes.c_str());
+  } else {
+    std::fprintf(stderr, "vecu-tool: too many values (%zu given); %s\n", values.size(), takes.c_str());
+  }
+  return false;
+}
+
 // The payload for the values; false (with a message) when they do not fit.
-bool payload(woboFormatString& format, const std::vector<const char*>& values, std::vector<woboByte>& data) {
+// Without values a request carries no data.
+bool payload(const std::string& item, woboFormatString& format, const std::vector<const char*>& values,
+             std::vector<woboByte>& data) {
   data.clear();
   if (values.empty()) return true;
-  if (!format.HasData()) {
-    std::fprintf(stderr, "vecu-tool: this takes no values\n");
-    return false;
-  }
+  if (!valueCountFits(item, format, values)) return false;
   if (!wholeValues(format, values)) return false;
   std::string request;
   std::vector<std::string> pieces;
@@ -344,7 +437,8 @@ bool render(woboFormatString& format, const woboByte* data, std::size_t length, 
 
 woboECUDevice* findDevice(woboECU& ecu, const char* name) {
   woboECUDevice* d = ecu[name];
-  if (d == nullptr && isNumber(name)) d = ecu[std::atoi(name)];
+  int id = 0;
+  if (d == nullptr && idOf(name, id)) d = ecu[id];
   if (d == nullptr) std::fprintf(stderr, "vecu-tool: no device %s\n", name);
   return d;
 }
@@ -389,26 +483,28 @@ int showEvents(woboECUDevice& d) {
 
 int sendAction(woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
   woboECUDeviceAction* a = d.Actions()[name];
-  if (a == nullptr && isNumber(name)) a = d.Actions()[std::atoi(name)];
+  int id = 0;
+  if (a == nullptr && idOf(name, id)) a = d.Actions()[id];
   if (a == nullptr) {
     std::fprintf(stderr, "vecu-tool: %s has no action %s\n", d.Name(), name);
     return kUsage;
   }
   std::vector<woboByte> data;
-  if (!payload(a->FormatIn(), values, data)) return kRefused;
+  if (!payload(std::string(d.Name()) + "." + a->Name(), a->FormatIn(), values, data)) return kRefused;
   const int result = data.empty() ? a->SendAction() : a->SendAction(data.data(), data.size());
   return result == 0 ? kOk : report("action", d.Name(), a->Name(), result);
 }
 
 int readState(woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
   woboECUDeviceEvent* e = d.Events()[name];
-  if (e == nullptr && isNumber(name)) e = d.Events()[std::atoi(name)];
+  int id = 0;
+  if (e == nullptr && idOf(name, id)) e = d.Events()[id];
   if (e == nullptr) {
     std::fprintf(stderr, "vecu-tool: %s has no event %s\n", d.Name(), name);
     return kUsage;
   }
   std::vector<woboByte> data;
-  if (!payload(e->FormatIn(), values, data)) return kRefused;
+  if (!payload(std::string(d.Name()) + "." + e->Name(), e->FormatIn(), values, data)) return kRefused;
   const int result = data.empty() ? e->GetState() : e->GetState(data.data(), data.size());
   if (result != 0) return report("state", d.Name(), e->Name(), result);
   std::string out;
@@ -445,11 +541,12 @@ int main(int argc, char** argv) {
     if (const char* h = value("--host")) {
       host = h;
     } else if (const char* p = value("--port")) {
-      if (!isNumber(p) || std::atoi(p) <= 0 || std::atoi(p) > 65535) {
+      unsigned long n = 0;
+      if (!decimal(p, 65535, n) || n == 0) {
         std::fprintf(stderr, "vecu-tool: bad port %s\n", p);
         return kUsage;
       }
-      port = std::atoi(p);
+      port = static_cast<int>(n);
     } else {
       std::fprintf(stderr, "vecu-tool: unknown option %s\n%s", argv[i], kUsageText);
       return kUsage;

@@ -1,6 +1,7 @@
 """The command-line client, vecu-tool, against the running process."""
 
 import os
+import re
 import socket
 import struct
 import subprocess
@@ -12,6 +13,9 @@ from vecu import ICU_CORE0, ICU_PENDING, start_vecu
 
 # Vector 32 has no use in the ECU and is never enabled: a raise stays pending.
 IDLE_VECTOR = 32
+# The on-board test device's request buffer: set by action 1, read by event 1.
+OBT_SET_BUFFER = 1
+OBT_GET_BUFFER = 1
 
 
 def tool(port, *args, timeout=60):
@@ -80,7 +84,7 @@ class ClientToolTest(unittest.TestCase):
         self.assertIn("is negative", bad.stderr)
         extra = tool(self.ecu.port, "action", "ICU_Core0", "Raise", 1, 2)
         self.assertEqual(extra.returncode, 1)
-        self.assertIn("Too much data", extra.stderr)
+        self.assertIn("too many values (2 given)", extra.stderr)
         for args in (("info", "NoSuchDevice"), ("action", "ICU_Core0", "Explode"), ("frobnicate",)):
             self.assertEqual(tool(self.ecu.port, *args).returncode, 2, args)
 
@@ -131,7 +135,7 @@ class ClientToolTest(unittest.TestCase):
              'parameter Ticks: "-5" is negative; it takes a whole number from 0 to 4294967295'),
             (("action", "SystemClock", "DirectTick", "5x"),
              'parameter Ticks: "5x" is not a number; it takes a whole number from 0 to 4294967295'),
-            (("action", "VirtualMachine", "SubscribeEvents", "70000"),
+            (("action", "VirtualMachine", "SubscribeEvents", "70000", "65535", "65535"),
              'parameter Port: "70000" refused (too big); it takes a whole number from 0 to 65535'),
         ]
         for args, message in cases:
@@ -141,6 +145,122 @@ class ClientToolTest(unittest.TestCase):
                 self.assertEqual(r.stderr, "vecu-tool: " + message + "\n")
                 self.assertEqual(r.stdout, "")
         self.assertEqual(self.ok("state", "SystemClock", "Strategy"), strategy)
+
+    def test_byte_lists_are_read_item_by_item(self):
+        # The format alone would keep the low byte of each item it reads:
+        # "300" as 0x2c, "-1" as 0xff, "abc" as 0, and the action succeed.
+        link = self.ecu.link
+        obt = link.device_id("kvo_CObt_Device_0")
+        fill = bytes([0xA5] * 23)  # the buffer's whole size
+        self.assertEqual(link.send_action(obt, OBT_SET_BUFFER, fill), 0)
+        takes = 'it takes a list of bytes from 0 to 255 such as "1 2 0x10"'
+        cases = [
+            ("1 2 300", 'item 3 "300" is out of range'),
+            ("-1", 'item 1 "-1" is negative'),
+            ("abc", 'item 1 "abc" is not a number'),
+            ("0x", 'item 1 "0x" is not a number'),
+            ("256", 'item 1 "256" is out of range'),
+            ("0x100", 'item 1 "0x100" is out of range'),
+            ("1,2,,0x1g", 'item 3 "0x1g" is not a number'),
+            ("7 1.5", 'item 2 "1.5" is not a number'),
+            ("99999999999999999999", 'item 1 "99999999999999999999" is out of range'),
+            ("1 2\n3", '"1 2\\n3" holds a line feed'),
+        ]
+        for value, reason in cases:
+            with self.subTest(value=value):
+                r = tool(self.ecu.port, "action", "kvo_CObt_Device_0", "Set_kvoCObt_RxTxBuffer", value)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(r.stderr, "vecu-tool: parameter BufferValue: %s; %s\n" % (reason, takes))
+                self.assertEqual(r.stdout, "")
+        self.assertEqual(link.read_state(obt, OBT_GET_BUFFER), (0, fill))
+        # Every number form, blanks and commas between the items.
+        self.ok("action", "kvo_CObt_Device_0", "Set_kvoCObt_RxTxBuffer", "1 2,0x10 0X1f, 0b11 +4 255 0 -0")
+        self.assertEqual(link.read_state(obt, OBT_GET_BUFFER),
+                         (0, bytes([1, 2, 0x10, 0x1F, 3, 4, 255, 0, 0]) + fill[9:]))
+
+    def test_every_byte_list_parameter_is_checked(self):
+        # Each request parameter that takes a byte list, in every action and
+        # event request of every device: its other parameters given as valid
+        # values before it, "1 2 300" for it, what comes after it left out.
+        swept = []
+        for device in self.ecu.link.devices():
+            listings = [("action", l) for l in self.ok("actions", device)]
+            listings += [("state", l) for l in self.ok("events", device) if not l.startswith("  state ")]
+            current = None
+            values = []
+            for command, line in listings:
+                if not line.startswith(" "):
+                    current = line.split(" ", 1)[1]
+                    values = []
+                    continue
+                m = re.match(r"  (?:request )?parameter (\S+?):? .*\((%?[^()]*)\)$", line)
+                self.assertTrue(m, line)
+                name, fmt = m.groups()
+                if fmt.startswith("%a"):
+                    swept.append((device, current, name))
+                    r = tool(self.ecu.port, command, device, current, *values, "1 2 300")
+                    with self.subTest(device=device, request=current, parameter=name):
+                        self.assertEqual(r.returncode, 1, r.stderr)
+                        self.assertTrue(r.stderr.startswith(
+                            'vecu-tool: parameter %s: item 3 "300" is out of range; it takes a list of ' % name),
+                            r.stderr)
+                        self.assertEqual(r.stdout, "")
+                # A value this parameter takes, for the lists after it: its
+                # first word, a text, one byte or 0.
+                values.append(fmt.split("|")[0] if not fmt.startswith("%") else
+                              "x" if fmt.startswith("%s") else "1" if fmt.startswith("%a") else "0")
+        # The listings were read: among them lists after other parameters.
+        for known in (("kvo_CObt_Device_0", "Set_kvoCObt_RxTxBuffer", "BufferValue"),
+                      ("CanController_0", "ReceiveCanFrame", "data"), ("Port", "PlaybackValues", "Values")):
+            self.assertIn(known, swept)
+
+    def test_value_counts_and_line_feeds(self):
+        strategy = self.ok("state", "SystemClock", "Strategy")
+        cases = [
+            (("action", "Port", "PlaybackValues", "20", "7"),
+             "parameter Interval: no value given; "
+             "Port.PlaybackValues takes 4 values (PinId, Correlator, Interval, Values)"),
+            (("action", "Port", "PlaybackValues", "20", "7", "3"),
+             "parameter Values: no value given; "
+             "Port.PlaybackValues takes 4 values (PinId, Correlator, Interval, Values)"),
+            (("action", "ICU_Core0", "Raise", "1", "2"),
+             "too many values (2 given); ICU_Core0.Raise takes 1 value (Vector)"),
+            (("state", "SystemClock", "EventedDirectTick", "0", "0", "0"),
+             "too many values (3 given); SystemClock.EventedDirectTick takes 1 value (Ticks)"),
+            (("action", "SystemClock", "AutoTick", "1"),
+             "too many values (1 given); SystemClock.AutoTick takes none"),
+            (("action", "SystemClock", "Strategy", "RealTime\nFixedInterval"),
+             'parameter Prefer: "RealTime\\nFixedInterval" holds a line feed; '
+             "it takes one of RealTime, FixedInterval"),
+            (("action", "SystemClock", "CSLIF", "a\nb"),
+             'parameter Name: "a\\nb" holds a line feed; it takes a text'),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = tool(self.ecu.port, *args)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(r.stderr, "vecu-tool: " + message + "\n")
+                self.assertEqual(r.stdout, "")
+        self.assertEqual(self.ok("state", "SystemClock", "Strategy"), strategy)
+
+    def test_ids_and_port_are_read_strictly(self):
+        # atoi would read 4294967298 as 2 and 2^32 + port as the port.
+        port = self.ecu.port
+        cases = [
+            (("info", "4294967296"), "no device 4294967296"),
+            (("action", "SystemClock", "4294967298"), "SystemClock has no action 4294967298"),
+            (("state", "SystemClock", "4294967297"), "SystemClock has no event 4294967297"),
+            (("action", "ICU_Core0", "0x3"), "ICU_Core0 has no action 0x3"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = tool(port, *args)
+                self.assertEqual((r.returncode, r.stderr, r.stdout), (2, "vecu-tool: " + message + "\n", ""))
+        for bad in (str(2 ** 32 + port), str(2 ** 64 + port), "0", "65536", "%dx" % port):
+            with self.subTest(port=bad):
+                r = subprocess.run([os.path.join(vecu.bin_dir(), "vecu-tool"), "--port=" + bad, "devices"],
+                                   capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+                self.assertEqual((r.returncode, r.stderr, r.stdout), (2, "vecu-tool: bad port %s\n" % bad, ""))
 
     def test_system_clock_direct_tick(self):
         self.assertIn("SystemClock", self.ecu.link.devices())
