@@ -270,7 +270,7 @@ Std_ReturnType Fr_TransmitTxLPdu_helper(uint8 ctrlId, uint16 lPduIdx, const uint
 Std_ReturnType Fr_CancelTxLPdu_helper(uint8 ctrlId, uint16 lPduIdx, boolean fromAction) {
   const uint16 index = Check(ctrlId, FR_SID_CANCEL_TX_LPDU, fromAction);
   if (index == kNoIndex) return E_NOT_OK;
-  if (LPduRowOf(index, lPduIdx) == kNoIndex) {
+  if (LPduRowOf(index, lPduIdx, FR_TRANSMIT_LPDU) == kNoIndex) {
     return DetError(FR_SID_CANCEL_TX_LPDU, FR_E_INV_LPDU_IDX, ctrlId, fromAction);
   }
   return Result(index, Fr_ChannelHw[index]->CancelTxLpdu(lPduIdx));

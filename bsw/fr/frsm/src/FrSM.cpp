@@ -133,12 +133,21 @@ void NoComTransition() {
     TryHalt();
   }
 }
+// The cluster's time can be read only while the controller is synchronous;
+// otherwise the driver refuses it without a development error.
+bool Synchronous() {
+  uint8 cycle = 0u;
+  uint16 macrotick = 0u;
+  return FrIf_GetGlobalTime(0u, &cycle, &macrotick) == E_OK;
+}
 // The controller refuses a halt while it is not synchronous (or in error).
 // The interface is offline by then and the communication manager has heard
-// of no communication, so the halt is repeated in every call, whatever is
-// requested meanwhile, until the controller takes it or stops by itself;
-// HALT_REQ then leads to READY and from there to a new start-up. True while
-// a halt is pending: the state's own transitions wait.
+// of no communication, so the halt is repeated, whatever is requested
+// meanwhile, until the controller takes it or stops by itself; HALT_REQ then
+// leads to READY and from there to a new start-up. The driver reports each
+// refused halt to Det, so after the first refusal the halt is asked for
+// again only in a call that finds the controller synchronous. True while a
+// halt is pending: the state's own transitions wait.
 bool HaltPending(const Fr_POCStatusType& poc) {
   if (FrSM_HaltPending == FALSE) {
     return false;
@@ -146,7 +155,7 @@ bool HaltPending(const Fr_POCStatusType& poc) {
   if (poc.Freeze != FALSE || poc.State == FR_POCSTATE_HALT) {
     FrSM_HaltPending = FALSE;
     FrSM_State = FRSM_HALT_REQ;
-  } else {
+  } else if (Synchronous()) {
     TryHalt();
   }
   return true;

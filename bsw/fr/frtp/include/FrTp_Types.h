@@ -4,6 +4,7 @@
 #include "ComStack_Types.h"
 #include "Std_Types.h"
 
+#define FRTP_VENDOR_ID 0x7FFFu
 #define FRTP_MODULE_ID 36u
 
 // Module state.

@@ -1111,6 +1111,7 @@ void FrTp_GetVersionInfo(Std_VersionInfoType* info) {
     Report(kSidVersion, 2u);
     return;
   }
+  info->vendorID = FRTP_VENDOR_ID;
   info->moduleID = FRTP_MODULE_ID;
   info->sw_major_version = 2u;
   info->sw_minor_version = 0u;

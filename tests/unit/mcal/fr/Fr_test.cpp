@@ -694,6 +694,31 @@ TEST_F(FrTest, ClusterRefusesWhatItHasNoRoomFor) {
   EXPECT_EQ(s.State, FR_POCSTATE_CONFIG);
 }
 
+// A cancel discards the frame waiting on a transmit LPdu. A receive LPdu has
+// nothing to cancel: it is refused like an LPdu the controller does not have,
+// and the frame it holds stays to be read.
+TEST_F(FrTest, CancelDiscardsAPendingFrameOnlyOnATransmitLpdu) {
+  ToCycle(1);  // LPdu 12 sends in even cycles
+  const uint8 data[4] = {1, 2, 3, 4};
+  ASSERT_EQ(Fr_TransmitTxLPdu(0, 12, data, 4), E_OK);
+  EXPECT_EQ(Fr_CancelTxLPdu(0, 12), E_OK);
+  Tick(5);  // cycle 2
+  EXPECT_TRUE(Raised(kEvTx).empty());
+  EXPECT_TRUE(frfake::DetReports().empty());
+
+  ASSERT_EQ(InjectRx(18, 42, 0x5A, 42), 0);
+  for (const uint16 lpdu : {uint16{18}, uint16{45}}) {
+    SCOPED_TRACE(lpdu);
+    frfake::Clear();
+    EXPECT_EQ(Fr_CancelTxLPdu(0, lpdu), E_NOT_OK);
+    EXPECT_EQ(frfake::DetReports(), (std::vector<frfake::Report>{{81, 0, 0x2D, 11}}));
+    EXPECT_EQ(LastDet(), (std::vector<uint32_t>{0, 0, 12, 10}));
+  }
+  Fr_RxLPduStatusType status;
+  EXPECT_EQ(Receive(18, status), std::vector<uint8_t>(42, 0x5A));
+  EXPECT_EQ(status, FR_RECEIVED);
+}
+
 // A second controller on the same cluster, driven through the cluster
 // directly (the configuration has one): wake-up and frames reach it. Last in
 // the file: the second controller stays.

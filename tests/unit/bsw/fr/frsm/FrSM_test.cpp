@@ -55,6 +55,16 @@ Std_ReturnType FrIf_GetPOCStatus(uint8, Fr_POCStatusType* s) {
   *s = poc;
   return pocResult;
 }
+// The cluster's time: readable only while the controller is synchronous,
+// refused without a report otherwise ("GlobalTime" in refuse). Not recorded.
+Std_ReturnType FrIf_GetGlobalTime(uint8, uint8* cycle, uint16* macrotick) {
+  if (lockDepth != 0) {
+    lockFault = true;
+  }
+  *cycle = 0u;
+  *macrotick = 0u;
+  return refuse.count("GlobalTime") != 0u ? E_NOT_OK : E_OK;
+}
 Std_ReturnType FrIf_GetState(uint8, FrIf_StateType* s) {
   if (lockDepth != 0) {
     lockFault = true;
@@ -183,10 +193,11 @@ TEST_F(FrSMTest, StartupKeySlotOnlineAndRelease) {
   ToStartup();
 }
 
-// A controller that is not synchronous refuses the halt of a release. The
-// halt is repeated in every call, whatever is requested meanwhile, until it
-// is taken or the controller has stopped by itself; then the cluster goes
-// down to READY and a full request starts it again.
+// A controller whose time stays readable refuses the halt of a release (one
+// out of sync: below). The halt is repeated in every call, whatever is
+// requested meanwhile, until it is taken or the controller has stopped by
+// itself; then the cluster goes down to READY and a full request starts it
+// again.
 TEST_F(FrSMTest, RefusedHaltIsRepeatedUntilTheControllerStops) {
   struct Case {
     const char* what;
@@ -376,6 +387,39 @@ TEST_F(FrSMTest, ServiceErrors) {
   FrSM_MainFunction_0();
   EXPECT_TRUE(calls.empty());
   FrSM_stInit = TRUE;
+}
+
+// A controller out of sync (its time cannot be read) refuses a halt, and the
+// driver reports that refusal to Det. Only the first halt of a release is
+// asked for regardless; the repetitions wait until the time can be read
+// again, or until the controller has stopped by itself, so a controller that
+// stays out of sync is not asked (and Det not told) in every call.
+TEST_F(FrSMTest, OutOfSyncControllerIsNotAskedToHaltInEveryCall) {
+  for (const bool haltsByItself : {false, true}) {
+    SCOPED_TRACE(haltsByItself ? "the controller halts by itself" : "synchronous again");
+    SetUp();
+    ToOnline();
+    refuse["Halt"] = E_NOT_OK;
+    refuse["GlobalTime"] = E_NOT_OK;
+    ASSERT_EQ(FrSM_RequestComMode(7, COMM_NO_COMMUNICATION), E_OK);
+    EXPECT_EQ(Take(), (Calls{"SetState(2,0)", "ComM(7,0)", "Halt(0)"}));
+    for (int i = 0; i < 50; ++i) {
+      ASSERT_EQ(Main(), Calls{}) << i;
+    }
+    EXPECT_EQ(FrSM_State, FRSM_ONLINE);
+    EXPECT_EQ(Current(), COMM_NO_COMMUNICATION);
+    if (haltsByItself) {
+      SetPoc(FR_POCSTATE_HALT);
+      EXPECT_EQ(Main(), Calls{"BswM(7,6)"});
+    } else {
+      refuse.clear();
+      EXPECT_EQ(Main(), (Calls{"Halt(0)", "BswM(7,6)"}));
+      SetPoc(FR_POCSTATE_HALT);
+    }
+    EXPECT_EQ(FrSM_State, FRSM_HALT_REQ);
+    EXPECT_EQ(Main(), (Calls{"Trcv(0,0,2)", "ControllerInit(0)", "BswM(7,0)"}));
+    EXPECT_EQ(FrSM_State, FRSM_READY);
+  }
 }
 
 }  // namespace

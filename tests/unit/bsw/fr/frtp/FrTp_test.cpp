@@ -607,4 +607,19 @@ TEST_F(FrTpTest, DecoderReassemblesTheFramesOnTheAir) {
                        "9,0x05,10,,1,,,18,\n",   // all 18 bytes are in
                        "9,0x09,0,18,,,,,\n"}));  // empty last frame
 }
+
+// Every field is written, the vendor id as in the other modules; a null
+// pointer is the only error.
+TEST_F(FrTpTest, VersionInfoFillsEveryField) {
+  Std_VersionInfoType v;
+  std::memset(&v, 0xEE, sizeof v);
+  FrTp_GetVersionInfo(&v);
+  EXPECT_EQ(v.vendorID, 0x7FFFu);
+  EXPECT_EQ(v.moduleID, 36u);
+  EXPECT_EQ((std::vector<int>{v.sw_major_version, v.sw_minor_version, v.sw_patch_version}),
+            (std::vector<int>{2, 0, 0}));
+  EXPECT_TRUE(f.det.empty());
+  FrTp_GetVersionInfo(nullptr);
+  EXPECT_EQ(f.det, (std::vector<std::pair<uint8, uint8>>{{39, 2}}));
+}
 }  // namespace

@@ -169,6 +169,41 @@ TEST_F(J1939NmTest, ArbitrationDefendsAgainstHigherAndEqualNamesAndIgnoresOtherC
   EXPECT_TRUE(g_det.empty());
 }
 
+// NAMEs compare by their most significant byte (the last on the wire)
+// first: a NAME higher there wins whatever its lowest byte says, and the
+// other way round. Both bytes of the own NAME (0xAB and 0xD7) have room.
+TEST_F(J1939NmTest, ArbitrationWeighsTheLastNameByteAboveTheFirst) {
+  const uint64 own = ExpectedName();
+  const uint64 top = uint64{1} << 56;
+  struct Case {
+    const char* what;
+    uint64 name;
+    bool defends;
+  } cases[] = {
+      {"higher in byte 7, lower in byte 0", own + top - 1u, true},
+      {"lower in byte 7, higher in byte 0", own - top + 1u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Online();
+    Receive(Claim(c.name, kAddress));
+    if (c.defends) {
+      EXPECT_EQ(g_frames.size(), 1u);
+      if (!g_frames.empty()) {
+        EXPECT_EQ(g_frames[0].sdu, Claim(own, kAddress));
+      }
+      EXPECT_EQ(ChannelState(), NM_STATE_NORMAL_OPERATION);
+      EXPECT_TRUE(g_events.empty());
+    } else {
+      EXPECT_TRUE(g_frames.empty());
+      EXPECT_EQ(ChannelState(), NM_STATE_OFFLINE);
+      EXPECT_EQ(g_events, (std::vector<std::string>{"BswM 8 0 7", "Nm 8 4->7"}));
+    }
+    EXPECT_TRUE(g_det.empty());
+  }
+}
+
 TEST_F(J1939NmTest, ALowerNameSilencesTheNodeUntilCannotClaimAfterTheDrawnDelay) {
   Online();
   const uint64 own = ExpectedName();
