@@ -1,15 +1,22 @@
 """Reception deadlines of the signal adaptation layer in the running process:
 CAN I-PDUs that fall silent mark bit 0 of their flag byte and report their
-timeout events; a DLC error holds back exactly one timeout. Time is directed,
-so each deadline falls in ECU time whatever the host's load."""
+timeout events; a DLC error holds back exactly one timeout; a silent Msg02
+fails the value event of its group's signal. Time is directed, so each
+deadline falls in ECU time whatever the host's load."""
 
 import unittest
 
 from gdbcall import dem_reports, watch_dem_reports
 from test_comscl_scaling import MSG04_ID, PDU_MSG04, PREFAILED, PREPASSED, ScalingCase, msg04
+from test_rte import MSG02, PDU_MSG02, msg02
 
 PDU_MSG00 = 0
 EV_MSG04_TIMEOUT, EV_MSG12_TIMEOUT = 70, 37
+EV_MSG02_SIG08BIT = 63  # Msg02Sig08Bit's value event, judged by Msg02's scaling
+GRP_MSG02 = 0
+NEW_DATA = 0x40
+DET_LINE = "DET"
+DET_GROUP_WITHOUT_PDU = ("255", "44", "1", "2")
 MSG04_DEADLINE = 300  # ms, 3 x 100
 TIMEOUT, DLC, RECEIVED, DLC_PENDING = 0x01, 0x02, 0x10, 0x80
 E2E_STATUS_OFFSET = 5  # Status in the profile 2 check state
@@ -22,6 +29,8 @@ class ComSclRxTimeoutTest(ScalingCase):
     def setUpClass(cls):
         super().setUpClass()
         watch_dem_reports(cls.gdb)
+        cls.gdb.dprintf("*Det_ReportError", DET_LINE + " %u %u %u %u\n", "(unsigned)$rdi & 0xFFFF",
+                        "(unsigned)$rsi & 0xFF", "(unsigned)$rdx & 0xFF", "(unsigned)$rcx & 0xFF")
         cls.gdb.dprintf("Msg00PduTimeoutUserCallout", MSG00_TIMEOUT_LINE + "\n")
 
     def flags(self, pdu):
@@ -64,6 +73,23 @@ class ComSclRxTimeoutTest(ScalingCase):
         self.inject_until_copied(PDU_MSG04, MSG04_ID, msg04({"Sig04Bit": counter, "Sig14Bit": 5}))
         self.assertEqual(self.flags(PDU_MSG04) & TIMEOUT, 0)
         self.assertIn((EV_MSG04_TIMEOUT, PREPASSED, 0, 0), self.reports_of(EV_MSG04_TIMEOUT, seen))
+
+    def test_msg02_silent_after_a_group_update_fails_its_value_event(self):
+        # A frame with its group: copied and converted in the 10 ms period;
+        # then silence. The quiet periods convert nothing and report no
+        # development error, and the Msg02 deadline fails event 63.
+        controller, msg_id = MSG02
+        seen = len(dem_reports(self.gdb))
+        self.inject_until_copied(PDU_MSG02, msg_id, msg02(1, 1), controller)
+        self.gdb.settle()
+        self.assertEqual(self.byte("ComScl_Appl_RxSigGrpFlags_au8", GRP_MSG02) & NEW_DATA, NEW_DATA)
+        self.tick_until(lambda: self.flags(PDU_MSG02) & TIMEOUT, 100, step=5)
+        self.ticks(10)  # the next 10 ms period scales the silent PDU
+        self.assertEqual(self.byte("ComScl_Appl_RxSigGrpFlags_au8", GRP_MSG02) & NEW_DATA, 0)
+        self.assertEqual(self.gdb.calls(DET_LINE).count(DET_GROUP_WITHOUT_PDU), 0)
+        value_reports = self.reports_of(EV_MSG02_SIG08BIT, seen)
+        self.assertIn((EV_MSG02_SIG08BIT, PREPASSED, 0, 0), value_reports, "judged while the frame is fresh")
+        self.assertEqual(value_reports[-1], (EV_MSG02_SIG08BIT, PREFAILED, 0, 0), "failed once it is overdue")
 
     def test_silent_msg12_steps_its_end_to_end_check(self):
         seen = len(dem_reports(self.gdb))

@@ -1,7 +1,8 @@
 // Copy step of the periods: for every PDU whose producer moved since the last
 // copy, fetch its signals from Com into the raw buffers (twice at most, until
 // no reception overlapped the fetch) and turn the producer into the PDU's
-// flag byte. Signal groups are copied from inside their PDU's fetch.
+// flag byte. Signal groups are copied from inside their PDU's fetch; a group
+// has new data (bit 6) only in the period whose fetch copied it.
 #include <cstring>
 
 #include "Com.h"
@@ -29,7 +30,21 @@ struct RxPdu {
   uint8 pdu;
   Dem_EventIdType event;  // reception event, 0: none
   GroupCopyFn groupCopy;  // nullptr: none
+  uint16 groups;          // the PDU's signal groups, one bit per group index
 };
+
+static_assert(COMSCL_APPL_NUM_RX_SIGGRPS <= 16u, "one bit per group");
+constexpr uint16 GroupBit(uint8 k) { return static_cast<uint16>(1u << k); }
+constexpr uint16 kGroupsOf_NONE = 0u;
+constexpr uint16 kGroupsOf_Msg02 = GroupBit(ComScl_Appl_RxSigGrp_Msg02SigGroup01);
+constexpr uint16 kGroupsOf_Msg14 = GroupBit(ComScl_Appl_RxSigGrp_Msg14SigGroup01);
+constexpr uint16 kGroupsOf_Msg24 = GroupBit(ComScl_Appl_RxSigGrp_Msg24SigGroup01);
+constexpr uint16 kGroupsOf_Msg25_Array =
+    GroupBit(ComScl_Appl_RxSigGrp_Msg25_Array1) | GroupBit(ComScl_Appl_RxSigGrp_Msg25_Array2) |
+    GroupBit(ComScl_Appl_RxSigGrp_Msg25_Array3) | GroupBit(ComScl_Appl_RxSigGrp_Msg25_Array4);
+constexpr uint16 kGroupsOf_FrPdu12 =
+    GroupBit(ComScl_Appl_RxSigGrp_FrPdu12SigGroup01) | GroupBit(ComScl_Appl_RxSigGrp_FrPdu12SigGroup02);
+constexpr uint16 kGroupsOf_FrPdu21 = GroupBit(ComScl_Appl_RxSigGrp_FrPdu21SigGroup01);
 
 #define ALWAYS nullptr
 #define NONE 0u
@@ -43,7 +58,8 @@ constexpr RxSignal kSignals[] = {
 };
 
 constexpr RxPdu kPdus[] = {
-#define COMSCL_PDU(period, index, event, groupCopy) {period, index, event, ComScl_Appl_RxSigGrpCopy_##groupCopy},
+#define COMSCL_PDU(period, index, event, groupCopy) \
+  {period, index, event, ComScl_Appl_RxSigGrpCopy_##groupCopy, kGroupsOf_##groupCopy},
 #include "ComScl_Appl_RawSignals.def"
 };
 
@@ -96,10 +112,6 @@ constexpr uint8 kDetApiCopy = 0u;
 constexpr uint8 kDetErrorOverlap = 1u;
 constexpr uint8 kMaxFetches = 2u;
 
-// The groups copied during the current PDU fetch, one bit per group index.
-uint16 g_copiedGroups = 0u;
-static_assert(COMSCL_APPL_NUM_RX_SIGGRPS <= 16u, "one bit per group");
-
 // Fetches one value from Com. Com writes the signal in its configured type;
 // the value passes through a local wide enough for any signal, so that a
 // configuration whose type is wider than the buffer cannot write beyond it.
@@ -123,6 +135,16 @@ uint8 FlagsAfterCopy(uint8 flags, uint8 producer, uint8 failureMask) {
   return next;
 }
 
+// Takes bit 6 (new valid data) from the given groups.
+void ClearGroupsNewData(uint16 groups) {
+  for (uint8 k = 0u; k < COMSCL_APPL_NUM_RX_SIGGRPS; ++k) {
+    if ((groups & GroupBit(k)) != 0u) {
+      ComScl_Appl_RxSigGrpFlags_au8[k] =
+          static_cast<uint8>(ComScl_Appl_RxSigGrpFlags_au8[k] & ~COMSCL_APPL_FLAG_NEW_VALID);
+    }
+  }
+}
+
 void FetchPdu(const RxPdu& pdu) {
   const SignalRange range = kRanges.of[pdu.pdu];
   for (uint16 i = range.first; i < range.first + range.count; ++i) {
@@ -141,6 +163,11 @@ void FetchPdu(const RxPdu& pdu) {
 bool CopyPdu(const RxPdu& pdu) {
   const uint8 i = pdu.pdu;
   uint8 producer = ComScl_Appl_TransferData_Producer_au8[i];
+  // The PDU's groups lose the new data of an earlier period here; a group
+  // copy inside this fetch gives it back. Left set, a group would have new
+  // data while its PDU has none, which ends the scaling in a development
+  // error.
+  ClearGroupsNewData(pdu.groups);
   if (ComScl_Appl_TransferData_Consumer_au8[i] == producer) {
     ComScl_Appl_RxPduFlags_au8[i] = static_cast<uint8>(ComScl_Appl_RxPduFlags_au8[i] & ~COMSCL_APPL_FLAG_NEW_VALID);
     return true;
@@ -148,17 +175,13 @@ bool CopyPdu(const RxPdu& pdu) {
   if (pdu.event != 0u) {
     Dem_ReportErrorStatus(pdu.event, DEM_EVENT_STATUS_PREPASSED);
   }
-  // The group copies run inside the fetch; a torn fetch hands the groups it
-  // copied back, so that they are converted after the next clean fetch and
-  // never meet a PDU without new data. Groups of other PDUs, copied earlier
-  // in the period, are not touched.
+  // A torn fetch hands the groups it copied back (their consumer counters
+  // as before the fetch), so that they are copied and converted after the
+  // next clean fetch. Groups of other PDUs are not touched.
   uint8 groupConsumers[COMSCL_APPL_NUM_RX_SIGGRPS];
-  uint8 groupFlags[COMSCL_APPL_NUM_RX_SIGGRPS];
-  if (pdu.groupCopy != nullptr) {
+  if (pdu.groups != 0u) {
     std::memcpy(groupConsumers, ComScl_Appl_TransferDataSigGrp_Consumer_au8, sizeof(groupConsumers));
-    std::memcpy(groupFlags, ComScl_Appl_RxSigGrpFlags_au8, sizeof(groupFlags));
   }
-  g_copiedGroups = 0u;
   uint8 fetches = 0u;
   bool consistent = false;
   while (!consistent && fetches < kMaxFetches) {
@@ -172,17 +195,12 @@ bool CopyPdu(const RxPdu& pdu) {
     // The raw buffers may now mix two receptions: keep the scaling off them
     // until a clean copy succeeds.
     ComScl_Appl_RxPduFlags_au8[i] = static_cast<uint8>(ComScl_Appl_RxPduFlags_au8[i] & ~COMSCL_APPL_FLAG_NEW_VALID);
-    if (pdu.groupCopy != nullptr) {
-      for (uint8 k = 0u; k < COMSCL_APPL_NUM_RX_SIGGRPS; ++k) {
-        if ((g_copiedGroups & (1u << k)) == 0u) {
-          continue;
-        }
+    for (uint8 k = 0u; k < COMSCL_APPL_NUM_RX_SIGGRPS; ++k) {
+      if ((pdu.groups & GroupBit(k)) != 0u) {
         ComScl_Appl_TransferDataSigGrp_Consumer_au8[k] = groupConsumers[k];
-        ComScl_Appl_RxSigGrpFlags_au8[k] =
-            static_cast<uint8>((ComScl_Appl_RxSigGrpFlags_au8[k] & ~COMSCL_APPL_FLAG_NEW_VALID) |
-                               (groupFlags[k] & COMSCL_APPL_FLAG_NEW_VALID));
       }
     }
+    ClearGroupsNewData(pdu.groups);
     return false;
   }
   ComScl_Appl_RxPduFlags_au8[i] = FlagsAfterCopy(ComScl_Appl_RxPduFlags_au8[i], producer, 0x0Eu);
@@ -209,9 +227,10 @@ struct GroupSignal {
 template <unsigned N>
 void CopyGroup(uint8 k, Com_SignalGroupIdType groupId, Dem_EventIdType event, const GroupSignal (&signals)[N]) {
   const uint8 producer = ComScl_Appl_TransferDataSigGrp_Producer_au8[k];
+  // Nothing new since the last copy. Bit 6 stays as this examination of the
+  // PDU left it: cleared before the first fetch, or set by the first fetch's
+  // copy when a reception without a group update made a second fetch.
   if (ComScl_Appl_TransferDataSigGrp_Consumer_au8[k] == producer) {
-    ComScl_Appl_RxSigGrpFlags_au8[k] =
-        static_cast<uint8>(ComScl_Appl_RxSigGrpFlags_au8[k] & ~COMSCL_APPL_FLAG_NEW_VALID);
     return;
   }
   if (event != 0u) {
@@ -225,7 +244,6 @@ void CopyGroup(uint8 k, Com_SignalGroupIdType groupId, Dem_EventIdType event, co
   }
   ComScl_Appl_RxSigGrpFlags_au8[k] = FlagsAfterCopy(ComScl_Appl_RxSigGrpFlags_au8[k], producer, 0x0Cu);
   ComScl_Appl_TransferDataSigGrp_Consumer_au8[k] = producer;
-  g_copiedGroups = static_cast<uint16>(g_copiedGroups | (1u << k));
 }
 
 #define FIELD(record, member) &record.member, sizeof(record.member)

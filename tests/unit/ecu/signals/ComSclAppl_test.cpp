@@ -620,6 +620,179 @@ TEST_F(SignalLayer, EndToEndReadFailureMarksTheFlagByte) {
 }
 
 // ---------------------------------------------------------------------------
+// Signal groups across periods: the five PDUs whose groups are scaled, each
+// copied by its period's copy step and converted by its scaling function. A
+// group carries new data only in the period whose fetch copied it; a group
+// left with new data behind a PDU without any would end the scaling call in a
+// development error instead of converting or checking anything.
+
+struct PortRef {
+  void* addr;
+  size_t size;
+};
+#define PORT(name) PortRef{&ApplPort_##name, sizeof(ApplPort_##name)}
+
+void Mark(PortRef p) { std::memset(p.addr, 0xA5, p.size); }
+bool Marked(PortRef p) {
+  const auto* b = static_cast<const uint8*>(p.addr);
+  return std::all_of(b, b + p.size, [](uint8 v) { return v == 0xA5; });
+}
+
+struct GroupPdu {
+  const char* name;
+  std::vector<uint8> groups;
+  void (*copy)(void);                  // the copy step of the PDU's period
+  void (*scale)(void);                 // its scaling function
+  void (*timeout)(void);               // its timeout callback
+  std::function<void(uint8)> receive;  // a reception updating every group, with counter n
+  Com_SignalIdType firstSignal;        // fetched first: a reception there tears the fetch
+  Com_SignalIdType groupSignal;        // a group member whose port takes its raw value
+  uint8* groupPort;
+  uint8 first, second;                 // two raw values of that member, each its own port value
+  PortRef pduPort;                     // a port of the PDU's own signals
+  Dem_EventIdType valueEvent;          // signal-value event of the scaling, 0: none
+};
+
+std::vector<GroupPdu> GroupPdus() {
+  return {
+      {"Msg02", {0}, Rx_Proc_10ms_ComScl_Appl_RxCpy, ComScl_Appl_Scl_Rx_Msg02, Com_RxTimeoutCbk_Msg02,
+       [](uint8 n) { Com_RxCbk_Msg02(61, Msg02(n, n).data()); }, 62, 107, &ApplPort_Msg02Sig08Bit, 1, 2,
+       PORT(Msg02Sig05Bit), 63},
+      {"Msg14", {1}, Rx_Proc_10ms_ComScl_Appl_RxCpy, ComScl_Appl_Scl_Rx_Msg14, Com_RxTimeoutCbk_Msg14,
+       [](uint8 n) { Com_RxCbk_Msg14(73, Msg14(n).data()); }, 133, 108, &ApplPort_Msg14Sig04Bit, 1, 2,
+       PORT(Msg14Sig01Bit), 0},
+      {"Msg24", {2}, Rx_Proc_20ms_ComScl_Appl_RxCpy, ComScl_Appl_Scl_Rx_Msg24, Com_RxTimeoutCbk_Msg24,
+       [](uint8 n) { Com_RxCbk_Msg24(83, Msg24(true, n).data()); }, 166, 111, &ApplPort_Msg24Sig08Bit, 1, 2,
+       PORT(Msg24Sig10Bit), 0},
+      {"FrPdu12", {7, 8}, Rx_Proc_5ms_ComScl_Appl_RxCpy, ComScl_Appl_Scl_Rx_FrPdu12, Com_RxTimeoutCbk_FrPdu12,
+       [](uint8 n) { Com_RxCbk_FrPdu12(94, FrPdu12(true, true, n).data()); }, 204, 123,
+       &ApplPort_FrPdu12Sig08Bit, 1, 2, PORT(FrPdu12Sig01Bit), 0},
+      {"FrPdu21", {9}, Rx_Proc_5ms_ComScl_Appl_RxCpy, ComScl_Appl_Scl_Rx_FrPdu21, Com_RxTimeoutCbk_FrPdu21,
+       [](uint8 n) { Com_RxCbk_FrPdu21(103, FrPdu21(true, n & 1u).data()); }, 252, 127,
+       &ApplPort_FrPdu21Sig01Bit, 1, 0, PORT(FrPdu21Sig24Bit), 0},
+  };
+}
+
+using DetReports = std::vector<std::tuple<uint16, uint8, uint8, uint8>>;
+
+// What one scaling call reported to Dem: the PDU's signal-value event, if it
+// has one, with the given status.
+std::vector<Report> ValueEvent(const GroupPdu& c, Dem_EventStatusType status) {
+  if (c.valueEvent == 0u) return {};
+  return {{c.valueEvent, status, 0u, 0u}};
+}
+
+// One clean period (reception, copy, conversion) and then one in which
+// nothing arrives: the group's port keeps its value, nothing is reported to
+// Det, and Msg02's value event is still judged, so that a later timeout
+// fails it.
+TEST_F(SignalLayer, QuietPeriodAfterAGroupUpdateConvertsNothingAndReportsNoError) {
+  for (const GroupPdu& c : GroupPdus()) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_values = {{c.groupSignal, c.first}};
+    c.receive(1);
+    c.copy();
+    c.scale();
+    ASSERT_TRUE(g_detReports.empty());
+    ASSERT_EQ(*c.groupPort, c.first) << "the group is converted with its PDU";
+
+    Mark(PortRef{c.groupPort, 1});
+    Mark(c.pduPort);
+    g_reports.clear();
+    c.copy();
+    for (uint8 k : c.groups) {
+      EXPECT_EQ(ComScl_Appl_RxSigGrpFlags_au8[k] & 0x40, 0) << "group " << int(k) << " has no new data";
+    }
+    c.scale();
+    EXPECT_EQ(g_detReports, DetReports{});
+    EXPECT_TRUE(Marked(PortRef{c.groupPort, 1}));
+    EXPECT_TRUE(Marked(c.pduPort));
+    EXPECT_EQ(g_reports, ValueEvent(c, kPassed));
+
+    c.timeout();
+    g_reports.clear();
+    c.copy();
+    c.scale();
+    EXPECT_EQ(g_detReports, DetReports{});
+    EXPECT_EQ(g_reports, ValueEvent(c, kFailed)) << "a timeout fails the value event";
+  }
+}
+
+// A clean period leaves the group with new data; in the next period a
+// reception overlaps both fetches of the PDU. The torn copy leaves the PDU's
+// groups without new data and hands them back, so the scaling converts
+// nothing and reports no error, and the next clean period converts the group.
+TEST_F(SignalLayer, TornFetchAfterACleanPeriodLeavesItsGroupsWithoutNewData) {
+  for (const GroupPdu& c : GroupPdus()) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_values = {{c.groupSignal, c.first}};
+    uint8 counter = 1;
+    c.receive(counter);
+    c.copy();
+    c.scale();
+    ASSERT_EQ(*c.groupPort, c.first);
+    ASSERT_EQ(ComScl_Appl_RxSigGrpFlags_au8[c.groups[0]] & 0x40, 0x40);
+
+    g_values = {{c.groupSignal, c.second}};
+    c.receive(++counter);
+    g_onReceive = [&](Com_SignalIdType id) {
+      if (id == c.firstSignal) c.receive(++counter);
+    };
+    c.copy();
+    g_onReceive = nullptr;
+    ASSERT_EQ(g_detReports, (DetReports{{255, 44, 0, 1}}));
+    for (uint8 k : c.groups) {
+      EXPECT_EQ(ComScl_Appl_RxSigGrpFlags_au8[k] & 0x40, 0) << "group " << int(k);
+      EXPECT_NE(ComScl_Appl_TransferDataSigGrp_Consumer_au8[k], ComScl_Appl_TransferDataSigGrp_Producer_au8[k])
+          << "group " << int(k) << " handed back";
+    }
+    g_detReports.clear();
+    g_reports.clear();
+    c.scale();
+    EXPECT_EQ(g_detReports, DetReports{});
+    EXPECT_EQ(*c.groupPort, c.first) << "nothing converted from the torn copy";
+    EXPECT_EQ(g_reports, ValueEvent(c, kPassed));
+
+    c.copy();
+    c.scale();
+    EXPECT_EQ(g_detReports, DetReports{});
+    EXPECT_EQ(*c.groupPort, c.second) << "the next clean copy converts the group";
+  }
+}
+
+// A reception without a group update overlaps the first fetch of Msg02: the
+// second fetch finds the group unchanged, and the group copied by the first
+// keeps its new data, so its update is converted and not lost.
+TEST_F(SignalLayer, GroupCopiedByTheFirstFetchKeepsItsNewDataThroughTheSecond) {
+  g_values = {{107, 42}};
+  Com_RxCbk_Msg02(61, Msg02(1, 1).data());
+  auto noGroup = Msg02(2, 2);
+  noGroup[1] = 0;  // update bit clear; both checksums again
+  noGroup[6] = static_cast<uint8>(noGroup[2] ^ noGroup[3] ^ noGroup[4] ^ noGroup[5] ^ noGroup[7]);
+  noGroup[0] = static_cast<uint8>(noGroup[1] ^ noGroup[2] ^ noGroup[3] ^ noGroup[4] ^ noGroup[5] ^ noGroup[6] ^
+                                  noGroup[7]);
+  bool overlapped = false;
+  g_onReceive = [&](Com_SignalIdType id) {
+    if (id == 62 && !overlapped) {
+      overlapped = true;
+      Com_RxCbk_Msg02(61, noGroup.data());
+    }
+  };
+  Rx_Proc_10ms_ComScl_Appl_RxCpy();
+  ASSERT_TRUE(overlapped);
+  EXPECT_EQ(g_groups, (std::vector<Com_SignalGroupIdType>{22})) << "copied once, by the first fetch";
+  EXPECT_EQ(ComScl_Appl_RxPduFlags_au8[2], 0x70);
+  EXPECT_EQ(ComScl_Appl_RxSigGrpFlags_au8[0], 0x70);
+
+  ApplPort_Msg02Sig08Bit = 0;
+  ComScl_Appl_Scl_Rx_Msg02();
+  EXPECT_TRUE(g_detReports.empty());
+  EXPECT_EQ(ApplPort_Msg02Sig08Bit, 42);
+}
+
+// ---------------------------------------------------------------------------
 // Copy step: with a reception waiting on every PDU and group, each period
 // fetches exactly its PDUs' signals, in order, and reports its reception
 // events once.
