@@ -28,6 +28,8 @@ FORGED = "160.48.199.150"
 CAN_TL, TCP_TL = 0, 1
 SILENCE_MS = 30000
 COUNTER_10MS = "kvo_OsCounters_Cnt_10ms_u32"
+STATUS_ANSWER = bytes.fromhex("FF0000000000")
+SYNCH = bytes.fromhex("FC")
 TCP_PENDING = 818  # Xcp_TcpEthRxData[0].Xcp_CurrentLength: behind the 816-byte buffer and the packet length
 
 
@@ -177,6 +179,56 @@ class XcpLockout(unittest.TestCase):
         self.served("c2", DISCONNECT, b"\xFF")
         self.step_until(lambda: self.bound() == NO_TL, 200)
         self.m.close("c2")
+
+    def test_6_a_packet_before_the_connect_in_one_datagram_leaves_udp_to_its_master(self):
+        mixes = (("GET_STATUS", GET_STATUS), ("SYNCH", SYNCH), ("a CONNECT of one byte", b"\xFF"))
+        for what, first in mixes:
+            with self.subTest(what):
+                since = len(self.m.answers("a"))
+                self.m.send("a", framed(first) + framed(CONNECT))
+                self.step_until(lambda: len(self.m.answers("a")) > since, 1000)
+                self.assertEqual(self.m.answers("a")[since:], [CONNECT_ANSWER_ETH])
+                self.assertEqual(self.bound(), UDP_TL)
+                self.bridge.step(50)  # the socket adaptor's cycles: a close would be done by now
+                # Answers in step; a second peer is answered nothing and
+                # cannot end the session.
+                self.assertEqual(self.m.ask("a", GET_STATUS), STATUS_ANSWER)
+                self.unanswered(["b"], GET_STATUS)
+                self.unanswered(["b"], DISCONNECT)
+                self.assertEqual(self.bound(), UDP_TL)
+                self.assertEqual(self.m.ask("a", GET_STATUS), STATUS_ANSWER)
+                self.assertEqual(self.m.ask("a", DISCONNECT), b"\xFF")
+                self.step_until(lambda: self.bound() == NO_TL, 200)
+                self.bridge.step(20)
+
+    def test_7_a_tcp_master_that_vanishes_frees_the_server_after_30s(self):
+        self.m.tcp("gone", MASTER_B)
+        self.served("gone", CONNECT, CONNECT_ANSWER_ETH)
+        # Its last packet, one the slave drops unanswered, acknowledges the
+        # answer: the ECU has nothing left to send (a retransmission limit
+        # would end the connection after 15 s).
+        last = self.bridge.now()
+        self.m.send("gone", framed(bytes([0x12])))
+        self.seen()
+        self.assertEqual(self.bound(), TCP_TL)
+        # The master vanishes with its socket open: no FIN, no reset, its
+        # address off the peer's end (no answer to ARP either).
+        self.net.peer_run(["ip", "addr", "del", f"{MASTER_B}/16", "dev", self.net.peer_if], check=True)
+        try:
+            self.bridge.step(1000)
+            self.assertEqual(self.bound(), TCP_TL)
+            # A new master is refused while the session lasts, then its
+            # connection is taken and its CONNECT answered.
+            self.m.tcp("next", MASTER_A, attempts=(SILENCE_MS + 1000 - (self.bridge.now() - last)) // 100)
+            self.served("next", CONNECT, CONNECT_ANSWER_ETH)
+            self.assertLessEqual(self.bridge.now() - last, SILENCE_MS + 1000)
+            self.assertGreaterEqual(self.bridge.now() - last, SILENCE_MS)
+            self.served("next", DISCONNECT, b"\xFF")
+            self.step_until(lambda: self.bound() == NO_TL, 200)
+            self.m.close("next")
+        finally:
+            self.net.add_peer_ip(f"{MASTER_B}/16")
+            self.m.close("gone")
 
 
 if __name__ == "__main__":

@@ -113,6 +113,7 @@ void Xcp_ReceiveCommand(const PduInfoType* packet, uint8 pl) {
 // now or by the main function once it agrees.
 void Xcp_TakeOver(uint8 oldTl) {
   Xcp_Disconnect(kPl);
+  Xcp_EthCloseOnRelease(oldTl);
   if (Xcp_PlCfgConst.TlCfg[oldTl].TLDisconnect_pfct(oldTl) != E_OK) {
     Session(kPl).ReleaseTlId_u8 = oldTl;
   }
@@ -437,6 +438,7 @@ extern "C" void Xcp_MainFunction(void) {
   SchM_Exit_Xcp_DaqRam();
   if (silent) {
     Xcp_Disconnect(kPl);
+    Xcp_EthCloseOnRelease(s.ConnectedTlId_u8);
     s.DisconnectRequest_b = TRUE;
   }
   const bool connected = s.XcpState_en == XCP_STATE_CONNECTED;

@@ -23,8 +23,15 @@ constexpr PduLengthType kRxMax = 1404u;  // what one received PDU is read up to
 constexpr PduLengthType kHeader = 4u;
 // Packets are handed to the protocol layer from 4-byte aligned memory.
 alignas(4) uint8 Xcp_EthAlignedRx_au8[kRxMax - kHeader];
-// The UDP connection was asked to close while the current datagram was read.
-bool Xcp_EthUdpCloseAsked_b;
+// A UDP datagram is being read: whether the connection closes is decided
+// once, after its last packet.
+bool Xcp_EthUdpReading_b;
+// Per channel: the TCP connection on which the session's master connected
+// is still the open one (cleared by every mode change of the connection).
+bool Xcp_EthMasterCon_ab[XCP_ETH_NUM_CHANNELS];
+// Per channel: the release of the transport layer closes the TCP connection
+// (its master went silent) instead of keeping it.
+bool Xcp_EthCloseOnRelease_ab[XCP_ETH_NUM_CHANNELS];
 
 bool Initialised() { return Xcp_GlobalNoInit.InitStatus_u8 == 1u; }
 const Xcp_TransportLayerConfigEthChannel_t& ChannelCfg(uint8 ch) {
@@ -158,14 +165,18 @@ extern "C" void Xcp_SoAdIfRxIndication(PduIdType RxPduId, const PduInfoType* Pdu
     return;
   }
   if (!IsTcp(ch)) {
-    Xcp_EthUdpCloseAsked_b = false;
-    (void)Xcp_EthReadPackets(data, L, 0u, tl);
     // The socket adaptor has made the sender the connection's remote. Unless
     // the datagram bound the protocol layer to UDP (an accepted CONNECT) or
     // it was bound already, the connection is closed and reopened for any
     // remote, so that a sender nobody answers for, a stray datagram or a
-    // refused master does not keep the port from the next master.
-    if (Xcp_GlobalNoInit.Tl2PlRef_au8[tl] >= XCP_NUM_PL && !Xcp_EthUdpCloseAsked_b) {
+    // refused master does not keep the port from the next master. A packet
+    // the protocol layer refuses before the datagram's CONNECT does not
+    // close it: the close would come after the CONNECT had bound the
+    // session and reopen the port for any sender.
+    Xcp_EthUdpReading_b = true;
+    (void)Xcp_EthReadPackets(data, L, 0u, tl);
+    Xcp_EthUdpReading_b = false;
+    if (Xcp_GlobalNoInit.Tl2PlRef_au8[tl] >= XCP_NUM_PL) {
       (void)Xcp_EthDisconnect(tl);
     }
     return;  // a packet cut by the end of a datagram is lost
@@ -256,6 +267,8 @@ extern "C" void Xcp_EthInit(uint8 XcpTransportLayerId, uint8 XcpInitStatus) {
   e.Xcp_EthDataPacket.SduDataPtr = e.Xcp_DataBuffer_pu8;
   e.Xcp_EthDataPacket.SduLength = 0u;
   e.TxPacketPtr.SduLength = 0u;
+  Xcp_EthMasterCon_ab[ch] = false;
+  Xcp_EthCloseOnRelease_ab[ch] = false;
   Xcp_SoConInfo_t& so = Xcp_SoConData[ch];
   (void)SoAd_GetSoConId(ChannelCfg(ch).SoAdTxPduId, &so.SoConId);
   if (XcpInitStatus == 0u) {
@@ -270,6 +283,14 @@ extern "C" void Xcp_EthConnect(uint8 XcpTransportLayerId) {
   const uint8 ch = static_cast<uint8>(XcpTransportLayerId - 1u);
   if (ch < XCP_ETH_NUM_CHANNELS) {
     (void)SoAd_GetRemoteAddr(Xcp_SoConData[ch].SoConId, AsSockAddr(&Xcp_SoConData[ch].RemoteIpAddr));
+    Xcp_EthMasterCon_ab[ch] = true;
+  }
+}
+
+void Xcp_EthCloseOnRelease(uint8 XcpTransportLayerId) {
+  const uint8 ch = static_cast<uint8>(XcpTransportLayerId - 1u);
+  if (ch < XCP_ETH_NUM_CHANNELS && IsTcp(ch) && Xcp_EthMasterCon_ab[ch]) {
+    Xcp_EthCloseOnRelease_ab[ch] = true;
   }
 }
 
@@ -279,14 +300,22 @@ extern "C" Std_ReturnType Xcp_EthDisconnect(uint8 XcpTransportLayerId) {
     return E_NOT_OK;
   }
   if (IsTcp(ch)) {
+    // After DISCONNECT the master keeps its connection; one that went
+    // silent loses it (reset at once), so that the server, which holds one
+    // connection, takes the next master's. The mode change to OFFLINE
+    // reopens it.
     Xcp_SoConData[ch].RemoteIpAddr = Xcp_WildcardAddr;
+    if (Xcp_EthCloseOnRelease_ab[ch]) {
+      Xcp_EthCloseOnRelease_ab[ch] = false;
+      Xcp_EthMasterCon_ab[ch] = false;
+      (void)SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE);
+    }
     return E_OK;
   }
-  const Std_ReturnType r = SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE);
-  if (r == E_OK) {
-    Xcp_EthUdpCloseAsked_b = true;
+  if (Xcp_EthUdpReading_b) {
+    return E_OK;  // decided after the datagram's last packet
   }
-  return r;
+  return SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE);
 }
 
 extern "C" void Xcp_SoConModeChg(SoAd_SoConIdType SoConId, SoAd_SoConModeType Mode) {
@@ -297,11 +326,14 @@ extern "C" void Xcp_SoConModeChg(SoAd_SoConIdType SoConId, SoAd_SoConModeType Mo
     }
     if (IsTcp(ch)) {
       // The connection ended or another was accepted: a packet cut short
-      // belongs to the old one and is never completed by the new one's bytes.
+      // belongs to the old one and is never completed by the new one's
+      // bytes, and the session's master is no longer on it.
       Xcp_TcpEthRxData[ch].Xcp_PacketLength = 0u;
       Xcp_TcpEthRxData[ch].Xcp_CurrentLength = 0u;
-      continue;
+      Xcp_EthMasterCon_ab[ch] = false;
     }
+    // OFFLINE follows only the slave's own close (a peer's close makes the
+    // socket adaptor reconnect by itself): opened again for any remote.
     if (Mode != SOAD_SOCON_OFFLINE) {
       continue;
     }

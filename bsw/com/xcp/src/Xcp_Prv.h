@@ -312,6 +312,11 @@ void Xcp_Background_Tasks(uint8 protLayerId);
 Xcp_AdrType Xcp_MemWindowStart(void);
 Xcp_AdrType Xcp_MemWindowEnd(void);
 
+// Ethernet transport: the master on this transport layer went silent, so
+// its release closes a TCP connection (reopened for any master) instead of
+// keeping it. Nothing for CAN and UDP.
+void Xcp_EthCloseOnRelease(uint8 XcpTransportLayerId);
+
 // Data acquisition.
 void Xcp_InitDaqConfig(uint8 protLayerId);
 void Xcp_DaqListStopAll(uint8 protLayerId);

@@ -75,6 +75,10 @@ uint32 linkedAt[kNum];
 uint32 linkClock;
 uint32 waitingTicks[kNum];
 
+// A connection that reached the limit of one of its timers: it ends in the
+// pass that tries its reset, whether or not the reset could leave.
+bool atLimit[kNum];
+
 enum SeqVal : uint8 { kSeqValid, kSeqSpecial, kSeqOutOfOrder, kSeqInvalid };
 enum AckVal : uint8 { kAckNew, kAckDuplicate, kAckInvalid };
 
@@ -174,6 +178,7 @@ void ResetTcpTableEntry(TcpIp_SocketIdType i) {
   s.ListenTcpSockIdx_uo = kNoListener;
   s.SockFramePrio_u8 = kNoPrio;
   waitingTicks[i] = 0u;
+  atLimit[i] = false;
   kvo_EthTcp_SockOpt_tst& o = kvo_EthTcp_SockOpt_ast[i];
   o.SOKeepAlvTime_u32 = c->KeepAlvTime_u32;
   o.SOKeepAlvIntl_u32 = c->KeepAlvIntl_u32;
@@ -660,6 +665,7 @@ void IncrGeneralTimer(TcpIp_SocketIdType i) {
       (void)SetNextSendFrame(s, KVO_ETHTCP_SEND_RST_ACK_E);
     }
     StopTimer(s, kind);
+    atLimit[i] = true;
     return;
   }
   kvo_EthTcp_Flag_ten seg = KVO_ETHTCP_SEND_DATA_E;
@@ -691,7 +697,8 @@ void IncrGeneralTimer(TcpIp_SocketIdType i) {
   ++s.GeneralRetryCntr_u8;
 }
 
-void IncrKeepAliveTimer(Sock& s) {
+void IncrKeepAliveTimer(TcpIp_SocketIdType i) {
+  Sock& s = tbl[i];
   if (s.KeepAlvTmrSt_en != KVO_ETHTCP_TMR_KEEPALIVE_E) return;
   ++s.KeepAlvTmr_u32;
   const kvo_EthTcp_SockOpt_tst& o = *s.TcpSockOpt_pst;
@@ -700,6 +707,7 @@ void IncrKeepAliveTimer(Sock& s) {
   if (o.SOKeepAlvProbesMax_u16 != kUnlimitedProbes && s.KeepAlvRetryCntr_u16 >= o.SOKeepAlvProbesMax_u16) {
     (void)SetNextSendFrame(s, KVO_ETHTCP_SEND_RST_ACK_E);
     StopTimer(s, KVO_ETHTCP_TMR_KEEPALIVE_E);
+    atLimit[i] = true;
     return;
   }
   if (SetNextSendFrame(s, KVO_ETHTCP_SEND_KEEP_ALIVE_E) != E_OK) {
@@ -1390,13 +1398,21 @@ void kvo_EthTcp_MainFunction(void) {
     if (s.SockState_en != KVO_ETHTCP_SOCK_OPENED_E && s.SockState_en != KVO_ETHTCP_SOCK_RESERVED_E) continue;
     const uint32 l = life[i];
     IncrGeneralTimer(i);
-    if (life[i] == l) IncrKeepAliveTimer(s);
+    if (life[i] == l) IncrKeepAliveTimer(i);
     if (life[i] == l && (s.TcpFlag_en == KVO_ETHTCP_SEND_DATA_E || s.TcpFlag_en == KVO_ETHTCP_SEND_ZWP_E)) SndData(i);
     if (life[i] == l && s.TcpFlag_en != KVO_ETHTCP_NOTHING_E && s.TcpFlag_en != KVO_ETHTCP_SEND_DATA_E &&
         s.TcpFlag_en != KVO_ETHTCP_SEND_ZWP_E) {
       SndFlag(i);
     }
     if (life[i] != l) continue;
+    // A connection at a timer's limit has had its one try at the reset: its
+    // peer is taken for gone, and without an IPv4 buffer for it (the peer's
+    // address no longer resolves) the reset would stay pending for good,
+    // the socket and its listener's channel with it.
+    if (atLimit[i]) {
+      ResetSock(i, TCPIP_TCP_RESET);
+      continue;
+    }
     // A reset reply holds its entry for one pass at most, sent or not.
     if (s.SockState_en == KVO_ETHTCP_SOCK_RESERVED_E && s.State_en == KVO_ETHTCP_CONN_CLOSED_E) {
       ResetSock(i, TCPIP_TCP_RESET);

@@ -256,8 +256,7 @@ TEST_F(UdpMaster, DisconnectClosesTheConnectionOnceTheResponseIsPacked) {
   EXPECT_THAT(SentPackets(1), ElementsAre(Pair(1, Bytes{0xFF})));
   Xcp_MainFunction();
   EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("CloseSoCon(46,1)"));
-  Xcp_SoConModeChg(46u, SOAD_SOCON_OFFLINE);
-  Xcp_SoConModeChg(45u, SOAD_SOCON_OFFLINE);  // the TCP connection is left alone
+  Xcp_SoConModeChg(46u, SOAD_SOCON_OFFLINE);  // only the UDP connection is opened again
   EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("SetRemoteAddr(46,0,65535)", "OpenSoCon(46)"));
   EXPECT_EQ(Ask({0xFF, 0x00}).size(), 8u);  // a master may connect again
 }

@@ -1,6 +1,7 @@
 // Who holds the session: UDP bound only to a master whose CONNECT was
-// accepted, a silent session ended, a measuring one taken over, and TCP
-// bytes never carried from one connection into the next.
+// accepted, a silent session ended (a silent TCP master losing its
+// connection), a measuring one taken over, and TCP bytes never carried from
+// one connection into the next.
 #include "XcpTest.h"
 
 using namespace xcptest;
@@ -16,6 +17,7 @@ constexpr uint8 kCanTl = 0u, kTcpTl = 1u, kUdpTl = 2u;
 // The fakes give the TCP channel connection 45 and the UDP channel 46.
 constexpr SoAd_SoConIdType kTcpCon = 45u, kUdpCon = 46u;
 const std::string kUdpClose = "CloseSoCon(46,1)";
+const std::string kTcpClose = "CloseSoCon(45,1)";
 constexpr int kSilence = 3000;  // main-function calls without a packet that end a session
 const Bytes kConnect{0xFF, 0x00}, kGetStatus{0xFD};
 
@@ -100,6 +102,37 @@ TEST_F(SessionTest, UdpIsHeldOnlyByAMasterWhoseConnectWasAccepted) {
   }
 }
 
+// A packet refused before the datagram's CONNECT does not close the
+// connection: the close would follow the binding and reopen the port for
+// any sender while the session stays bound (answers then went out one
+// request late, to whoever sent next).
+TEST_F(SessionTest, APacketBeforeTheConnectInOneDatagramLeavesUdpToTheMaster) {
+  const std::vector<std::pair<const char*, Bytes>> firsts = {
+      {"GET_STATUS", kGetStatus}, {"SYNCH", {0xFC}}, {"a CONNECT of one byte", {0xFF}}};
+  for (const auto& [what, first] : firsts) {
+    SCOPED_TRACE(what);
+    xcpfake::ResetAndInit();
+    Rx(kUdp, Cat(Group(first), Group(kConnect)));
+    EXPECT_THAT(EthSent(1), ElementsAre(Bytes{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01}));
+    EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("GetRemoteAddr(46)"));
+    EXPECT_THAT(xcpfake::TakeDet(), ElementsAre(Pair(0x50, 0x53)));
+    EXPECT_EQ(Bound(), kUdpTl);
+    for (int i = 0; i < 3; ++i) {  // answers in step
+      Rx(kUdp, Group(kGetStatus));
+      EXPECT_THAT(EthSent(1), ElementsAre(Bytes{0xFF, 0, 0, 0, 0, 0}));
+      Run(10);
+    }
+    EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+    EXPECT_EQ(Bound(), kUdpTl);
+  }
+  // Without an accepted CONNECT the datagram still closes the connection, once.
+  xcpfake::ResetAndInit();
+  Connect();
+  Rx(kUdp, Cat(Group(kGetStatus), Group(kConnect)));
+  EXPECT_THAT(EthSent(1), IsEmpty());
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kUdpClose));
+}
+
 TEST_F(SessionTest, AnAcceptedUdpMasterKeepsTheConnection) {
   ConnectUdp();
   EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("GetRemoteAddr(46)"));
@@ -124,7 +157,7 @@ TEST_F(SessionTest, ASilentSessionEndsWithoutAnAnswer) {
     uint8 tl;
     std::vector<std::string> release;
   };
-  for (const Case& c : std::vector<Case>{{kCanTl, {}}, {kTcpTl, {}}, {kUdpTl, {kUdpClose}}}) {
+  for (const Case& c : std::vector<Case>{{kCanTl, {}}, {kTcpTl, {kTcpClose}}, {kUdpTl, {kUdpClose}}}) {
     SCOPED_TRACE(static_cast<int>(c.tl));
     xcpfake::ResetAndInit();
     if (c.tl == kCanTl) {
@@ -264,7 +297,11 @@ TEST_F(SessionTest, ATcpConnectionsModeChangeDropsItsPartialPacket) {
       xcpfake::ResetAndInit();
       Rx(kTcp, piece);
       Xcp_SoConModeChg(kTcpCon, mode);
-      EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());  // nothing else changes
+      if (mode == SOAD_SOCON_OFFLINE) {  // after the slave's own close: opened again
+        EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("SetRemoteAddr(45,0,65535)", "OpenSoCon(45)"));
+      } else {
+        EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+      }
       Rx(kTcp, Group(kConnect));
       EXPECT_THAT(EthSent(0), ElementsAre(Bytes{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01}));
     }
@@ -275,6 +312,61 @@ TEST_F(SessionTest, ATcpConnectionsModeChangeDropsItsPartialPacket) {
   Xcp_SoConModeChg(kUdpCon, SOAD_SOCON_ONLINE);
   Rx(kTcp, {0x00});
   EXPECT_THAT(EthSent(0), ElementsAre(Bytes{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01}));
+}
+
+// The TCP server holds one connection: a master that went silent loses
+// it, so that the next master's connection is taken; one that sent
+// DISCONNECT keeps it, and so does a newer master on a connection that
+// replaced the silent one's.
+TEST_F(SessionTest, ASilentTcpMasterLosesItsConnection) {
+  struct Case {
+    const char* what;
+    std::vector<SoAd_SoConModeType> afterConnect;  // mode changes of connection 45
+    bool disconnect;
+    std::vector<std::string> release;
+  };
+  const std::vector<Case> cases = {
+      {"silent", {}, false, {kTcpClose}},
+      {"DISCONNECT", {}, true, {}},
+      {"silent after its connection was replaced", {SOAD_SOCON_RECONNECT, SOAD_SOCON_ONLINE}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xcpfake::ResetAndInit();
+    Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);  // accepted
+    Rx(kTcp, Group(kConnect));
+    ASSERT_EQ(EthSent(0).size(), 1u);
+    for (SoAd_SoConModeType m : c.afterConnect) Xcp_SoConModeChg(kTcpCon, m);
+    if (c.disconnect) {
+      Rx(kTcp, Group({0xFE}));
+      EXPECT_THAT(EthSent(0), ElementsAre(kOk));
+    }
+    xcpfake::TakeCalls();
+    Run(kSilence);
+    EXPECT_EQ(Bound(), XCP_TL_NONE);
+    EXPECT_EQ(xcpfake::TakeCalls(), c.release);
+    Run(kSilence);  // closed once
+    EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+  }
+  // A silent session with a running list on TCP, taken over from CAN.
+  static uint8 value[4] = {9, 8, 7, 6};
+  xcpfake::ResetAndInit();
+  Rx(kTcp, Group(kConnect));
+  ASSERT_EQ(EthSent(0).size(), 1u);
+  for (const Bytes& b : std::vector<Bytes>{{0xD6}, {0xD5, 0, 1, 0}, {0xD4, 0, 0, 0, 1}, {0xD3, 0, 0, 0, 0, 1},
+                                            {0xE2, 0, 0, 0, 0, 0}, WriteDaq(4, value), {0xE0, 0, 0, 0, 1, 0, 1, 0},
+                                            {0xDE, 2, 0, 0}, {0xDD, 1}}) {
+    Rx(kTcp, Group(b));
+    ASSERT_EQ(EthSent(0).size(), 1u);
+  }
+  Run(kSilence);
+  EXPECT_EQ(Bound(), kTcpTl);
+  xcpfake::TakeCalls();
+  Connect();
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kTcpClose));
+  // The close ends in OFFLINE, after which the server listens for any master.
+  Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_OFFLINE);
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("SetRemoteAddr(45,0,65535)", "OpenSoCon(45)"));
 }
 
 }  // namespace

@@ -667,6 +667,97 @@ TEST_F(Tcp, RetransmissionLimitEndsTheConnectionWithRstAck) {
   EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_RESET)});
 }
 
+// An idle connection is probed after 720000 ticks, then every 3000; the
+// fifth unanswered probe is followed 3000 ticks later by RST+ACK and the
+// socket's release, which gives the listener's channel back.
+TEST_F(Tcp, KeepAliveProbesFiveTimesThenResetsAtTick735000) {
+  const TcpIp_SocketIdType id = Accepted(1, 1000);
+  Events();
+  std::vector<unsigned> probes;
+  unsigned rstTick = 0;
+  for (unsigned t = 1; t <= 736000 && S(id).SockState_en != KVO_ETHTCP_SOCK_CLOSED_E; ++t) {
+    Tick();
+    if (wire.empty()) continue;
+    for (const Seg& g : Out()) {
+      if (g.flags == ACK) {
+        probes.push_back(t);
+        EXPECT_EQ(g.seq, 1000u) << "SND.NXT - 1";
+        EXPECT_TRUE(g.data.empty());
+      } else {
+        EXPECT_EQ(g.flags, RST | ACK);
+        rstTick = t;
+      }
+    }
+  }
+  EXPECT_EQ(probes, (std::vector<unsigned>{720000, 723000, 726000, 729000, 732000}));
+  EXPECT_EQ(rstTick, 735000u);
+  EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_RESET)});
+  EXPECT_EQ(S(listener).RemainChannels_u16, 1u);
+}
+
+// A connection at the limit of a timer ends whether or not its reset can
+// leave: without an IPv4 buffer (a peer whose address no longer resolves)
+// the reset would otherwise stay pending, the socket ESTABLISHED and the
+// listener's channel taken, for good.
+TEST_F(Tcp, AConnectionAtATimerLimitEndsAlsoWhenItsResetCannotLeave) {
+  enum Kind { kKeepAlive, kRetransmission, kFinWait2, kSynSent };
+  struct {
+    const char* name;
+    Kind kind;
+    unsigned ticks;  // after the last segment that left
+  } const rows[] = {
+      {"keep-alive", kKeepAlive, 735000},
+      {"retransmission", kRetransmission, 1500},
+      {"FIN_WAIT_2", kFinWait2, 300},
+      {"SYN_SENT", kSynSent, 6300},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    TcpIp_SocketIdType id = 0xFFFF;
+    if (r.kind == kSynSent) {
+      id = Bound(6857);
+      TcpIp_SockAddrInetType remote = {TCPIP_AF_INET, {kPeer}, 6857};
+      ASSERT_EQ(kvo_EthTcp_Connect(id, reinterpret_cast<TcpIp_SockAddrType*>(&remote)), E_OK);
+      Tick();
+    } else {
+      id = Accepted(1, 1000);
+      if (r.kind == kRetransmission) {
+        const Bytes data = Pattern(10);
+        ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 10, FALSE), E_OK);
+        Tick();
+      } else if (r.kind == kFinWait2) {
+        ASSERT_EQ(kvo_EthTcp_Close(id, FALSE), E_OK);
+        Tick();
+        Peer(40000, 6858, 2, 1002, ACK);
+        ASSERT_EQ(S(id).State_en, KVO_ETHTCP_CONN_FIN_WAIT_2_E);
+      }
+    }
+    ASSERT_EQ(Out().size(), r.kind == kKeepAlive ? 0u : 1u);
+    Events();
+    noBuffer = true;
+    Tick(r.ticks - 1);
+    EXPECT_NE(S(id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
+    EXPECT_TRUE(Events().empty());
+    Tick();
+    EXPECT_EQ(S(id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
+    EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_RESET)});
+    if (r.kind != kSynSent) {
+      EXPECT_EQ(S(listener).RemainChannels_u16, 1u);
+    }
+    EXPECT_TRUE(Out().empty());
+    // The port takes the next connection.
+    noBuffer = false;
+    if (r.kind != kSynSent) {
+      Peer(40001, 6858, 500, 0, SYN);
+      Tick();
+      const std::vector<Seg> out = Out();
+      EXPECT_EQ(out.size(), 1u);
+      EXPECT_EQ(out.empty() ? 0 : out[0].flags, SYN | ACK);
+    }
+  }
+}
+
 TEST_F(Tcp, ZeroWindowHoldsDataBackAndProbesOneByte) {
   const TcpIp_SocketIdType id = Accepted(1, 1000, 1460, 0);
   const Bytes data = Pattern(50);
