@@ -12,6 +12,7 @@ Standard library only.
 """
 
 import atexit
+import collections
 import contextlib
 import ctypes
 import functools
@@ -64,6 +65,10 @@ SERVER_HEADER = struct.Struct("<HHHH")
 
 class LinkError(Exception):
     """The connection failed, closed, or a reply did not come in time."""
+
+
+class _TimedOut(LinkError):
+    """Nothing, or only part of a message, came in time; the stream is still in step."""
 
 
 class Message:
@@ -136,12 +141,12 @@ class _Stream:
         while len(self._buf) < n:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise LinkError(f"timed out after {len(self._buf)} of {n} bytes")
+                raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes")
             self.sock.settimeout(left)
             try:
                 chunk = self.sock.recv(max(n - len(self._buf), 65536))
             except socket.timeout as e:
-                raise LinkError(f"timed out after {len(self._buf)} of {n} bytes") from e
+                raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes") from e
             except OSError as e:
                 raise LinkError(f"receive failed: {e}") from e
             if not chunk:
@@ -154,10 +159,11 @@ class _Stream:
         del self._buf[:n]
         return out
 
-    def _read_message(self, header, magic, timeout):
+    def _read_message(self, header, magic, timeout=None, deadline=None):
         """The header's fields (length last but for the ECU's time) and the
         data of the next whole message; taken only once all of it came."""
-        deadline = time.monotonic() + timeout
+        if deadline is None:
+            deadline = time.monotonic() + timeout
         self._fill(header.size, deadline)
         fields = header.unpack_from(self._buf)
         length = fields[5] if header is ECU_HEADER else fields[3]
@@ -166,8 +172,7 @@ class _Stream:
         if length > MAX_DATA:
             raise LinkError(f"length {length} above {MAX_DATA}")
         self._fill(header.size + length, deadline)
-        self._take(header.size)
-        return fields, self._take(length)
+        return fields, self._take(header.size + length)[header.size:]
 
     def read_ecu(self, timeout):
         (type_, magic, dev, id_, err, _length, time_), data = self._read_message(ECU_HEADER, ECU_MAGIC, timeout)
@@ -192,13 +197,27 @@ class _Stream:
 
 
 class EcuLink(_Stream):
-    """A tool's connection to one ECU's tool server."""
+    """A tool's connection to one ECU's tool server.
+
+    The server answers every request once, in the order of the requests, and
+    a reply names only the kind of its request (type, device, id), not the
+    request itself. A request whose reply does not come within `timeout`
+    raises LinkError; its reply is still owed, and when it comes late it is
+    read and dropped before the reply of the next request, so no request is
+    ever answered with an earlier one's reply. Once the stream is out of step
+    (a reply of another kind, a malformed header, a failed send, the server
+    gone), the link is broken: every later request raises LinkError saying
+    why (`broken`), and a new connection is needed."""
 
     def __init__(self, port, host="127.0.0.1", timeout=20.0):
         self.timeout = timeout
         sock = socket.create_connection((host, port), timeout=timeout)
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         super().__init__(sock)
+        self.broken = None  # why the link can take no more requests
+        # Requests sent whose replies have not been read, oldest first: the
+        # header their reply comes with and the kind it must name.
+        self._owed = collections.deque()
 
     def __enter__(self):
         return self
@@ -206,15 +225,43 @@ class EcuLink(_Stream):
     def __exit__(self, *exc):
         self.close()
 
+    def _exchange(self, message, header, magic, kind, what):
+        """Sends a request and reads its reply: (header fields, data).
+        Replies still owed to earlier requests come first and are dropped."""
+        if self.broken is not None:
+            raise LinkError(f"the link is broken ({self.broken}); connect again")
+        try:
+            self.send_raw(message)
+        except LinkError as e:
+            self.broken = f"a send failed: {e}"
+            raise
+        self._owed.append((header, magic, kind))
+        deadline = time.monotonic() + self.timeout
+        while True:
+            header, magic, kind = self._owed[0]
+            try:
+                fields, data = self._read_message(header, magic, deadline=deadline)
+            except _TimedOut as e:
+                raise LinkError(f"no reply to {what} within {self.timeout} s ({e}); "
+                                f"a late reply is dropped when it comes") from e
+            except LinkError as e:
+                self.broken = str(e)
+                raise
+            self._owed.popleft()
+            got = fields[:1] + fields[2:4] if header is ECU_HEADER else fields[:1]
+            if got != kind:
+                self.broken = f"a reply to {got} came for a request {kind}"
+                raise LinkError(f"reply {fields} does not answer {what}: the link is broken")
+            if not self._owed:
+                return fields, data
+
     def request(self, type_, dev, id_, data=b""):
         data = _as_bytes(data)
         if len(data) > MAX_DATA:
             raise ValueError(f"{len(data)} data bytes do not fit one message")
-        self.send_raw(ecu_message(type_, dev, id_, data))
-        reply = self.read_ecu(self.timeout)
-        if (reply.type, reply.dev, reply.id) != (type_, dev, id_):
-            raise LinkError(f"reply {reply!r} does not answer {type_} {dev}/{id_}")
-        return reply
+        (type_, magic, dev, id_, err, _length, time_), data = self._exchange(
+            ecu_message(type_, dev, id_, data), ECU_HEADER, ECU_MAGIC, (type_, dev, id_), f"{type_} {dev}/{id_}")
+        return Message(type_, magic, dev, id_, err, time_, data)
 
     def send_action(self, dev, id_, data=b""):
         """The device's result (MsgErr)."""
@@ -244,8 +291,8 @@ class EcuLink(_Stream):
 
     def server_request(self, type_, data=b""):
         """A server message: (MsgType, MsgErr, data) of the reply."""
-        self.send_raw(server_message(type_, data))
-        (type_, _magic, err, _length), data = self._read_message(SERVER_HEADER, SERVER_MAGIC, self.timeout)
+        (type_, _magic, err, _length), data = self._exchange(
+            server_message(type_, data), SERVER_HEADER, SERVER_MAGIC, (type_,), f"server message {type_}")
         return type_, err, data
 
     def echo(self, data=b"Connection Test\0"):
@@ -671,8 +718,8 @@ class DirectedClock:
 
     # Ticks per request: a long run is asked for in pieces, so each answer
     # comes within the link's time-out however slowly a loaded host lets the
-    # ECU run (a request that timed out would leave its late answer to be
-    # read as the next request's). The ticks and their work are the same.
+    # ECU run (a request that times out fails the run, although the ECU still
+    # does its ticks). The ticks and their work are the same.
     MAX_TICKS_PER_REQUEST = 250
 
     def ticks(self, n):
