@@ -3,8 +3,9 @@
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
-without a test, at exit); EcuLink speaks the ECU messages to that server;
-EventReceiver takes the events the process pushes to a subscribed tool.
+without a test, at the end of the script); EcuLink speaks the ECU messages to
+that server; EventReceiver takes the events the process pushes to a
+subscribed tool.
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
@@ -22,7 +23,9 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -428,7 +431,6 @@ def die_with_test(parent=os.getpid()):
 _running = set()
 
 
-@atexit.register
 def _kill_running():
     for proc in list(_running):
         if proc.poll() is None:
@@ -436,13 +438,65 @@ def _kill_running():
             proc.wait()
 
 
+# What ends with the script: the functions of other modules (the CAN bridge
+# closes its open bridges), then the ECUs started without an owner (stopped
+# in order), then any ECU still running (killed).
+_script_end_calls = []
+_stop_at_script_end = []
+_signalled = False  # a SIGTERM has killed the ECUs
+
+
+def _at_script_end():
+    """Runs once the main thread has finished, before Python waits for the
+    script's other threads (a thread that never ends, such as the timer
+    thread of a scapy ISO-TP socket left open, would otherwise keep the
+    process and its ECUs alive), and again at exit for what is left. A
+    Ctrl-C or SIGTERM while it runs ends the rest at once; nothing it meets
+    is raised, a failure is told in a line."""
+    try:
+        for call in list(_script_end_calls):
+            call()
+        while _stop_at_script_end:
+            ecu = _stop_at_script_end.pop()
+            try:
+                ecu.stop()
+            except Exception as e:  # a sanitizer finding of a sanitizer build
+                print(f"vecuclient: {e}", file=sys.stderr)
+            finally:
+                ecu.cleanup()
+    except BaseException:  # KeyboardInterrupt, or SystemExit from the SIGTERM handler
+        pass
+    _kill_running()
+
+
+if hasattr(threading, "_register_atexit"):  # called before non-daemon threads are joined
+    threading._register_atexit(_at_script_end)
+atexit.register(_at_script_end)
+
+
 def _end_on_sigterm(signum, frame):
+    global _signalled
+    _signalled = True
     _kill_running()
     raise SystemExit(128 + signum)
 
 
 if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
     signal.signal(signal.SIGTERM, _end_on_sigterm)
+
+
+def _quiet_interrupt(kind, value, tb):
+    """A script's Ctrl-C ends it without a traceback (what it started ends
+    with it); every other exception is shown as before."""
+    if not issubclass(kind, KeyboardInterrupt):
+        sys.__excepthook__(kind, value, tb)
+
+
+def _end_with_script(ecu):
+    """`ecu` (started without an owner) is stopped and removed when the script ends."""
+    _stop_at_script_end.append(ecu)
+    if sys.excepthook is sys.__excepthook__:
+        sys.excepthook = _quiet_interrupt
 
 
 # client/python/vecuclient/ecu.py -> the repository root.
@@ -678,11 +732,13 @@ def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the
     class's tests); without an owner (a script, a Python prompt), when the
-    Python process exits, or earlier by its stop() and cleanup()."""
+    script ends, or earlier by its stop() and cleanup(). A script's end is
+    the end of its main thread: the package ends what it started before
+    Python waits for the script's other threads, and a Ctrl-C or SIGTERM
+    ends the script without a traceback."""
     ecu = Vecu(*args, **kwargs)
     if owner is None:
-        atexit.register(ecu.cleanup)
-        atexit.register(ecu.stop)  # atexit runs the last registered first
+        _end_with_script(ecu)
     elif isinstance(owner, type) and issubclass(owner, unittest.TestCase):
         owner.addClassCleanup(ecu.cleanup)
         owner.addClassCleanup(ecu.stop)
