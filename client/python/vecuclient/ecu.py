@@ -439,8 +439,8 @@ def _kill_running():
 
 
 # What ends with the script: the functions of other modules (the CAN bridge
-# closes its open bridges), then the ECUs started without an owner (stopped
-# in order), then any ECU still running (killed).
+# closes its open bridges), then the ECUs started without an owner (stopped,
+# the last started first), then any ECU still running (killed).
 _script_end_calls = []
 _stop_at_script_end = []
 _signalled = False  # a SIGTERM has killed the ECUs
