@@ -40,7 +40,14 @@ From a script or a Python prompt, without a test:
     bus = can.Bus(interface="virtual", channel=bridge.channel(0))
     ...                                          # bridge.ecu is the Vecu
 
-Both end when Python exits (or by bridge.close() and bridge.ecu.stop()).
+Both end when the script ends (or by bridge.close() and bridge.ecu.stop()):
+once the main thread has finished, before Python waits for the script's
+other threads, every bridge still open is closed, then the ECU stops. The
+scapy ISO-TP sockets the script left open on any bridge's channels are
+closed then as well: each keeps a timer thread running, and Python waits
+for it before it exits. A Ctrl-C or SIGTERM ends the script without a
+traceback.
+
 A request that resets the ECU restarts the process; the bridge follows it:
 
     bridge.expect_reset()
@@ -52,16 +59,18 @@ exclude each other; while the bridge steps, nothing else may tick the clock.
 The bridge uses its own tool connection and event receiver.
 """
 
-import atexit
 import collections
 import contextlib
+import gc
 import os
 import struct
+import sys
 import threading
 import time
 
 import can
 
+from . import ecu as _ecu
 from .ecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame, start_vecu
 
 CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
@@ -84,6 +93,11 @@ _WRITE_RECORD = struct.Struct("<IIIIII")  # source, result, Hth, CanTxPduId, Id,
 # A frame seen by the bridge: ECU time in ms, controller index, "tx" (sent by
 # the ECU) or "rx" (injected into it), identifier (bit 31: extended), data.
 Frame = collections.namedtuple("Frame", "ecu_ms controller direction can_id data")
+
+# Bridges not yet closed, and the channels of every bridge made: the end of
+# the script closes them (see _at_script_end).
+_open_bridges = set()
+_channels_made = set()
 
 
 class SocketCanPcap:
@@ -131,6 +145,7 @@ class CanBridge:
         self.lock = threading.Condition()
         self.ecu_ms = None  # ticks delivered, as the last "Ticks" event told
         self.error = None
+        self._error_raised = False  # the caller has been told of the error
         self._stop = threading.Event()
         self._loop = None
         self._ended = False     # the ECU's event connection has closed
@@ -159,6 +174,8 @@ class CanBridge:
         self._reader.start()
         self.clock.set_yield(False)
         self._tick(1)  # directed from here on
+        _channels_made.update(self.channels)
+        _open_bridges.add(self)
 
     # ---- public ------------------------------------------------------------------
 
@@ -272,7 +289,6 @@ class CanBridge:
             self.close()
         self.ecu.follow_restart()
         bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers)
-        atexit.register(lambda: bridge._stop.is_set() or bridge.close())
         if running:
             bridge.run()
         return bridge
@@ -292,6 +308,7 @@ class CanBridge:
             pcap.close()
 
     def close(self):
+        _open_bridges.discard(self)
         try:
             self.halt()
         finally:
@@ -307,6 +324,7 @@ class CanBridge:
 
     def _raise_error(self):
         if self.error is not None:
+            self._error_raised = True
             raise AssertionError(f"CAN bridge failed: {self.error!r}") from self.error
 
     def _read_events(self):
@@ -462,9 +480,44 @@ class CanBridge:
 def start(paced=True, pcap=None, **vecu_kwargs):
     """For a script or a Python prompt: a fresh ECU (Vecu's keyword
     arguments) and a running bridge on it (`bridge.ecu`); the bridge is
-    closed and the ECU ended when Python exits."""
+    closed and the ECU ended when the script ends (see the module text)."""
     ecu = start_vecu(None, **vecu_kwargs)
     bridge = CanBridge(ecu, paced=paced, pcap=pcap)
-    atexit.register(lambda: bridge._stop.is_set() or bridge.close())  # before the ECU's stop
     bridge.run()
     return bridge
+
+
+def _close_isotp_sockets(channels):
+    """Closes the scapy ISO-TP soft sockets still open on the channels. Each
+    keeps scapy's timer thread polling it, and Python waits for that thread
+    before it exits: a script that left one open would never end."""
+    isotp = sys.modules.get("scapy.contrib.isotp.isotp_soft_socket")
+    kind = getattr(isotp, "ISOTPSocketImplementation", None)
+    if kind is None or not channels:
+        return
+    ends = tuple("_" + c for c in channels)  # scapy names a python-can socket "<interface>_<channel>"
+    for obj in gc.get_objects():
+        if isinstance(obj, kind) and not obj.closed:
+            name = getattr(getattr(obj.can_socket, "can_iface", None), "name", None)
+            if isinstance(name, str) and name.endswith(ends):
+                with contextlib.suppress(Exception):
+                    obj.close()
+
+
+def _at_script_end():
+    """The bridges still open are closed (the stepping and event threads
+    end, the pcap files are written), and so are the ISO-TP sockets the
+    script left open on any bridge's channels. A bridge that had failed
+    says so in a line, unless the script has been told already or a SIGTERM
+    ended its ECU."""
+    for bridge in list(_open_bridges):
+        told = bridge._error_raised
+        try:
+            bridge.close()
+        except Exception as e:
+            if not told and not _ecu._signalled:
+                print(f"vecuclient: {e}", file=sys.stderr)
+    _close_isotp_sockets(_channels_made)
+
+
+_ecu._script_end_calls.append(_at_script_end)

@@ -3,8 +3,9 @@
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
-without a test, at exit); EcuLink speaks the ECU messages to that server;
-EventReceiver takes the events the process pushes to a subscribed tool.
+without a test, at the end of the script); EcuLink speaks the ECU messages to
+that server; EventReceiver takes the events the process pushes to a
+subscribed tool.
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
@@ -12,6 +13,7 @@ Standard library only.
 """
 
 import atexit
+import collections
 import contextlib
 import ctypes
 import functools
@@ -21,7 +23,9 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -64,6 +68,10 @@ SERVER_HEADER = struct.Struct("<HHHH")
 
 class LinkError(Exception):
     """The connection failed, closed, or a reply did not come in time."""
+
+
+class _TimedOut(LinkError):
+    """Nothing, or only part of a message, came in time; the stream is still in step."""
 
 
 class Message:
@@ -136,12 +144,12 @@ class _Stream:
         while len(self._buf) < n:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise LinkError(f"timed out after {len(self._buf)} of {n} bytes")
+                raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes")
             self.sock.settimeout(left)
             try:
                 chunk = self.sock.recv(max(n - len(self._buf), 65536))
             except socket.timeout as e:
-                raise LinkError(f"timed out after {len(self._buf)} of {n} bytes") from e
+                raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes") from e
             except OSError as e:
                 raise LinkError(f"receive failed: {e}") from e
             if not chunk:
@@ -154,10 +162,11 @@ class _Stream:
         del self._buf[:n]
         return out
 
-    def _read_message(self, header, magic, timeout):
+    def _read_message(self, header, magic, timeout=None, deadline=None):
         """The header's fields (length last but for the ECU's time) and the
         data of the next whole message; taken only once all of it came."""
-        deadline = time.monotonic() + timeout
+        if deadline is None:
+            deadline = time.monotonic() + timeout
         self._fill(header.size, deadline)
         fields = header.unpack_from(self._buf)
         length = fields[5] if header is ECU_HEADER else fields[3]
@@ -166,8 +175,7 @@ class _Stream:
         if length > MAX_DATA:
             raise LinkError(f"length {length} above {MAX_DATA}")
         self._fill(header.size + length, deadline)
-        self._take(header.size)
-        return fields, self._take(length)
+        return fields, self._take(header.size + length)[header.size:]
 
     def read_ecu(self, timeout):
         (type_, magic, dev, id_, err, _length, time_), data = self._read_message(ECU_HEADER, ECU_MAGIC, timeout)
@@ -192,13 +200,27 @@ class _Stream:
 
 
 class EcuLink(_Stream):
-    """A tool's connection to one ECU's tool server."""
+    """A tool's connection to one ECU's tool server.
+
+    The server answers every request once, in the order of the requests, and
+    a reply names only the kind of its request (type, device, id), not the
+    request itself. A request whose reply does not come within `timeout`
+    raises LinkError; its reply is still owed, and when it comes late it is
+    read and dropped before the reply of the next request, so no request is
+    ever answered with an earlier one's reply. Once the stream is out of step
+    (a reply of another kind, a malformed header, a failed send, the server
+    gone), the link is broken: every later request raises LinkError saying
+    why (`broken`), and a new connection is needed."""
 
     def __init__(self, port, host="127.0.0.1", timeout=20.0):
         self.timeout = timeout
         sock = socket.create_connection((host, port), timeout=timeout)
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         super().__init__(sock)
+        self.broken = None  # why the link can take no more requests
+        # Requests sent whose replies have not been read, oldest first: the
+        # header their reply comes with and the kind it must name.
+        self._owed = collections.deque()
 
     def __enter__(self):
         return self
@@ -206,15 +228,43 @@ class EcuLink(_Stream):
     def __exit__(self, *exc):
         self.close()
 
+    def _exchange(self, message, header, magic, kind, what):
+        """Sends a request and reads its reply: (header fields, data).
+        Replies still owed to earlier requests come first and are dropped."""
+        if self.broken is not None:
+            raise LinkError(f"the link is broken ({self.broken}); connect again")
+        try:
+            self.send_raw(message)
+        except LinkError as e:
+            self.broken = f"a send failed: {e}"
+            raise
+        self._owed.append((header, magic, kind))
+        deadline = time.monotonic() + self.timeout
+        while True:
+            header, magic, kind = self._owed[0]
+            try:
+                fields, data = self._read_message(header, magic, deadline=deadline)
+            except _TimedOut as e:
+                raise LinkError(f"no reply to {what} within {self.timeout} s ({e}); "
+                                f"a late reply is dropped when it comes") from e
+            except LinkError as e:
+                self.broken = str(e)
+                raise
+            self._owed.popleft()
+            got = fields[:1] + fields[2:4] if header is ECU_HEADER else fields[:1]
+            if got != kind:
+                self.broken = f"a reply to {got} came for a request {kind}"
+                raise LinkError(f"reply {fields} does not answer {what}: the link is broken")
+            if not self._owed:
+                return fields, data
+
     def request(self, type_, dev, id_, data=b""):
         data = _as_bytes(data)
         if len(data) > MAX_DATA:
             raise ValueError(f"{len(data)} data bytes do not fit one message")
-        self.send_raw(ecu_message(type_, dev, id_, data))
-        reply = self.read_ecu(self.timeout)
-        if (reply.type, reply.dev, reply.id) != (type_, dev, id_):
-            raise LinkError(f"reply {reply!r} does not answer {type_} {dev}/{id_}")
-        return reply
+        (type_, magic, dev, id_, err, _length, time_), data = self._exchange(
+            ecu_message(type_, dev, id_, data), ECU_HEADER, ECU_MAGIC, (type_, dev, id_), f"{type_} {dev}/{id_}")
+        return Message(type_, magic, dev, id_, err, time_, data)
 
     def send_action(self, dev, id_, data=b""):
         """The device's result (MsgErr)."""
@@ -244,8 +294,8 @@ class EcuLink(_Stream):
 
     def server_request(self, type_, data=b""):
         """A server message: (MsgType, MsgErr, data) of the reply."""
-        self.send_raw(server_message(type_, data))
-        (type_, _magic, err, _length), data = self._read_message(SERVER_HEADER, SERVER_MAGIC, self.timeout)
+        (type_, _magic, err, _length), data = self._exchange(
+            server_message(type_, data), SERVER_HEADER, SERVER_MAGIC, (type_,), f"server message {type_}")
         return type_, err, data
 
     def echo(self, data=b"Connection Test\0"):
@@ -381,7 +431,6 @@ def die_with_test(parent=os.getpid()):
 _running = set()
 
 
-@atexit.register
 def _kill_running():
     for proc in list(_running):
         if proc.poll() is None:
@@ -389,13 +438,65 @@ def _kill_running():
             proc.wait()
 
 
+# What ends with the script: the functions of other modules (the CAN bridge
+# closes its open bridges), then the ECUs started without an owner (stopped,
+# the last started first), then any ECU still running (killed).
+_script_end_calls = []
+_stop_at_script_end = []
+_signalled = False  # a SIGTERM has killed the ECUs
+
+
+def _at_script_end():
+    """Runs once the main thread has finished, before Python waits for the
+    script's other threads (a thread that never ends, such as the timer
+    thread of a scapy ISO-TP socket left open, would otherwise keep the
+    process and its ECUs alive), and again at exit for what is left. A
+    Ctrl-C or SIGTERM while it runs ends the rest at once; nothing it meets
+    is raised, a failure is told in a line."""
+    try:
+        for call in list(_script_end_calls):
+            call()
+        while _stop_at_script_end:
+            ecu = _stop_at_script_end.pop()
+            try:
+                ecu.stop()
+            except Exception as e:  # a sanitizer finding of a sanitizer build
+                print(f"vecuclient: {e}", file=sys.stderr)
+            finally:
+                ecu.cleanup()
+    except BaseException:  # KeyboardInterrupt, or SystemExit from the SIGTERM handler
+        pass
+    _kill_running()
+
+
+if hasattr(threading, "_register_atexit"):  # called before non-daemon threads are joined
+    threading._register_atexit(_at_script_end)
+atexit.register(_at_script_end)
+
+
 def _end_on_sigterm(signum, frame):
+    global _signalled
+    _signalled = True
     _kill_running()
     raise SystemExit(128 + signum)
 
 
 if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
     signal.signal(signal.SIGTERM, _end_on_sigterm)
+
+
+def _quiet_interrupt(kind, value, tb):
+    """A script's Ctrl-C ends it without a traceback (what it started ends
+    with it); every other exception is shown as before."""
+    if not issubclass(kind, KeyboardInterrupt):
+        sys.__excepthook__(kind, value, tb)
+
+
+def _end_with_script(ecu):
+    """`ecu` (started without an owner) is stopped and removed when the script ends."""
+    _stop_at_script_end.append(ecu)
+    if sys.excepthook is sys.__excepthook__:
+        sys.excepthook = _quiet_interrupt
 
 
 # client/python/vecuclient/ecu.py -> the repository root.
@@ -631,11 +732,13 @@ def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the
     class's tests); without an owner (a script, a Python prompt), when the
-    Python process exits, or earlier by its stop() and cleanup()."""
+    script ends, or earlier by its stop() and cleanup(). A script's end is
+    the end of its main thread: the package ends what it started before
+    Python waits for the script's other threads, and a Ctrl-C or SIGTERM
+    ends the script without a traceback."""
     ecu = Vecu(*args, **kwargs)
     if owner is None:
-        atexit.register(ecu.cleanup)
-        atexit.register(ecu.stop)  # atexit runs the last registered first
+        _end_with_script(ecu)
     elif isinstance(owner, type) and issubclass(owner, unittest.TestCase):
         owner.addClassCleanup(ecu.cleanup)
         owner.addClassCleanup(ecu.stop)
@@ -671,8 +774,8 @@ class DirectedClock:
 
     # Ticks per request: a long run is asked for in pieces, so each answer
     # comes within the link's time-out however slowly a loaded host lets the
-    # ECU run (a request that timed out would leave its late answer to be
-    # read as the next request's). The ticks and their work are the same.
+    # ECU run (a request that times out fails the run, although the ECU still
+    # does its ticks). The ticks and their work are the same.
     MAX_TICKS_PER_REQUEST = 250
 
     def ticks(self, n):
