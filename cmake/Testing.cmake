@@ -14,15 +14,48 @@ endfunction()
 # vecu_python_test(<name> SCRIPT <file> LABELS <labels> [TIMEOUT s] [ARGS ...] [ENV var=value ...])
 # A Python unittest script run with Debian's interpreter. The script gets the
 # build's bin folder in VECU_BIN and runs in a fresh temporary directory;
-# ENV adds environment variables.
+# ENV adds environment variables. It runs under tests/system/run_test.py,
+# which ends a test that starts a program of the build that is not built with
+# one line naming the program and the command that builds it.
 function(vecu_python_test NAME)
   cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "LABELS;ARGS;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   add_test(NAME ${NAME}
-           COMMAND ${VECU_PYTHON} ${T_SCRIPT} ${T_ARGS})
+           COMMAND ${VECU_PYTHON} ${CMAKE_SOURCE_DIR}/tests/system/run_test.py ${CMAKE_BINARY_DIR}
+                   ${T_SCRIPT} ${T_ARGS})
   set_tests_properties(${NAME} PROPERTIES
     LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "VECU_BIN=${CMAKE_BINARY_DIR}/bin;VECU_SOURCE=${CMAKE_SOURCE_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/system:${CMAKE_SOURCE_DIR}/client/python;PYTHONDONTWRITEBYTECODE=1;${T_ENV}")
 endfunction()
+
+# <build>/test-programs.txt: every executable and shared library of the build,
+# one line each: its path, a tab and the command that builds it (the preset's
+# name when the build folder is build/<preset> of the source tree). Written
+# once every folder has been read; run_test.py reads it.
+function(vecu_write_program_map)
+  get_filename_component(parent ${CMAKE_BINARY_DIR} DIRECTORY)
+  get_filename_component(name ${CMAKE_BINARY_DIR} NAME)
+  if(parent STREQUAL "${CMAKE_SOURCE_DIR}/build")
+    set(build "cmake --build --preset ${name}")
+  else()
+    set(build "cmake --build ${CMAKE_BINARY_DIR}")
+  endif()
+  set(content "")
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        string(APPEND content "$<TARGET_FILE:${t}>\t${build} --target ${t}\n")
+      endif()
+    endforeach()
+  endwhile()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-programs.txt CONTENT "${content}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vecu_write_program_map)

@@ -11,10 +11,7 @@ JOB_OK, JOB_FAILED, PENDING, INCONSISTENT, INVALID, REFUSED = 0, 1, 2, 4, 5, 255
 
 
 def tool_path():
-    path = os.path.join(os.environ.get("VECU_BIN", "build/default/bin"), "fee_tool")
-    if not os.path.exists(path):
-        raise FileNotFoundError(f"{path} is not built")
-    return path
+    return os.path.join(os.environ.get("VECU_BIN", "build/default/bin"), "fee_tool")
 
 
 class Run:

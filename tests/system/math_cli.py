@@ -15,8 +15,6 @@ def run(calls, timeout=600):
     The tool must end normally and write nothing on standard error (a
     sanitizer report fails the batch)."""
     binary = os.path.join(os.environ.get("VECU_BIN", ""), "math_cli")
-    if not os.access(binary, os.X_OK):
-        raise FileNotFoundError(f"math_cli not found in VECU_BIN ({binary}): build the target math_cli")
     text = "".join(" ".join(str(w) for w in call) + "\n" for call in calls)
     proc = subprocess.run([binary], input=text, capture_output=True, text=True, timeout=timeout)
     if proc.returncode != 0 or proc.stderr:

@@ -3,10 +3,14 @@ of the page, as written and in the page's order, from a folder that looks
 like the repository root with only what a user needs linked in (the build
 and the Python package under client/), without the test's environment (no
 VECU_BIN, no PYTHONPATH). No block calls gdb: the page switches DoIP's
-activation line with an on-board test request. Consecutive Python blocks are
-one session, as the page says; a shell block runs in its own bash -e. The
-page's Ethernet section makes and deletes its own network namespaces (run
-as root).
+activation line with an on-board test request. The shell blocks run in one
+bash, one after the other, as pasted into one terminal (with -e: a failing
+command ends it): a `cd` or a variable carries over to the next block.
+Consecutive Python blocks are one session, as the page says, started in the
+folder that bash is in at that point: a shell block that does not come
+back to the repository root fails the next Python block, as it fails a
+user. The page's Ethernet section makes and deletes its own network
+namespaces (run as root).
 
 tshark then reads the captures the page wrote, with the options the page
 and docs/interfaces.md give, and must find the decoded fields: the CAN
@@ -15,10 +19,12 @@ request and answer inside, and the service discovery's offers as SOME/IP-SD.
 """
 
 import os
+import queue
 import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import unittest
 
 from vecu import bin_dir
@@ -43,6 +49,62 @@ except BaseException:
     os._exit(1)
 """
 RUN_TIMEOUT = 300  # s for one run (some 30 s on an idle machine); the page's own waits are bounded too
+
+
+class Terminal:
+    """One bash that runs the page's shell blocks in turn, as one terminal
+    does: each block is sourced, so its `cd`, its variables and its
+    background jobs stay for the next one. A failing command ends the shell
+    (-e). run() returns (exit code, stdout, stderr, the folder the shell is
+    in afterwards)."""
+
+    MARK = "--- block done ---"
+
+    def __init__(self, root, env, logs):
+        self.logs = logs
+        self.blocks = 0
+        self.proc = subprocess.Popen(["bash", "--noprofile", "--norc", "-e"], cwd=root, env=env, text=True,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def run(self, code, timeout):
+        self.blocks += 1
+        base = os.path.join(self.logs, f"block-{self.blocks}")
+        with open(base + ".sh", "w", encoding="utf-8") as f:
+            f.write(code)
+        self.proc.stdin.write(f"source '{base}.sh' < /dev/null > '{base}.out' 2> '{base}.err'\n"
+                              f"printf '%s\\n' '{self.MARK}' \"$PWD\"\n")
+        self.proc.stdin.flush()
+        rc, folder = "timeout", None
+        try:
+            while True:
+                line = self.lines.get(timeout=timeout)
+                if line is None:  # the shell ended: a command failed
+                    rc = self.proc.wait()
+                    break
+                if line == self.MARK:
+                    rc, folder = 0, self.lines.get(timeout=timeout)
+                    break
+        except queue.Empty:
+            pass
+        with open(base + ".out", encoding="utf-8", errors="replace") as out, \
+                open(base + ".err", encoding="utf-8", errors="replace") as err:
+            return rc, out.read(), err.read(), folder
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
 
 
 def page_runs(text):
@@ -83,15 +145,23 @@ class QuickstartPage(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k not in ("VECU_BIN", "VECU_TEST_TIMEOUT", "PYTHONPATH")}
         with open(PAGE, encoding="utf-8") as f:
             cls.runs = page_runs(f.read())
-        cls.results = []
+        logs = tempfile.mkdtemp(prefix="vecu-quickstart-blocks-")
+        cls.addClassCleanup(shutil.rmtree, logs, True)
+        terminal = Terminal(cls.root, env, logs)
+        cls.addClassCleanup(terminal.close)
+        cls.results = []  # (language, code, exit code, stdout, stderr, the shell's folder after a shell block)
+        folder = cls.root  # where the terminal is
         for lang, code in cls.runs:
-            argv = ["bash", "-e", "-c", code] if lang == "sh" else ["/usr/bin/python3", "-c", SESSION, code]
-            try:
-                r = subprocess.run(argv, cwd=cls.root, env=env, capture_output=True, text=True,
-                                   timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
-                cls.results.append((lang, code, r.returncode, r.stdout, r.stderr))
-            except subprocess.TimeoutExpired as e:
-                cls.results.append((lang, code, "timeout", e.stdout, e.stderr))
+            if lang == "sh":
+                rc, out, err, folder = terminal.run(code, RUN_TIMEOUT)
+                cls.results.append((lang, code, rc, out, err, folder))
+            else:
+                try:
+                    r = subprocess.run(["/usr/bin/python3", "-c", SESSION, code], cwd=folder, env=env,
+                                       capture_output=True, text=True, timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
+                    cls.results.append((lang, code, r.returncode, r.stdout, r.stderr, None))
+                except subprocess.TimeoutExpired as e:
+                    cls.results.append((lang, code, "timeout", e.stdout, e.stderr, None))
             if cls.results[-1][2] != 0:
                 break
 
@@ -99,7 +169,9 @@ class QuickstartPage(unittest.TestCase):
         self.assertEqual([lang for lang, _ in self.runs], ["sh", "python", "sh", "python", "sh"])
         for lang, code in self.runs:
             self.assertNotRegex(code, r"(?i)\bgdb", "a debugger in the page's steps")
-        for lang, code, rc, out, err in self.results:
+        for lang, code, rc, out, err, folder in self.results:
+            if lang == "sh" and rc == 0:  # every command runs from the repository root
+                self.assertEqual(folder, self.root, f"the shell block left the repository root:\n{code}")
             self.assertEqual(rc, 0, f"{lang} block failed:\n{code}\n--- stdout\n{out}\n--- stderr\n{err}")
         self.assertEqual(len(self.results), len(self.runs), "a block did not run")
         shell_first, shell_can = self.results[0][3], self.results[2][3]

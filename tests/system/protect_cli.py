@@ -13,8 +13,6 @@ class LineCli:
     def __init__(self, name):
         self.name = name
         binary = os.path.join(os.environ.get("VECU_BIN", ""), name)
-        if not os.access(binary, os.X_OK):
-            raise FileNotFoundError(f"{name} not found in VECU_BIN ({binary}): build the target {name}")
         self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, bufsize=1)
 

@@ -156,11 +156,22 @@ class StartLineTest(unittest.TestCase):
         with socket.socket() as held:
             held.bind(("127.0.0.1", 0))
             held.listen(1)
-            ecu = start_vecu(self, [f"--cosim-port={held.getsockname()[1]}"], directed=True)
+            port = held.getsockname()[1]
+            ecu = start_vecu(self, [f"--cosim-port={port}"], directed=True)
             ecu.link.devices()
             line = next(l for l in ecu.stdout().splitlines() if l.startswith("vecu: the ECU runs"))
+            self.assertEqual(ecu.stop(), 0)
         self.assertIn(f"tool server on 127.0.0.1 port {ecu.port};", line)
         self.assertIn("co-simulation off", line)
+        # The link's own lines stay as they are, the first before the start
+        # line; one line on standard error says what they mean and what to do.
+        out = ecu.stdout().splitlines()
+        self.assertIn("socket failed with error: 98", out)
+        self.assertLess(out.index("socket failed with error: 98"), out.index(line))
+        self.assertIn("FMU socket invalid", out)
+        said = [l for l in ecu.stderr().splitlines() if l.startswith("cosim:")]
+        self.assertEqual(said, [f"cosim: port {port} on 127.0.0.1 is held by another process; "
+                                "--cosim-port=0 picks a free one"], ecu.stderr())
 
 
 if __name__ == "__main__":

@@ -237,7 +237,17 @@ bool FMU_Listener::Open() {
   local.sin_port = htons(settings_.port);
   local.sin_addr = settings_.bindAddress;
   if (::bind(m_Socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    const int error = errno;
     Fail();
+    if (error == EADDRINUSE) {
+      // The link's own line above gives only the number; say what it means
+      // and what to do, before the start line reports the link off.
+      char address[INET_ADDRSTRLEN] = "?";
+      (void)::inet_ntop(AF_INET, &local.sin_addr, address, sizeof address);
+      std::fprintf(stderr,
+                   "cosim: port %u on %s is held by another process; --cosim-port=0 picks a free one\n",
+                   static_cast<unsigned>(settings_.port), address);
+    }
     return false;
   }
   if (::listen(m_Socket, 5) != 0) {
