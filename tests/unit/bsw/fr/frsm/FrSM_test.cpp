@@ -188,9 +188,14 @@ TEST_F(FrSMTest, StartupKeySlotOnlineAndRelease) {
   SetPoc(FR_POCSTATE_HALT);
   EXPECT_EQ(Main(), (Calls{"Trcv(0,0,2)", "ControllerInit(0)", "BswM(7,0)"}));
   EXPECT_EQ(FrSM_State, FRSM_READY);
-  // A new request starts again.
+  // A new request starts again, and the cluster comes online without a
+  // second halt: the halt taken above is not left pending.
   SetPoc(FR_POCSTATE_READY);
-  ToStartup();
+  ToOnline();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Main(), Calls{}) << i;
+  }
+  EXPECT_EQ(FrSM_State, FRSM_ONLINE);
 }
 
 // A controller whose time stays readable refuses the halt of a release (one
@@ -251,7 +256,9 @@ TEST_F(FrSMTest, RefusedHaltIsRepeatedUntilTheControllerStops) {
     EXPECT_TRUE(dets.empty());
     refuse.clear();
     SetPoc(FR_POCSTATE_READY);
-    ToStartup();  // a full request starts the cluster again
+    ToOnline();  // a full request starts the cluster again
+    ASSERT_EQ(Main(), Calls{}) << "no halt left pending";
+    EXPECT_EQ(FrSM_State, FRSM_ONLINE);
   }
 }
 
