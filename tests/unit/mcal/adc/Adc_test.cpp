@@ -44,12 +44,37 @@ bool WaitForStatus(Adc_GroupType g, Adc_StatusType status) {
   return false;
 }
 
-// Returns once the worker has looked at the master clock n more times. A
-// look that began before the caller's last tick can be among them, so n = 2
-// covers at least one complete look (and its conversion) after that tick.
-void WaitForClockLooks(uint32 n) {
+// Returns once the worker has looked at the master clock n more times while
+// group g stays busy; fails when the group stopped being busy first (the
+// worker then has nothing left to look for). A look that began before the
+// caller's last tick can be among the n, so n = 2 covers at least one
+// complete look (and its conversion) after that tick.
+::testing::AssertionResult LooksWhileBusy(Adc_GroupType g, uint32 n) {
   const uint32 start = Adc_WorkerClockLooks();
-  while (Adc_WorkerClockLooks() - start < n) std::this_thread::yield();
+  while (Adc_WorkerClockLooks() - start < n) {
+    if (Adc_GetGroupStatus(g) != ADC_BUSY) {
+      return ::testing::AssertionFailure()
+             << "group " << g << " left BUSY (status " << Adc_GetGroupStatus(g) << ") after "
+             << Adc_WorkerClockLooks() - start << " of " << n << " looks at the master clock";
+    }
+    std::this_thread::yield();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Returns once the worker has gone back to waiting for work (`waits` is its
+// count of such waits before); fails when it looked at the master clock
+// `looks` times more without doing so.
+::testing::AssertionResult BackToWaitingWithin(uint32 waits, uint32 looks) {
+  const uint32 start = Adc_WorkerClockLooks();
+  while (Adc_WorkerWaitsForWork() == waits) {
+    if (Adc_WorkerClockLooks() - start >= looks) {
+      return ::testing::AssertionFailure()
+             << "the worker looked at the master clock " << looks << " times without going back to waiting for work";
+    }
+    std::this_thread::yield();
+  }
+  return ::testing::AssertionSuccess();
 }
 
 class AdcTest : public ::testing::Test {
@@ -58,10 +83,12 @@ class AdcTest : public ::testing::Test {
     pinfake::StartDevices();
     fakevm::SetSpawnMode(fakevm::Spawn::kRun);
     woboSystemClock.Manual(0);
-    Port_Init(nullptr);
   }
+  // The pins start from their configuration (a test may leave a pin in ADC
+  // mode with playback values), set up while the worker waits for work.
   void SetUp() override {
     Adc_DeInit();
+    Port_Init(nullptr);
     Adc_Init(nullptr);
     pinfake::Clear();
   }
@@ -119,13 +146,14 @@ TEST_F(AdcTest, IdleMillisecondsDoNotCompleteALaterGroup) {
     std::fill(std::begin(buffer), std::end(buffer), -1);
     for (int i = 0; i < 5; ++i) woboSystemClock.Tick();
     Adc_Impl_StartGroupConversion(0);
-    WaitForClockLooks(2);
-    ASSERT_EQ(Adc_GetGroupStatus(0), ADC_BUSY);
+    ASSERT_TRUE(LooksWhileBusy(0, 2)) << "completed with the clock standing";
     ASSERT_EQ(buffer[0], -1);
 
+    // The look that sees the tick converts, and nothing is left: at most
+    // one look begun before the tick comes first.
     const uint32 waits = Adc_WorkerWaitsForWork();
     woboSystemClock.Tick();
-    while (Adc_WorkerWaitsForWork() == waits) std::this_thread::yield();  // converted, nothing left
+    ASSERT_TRUE(BackToWaitingWithin(waits, 3));
     ASSERT_EQ(Adc_GetGroupStatus(0), ADC_STREAM_COMPLETED);
     EXPECT_NE(buffer[0], -1) << "converted";
     ASSERT_EQ(Adc_ReadGroup(0, read), E_OK);
