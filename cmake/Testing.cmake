@@ -1,9 +1,11 @@
 # vecu_unit_test(<name> SOURCES <files> [LIBS <libraries>])
-# A GoogleTest program registered with ctest under the label "unit".
+# A GoogleTest program registered with ctest under the label "unit". It
+# links tests/unit/support's OwnProcess.h.
 function(vecu_unit_test NAME)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
-  target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads vecu_platform)
+  target_link_libraries(${NAME} PRIVATE ${T_LIBS} vecu_own_process GTest::gmock GTest::gtest_main Threads::Threads
+                                        vecu_platform)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
