@@ -5,6 +5,7 @@
 
 #include "Dio.h"
 #include "DioDevice.h"
+#include "OwnProcess.h"
 #include "PinFakes.h"
 #include "Port.h"
 #include "Port_PinFunctions.h"
@@ -63,8 +64,10 @@ void Inject(Dio_ChannelType channel, int value) {
   static_cast<Dio_PinFunction*>(fn)->SetTestValue(value);
 }
 
-// Runs first (declaration order): the port services need Dio_Init.
+// The port services need Dio_Init, which no process can take back: the case
+// runs in a process of its own.
 TEST(DioBeforeInit, PortsAreRefusedChannelsWork) {
+  if (!unittest::InOwnProcess()) return;
   pinfake::StartDevices();
   Port_Init(nullptr);
   pinfake::Clear();

@@ -11,6 +11,7 @@
 #include "EthFakes.h"
 #include "Eth_Implementation.h"
 #include "Eth_Virtual.h"
+#include "OwnProcess.h"
 
 using namespace ethfake;
 
@@ -39,6 +40,9 @@ class EthDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     Init();
+    // The counters read "not available" until a test injects one.
+    for (uint32 i = 0; i < ETH_ETHER_STATS_LIST_LENGTH; ++i) Eth_InjectEtherStats_Internal(0, i, 0xFFFFFFFFu);
+    for (uint32 i = 0; i < ETH_DROP_COUNT_LIST_LENGTH; ++i) Eth_InjectDropCount_Internal(0, i, 0xFFFFFFFFu);
     Clear();
   }
   void TearDown() override {
@@ -46,8 +50,10 @@ class EthDriver : public ::testing::Test {
   }
 };
 
-// Runs first: a foreign configuration leaves the driver uninitialised.
+// A foreign configuration leaves the driver uninitialised; the driver has
+// no de-initialisation, so the case runs in a process of its own.
 TEST(EthDriverStart, ForeignConfigurationLeavesTheDriverUninitialised) {
+  if (!unittest::InOwnProcess()) return;
   StartDevices();
   const Eth_ConfigType foreign = Eth_ConfigData;
   Eth_Init(&foreign);

@@ -1,7 +1,9 @@
 // The FlexRay driver with the virtual cluster and its devices, driven through
 // the services, the helpers as the devices call them, and tool actions. The
-// cluster clock is ticked by the tests on a wall clock they set; the suites
-// run in the order of this file (before Fr_Init, right after it, online).
+// cluster clock is ticked by the tests on a wall clock they set. The driver
+// and the cluster cannot be taken back to before Fr_Init: the cases before
+// it and right after it run in processes of their own, the online ones
+// share one initialisation.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "FrFakes.h"
 #include "Fr_Implementation.h"
 #include "Fr_Virtual.h"
+#include "OwnProcess.h"
 
 namespace {
 
@@ -125,6 +128,7 @@ void InitOnce() {
 // ---- Before Fr_Init ---------------------------------------------------------------------
 
 TEST(FrBeforeInit, AnotherConfigurationIsRefusedAndServicesReportNotInitialised) {
+  if (!unittest::InOwnProcess()) return;
   const std::size_t n = fakevm::DeviceCount();
   for (std::size_t i = 0; i < n; ++i) (void)fakevm::Control(static_cast<woboDevID>(i + 2), WOBO_CONTROL_START);
   ASSERT_EQ(Fr_CurrentConfigData, nullptr) << "runs before any Fr_Init";
@@ -152,6 +156,7 @@ TEST(FrBeforeInit, AnotherConfigurationIsRefusedAndServicesReportNotInitialised)
 // ---- Right after Fr_Init -----------------------------------------------------------------
 
 TEST(FrAfterInit, ControllerIsConfiguredAndIgnoresForcedStatesUntilItsInit) {
+  if (!unittest::InOwnProcess()) return;
   InitOnce();
   ASSERT_EQ(Fr_CurrentConfigData, &Fr_ConfigData);
   EXPECT_LT(Drv(), Ctrl());  // the driver device registers first

@@ -3,6 +3,7 @@
 
 #include "Gpt.h"
 #include "GptDevice.h"
+#include "OwnProcess.h"
 #include "PinFakes.h"
 #include "woboSystemClock.h"
 
@@ -42,8 +43,10 @@ class GptTest : public ::testing::Test {
   }
 };
 
+// Before the first Gpt_Init the channels have no timer (Gpt_DeInit stops
+// their timers but keeps them): the case runs in a process of its own.
 TEST_F(GptTest, BeforeInitEverythingIsRefusedAndActionsDoNothing) {
-  Gpt_DeInit();  // whatever an earlier test left
+  if (!unittest::InOwnProcess()) return;
   pinfake::Clear();
   Gpt_StartTimer(1, 5);
   EXPECT_EQ(pinfake::DetCalls(), (std::vector<DetCall>{{100, 0, 0x05, 0x0A}}));

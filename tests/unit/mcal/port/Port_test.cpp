@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "OwnProcess.h"
 #include "PinFakes.h"
 #include "PortDevice.h"
 #include "Port_PinFunctions.h"
@@ -40,8 +41,10 @@ uint32_t InUse(Port_PinType pin) {
   return w.size() == 2 ? w[1] : 0xFFFFFFFFu;
 }
 
-// Runs first (declaration order): nothing exists before Port_Init.
+// Nothing exists before Port_Init, which no process can take back: the case
+// runs in a process of its own.
 TEST(PortBeforeInit, ServicesReportUninitAndLookupsFindNothing) {
+  if (!unittest::InOwnProcess()) return;
   pinfake::StartDevices();
   pinfake::Clear();
   EXPECT_EQ(Port_GetPin(16), nullptr);

@@ -12,6 +12,7 @@
 
 #include "Dem_Types.h"
 #include "FakeVm.h"
+#include "OwnProcess.h"
 #include "Spi.h"
 #include "SpiDevice.h"
 
@@ -169,8 +170,10 @@ void Dem_ReportErrorStatus(Dem_EventIdType, Dem_EventStatusType) { ADD_FAILURE()
 
 // ---- Devices before and after initialisation ------------------------------------------
 
-// Runs first: no job has run on any slave yet.
+// Before any job has run on a slave (the slaves keep their last job for the
+// process's life): the case runs in a process of its own.
 TEST_F(SpiTest, SlavesBeforeAnyJobAndTheirParent) {
+  if (!unittest::InOwnProcess()) return;
   for (const char* s : kSlaves) {
     EXPECT_EQ(Words(Poll(SlaveId(s), kEvJobStart)), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu})) << s;
     EXPECT_EQ(Words(Poll(SlaveId(s), kEvJobEnd)), (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu})) << s;
