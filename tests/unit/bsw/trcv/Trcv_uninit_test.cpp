@@ -2,10 +2,14 @@
 // the not-initialised error, no pin touched.
 #include <gtest/gtest.h>
 
+#include "OwnProcess.h"
 #include "TrcvFakes.h"
 #include "kvo_Trcv.h"
 
+// Before the drivers' init, which no process can take back: in a process of
+// its own.
 TEST(TrcvUninit, ServicesRefuseBeforeInit) {
+  if (!unittest::InOwnProcess()) return;
   fake::Reset();
   uint8 m = 0u;
   uint32 s = 0u;

@@ -121,6 +121,9 @@ class CanSMTest : public ::testing::Test {
     for (auto& t : txConfirmed) {
       t = CANIF_NO_NOTIFICATION;
     }
+    // Every test starts from the first initialisation: a module initialised
+    // before tells the communication manager of the networks it stops.
+    CanSM_InitStatus_b = FALSE;
     CanSM_Init(&CanSM_Config);
     initCalls = Take();
   }

@@ -40,6 +40,10 @@ TEST(ComInit, TxBuffersHoldPaddingInitValuesAndClearedUpdateBits) {
 }
 
 TEST(ComInit, RxBuffersHoldInitValuesAndAllIpdusAreStopped) {
+  // Com_Init puts the group signals' init values into the array buffer and
+  // leaves its bits outside every group signal as a reception left them:
+  // here they are 0, as in a process that has received nothing yet.
+  std::memset(Com_RxSigGrpArrayBuf_u8, 0, Com_Prv_xCfgSizes.sizeRxSigGrpArrayBuf);
   Com_Init(nullptr);
   Reset();
   uint8 u8 = 0;

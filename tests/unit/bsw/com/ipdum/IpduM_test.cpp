@@ -10,6 +10,7 @@
 #include "Det.h"
 #include "IpduM.h"
 #include "IpduM_Cfg.h"
+#include "OwnProcess.h"
 #include "PduR.h"
 
 namespace {
@@ -86,7 +87,9 @@ class IpduMTest : public ::testing::Test {
   }
 };
 
+// Before IpduM_Init, which no process can take back: in a process of its own.
 TEST(IpduMUninit, ServicesRefuseBeforeInit) {
+  if (!unittest::InOwnProcess()) return;
   uint8 b[8] = {};
   const PduInfoType info = {b, 8};
   EXPECT_EQ(IpduM_Transmit(0, &info), E_NOT_OK);

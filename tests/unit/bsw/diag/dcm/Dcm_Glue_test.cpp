@@ -8,6 +8,7 @@
 
 #include "DcmFakes.h"
 #include "Dcm_RoutineGlue.h"
+#include "Dcm_Services.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ class DcmGlueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dcmfake::Reset();
+    Dcm_DDDI_Ini();  // no dynamic DID defined (the periodic tests define some)
     std::memset(Dcm_RCSigIn_au8, 0, sizeof Dcm_RCSigIn_au8);
     std::memset(Dcm_RCSigOut_au8, 0, sizeof Dcm_RCSigOut_au8);
     std::memset(Dcm_RCSigOut_as16, 0, sizeof Dcm_RCSigOut_as16);

@@ -12,6 +12,7 @@
 #include "EthIf_Cfg.h"
 #include "EthSM.h"
 #include "EthTrcv.h"
+#include "OwnProcess.h"
 #include "TcpIp.h"
 
 namespace {
@@ -129,8 +130,9 @@ void TcpIp_RxIndication(uint8 c, Eth_FrameType t, boolean b, uint8* src, uint8* 
 
 namespace {
 
-// Runs first: no test before it has initialised the interface.
+// Before any EthIf_Init, which no process can take back: in a process of its own.
 TEST(EthIfUninit, OnlyTheGeneratedConfigurationIsAccepted) {
+  if (!unittest::InOwnProcess()) return;
   static const EthIf_ConfigType other = EthIf_ConfigSet;
   EthIf_Init(&other);
   EXPECT_EQ(Take(), Calls{Det(1, 5)});

@@ -12,6 +12,7 @@
 #include "EthIf.h"
 #include "EthSM.h"
 #include "EthSM_Cfg.h"
+#include "OwnProcess.h"
 #include "TcpIp.h"
 
 namespace {
@@ -86,8 +87,9 @@ ComM_ModeType CurrentMode(NetworkHandleType ch) {
   return m;
 }
 
-// Runs first: nothing has initialised the state manager yet.
+// Before EthSM_Init, which no process can take back: in a process of its own.
 TEST(EthSMUninit, ServicesBeforeInitAreReported) {
+  if (!unittest::InOwnProcess()) return;
   ComM_ModeType m = 0u;
   EXPECT_EQ(EthSM_RequestComMode(kCh5, COMM_FULL_COMMUNICATION), E_NOT_OK);
   EXPECT_EQ(EthSM_GetCurrentComMode(kCh5, &m), E_NOT_OK);

@@ -8,6 +8,7 @@
 
 #include "EthTrcv.h"
 #include "EthTrcv_Cfg.h"
+#include "OwnProcess.h"
 
 namespace {
 std::vector<std::string> calls;
@@ -51,8 +52,9 @@ Std_ReturnType Det_ReportError(uint16 m, uint8 i, uint8 sid, uint8 err) {
 
 namespace {
 
-// Runs first: no test before it has initialised the driver.
+// Before EthTrcv_Init, which no process can take back: in a process of its own.
 TEST(EthTrcvUninit, ServicesBeforeInitAreReported) {
+  if (!unittest::InOwnProcess()) return;
   calls.clear();
   EXPECT_EQ(EthTrcv_TransceiverInit(0u, 0u), E_NOT_OK);
   EthTrcv_MainFunction();

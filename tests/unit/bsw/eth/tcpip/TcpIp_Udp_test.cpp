@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "OwnProcess.h"
 #include "TcpIp_Cfg.h"
 #include "TcpIp_fakes.h"
 
@@ -45,8 +46,10 @@ const TcpIp_SockAddrType* Gen(const TcpIp_SockAddrInetType& a) {
   return reinterpret_cast<const TcpIp_SockAddrType*>(&a);
 }
 
-// Runs first: the stack is not initialised.
+// Before the stack is initialised, which no process can take back: in a
+// process of its own.
 TEST(UdpInit, NeedsTheStackAndItsOwnConfiguration) {
+  if (!unittest::InOwnProcess()) return;
   Reset();
   kvo_EthUdp_Init(&*TcpIp_ConfigSet.EthUdpConfig_pco);
   EXPECT_EQ(TakeDets(), Calls{Det(1, 15)});

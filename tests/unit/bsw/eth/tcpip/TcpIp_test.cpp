@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "OwnProcess.h"
 #include "TcpIp_Cfg.h"
 #include "TcpIp_fakes.h"
 
@@ -22,8 +23,9 @@ constexpr uint16_t kArp = 0x0806u;
 const uint8_t kOtherMac[6] = {0x02, 0x99, 0x88, 0x77, 0x66, 0x55};
 std::string Det(int inst, int sid, int err) { return Call("Det", inst == 0 ? 170 : 255, inst, sid, err); }
 
-// Runs first: nothing has initialised the stack.
+// Before TcpIp_Init, which no process can take back: in a process of its own.
 TEST(TcpIpUninit, ServicesReportNotInitialisedAndARefusedInitLeavesItSo) {
+  if (!unittest::InOwnProcess()) return;
   Reset();
   TcpIp_SocketIdType id = 0u;
   EXPECT_EQ(TcpIp_GetSocket(2u, 17u, &id), E_NOT_OK);

@@ -12,6 +12,7 @@
 #include "FlsFakes.h"
 #include "Fls_FakeHW.h"
 #include "MemIf.h"
+#include "OwnProcess.h"
 
 // Every flash read the Fee asks for passes here: counted, and refused when
 // its length is the one the test picked (a read of the data of one block's
@@ -69,7 +70,9 @@ class FeeTest : public ::testing::Test {
 // The data behind the two bytes kept in the header, of a 48-byte block.
 constexpr Fls_LengthType kDataOf48 = 46u;
 
+// Before Fee_Init, which no process can take back: in a process of its own.
 TEST(FeeUninit, ServicesReportNotInitialised) {
+  if (!unittest::InOwnProcess()) return;
   uint8 buf[48] = {};
   EXPECT_EQ(Fee_Read(0, 0, buf, 1), E_NOT_OK);
   EXPECT_EQ(Fee_Write(0, buf), E_NOT_OK);

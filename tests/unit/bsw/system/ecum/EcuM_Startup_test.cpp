@@ -55,6 +55,7 @@ void EcuM_CheckWakeup(EcuM_WakeupSourceType) {}
 }
 
 TEST(EcuMStartupTest, TheListsRunInTheirOrderAndTheReadAllLoopWaitsForTheCallback) {
+  NvM_Cfg_ReadAllPending = TRUE;  // as at start-up (the other case ends the read-all)
   VecuStubSpy_Clear();
   EcuM_Init();
   std::vector<std::string> log;

@@ -105,6 +105,7 @@ void ResetRunState() {
   EcuM_Prv_dataOldPendingWakeupEvents_u32 = 0u;
   EcuM_Prv_WkpSrcValidationTimeoutCtr_u16 = 0u;
   EcuM_Prv_dataSelectedShutdownTarget_st = {ECUM_SHUTDOWN_TARGET_OFF, 0u};
+  EcuM_Prv_flgNvMReadStatus_b = FALSE;  // the read-all callback has not come
 }
 
 // Start-up through phase one and two as the process does it (the OS start

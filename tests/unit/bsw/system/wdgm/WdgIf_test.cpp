@@ -19,7 +19,12 @@ extern "C" Std_ReturnType Det_ReportError(uint16 m, uint8 i, uint8 s, uint8 e) {
   return E_OK;
 }
 
-TEST(WdgIfTest, DeviceIndexSelectsTheDriverInstance) {
+class WdgIfTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dets.clear(); }
+};
+
+TEST_F(WdgIfTest, DeviceIndexSelectsTheDriverInstance) {
   Wdg_6_Wdta0_Init(nullptr);
   // Instance 0 takes 19 ms; instance 1 accepts no timeout but 0 and is not
   // initialised, so its refusals show the call reached it.
@@ -34,8 +39,7 @@ TEST(WdgIfTest, DeviceIndexSelectsTheDriverInstance) {
   }
 }
 
-TEST(WdgIfTest, UnknownDevicesAndNullPointerAreRefused) {
-  dets.clear();
+TEST_F(WdgIfTest, UnknownDevicesAndNullPointerAreRefused) {
   EXPECT_EQ(WdgIf_SetMode(2u, WDGIF_FAST_MODE), E_NOT_OK);
   WdgIf_SetTriggerCondition(255u, 19u);
   WdgIf_GetVersionInfo(nullptr);
