@@ -149,6 +149,15 @@ class RteTest : public ::testing::Test {
     g_stopResult = E_OK;
     VecuStubSpy_Clear();
     Rte_Initialized = FALSE;
+    // The mode ports as the process starts them: committed in mode 1 (the
+    // activation line in mode 0), nothing pending.
+#define START_MODE(port, transition) \
+  Rte_ModeCurrent_##port = 1;        \
+  Rte_ModeNext_##port = (transition);
+    RTE_MSE_QUEUED_MODE_PORTS(START_MODE)
+#undef START_MODE
+    Rte_ModeCurrent_62 = 0;
+    Rte_ModeNext_62 = RTE_TRANSITION_DoIPActivationLine;
   }
   void TearDown() override {
     EXPECT_EQ(g_allLockDepth, 0);

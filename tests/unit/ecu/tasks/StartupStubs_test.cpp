@@ -11,6 +11,7 @@
 #include "Det.h"
 #include "EcuM.h"
 #include "FakeOs.h"
+#include "OwnProcess.h"
 #include "Rte_BswM.h"
 #include "Rte_ComM.h"
 #include "Rte_Internal.h"
@@ -78,8 +79,10 @@ class StartupStubs : public ::testing::Test {
   void TearDown() override { fake_os::Reset(); }
 };
 
-// Runs first: the state manager's phases are one-way.
+// The state manager's phases are one-way: the case runs in a process of its
+// own.
 TEST_F(StartupStubs, PhaseTwoOnlyAfterThePhaseOneAndOnlyOnce) {
+  if (!unittest::InOwnProcess()) return;
   EcuM_StartupTwo();
   EXPECT_THAT(g_reports, ElementsAre(Report{ECUM_MODULE_ID, 0, ECUM_SID_STARTUPTWO, ECUM_E_UNINIT}));
   EXPECT_THAT(RecordedCalls(), ElementsAre("EcuM_StartupTwo", "Det_ReportError"));

@@ -15,6 +15,7 @@
 #include "Dlt.h"
 #include "EcuM.h"
 #include "FiM.h"
+#include "OwnProcess.h"
 #include "Rte_ClientServer.h"
 #include "Rte_Mode.h"
 #include "Rte_Ports.h"
@@ -165,9 +166,10 @@ namespace {
 
 #define BSWM(name) Rte_Irv_kvo_SBTLwiRte_BswM_Client_EIRV_BswM_CAN_0_COMM_##name
 
-// The variables' start values, before any client or runnable has run (this
-// suite is declared first, so it runs first).
+// The variables' start values, before any client or runnable has run: the
+// case runs in a process of its own.
 TEST(ClientStartValues, AsTheEcuStarts) {
+  if (!unittest::InOwnProcess()) return;
   EXPECT_EQ(0xFFu, BSWM(FULL_COMMUNICATION));
   EXPECT_EQ(0xFFu, BSWM(NO_COMMUNICATION));
   EXPECT_EQ(0xFFu, BSWM(PNC_FULL_COMMUNICATION));

@@ -33,6 +33,12 @@ class MeasureTest : public ::testing::Test {
     std::memset(&kvo_Runtime_Output_st, 0, sizeof kvo_Runtime_Output_st);
     std::memset(kvo_Runtime_MonTask_ast, 0, sizeof kvo_Runtime_MonTask_ast);
     std::memset(kvo_Runtime_IntCorrStates_ast, 0, sizeof kvo_Runtime_IntCorrStates_ast);
+    // The monitor divides the main function calls by ten, with a count of
+    // its own that an earlier test left anywhere: call until a sample begins,
+    // so that every test counts from the same place.
+    const uint8 sample = kvo_Runtime_MonSample_u8;
+    for (int i = 0; i < 10 && kvo_Runtime_MonSample_u8 == sample; ++i) kvo_Runtime_MainFunction();
+    ASSERT_NE(sample, kvo_Runtime_MonSample_u8) << "no monitor sample in ten main function calls";
     kvo_Runtime_MonSample_u8 = 0;
     // Off: a call with the sample time 0 stops a controller left running.
     kvo_Runtime_MainFunction();

@@ -27,6 +27,9 @@ TEST_F(OsTest, StartRunsTheHookThenTheInitTaskAndLeavesTaskLevel) {
   osfakes::ResetNeighbours();
   fakevm::Reset();
   Os_CurrentAppMode = 0;
+  // The interrupts' run counts as before any start (the start clears those
+  // that an earlier test's ticks left).
+  for (const Os_ISRType& isr : Os_const_isrs) *isr.dynamic = Os_ISRDynType{};
   // Before the start-up hook the vectors are off: a tick runs nothing.
   Tick();
   EXPECT_EQ(0u, Os_const_isrs[0].dynamic->count);
