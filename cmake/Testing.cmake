@@ -1,6 +1,12 @@
+# The unit tests run their cases in an order shuffled with this seed, so
+# that a case passing only after another fails under ctest too;
+# scripts/shuffle-unit-tests runs them over many seeds (docs/testing.md).
+set(VECU_UNIT_TEST_SEED 1 CACHE STRING "Seed of the unit tests' shuffled order (1 to 99999)")
+
 # vecu_unit_test(<name> SOURCES <files> [LIBS <libraries>])
-# A GoogleTest program registered with ctest under the label "unit". It
-# links tests/unit/support's OwnProcess.h.
+# A GoogleTest program registered with ctest under the label "unit", its
+# cases shuffled with VECU_UNIT_TEST_SEED. It links tests/unit/support's
+# OwnProcess.h.
 function(vecu_unit_test NAME)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
@@ -9,7 +15,7 @@ function(vecu_unit_test NAME)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  add_test(NAME ${NAME} COMMAND ${NAME})
+  add_test(NAME ${NAME} COMMAND ${NAME} --gtest_shuffle --gtest_random_seed=${VECU_UNIT_TEST_SEED})
   set_tests_properties(${NAME} PROPERTIES LABELS unit TIMEOUT ${T_TIMEOUT})
 endfunction()
 
