@@ -39,6 +39,15 @@ class ClientToolTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, f"{args}: {r.stderr}")
         return r.stdout.splitlines()
 
+    def assert_refused(self, cases):
+        """Each (arguments, message) is refused with exit code 1 and that one line."""
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = tool(self.ecu.port, *args)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(r.stderr, "vecu-tool: " + message + "\n")
+                self.assertEqual(r.stdout, "")
+
     def test_devices_match_the_device_list(self):
         names = self.ecu.link.devices()
         self.assertEqual(self.ok("devices"), [f"{i} {n}" for i, n in enumerate(names)])
@@ -138,12 +147,7 @@ class ClientToolTest(unittest.TestCase):
             (("action", "VirtualMachine", "SubscribeEvents", "70000", "65535", "65535"),
              'parameter Port: "70000" refused (too big); it takes a whole number from 0 to 65535'),
         ]
-        for args, message in cases:
-            with self.subTest(args=args):
-                r = tool(self.ecu.port, *args)
-                self.assertEqual(r.returncode, 1, r.stderr)
-                self.assertEqual(r.stderr, "vecu-tool: " + message + "\n")
-                self.assertEqual(r.stdout, "")
+        self.assert_refused(cases)
         self.assertEqual(self.ok("state", "SystemClock", "Strategy"), strategy)
 
     def test_byte_lists_are_read_item_by_item(self):
@@ -235,12 +239,7 @@ class ClientToolTest(unittest.TestCase):
             (("action", "SystemClock", "CSLIF", "a\nb"),
              'parameter Name: "a\\nb" holds a line feed; it takes a text'),
         ]
-        for args, message in cases:
-            with self.subTest(args=args):
-                r = tool(self.ecu.port, *args)
-                self.assertEqual(r.returncode, 1, r.stderr)
-                self.assertEqual(r.stderr, "vecu-tool: " + message + "\n")
-                self.assertEqual(r.stdout, "")
+        self.assert_refused(cases)
         self.assertEqual(self.ok("state", "SystemClock", "Strategy"), strategy)
 
     def test_ids_and_port_are_read_strictly(self):
