@@ -38,10 +38,11 @@ function(vecu_python_test NAME)
     ENVIRONMENT "VECU_BIN=${CMAKE_BINARY_DIR}/bin;VECU_SOURCE=${CMAKE_SOURCE_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/system:${CMAKE_SOURCE_DIR}/client/python;PYTHONDONTWRITEBYTECODE=1;${T_ENV}")
 endfunction()
 
-# <build>/test-programs.txt: every executable and shared library of the build,
-# one line each: its path, a tab and the command that builds it (the preset's
-# name when the build folder is build/<preset> of the source tree). Written
-# once every folder has been read; run_test.py reads it.
+# <build>/test-programs.txt: every executable of the build (what a test can
+# start; a library is loaded, never started), one line each: its path, a tab
+# and the command that builds it (the preset's name when the build folder is
+# build/<preset> of the source tree). Written once every folder has been read;
+# run_test.py reads it.
 function(vecu_write_program_map)
   get_filename_component(parent ${CMAKE_BINARY_DIR} DIRECTORY)
   get_filename_component(name ${CMAKE_BINARY_DIR} NAME)
@@ -59,7 +60,7 @@ function(vecu_write_program_map)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t ${targets})
       get_target_property(type ${t} TYPE)
-      if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      if(type STREQUAL "EXECUTABLE")
         string(APPEND content "$<TARGET_FILE:${t}>\t${build} --target ${t}\n")
       endif()
     endforeach()
