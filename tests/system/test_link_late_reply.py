@@ -6,7 +6,7 @@ the test, so the order is fixed), and against the real process stopped with
 SIGSTOP while a request waits.
 
 A stream out of step (a reply of another kind or malformed, the server's end
-gone, a send failed) breaks the link: the failing request raises
+gone, a send failed or cut off) breaks the link: the failing request raises
 and no later request is sent."""
 
 import os
@@ -14,6 +14,7 @@ import select
 import signal
 import socket
 import struct
+import threading
 import unittest
 
 from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_HEADER,
@@ -160,6 +161,21 @@ class FakeServerTest(unittest.TestCase):
                 with self.assertRaises(LinkError):
                     request()
                 self.assert_broken(sent, cut)
+
+    def test_a_send_cut_by_ctrl_c_breaks_the_link(self):
+        self.connect_cramped(timeout=LONG)
+        self.addCleanup(signal.signal, signal.SIGINT, signal.signal(signal.SIGINT, signal.default_int_handler))
+
+        def ctrl_c():
+            select.select([self.server], [], [])  # the first bytes came: the send is under way
+            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+
+        thread = threading.Thread(target=ctrl_c)
+        thread.start()
+        self.addCleanup(thread.join)
+        with self.assertRaises(KeyboardInterrupt):
+            self.link.send_action(DEV, ID, bytes(MAX_DATA))
+        self.assert_broken(ecu_message(RTVECU_ACTION, DEV, ID, bytes(MAX_DATA)), cut=True)
 
 
 class StoppedProcessTest(unittest.TestCase):
