@@ -3,28 +3,34 @@ the late reply is dropped when it comes, and every later request is
 answered with its own reply, never with an earlier request's of the same
 kind. Against a fake server that answers late (the replies are written by
 the test, so the order is fixed), and against the real process stopped with
-SIGSTOP while a request waits."""
+SIGSTOP while a request waits.
+
+A stream out of step (a reply of another kind or malformed, the server's end
+gone, a send failed or cut off) breaks the link: the failing request raises
+and no later request is sent."""
 
 import os
+import select
 import signal
 import socket
 import struct
+import threading
 import unittest
 
-from vecu import (ECU_HEADER, ECU_MAGIC, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_HEADER, SERVER_MAGIC,
-                  DirectedClock, EcuLink, LinkError, start_vecu)
+from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_HEADER,
+                  SERVER_MAGIC, DirectedClock, EcuLink, LinkError, ecu_message, server_message, start_vecu)
 
 DEV, ID = 5, 7
 SHORT = 0.05  # s: the time-out of a request the fake server does not answer in time
 LONG = 60.0   # s: only stops a request whose reply is already sent from hanging
 
 
-def state_reply(data, dev=DEV):
-    return ECU_HEADER.pack(RTVECU_READ_STATE, ECU_MAGIC, dev, ID, 0, len(data), 0) + data
+def state_reply(data, dev=DEV, magic=ECU_MAGIC):
+    return ECU_HEADER.pack(RTVECU_READ_STATE, magic, dev, ID, 0, len(data), 0) + data
 
 
-def echo_reply(data):
-    return SERVER_HEADER.pack(RTVECU_ECHO, SERVER_MAGIC, 0, len(data)) + data
+def echo_reply(data, magic=SERVER_MAGIC):
+    return SERVER_HEADER.pack(RTVECU_ECHO, magic, 0, len(data)) + data
 
 
 class FakeServerTest(unittest.TestCase):
@@ -33,12 +39,41 @@ class FakeServerTest(unittest.TestCase):
         self.addCleanup(self.listener.close)
         self.connect()
 
-    def connect(self):
+    def connect(self, listener=None, timeout=LONG):
         """A new link, and the fake server's end of it."""
-        self.link = EcuLink(self.listener.getsockname()[1], timeout=LONG)
+        listener = listener or self.listener
+        self.link = EcuLink(listener.getsockname()[1], timeout=timeout)
         self.addCleanup(self.link.close)
-        self.server, _ = self.listener.accept()
+        self.server, _ = listener.accept()
         self.addCleanup(self.server.close)
+
+    def connect_cramped(self, timeout=SHORT):
+        """A link whose long sends block part-way, for at most `timeout`: the
+        fake server reads nothing and both ends buffer a few kilobytes."""
+        listener = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(listener.close)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)  # taken over by the accepted end
+        self.connect(listener, timeout)  # the socket's time-out bounds the send
+        self.link.sock.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
+
+    def assert_broken(self, sent, cut=False):
+        """The next request raises as broken without being sent: the fake
+        server reads `sent` (the failed request; its first part when the
+        send was `cut`) and nothing after it."""
+        self.link.timeout = SHORT  # a broken link sends nothing and waits for nothing
+        with self.assertRaisesRegex(LinkError, "the link is broken"):
+            self.link.read_state(DEV, ID, b"next")
+        if sent is None:  # the server's end is gone
+            return
+        self.link.sock.shutdown(socket.SHUT_WR)
+        got = b""
+        while chunk := self.server.recv(65536):
+            got += chunk
+        if cut:
+            self.assertTrue(0 < len(got) < len(sent) and sent.startswith(got),
+                            f"{len(got)} bytes of the {len(sent)} of the request")
+        else:
+            self.assertEqual(got, sent)
 
     def late(self, call):
         """`call` on the link times out: the fake server has not answered it."""
@@ -84,6 +119,63 @@ class FakeServerTest(unittest.TestCase):
         self.server.sendall(state_reply(b"y"))
         with self.assertRaisesRegex(LinkError, "broken"):
             self.link.read_state(DEV, ID)
+
+    def test_a_stream_out_of_step_breaks_the_link_without_sending_more(self):
+        def read():
+            return self.link.read_state(DEV, ID)
+
+        def echo():
+            return self.link.echo(b"ping")
+
+        def long_action():
+            return self.link.send_action(DEV, ID, bytes(MAX_DATA))
+
+        def answer(reply):
+            return lambda: self.server.sendall(reply)
+
+        def reset():
+            self.server.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.server.close()
+            select.select([self.link.sock], [], [])  # the reset has come
+
+        read_bytes = ecu_message(RTVECU_READ_STATE, DEV, ID)
+        # What the fake server does before the request (the last case starts
+        # over on a cramped link); the request, which raises LinkError; the
+        # bytes it sends (None: the server is gone); whether its send is cut
+        # part-way. But for the magic or the length, each reply would answer
+        # its request.
+        cases = {
+            "a reply with another magic": (answer(state_reply(b"x", magic=SERVER_MAGIC)), read, read_bytes, False),
+            "a server reply with another magic":
+                (answer(echo_reply(b"ping", magic=ECU_MAGIC)), echo, server_message(RTVECU_ECHO, b"ping"), False),
+            "a length above the maximum": (answer(state_reply(bytes(MAX_DATA + 1))), read, read_bytes, False),
+            "the server's end of the stream": (lambda: self.server.shutdown(socket.SHUT_WR), read, read_bytes, False),
+            "a send into a reset connection": (reset, read, None, False),
+            "a send timed out part-way":
+                (self.connect_cramped, long_action, ecu_message(RTVECU_ACTION, DEV, ID, bytes(MAX_DATA)), True),
+        }
+        for name, (arrange, request, sent, cut) in cases.items():
+            with self.subTest(name):
+                self.connect()
+                arrange()
+                with self.assertRaises(LinkError):
+                    request()
+                self.assert_broken(sent, cut)
+
+    def test_a_send_cut_by_ctrl_c_breaks_the_link(self):
+        self.connect_cramped(timeout=LONG)
+        self.addCleanup(signal.signal, signal.SIGINT, signal.signal(signal.SIGINT, signal.default_int_handler))
+
+        def ctrl_c():
+            select.select([self.server], [], [])  # the first bytes came: the send is under way
+            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+
+        thread = threading.Thread(target=ctrl_c)
+        thread.start()
+        self.addCleanup(thread.join)
+        with self.assertRaises(KeyboardInterrupt):
+            self.link.send_action(DEV, ID, bytes(MAX_DATA))
+        self.assert_broken(ecu_message(RTVECU_ACTION, DEV, ID, bytes(MAX_DATA)), cut=True)
 
 
 class StoppedProcessTest(unittest.TestCase):

@@ -208,9 +208,9 @@ class EcuLink(_Stream):
     raises LinkError; its reply is still owed, and when it comes late it is
     read and dropped before the reply of the next request, so no request is
     ever answered with an earlier one's reply. Once the stream is out of step
-    (a reply of another kind, a malformed header, a failed send, the server
-    gone), the link is broken: every later request raises LinkError saying
-    why (`broken`), and a new connection is needed."""
+    (a reply of another kind, a malformed header, a send failed or cut off by
+    a Ctrl-C, the server gone), the link is broken: every later request
+    raises LinkError saying why (`broken`), and a new connection is needed."""
 
     def __init__(self, port, host="127.0.0.1", timeout=20.0):
         self.timeout = timeout
@@ -234,11 +234,15 @@ class EcuLink(_Stream):
         if self.broken is not None:
             raise LinkError(f"the link is broken ({self.broken}); connect again")
         try:
+            # Owed from before its first byte goes out, so that a Ctrl-C just
+            # after the send cannot leave its reply to answer a later request.
+            self._owed.append((header, magic, kind))
             self.send_raw(message)
-        except LinkError as e:
-            self.broken = f"a send failed: {e}"
+        except BaseException as e:
+            # A send cut off by anything, a Ctrl-C too, may have sent part of
+            # the request: the server would take the next one's bytes for the rest.
+            self.broken = f"a send failed: {e}" if isinstance(e, LinkError) else f"a send was cut off by {e!r}"
             raise
-        self._owed.append((header, magic, kind))
         deadline = time.monotonic() + self.timeout
         while True:
             header, magic, kind = self._owed[0]
