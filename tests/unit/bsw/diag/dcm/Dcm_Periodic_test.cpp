@@ -267,6 +267,12 @@ TEST_F(PeriodicTest, ADefinitionMayFillItsDidToTheLastByteButNotOneByteMore) {
   EXPECT_EQ(Exchange(kPhys, read), pieces);
   EXPECT_EQ(Exchange(kPhys, {0x2C, 0x01, 0xF2, 0x00, 0xF3, 0x04, 0x01, 0x01}), tooLong);
   EXPECT_EQ(Exchange(kPhys, read), pieces);
+  // The whole of it is sent periodically too.
+  ASSERT_EQ(Exchange(kPhys, {0x2A, 0x03, 0x00}), (Bytes{0x6A}));
+  Bytes message{0x6A, 0x00};
+  message.insert(message.end(), pieces.begin() + 3, pieces.end());
+  int waited = 0;
+  EXPECT_EQ(Periodic(&waited), message);
 }
 
 }  // namespace
