@@ -58,6 +58,13 @@ void ClearRow(uint16 idx) {
   *row.dataPDIRecordContext_pst = {0u, 0u, 0u};
 }
 
+// The most bytes a dynamic DID may hold: the length of its own row in the
+// DID table (the dynamic DIDs' table is ordered differently).
+uint32 MaxLengthOf(const Dcm_DddiMainConfig_tst& row) {
+  Dcm_DIDIndexType_tst rec{};
+  return Dcm_GetIndexOfDID(row.dataDddId_u16, &rec) == E_OK ? Dcm_DIDConfig[rec.idxIndex_u16].dataMaxDidLen_u16 : 0u;
+}
+
 uint32 PieceSize(const Dcm_DddiRecord_tst& r) {
   return r.dataDefinitionType_u8 == DCM_DDDI_DEFINE_BY_ID ? r.dataDefinitionOfDDDI_u.dataIdAccess_st.dataMemorySize_u8
                                                           : r.dataDefinitionOfDDDI_u.dataMemAccess_st.dataMemLength_u32;
@@ -127,13 +134,13 @@ Std_ReturnType OnElementBoundaries(Dcm_DIDIndexType_tst* src, uint32 start, uint
 
 // One piece by identifier, request bytes q (source DID, position, size);
 // E_OK, DCM_E_PENDING or E_NOT_OK with the NRC.
-Std_ReturnType AddIdPiece(const Dcm_MsgContextType* ctx, const Dcm_DddiMainConfig_tst& row, uint16 rowIdx,
-                          const uint8* q, Dcm_DddiRecord_tst* out, Dcm_NegativeResponseCodeType* nrc) {
+Std_ReturnType AddIdPiece(const Dcm_MsgContextType* ctx, const Dcm_DddiMainConfig_tst& row, const uint8* q,
+                          Dcm_DddiRecord_tst* out, Dcm_NegativeResponseCodeType* nrc) {
   const uint16 srcDid = static_cast<uint16>((q[0] << 8) | q[1]);
   const uint8 pos = q[2];
   const uint8 size = q[3];
   Dcm_DIDIndexType_tst& src = s_Dcm_idxSrcDidIndexType_st;
-  const uint32 maxLen = Dcm_DIDConfig[rowIdx].dataMaxDidLen_u16;
+  const uint32 maxLen = MaxLengthOf(row);
   if (Dcm_stAddIdRecords_en == DCM_DDDI_ID_INIT || Dcm_stAddIdRecords_en == DCM_DDDI_ID_GETINDEX) {
     // A dynamic DID is never a piece of another: its read would re-enter
     // the piece buffer in use.
@@ -205,7 +212,7 @@ Std_ReturnType AddMemPiece(const Dcm_MsgContextType* ctx, uint16 rowIdx, const u
   for (uint8 i = 0u; i < sizeBytes; ++i) {
     size = (size << 8) | q[addrBytes + i];
   }
-  if (size == 0u || !Dcm_DddiCheckOverflow(size, Dcm_AddIdCurrentLength_u32, Dcm_DIDConfig[rowIdx].dataMaxDidLen_u16)) {
+  if (size == 0u || !Dcm_DddiCheckOverflow(size, Dcm_AddIdCurrentLength_u32, MaxLengthOf(Row(rowIdx)))) {
     *nrc = DCM_E_REQUESTOUTOFRANGE;
     return E_NOT_OK;
   }
@@ -323,9 +330,9 @@ Std_ReturnType Define(Dcm_MsgContextType* ctx, Dcm_NegativeResponseCodeType* nrc
       return E_NOT_OK;
     }
     Dcm_DddiRecord_tst& out = row.addrRecord_pst[existing + k];
-    const Std_ReturnType r =
-        byId ? AddIdPiece(ctx, row, rowIdx, ctx->reqData + 3u + 4u * k, &out, nrc)
-             : AddMemPiece(ctx, rowIdx, ctx->reqData + 4u + (addrBytes + sizeBytes) * k, addrBytes, sizeBytes, &out, nrc);
+    const Std_ReturnType r = byId ? AddIdPiece(ctx, row, ctx->reqData + 3u + 4u * k, &out, nrc)
+                                  : AddMemPiece(ctx, rowIdx, ctx->reqData + 4u + (addrBytes + sizeBytes) * k, addrBytes,
+                                                sizeBytes, &out, nrc);
     if (r == DCM_E_PENDING) {
       Dcm_DspDddidOpStatus_u8 = DCM_PENDING;
       return DCM_E_PENDING;

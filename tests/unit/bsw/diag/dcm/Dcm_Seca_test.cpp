@@ -157,6 +157,38 @@ TEST_F(SecaTest, EveryWrongKeyAfterTheDelayArmsItAgainAndAValidKeyClearsTheCount
   EXPECT_EQ(Nrc({0x27, 0x01, 0x00}), 0x37u);
 }
 
+// A tester asking for a seed in every cycle after the wrong key that started
+// the delay is refused until the delay's last cycle and served in it.
+TEST_F(SecaTest, TheDelayEndsExactlyItsTimeAfterTheKeyThatStartedIt) {
+  const struct {
+    uint8 seedSub;
+    size_t keyLen;
+    int wrongKeys;  // the last of them starts the delay
+    int cycles;     // the delay: 100 ms at level 1, 20 ms at level 2
+  } cases[] = {{0x01, 4, 3, 10}, {0x03, 2, 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.seedSub));
+    SetUp();
+    for (int i = 1; i < c.wrongKeys; ++i) {
+      ASSERT_EQ(WrongKey(c.seedSub, c.keyLen), 0x35u);
+    }
+    ASSERT_EQ(WrongKey(c.seedSub, c.keyLen), 0x36u);
+    int cycles = 0;
+    Bytes answer;
+    do {
+      ASSERT_EQ(Request(kPhys, {0x27, c.seedSub, 0x00}), BUFREQ_OK);
+      int waited = 0;
+      answer = Response(20, &waited);
+      cycles += waited;
+      if (answer.at(0) == 0x7F) {
+        ASSERT_EQ(answer, (Bytes{0x7F, 0x27, 0x37})) << "after " << cycles << " cycles";
+      }
+    } while (answer.at(0) == 0x7F && cycles < 100);
+    EXPECT_EQ(answer.at(0), 0x67u);
+    EXPECT_EQ(cycles, c.cycles);
+  }
+}
+
 TEST_F(SecaTest, LevelChangesOnlyAtTheConfirmationOfThePositiveKeyResponse) {
   ASSERT_EQ(Nrc({0x27, 0x01, 0x00}), 0u);
   ASSERT_EQ(Request(kPhys, {0x27, 0x02, 1, 2, 3, 4}), BUFREQ_OK);

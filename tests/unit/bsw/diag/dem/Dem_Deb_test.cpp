@@ -239,3 +239,33 @@ TEST_F(DemTest, ManipulationThatLandsExactlyOnAThresholdQualifies) {
   EXPECT_EQ(Dem_EvtGetDebounceLevel(13u), -128);
   EXPECT_EQ(Dem_EvtGetLastReportedEvent(13u), kPassed);
 }
+
+TEST_F(DemTest, ManipulationLandingOnThePassedThresholdHealsTheStatusByte) {
+  StartUp();
+  // Event 14 steps without jumps (passed at -128, failed at 127); event 13
+  // jumps down to 0 from a failure first.
+  ASSERT_EQ(Dem_ManipulateEventDebounceStatus(14u, 0u, 0u, 127), E_OK);
+  ASSERT_EQ(Byte(14u) & DEM_UDS_STATUS_TF, DEM_UDS_STATUS_TF);
+  EXPECT_EQ(Dem_ManipulateEventDebounceStatus(14u, 0u, 0u, -254), E_OK);
+  EXPECT_EQ(Dem_EvtGetDebounceLevel(14u), -127);
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(14u), kPrePassed);
+  EXPECT_EQ(Byte(14u) & DEM_UDS_STATUS_TF, DEM_UDS_STATUS_TF) << "one short of the threshold";
+  EXPECT_EQ(Dem_ManipulateEventDebounceStatus(14u, 0u, 0u, -1), E_OK);
+  EXPECT_EQ(Dem_EvtGetDebounceLevel(14u), -128);
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(14u), kPassed);
+  EXPECT_EQ(Byte(14u), 0x22u);
+
+  ASSERT_EQ(Dem_ManipulateEventDebounceStatus(13u, 0u, 0u, 127), E_OK);
+  ASSERT_EQ(Byte(13u), 0x23u);
+  EXPECT_EQ(Dem_ManipulateEventDebounceStatus(13u, 0u, 0u, -128), E_OK);  // 127, jump to 0, -128
+  EXPECT_EQ(Dem_EvtGetDebounceLevel(13u), -128);
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(13u), kPassed);
+  EXPECT_EQ(Byte(13u), 0x22u);
+
+  // A passed event not failed before: tested this cycle, nothing else.
+  ASSERT_EQ(Byte(19u), 0x50u);
+  EXPECT_EQ(Dem_ManipulateEventDebounceStatus(19u, 0u, 0u, -1), E_OK);  // passed at -1
+  EXPECT_EQ(Dem_EvtGetLastReportedEvent(19u), kPassed);
+  EXPECT_EQ(Byte(19u), 0x00u);
+  EXPECT_TRUE(demfake::errors.empty());
+}

@@ -188,6 +188,39 @@ TEST_F(Persist, CompactionKeepsOnlyDisturbedRecordsPackedFromTheTopInTheirOrder)
   Next(E_NOT_OK);
 }
 
+TEST_F(Persist, ARecordAlreadyInItsPlaceKeepsItsEventAcrossRestarts) {
+  StartUpWithBlocks([] {
+    PutDist(15u, 21u, 3u);  // already at the top
+    PutDist(14u, 20u, 0u);  // never disturbed: dropped
+    PutDist(13u, 23u, 1u);  // moves up to 14
+  });
+  const auto packed = [](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Dem_DistMemNextEmptyIndex, 13u);
+    EXPECT_EQ(Dem_DistMemLocations[15].eventId, 21u);
+    EXPECT_EQ(Dem_DistMemLocations[14].eventId, 23u);
+    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(21u), 15u);
+    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(23u), 14u);
+    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(20u), 0u);
+    ASSERT_EQ(Dem_ReadDisturbanceMemory(), E_OK);
+    EXPECT_EQ(Next(), (std::vector<uint8>{21u, Byte(21u), 0x00u, 0u, 3u}));
+    EXPECT_EQ(Next(), (std::vector<uint8>{23u, Byte(23u), 0x00u, 0u, 1u}));
+    Next(E_NOT_OK);
+  };
+  packed("first start");
+  // Every record is in its place now: a restart with the RAM kept, and one
+  // from the block after a power loss, change nothing.
+  Dem_Shutdown();
+  Dem_Init();
+  packed("restart with the RAM kept");
+  uint8 image[sizeof Dem_DistMemLocations];
+  ASSERT_EQ(Dem_DistMemWriteRamBlockToNvCallback(image), E_OK);
+  SetUp();
+  StartUpWithBlocks([&image] { ASSERT_EQ(Dem_DistMemReadRamBlockFromNvCallback(image), E_OK); });
+  packed("restart from the block");
+  EXPECT_EQ(TakeErrors(), (std::vector<demfake::Error>{}));
+}
+
 TEST_F(Persist, DisturbancesAreCountedAndReadWithTheirFlags) {
   StartUpWithBlocks([] {});
   for (int i = 0; i < 2; ++i) {
@@ -220,6 +253,35 @@ TEST_F(Persist, AReadingCursorThatNamesNoStoredRecordReadsNothing) {
   }
   EXPECT_EQ(Dem_DistMemNextEmptyIndex, 0u) << "15 records, the 16th event finds none";
   EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(16u), 0u);
+}
+
+TEST_F(Persist, ARecordTakenAgainAfterAClearKeepsNothingOfItsEarlierEvent) {
+  StartUpWithBlocks([] {});
+  for (int i = 0; i < 2; ++i) {
+    Dem_DistMemReportFailed(kMsg04);
+    Dem_DistMemReportPassed(kMsg04);
+  }
+  ASSERT_EQ(Dem_ClearDisturbanceMemory(), E_OK);
+  EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(kMsg04), 0u);
+  Dem_DistMemReportFailed(kFiM1);
+  ASSERT_EQ(Dem_EvtGetEventsDistMemIndex(kFiM1), 15u) << "the record kMsg04 had";
+  Dem_DistMemReportPassed(kMsg04);  // no longer stored: touches no record
+  ASSERT_EQ(Dem_ReadDisturbanceMemory(), E_OK);
+  EXPECT_EQ(Next(), (std::vector<uint8>{kFiM1, Byte(kFiM1), 0x01u, 1u, 0u}));
+  Next(E_NOT_OK);
+}
+
+TEST_F(Persist, TheDisturbanceCounterStopsAt255) {
+  StartUpWithBlocks([] {});
+  for (int i = 0; i < 256; ++i) {
+    Dem_DistMemReportFailed(kMsg04);
+    Dem_DistMemReportPassed(kMsg04);
+    if (i == 254) {
+      ASSERT_EQ(Dem_DistMemLocations[15].disturbanceCtr, 255u);
+    }
+  }
+  ASSERT_EQ(Dem_ReadDisturbanceMemory(), E_OK);
+  EXPECT_EQ(Next(), (std::vector<uint8>{kMsg04, Byte(kMsg04), 0x02u, 0u, 255u}));
 }
 
 TEST_F(Persist, AnIndicatorAttributeTurnsOnOnceAndIsRebuiltAfterARestart) {
