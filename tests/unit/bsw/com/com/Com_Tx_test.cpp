@@ -418,6 +418,21 @@ TEST_F(ComTx, SwitchIpduTxModeSelectsTheOtherModeOfItsIpdu) {
   EXPECT_EQ(detReports, (std::vector<DetReport>{{50, 0, 0x27, 1}, {50, 0, 0x27, 1}, {50, 0, 0x27, 2}}));
 }
 
+// A stopped I-PDU takes the switch but sends nothing, neither at once nor
+// in the cycle of its new mode.
+TEST_F(ComTx, SwitchIpduTxModeOnAStoppedIpduSendsNothing) {
+  ApplyGroups({kGrpTrig});  // group 0, with kFiltered2, stopped
+  Reset();
+  Com_SwitchIpduTxMode(kFiltered2, FALSE);
+  Com_SwitchIpduTxMode(kFiltered2, TRUE);
+  EXPECT_EQ(Com_TxIpduRam_s[kFiltered2].Com_TransMode & COM_TRANSMODE_MODE_MASK, COM_TXMODE_DIRECT);
+  Com_SwitchIpduTxMode(kFiltered, TRUE);
+  Timeline t;
+  Run(10, true, t);
+  EXPECT_TRUE(transmits.empty());
+  EXPECT_TRUE(detReports.empty());
+}
+
 // Every transmit-side service refused for a development error reports it
 // under its own service id.
 TEST_F(ComTx, RefusedTxServicesReportTheirOwnServiceId) {
