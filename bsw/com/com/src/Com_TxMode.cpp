@@ -247,7 +247,8 @@ void Com_SwitchIpduTxMode(PduIdType PduId, boolean Mode) {
   }
   ApplySelector(static_cast<Com_IpduIdType>(PduId), Mode);
   SetPhaseShift(ram, ram.CurrentTxModePtr->MixedPhaseShift);
-  if (ram.CurrentTxModePtr->Mode != COM_TXMODE_NONE) {
+  // A stopped I-PDU sends nothing; its start evaluates the mode again.
+  if ((ram.CurrentTxModePtr->Mode != COM_TXMODE_NONE) && (Com_TxStarted(PduId) != FALSE)) {
     Com_SendIpdu(PduId, static_cast<Com_SendIpduInfo>(COM_SEND_EVENT | COM_SEND_MODECHANGED));
   }
 }

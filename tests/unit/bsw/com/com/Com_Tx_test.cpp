@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "ComTxTestMatrix.h"
@@ -370,6 +371,115 @@ TEST_F(ComTx, DevelopmentErrors) {
                                            {50, 0, 0x41, 3}, {50, 0, 0x19, 2}, {50, 0, 0x1A, 2}, {50, 0, 0x0A, 2}};
   EXPECT_EQ(detReports, expected);
   EXPECT_TRUE(transmits.empty());
+}
+
+// The explicit switch forces the selector: the mode record it selects takes
+// over at once (DIRECT sends now, a cycle starts in the next main function,
+// NONE sends nothing), and asking for the selector already in force changes
+// nothing.
+TEST_F(ComTx, SwitchIpduTxModeSelectsTheOtherModeOfItsIpdu) {
+  auto modeOf = [](PduIdType tx) { return Com_TxIpduRam_s[tx].Com_TransMode & COM_TRANSMODE_MODE_MASK; };
+  // kFiltered2 started with its filter TRUE: DIRECT.
+  ASSERT_EQ(modeOf(kFiltered2), COM_TXMODE_DIRECT);
+  Com_SwitchIpduTxMode(kFiltered2, TRUE);
+  EXPECT_TRUE(transmits.empty());
+  Com_SwitchIpduTxMode(kFiltered2, FALSE);
+  EXPECT_EQ(modeOf(kFiltered2), COM_TXMODE_PERIODIC);
+  EXPECT_TRUE(transmits.empty());
+  Timeline t;
+  Run(11, true, t);
+  EXPECT_EQ(t.sent[PdurOf(kFiltered2)], (V{1, 6, 11}));
+  transmits.clear();
+  Com_SwitchIpduTxMode(kFiltered2, TRUE);
+  EXPECT_EQ(modeOf(kFiltered2), COM_TXMODE_DIRECT);
+  ASSERT_EQ(transmits.size(), 1u);  // at once, outside the main function
+  EXPECT_EQ(transmits[0].id, PdurOf(kFiltered2));
+  Run(10, true, t);
+  EXPECT_EQ(t.sent[PdurOf(kFiltered2)], (V{1, 6, 11}));
+
+  // kFiltered, TRUE-only layout, started with both filters FALSE: NONE.
+  ASSERT_EQ(modeOf(kFiltered), COM_TXMODE_NONE);
+  Com_SwitchIpduTxMode(kFiltered, FALSE);
+  Com_SwitchIpduTxMode(kFiltered, TRUE);
+  EXPECT_EQ(modeOf(kFiltered), COM_TXMODE_PERIODIC);
+  Run(9, true, t);
+  EXPECT_EQ(t.sent[PdurOf(kFiltered)], (V{22, 26, 30}));
+  Com_SwitchIpduTxMode(kFiltered, FALSE);
+  EXPECT_EQ(modeOf(kFiltered), COM_TXMODE_NONE);
+  Run(8, true, t);
+  EXPECT_EQ(t.sent[PdurOf(kFiltered)], (V{22, 26, 30}));
+  EXPECT_TRUE(detReports.empty());
+
+  Com_SwitchIpduTxMode(comtx::kNumTx, TRUE);
+  Com_SwitchIpduTxMode(kFiltered2, 2);
+  EXPECT_EQ(modeOf(kFiltered2), COM_TXMODE_DIRECT);
+  Com_DeInit();
+  Com_SwitchIpduTxMode(kFiltered2, FALSE);
+  EXPECT_EQ(detReports, (std::vector<DetReport>{{50, 0, 0x27, 1}, {50, 0, 0x27, 1}, {50, 0, 0x27, 2}}));
+}
+
+// A stopped I-PDU takes the switch but sends nothing, neither at once nor
+// in the cycle of its new mode.
+TEST_F(ComTx, SwitchIpduTxModeOnAStoppedIpduSendsNothing) {
+  ApplyGroups({kGrpTrig});  // group 0, with kFiltered2, stopped
+  Reset();
+  Com_SwitchIpduTxMode(kFiltered2, FALSE);
+  Com_SwitchIpduTxMode(kFiltered2, TRUE);
+  EXPECT_EQ(Com_TxIpduRam_s[kFiltered2].Com_TransMode & COM_TRANSMODE_MODE_MASK, COM_TXMODE_DIRECT);
+  Com_SwitchIpduTxMode(kFiltered, TRUE);
+  Timeline t;
+  Run(10, true, t);
+  EXPECT_TRUE(transmits.empty());
+  EXPECT_TRUE(detReports.empty());
+}
+
+// Every transmit-side service refused for a development error reports it
+// under its own service id.
+TEST_F(ComTx, RefusedTxServicesReportTheirOwnServiceId) {
+  const uint8 v = 0;
+  uint8 meta[4] = {};
+  struct Case {
+    const char* service;
+    std::function<void()> call;
+    DetReport det;
+  };
+  const Case cases[] = {
+      {"SendDynSignal, id", [&] { (void)Com_SendDynSignal(kNumTxSig, &v, 1); }, {50, 0, 0x21, 1}},
+      {"SendDynSignal, pointer", [&] { (void)Com_SendDynSignal(kSDyn, nullptr, 1); }, {50, 0, 0x21, 3}},
+      {"UpdateShadowSignal", [&] { Com_UpdateShadowSignal(3, &v); }, {50, 0, 0x0C, 1}},
+      {"SendSignalGroupArray", [&] { (void)Com_SendSignalGroupArray(2, &v); }, {50, 0, 0x23, 1}},
+      {"InvalidateSignal", [] { (void)Com_InvalidateSignal(kNumTxSig); }, {50, 0, 0x10, 1}},
+      {"InvalidateShadowSignal", [] { Com_InvalidateShadowSignal(3); }, {50, 0, 0x16, 1}},
+      {"InvalidateSignalGroup", [] { (void)Com_InvalidateSignalGroup(2); }, {50, 0, 0x1B, 1}},
+      {"TriggerIPDUSend", [] { Com_TriggerIPDUSend(comtx::kNumTx); }, {50, 0, 0x17, 1}},
+      {"TriggerIPDUSendWithMetaData",
+       [&] { (void)Com_TriggerIPDUSendWithMetaData(comtx::kNumTx, meta); },
+       {50, 0, 0x28, 1}},
+  };
+  for (const Case& c : cases) {
+    detReports.clear();
+    c.call();
+    EXPECT_EQ(detReports, std::vector<DetReport>{c.det}) << c.service;
+  }
+  Com_DeInit();
+  detReports.clear();
+  EXPECT_EQ(Com_SendDynSignal(kSDyn, &v, 1), COM_SERVICE_NOT_AVAILABLE);
+  EXPECT_EQ(detReports, (std::vector<DetReport>{{50, 0, 0x21, 2}}));
+  EXPECT_TRUE(transmits.empty());
+}
+
+// A dynamic signal of exactly its maximum length is sent whole; the length
+// a send left behind does not outlive a new initialisation.
+TEST_F(ComTx, DynamicSignalOfItsMaximumLengthAndAfterANewInit) {
+  const uint8 data[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(Com_SendDynSignal(kSDyn, data, 6), E_OK);
+  ASSERT_EQ(transmits.size(), 1u);
+  EXPECT_EQ(transmits[0].bytes, (std::vector<uint8>{0, 0, 1, 2, 3, 4, 5, 6}));
+  SetUp();
+  Com_TriggerIPDUSend(kDyn);
+  ASSERT_EQ(transmits.size(), 1u);
+  EXPECT_EQ(transmits[0].bytes, (std::vector<uint8>{0, 0}));
+  EXPECT_TRUE(detReports.empty());
 }
 
 }  // namespace

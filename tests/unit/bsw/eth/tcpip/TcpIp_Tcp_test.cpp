@@ -1027,4 +1027,25 @@ TEST_F(Tcp, DynamicPortsMoveOnlyOnConflict) {
   EXPECT_EQ(kvo_EthTcp_Bind(b, 0, &taken, 0), E_NOT_OK);
   EXPECT_EQ(dets, std::vector<std::string>{"Det(255,174,11,9)"});
 }
+
+// A slot closed and taken again starts without a frame priority: its bind
+// gives it the one asked for there, not the one the previous owner set.
+TEST_F(Tcp, AReusedSocketSlotTakesThePriorityOfItsBindNotThePreviousOwners) {
+  TcpIp_SocketIdType id = 0xFFFF;
+  ASSERT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_OK);
+  const uint8 five = 5u;
+  ASSERT_EQ(kvo_EthTcp_ChangeParameter(id, TCPIP_PARAMID_FRAMEPRIO, &five), E_OK);
+  uint16 port = 6000u;
+  ASSERT_EQ(kvo_EthTcp_Bind(id, 0u, &port, 3u), E_OK);
+  ASSERT_EQ(S(id).SockFramePrio_u8, 5u);  // set before the bind: kept
+  ASSERT_EQ(kvo_EthTcp_Close(id, TRUE), E_OK);
+
+  TcpIp_SocketIdType again = 0xFFFF;
+  ASSERT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &again), E_OK);
+  ASSERT_EQ(again, id);
+  port = 6000u;
+  ASSERT_EQ(kvo_EthTcp_Bind(again, 0u, &port, 3u), E_OK);
+  EXPECT_EQ(S(again).SockFramePrio_u8, 3u);
+  EXPECT_TRUE(dets.empty());
+}
 }  // namespace

@@ -296,6 +296,54 @@ TEST_F(UdpTest, AFramePrioritySetBeforeTheBindWins) {
   EXPECT_EQ(TcpIp_ChangeParameter(150u, TCPIP_PARAMID_FRAMEPRIO, &v), E_NOT_OK);  // free socket
 }
 
+// A slot given back and taken again starts without a priority of its own:
+// its new owner sends with the address's (0), not with what the previous
+// owner set before or after its bind.
+TEST_F(UdpTest, AReusedSocketSlotSendsWithTheAddressPriorityNotThePreviousOwners) {
+  Net1WithPeer();
+  const auto peer = Remote(kPeer, kPeerPort);
+  const uint8_t data[1] = {1};
+  for (const bool beforeBind : {true, false}) {
+    SCOPED_TRACE(beforeBind ? "set before the bind" : "set after the bind");
+    const TcpIp_SocketIdType s = Socket();
+    uint8_t v = 5u;
+    uint16_t port = 0u;
+    if (beforeBind) {
+      ASSERT_EQ(TcpIp_ChangeParameter(s, TCPIP_PARAMID_FRAMEPRIO, &v), E_OK);
+    }
+    ASSERT_EQ(TcpIp_Bind(s, 3u, &port), E_OK);
+    if (!beforeBind) {
+      ASSERT_EQ(TcpIp_ChangeParameter(s, TCPIP_PARAMID_FRAMEPRIO, &v), E_OK);
+    }
+    ASSERT_EQ(TcpIp_UdpTransmit(s, data, Gen(peer), 1u), TCPIP_OK);
+    ASSERT_EQ(lastFramePrio, 5u);
+    ASSERT_EQ(TcpIp_Close(s, FALSE), E_OK);
+
+    ASSERT_EQ(Socket(), s);
+    port = 0u;
+    ASSERT_EQ(TcpIp_Bind(s, 3u, &port), E_OK);
+    ASSERT_EQ(TcpIp_UdpTransmit(s, data, Gen(peer), 1u), TCPIP_OK);
+    EXPECT_EQ(lastFramePrio, 0u);
+    ASSERT_EQ(TcpIp_Close(s, FALSE), E_OK);
+  }
+  Take();
+  TakeSent();
+}
+
+// The smallest datagrams taken: one payload byte (IPv4 passes on only
+// datagrams longer than the header), and a length field of the header alone
+// with bytes behind it, delivered empty.
+TEST_F(UdpTest, TheSmallestDatagramsAreDelivered) {
+  Net1WithPeer();
+  const TcpIp_SocketIdType s = Bound(3u, 4096u);
+  Receive(kNet1, kIPv4, Udp(kPeer, kAddr3, kPeerPort, 4096u, {7}));
+  Receive(kNet1, kIPv4, Udp(kPeer, kAddr3, kPeerPort, 4096u, {1, 2}, true, 8));
+  EXPECT_EQ(Take(), (Calls{Call("SoAdRx", s, kPeerPort, 1), Call("SoAdRx", s, kPeerPort, 0)}));
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[0].data, Bytes{7});
+  EXPECT_TRUE(TakeSent().empty());
+}
+
 TEST_F(UdpTest, GroupsAndBroadcastsReachEveryMatchingSocketInIndexOrder) {
   Online(kNet2);
   Online(kNet1);

@@ -75,6 +75,23 @@ TEST_F(SdRx, LengthFieldsBeyondThePduDropTheMessage) {
   EXPECT_EQ(FindsRecorded(1), 1);
 }
 
+// A message of exactly the largest length is taken; one byte more is
+// dropped, whatever it holds.
+TEST_F(SdRx, AMessageOfTheLargestLengthIsTakenAndOneByteMoreIsNot) {
+  struct Case {
+    size_t length;
+    bool accepted;
+  };
+  uint16_t session = 1;
+  for (const Case c : {Case{1447, false}, Case{1446, true}}) {
+    auto p = Build(OneFind(session++));
+    p.resize(c.length, 0);  // bytes behind the options belong to no entry or option
+    RxRaw(p);
+    EXPECT_EQ(FindsRecorded(1), c.accepted ? 1 : 0) << c.length;
+    for (auto& e : Sd_SrvrSrvAdminTable_ast[1].Sd_Entry_st) Sd_EntryIdle(&e);
+  }
+}
+
 TEST_F(SdRx, SessionSlotsKeptOnlyByNodesWithMatchingEntriesOrFailedChecks) {
   Msg nothing;
   nothing.session = 1;

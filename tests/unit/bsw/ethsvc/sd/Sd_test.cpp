@@ -404,6 +404,44 @@ TEST_F(SdTest, FindDuringTheInitialWaitIsNotRecorded) {
   EXPECT_EQ(sent[0].to.addr[0], kMcast);
 }
 
+// Only once more than half of the cyclic period has passed does the answer
+// to a multicast FIND go to the multicast endpoint: handled exactly half the
+// period (50 steps of 10 ms) after the cyclic OFFER it still goes to its
+// sender, one step later to the multicast endpoint.
+TEST_F(SdTest, AMulticastFindAtExactlyHalfThePeriodIsStillAnsweredToItsSender) {
+  ToMainPhase();
+  auto cyclicOffer = [](const std::vector<sdfake::Sent>& sent) {
+    for (const sdfake::Sent& s : sent) {
+      if (s.to.addr[0] != kMcast) continue;
+      for (const Entry& e : Parse(s.pdu).entries)
+        if (e.type == 0x01 && e.srv == 25650 && e.ttl != 0) return true;
+    }
+    return false;
+  };
+  struct Case {
+    int step;  // main function, counted from the OFFER's, that handles the FIND
+    uint32_t to;
+  };
+  uint16_t session = 1;
+  for (const Case c : {Case{50, kPeer}, Case{51, kMcast}}) {
+    int steps = 1;
+    while (!cyclicOffer(StepSent()) && steps <= 100) ++steps;
+    ASSERT_LE(steps, 100) << "no cyclic OFFER";
+    Step(c.step - 1);
+    Msg m;
+    m.session = session++;
+    m.flags = 0xC0;
+    m.entries = {Find(25650)};
+    Rx(m, kPeer, false);
+    const auto sent = StepSent();
+    ASSERT_EQ(sent.size(), 1u) << c.step;
+    EXPECT_EQ(sdfake::Addr(sent[0].to.addr[0], sent[0].to.port), sdfake::Addr(c.to, kSdPort)) << c.step;
+    const Msg o = Parse(sent[0].pdu);
+    ASSERT_EQ(o.entries.size(), 1u);
+    EXPECT_EQ(o.entries[0].srv, 25650);
+  }
+}
+
 // ---- Event handlers -------------------------------------------------------------------
 
 class SdSubscribe : public SdTest {

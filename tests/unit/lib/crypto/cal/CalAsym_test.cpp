@@ -308,6 +308,32 @@ TEST(CalSignature, InitContextDigestLengthAndOrder) {
   }
 }
 
+// A result buffer of exactly the signature's length is room enough: the
+// Finish writes the 128 bytes and nothing behind them.
+TEST(CalSignature, FinishTakesARoomOfExactlyTheSignaturesLength) {
+  for (const Cal_ConfigIdType cfg : {Cal_ConfigIdType{0}, Cal_ConfigIdType{3}}) {  // PSS, v1.5
+    SCOPED_TRACE(testing::Message() << "cfg " << cfg);
+    const Bytes digest = Digest(20);
+    Buf b(CAL_SIGGENERATE_CONTEXT_BYTES, 0u);
+    auto key = PrivKey();
+    ASSERT_EQ(Cal_SignatureGenerateInitContext(cfg, b.get(), digest.data(), 20), CAL_E_OK);
+    ASSERT_EQ(Cal_SignatureGenerateStart(cfg, b.get(), key.get()), CAL_E_OK);
+    const uint8 unused = 0;
+    Updates(b, [&] { return Cal_SignatureGenerateUpdate(cfg, b.get(), &unused, 1); });
+    Bytes sig(129, 0xEE);
+    uint32 len = 128;
+    EXPECT_EQ(Cal_SignatureGenerateFinish(cfg, b.get(), sig.data(), &len), CAL_E_OK);
+    EXPECT_EQ(len, 128u);
+    EXPECT_EQ(sig[128], 0xEE);
+    EXPECT_EQ(b.w0(), 0u);
+    sig.resize(128);
+    EXPECT_EQ(Verify(cfg, digest, sig, 0u), CAL_E_VER_OK);
+    if (cfg == 3) {
+      EXPECT_EQ(Sign(cfg, digest, 0u), sig);  // the same bytes as through a larger buffer
+    }
+  }
+}
+
 // ---------------------------------------------------------------- certificates
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
