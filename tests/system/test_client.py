@@ -263,9 +263,9 @@ class ClientToolTest(unittest.TestCase):
         self.assertEqual(self.ok("state", "Gpt", "DET"), ["0", "StartTimer", "GPT_E_UNINIT"])
 
     def test_a_request_sent_without_its_values_names_the_first(self):
-        # Without values a request carries no data; a device that refuses
-        # such a request (answering 2 or 3) was refused the values it needs,
-        # and the line says that and nothing else.
+        # Without values a request carries no data; a device that does not
+        # carry out such a request (answering 2 or 3) lacks the values it
+        # takes, and the line says that and names no other cause.
         self.assert_refused([
             (("state", "Dio", "ChannelValue"),
              "parameter ChannelId: no value given; Dio.ChannelValue takes 1 value (ChannelId)"),
