@@ -69,10 +69,9 @@ const char* resultText(int result) {
   }
 }
 
-int report(const char* what, const char* device, const char* item, int result) {
-  std::fprintf(stderr, "vecu-tool: %s %s.%s answered %d (%s)\n", what, device, item, result, resultText(result));
-  return kRefused;
-}
+// 4 to 6: the link failed (not connected, send failed, no reply); the other
+// answers are the device's.
+bool fromTheLink(int result) { return result >= 4 && result <= 6; }
 
 // Whether `v` is a whole number the parameter's format reads completely: an
 // optional sign, then decimal digits, or 0x with hex digits, or 0b with binary
@@ -202,15 +201,26 @@ std::string accepted(woboFormatConstraint* c) {
   }
 }
 
-// A value as a refusal quotes it: a line feed shown as \n, so that the
-// refusal stays one line.
+// A text from the command line as a message quotes it: a line feed shown as
+// \n, a carriage return as \r, a tab as \t and any other control character as
+// \xNN, so that the message stays one line and nothing in it reaches the
+// terminal as a control.
 std::string shown(const char* value) {
   std::string out;
   for (const char* p = value; *p != '\0'; ++p) {
-    if (*p == '\n') {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\n') {
       out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
     } else {
-      out += *p;
+      out += static_cast<char>(c);
     }
   }
   return out;
@@ -240,7 +250,8 @@ bool wholeBytes(woboFormatElement* e, std::size_t index, const char* value) {
     if (wholeInteger(text.c_str(), false, why, byte) && byte > 255) why = "is out of range";
     if (why != nullptr) {
       std::fprintf(stderr, "vecu-tool: parameter %s: item %zu \"%s\" %s; it takes %s\n",
-                   parameterName(e, index).c_str(), item, text.c_str(), why, accepted(e->Constraint()).c_str());
+                   parameterName(e, index).c_str(), item, shown(text.c_str()).c_str(), why,
+                   accepted(e->Constraint()).c_str());
       return false;
     }
     p = end;
@@ -435,11 +446,53 @@ bool render(woboFormatString& format, const woboByte* data, std::size_t length, 
   return true;
 }
 
+// The device that records why `d` refuses: `d` itself when it has a "DET"
+// event, else the nearest one up its chain of "_Parent" events that has one
+// (a child device's refusals are recorded by its parent); null when none does.
+woboECUDevice* reasonRecorder(woboECU& ecu, woboECUDevice* d) {
+  for (int hops = 0; d != nullptr && hops < 8; ++hops) {
+    if (d->Events()["DET"] != nullptr) return d;
+    woboECUDeviceEvent* parent = d->Events()["_Parent"];
+    if (parent == nullptr || parent->GetState() != 0) return nullptr;
+    // The parent's id, a little-endian whole number.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(parent->LastState());
+    const std::size_t length = parent->LastLen();
+    if (bytes == nullptr || length == 0 || length > 4) return nullptr;
+    uint32_t parentId = 0;
+    for (std::size_t k = length; k-- > 0;) parentId = parentId << 8 | bytes[k];
+    if (parentId > INT_MAX) return nullptr;
+    d = ecu[static_cast<int>(parentId)];
+  }
+  return nullptr;
+}
+
+// A request the device did not carry out. A request sent without values
+// that takes some is reported as missing its first value, whatever the
+// device answered: without data the device cannot say anything more
+// precise. Otherwise the answer is named, and where the device records why
+// it refuses, the line says where to read it.
+int report(woboECU& ecu, woboECUDevice& d, const char* what, const std::string& item, woboFormatString& format,
+           const std::vector<const char*>& values, int result) {
+  if (values.empty() && format.FirstDataElement() != nullptr && !fromTheLink(result)) {
+    (void)valueCountFits(item, format, values);
+    return kRefused;
+  }
+  std::string where;
+  if (result == 3) {
+    if (woboECUDevice* recorder = reasonRecorder(ecu, &d)) {
+      where = std::string("; ") + recorder->Name() + " records why: state " + recorder->Name() + " DET";
+    }
+  }
+  std::fprintf(stderr, "vecu-tool: %s %s answered %d (%s)%s\n", what, item.c_str(), result, resultText(result),
+               where.c_str());
+  return kRefused;
+}
+
 woboECUDevice* findDevice(woboECU& ecu, const char* name) {
   woboECUDevice* d = ecu[name];
   int id = 0;
   if (d == nullptr && idOf(name, id)) d = ecu[id];
-  if (d == nullptr) std::fprintf(stderr, "vecu-tool: no device %s\n", name);
+  if (d == nullptr) std::fprintf(stderr, "vecu-tool: no device %s\n", shown(name).c_str());
   return d;
 }
 
@@ -481,38 +534,81 @@ int showEvents(woboECUDevice& d) {
   return kOk;
 }
 
-int sendAction(woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
+int sendAction(woboECU& ecu, woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
   woboECUDeviceAction* a = d.Actions()[name];
   int id = 0;
   if (a == nullptr && idOf(name, id)) a = d.Actions()[id];
   if (a == nullptr) {
-    std::fprintf(stderr, "vecu-tool: %s has no action %s\n", d.Name(), name);
+    std::fprintf(stderr, "vecu-tool: %s has no action %s\n", d.Name(), shown(name).c_str());
     return kUsage;
   }
+  const std::string item = std::string(d.Name()) + "." + a->Name();
   std::vector<woboByte> data;
-  if (!payload(std::string(d.Name()) + "." + a->Name(), a->FormatIn(), values, data)) return kRefused;
+  if (!payload(item, a->FormatIn(), values, data)) return kRefused;
   const int result = data.empty() ? a->SendAction() : a->SendAction(data.data(), data.size());
-  return result == 0 ? kOk : report("action", d.Name(), a->Name(), result);
+  return result == 0 ? kOk : report(ecu, d, "action", item, a->FormatIn(), values, result);
 }
 
-int readState(woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
+int readState(woboECU& ecu, woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
   woboECUDeviceEvent* e = d.Events()[name];
   int id = 0;
   if (e == nullptr && idOf(name, id)) e = d.Events()[id];
   if (e == nullptr) {
-    std::fprintf(stderr, "vecu-tool: %s has no event %s\n", d.Name(), name);
+    std::fprintf(stderr, "vecu-tool: %s has no event %s\n", d.Name(), shown(name).c_str());
     return kUsage;
   }
+  const std::string item = std::string(d.Name()) + "." + e->Name();
   std::vector<woboByte> data;
-  if (!payload(std::string(d.Name()) + "." + e->Name(), e->FormatIn(), values, data)) return kRefused;
+  if (!payload(item, e->FormatIn(), values, data)) return kRefused;
   const int result = data.empty() ? e->GetState() : e->GetState(data.data(), data.size());
-  if (result != 0) return report("state", d.Name(), e->Name(), result);
+  if (result != 0) return report(ecu, d, "state", item, e->FormatIn(), values, result);
   std::string out;
   if (!render(e->FormatOut(), reinterpret_cast<const woboByte*>(e->LastState()), e->LastLen(), out)) {
     return kRefused;
   }
   std::printf("%s\n", out.c_str());
   return kOk;
+}
+
+// A command line the tool cannot read: what it could not read, then the usage.
+int badCommandLine(const std::string& what) {
+  std::fprintf(stderr, "vecu-tool: bad command line: %s\n%s", what.c_str(), kUsageText);
+  return kUsage;
+}
+
+// The commands as the usage writes them: the name, then the words it takes.
+const char* const kCommandForms[] = {
+    "devices",
+    "info DEVICE",
+    "actions DEVICE",
+    "events DEVICE",
+    "action DEVICE ACTION [VALUE...]",
+    "state DEVICE EVENT [VALUE...]",
+};
+
+// Checks the arguments after the command against its form: a missing word is
+// named by the form's word for it, an extra argument by its text.
+int commandArguments(const std::string& command, const std::vector<const char*>& args) {
+  for (const char* form : kCommandForms) {
+    std::vector<std::string> words;
+    for (const char* p = form; *p != '\0';) {
+      const char* end = std::strchr(p, ' ');
+      if (end == nullptr) end = p + std::strlen(p);
+      words.emplace_back(p, end);
+      p = *end == ' ' ? end + 1 : end;
+    }
+    if (words[0] != command) continue;
+    const bool takesValues = words.back() == "[VALUE...]";
+    const std::size_t needed = words.size() - 1 - (takesValues ? 1 : 0);
+    if (args.size() < needed) {
+      return badCommandLine("no " + words[args.size() + 1] + " given (" + form + ")");
+    }
+    if (!takesValues && args.size() > needed) {
+      return badCommandLine("unexpected " + shown(args[needed]) + " (" + form + ")");
+    }
+    return kOk;
+  }
+  return badCommandLine("unknown command " + shown(command.c_str()));
 }
 
 }  // namespace
@@ -525,58 +621,54 @@ int main(int argc, char** argv) {
   const char* host = nullptr;
   int port = 0;
   int i = 1;
-  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+  // Everything before the command that starts with "-" is an option.
+  for (; i < argc && argv[i][0] == '-'; ++i) {
     const std::string opt = argv[i];
-    const auto value = [&](const char* key) -> const char* {
-      const std::size_t n = std::strlen(key);
-      if (opt.compare(0, n, key) != 0) return nullptr;
-      if (opt.size() > n && opt[n] == '=') return argv[i] + n + 1;
-      if (opt.size() == n && i + 1 < argc) return argv[++i];
-      return nullptr;
-    };
     if (opt == "--help") {
       std::fputs(kUsageText, stdout);
       return kOk;
     }
-    if (const char* h = value("--host")) {
-      host = h;
-    } else if (const char* p = value("--port")) {
+    // "--key=value" or "--key value".
+    const char* key = nullptr;
+    const char* value = nullptr;
+    for (const char* k : {"--host", "--port"}) {
+      const std::size_t n = std::strlen(k);
+      if (opt.compare(0, n, k) != 0 || (opt.size() > n && opt[n] != '=')) continue;
+      key = k;
+      if (opt.size() > n) {
+        value = argv[i] + n + 1;
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      }
+    }
+    if (key == nullptr) return badCommandLine("unknown option " + shown(argv[i]));
+    if (value == nullptr) return badCommandLine(std::string(key) + " needs a value");
+    if (std::strcmp(key, "--host") == 0) {
+      host = value;
+    } else {
       unsigned long n = 0;
-      if (!decimal(p, 65535, n) || n == 0) {
-        std::fprintf(stderr, "vecu-tool: bad port %s\n", p);
+      if (!decimal(value, 65535, n) || n == 0) {
+        std::fprintf(stderr, "vecu-tool: bad port %s\n", shown(value).c_str());
         return kUsage;
       }
       port = static_cast<int>(n);
-    } else {
-      std::fprintf(stderr, "vecu-tool: unknown option %s\n%s", argv[i], kUsageText);
-      return kUsage;
     }
   }
-  if (i >= argc) {
-    std::fputs(kUsageText, stderr);
-    return kUsage;
-  }
+  if (i >= argc) return badCommandLine("no command given");
   const std::string command = argv[i++];
   const std::vector<const char*> args(argv + i, argv + argc);
-  const std::size_t needed = command == "devices" ? 0
-                             : command == "info" || command == "actions" || command == "events" ? 1
-                             : command == "action" || command == "state"                        ? 2
-                                                                                                : SIZE_MAX;
-  if (needed == SIZE_MAX || args.size() < needed || (needed < 2 && args.size() != needed)) {
-    std::fprintf(stderr, "vecu-tool: bad command line\n%s", kUsageText);
-    return kUsage;
-  }
+  if (commandArguments(command, args) != kOk) return kUsage;
 
   // Find the tool server (probed with an echo), then talk to the ECU behind it.
   woboServerLinkClient server;
   // Nothing can start a tool server from here (it lives in the ECU process),
   // so the link is probed without asking for the automatic start.
   if (!server.Connect(host, port, false)) {
+    const std::string where = shown(text(host ? host : woboStandardHostName()));
     if (port != 0) {
-      std::fprintf(stderr, "vecu-tool: no tool server answers on %s port %d\n", text(host ? host : woboStandardHostName()), port);
+      std::fprintf(stderr, "vecu-tool: no tool server answers on %s port %d\n", where.c_str(), port);
     } else {
-      std::fprintf(stderr, "vecu-tool: no tool server answers on %s ports 17185, 31765, 26000\n",
-                   text(host ? host : woboStandardHostName()));
+      std::fprintf(stderr, "vecu-tool: no tool server answers on %s ports 17185, 31765, 26000\n", where.c_str());
     }
     return kUsage;
   }
@@ -599,6 +691,6 @@ int main(int argc, char** argv) {
   if (command == "actions") return showActions(*d);
   if (command == "events") return showEvents(*d);
   const std::vector<const char*> values(args.begin() + 2, args.end());
-  if (command == "action") return sendAction(*d, args[1], values);
-  return readState(*d, args[1], values);
+  if (command == "action") return sendAction(ecu, *d, args[1], values);
+  return readState(ecu, *d, args[1], values);
 }

@@ -39,12 +39,13 @@ class ClientToolTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, f"{args}: {r.stderr}")
         return r.stdout.splitlines()
 
-    def assert_refused(self, cases):
-        """Each (arguments, message) is refused with exit code 1 and that one line."""
+    def assert_refused(self, cases, code=1):
+        """Each (arguments, message) is refused with the exit code (1: the ECU
+        or the format refused, 2: a name the ECU does not know) and that one line."""
         for args, message in cases:
             with self.subTest(args=args):
                 r = tool(self.ecu.port, *args)
-                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertEqual(r.returncode, code, r.stderr)
                 self.assertEqual(r.stderr, "vecu-tool: " + message + "\n")
                 self.assertEqual(r.stdout, "")
 
@@ -241,6 +242,95 @@ class ClientToolTest(unittest.TestCase):
         ]
         self.assert_refused(cases)
         self.assertEqual(self.ok("state", "SystemClock", "Strategy"), strategy)
+
+    def test_refusals_say_where_the_device_records_why(self):
+        # A device with a "DET" event records there why it refused; a child
+        # device's refusals are recorded by its parent ("_Parent").
+        self.assert_refused([(("action", "Dio", "WriteChannel", 999, "STD_HIGH"),
+                              "action Dio.WriteChannel answered 3 (refused by the device); "
+                              "Dio records why: state Dio DET")])
+        self.assertEqual(self.ok("state", "Dio", "DET"),
+                         ["0", "Dio_WriteChannel", "DIO_E_PARAM_INVALID_CHANNEL_ID"])
+        self.assert_refused([
+            (("state", "Dio", "ChannelValue", 999),
+             "state Dio.ChannelValue answered 3 (refused by the device); Dio records why: state Dio DET"),
+            (("action", "GptChannelConfiguration_0", "Start", 5),  # before Gpt_Init
+             "action GptChannelConfiguration_0.Start answered 3 (refused by the device); "
+             "Gpt records why: state Gpt DET"),
+            # The interrupt controller records nothing: no place is named.
+            (("action", "ICU_Core0", "Raise", 34), "action ICU_Core0.Raise answered 3 (refused by the device)"),
+        ])
+        self.assertEqual(self.ok("state", "Gpt", "DET"), ["0", "StartTimer", "GPT_E_UNINIT"])
+
+    def test_a_request_sent_without_its_values_names_the_first(self):
+        # Without values a request carries no data; a device that does not
+        # carry out such a request (answering 2 or 3) lacks the values it
+        # takes, and the line says that and names no other cause.
+        self.assert_refused([
+            (("state", "Dio", "ChannelValue"),
+             "parameter ChannelId: no value given; Dio.ChannelValue takes 1 value (ChannelId)"),
+            (("state", "VECU_VarControl", "GetVariable"),
+             "parameter Name: no value given; VECU_VarControl.GetVariable takes 1 value (Name)"),
+            (("action", "Dio", "WriteChannel"),
+             "parameter ChannelId: no value given; Dio.WriteChannel takes 2 values (ChannelId, Value)"),
+        ])
+
+    def test_control_characters_are_shown_escaped(self):
+        # What the tool echoes of its command line stays on one line and
+        # sends the terminal no control: \r, \t and \xNN as \n is.
+        takes_ticks = "it takes a whole number from 0 to 4294967295"
+        self.assert_refused([
+            (("action", "SystemClock", "Strategy", "RealTime\r"),
+             'parameter Prefer: "RealTime\\r" refused (bad value); it takes one of RealTime, FixedInterval'),
+            (("action", "SystemClock", "DirectTick", "5\t"), 'parameter Ticks: "5\\t" is not a number; ' + takes_ticks),
+            (("action", "SystemClock", "DirectTick", "\x1b[2J\x7f"),
+             'parameter Ticks: "\\x1b[2J\\x7f" is not a number; ' + takes_ticks),
+            (("action", "kvo_CObt_Device_0", "Set_kvoCObt_RxTxBuffer", "1 2\r3"),
+             'parameter BufferValue: item 2 "2\\r3" is not a number; '
+             'it takes a list of bytes from 0 to 255 such as "1 2 0x10"'),
+        ])
+        self.assert_refused([
+            (("info", "Dio\r"), "no device Dio\\r"),
+            (("action", "Dio", "Write\rChannel"), "Dio has no action Write\\rChannel"),
+            (("state", "Dio", "DET\x1b"), "Dio has no event DET\\x1b"),
+        ], code=2)
+
+    def test_bad_command_lines_name_what_was_not_read(self):
+        # Exit 2, the line, then the usage; nothing is sent.
+        usage = subprocess.run([os.path.join(vecu.bin_dir(), "vecu-tool"), "--help"], capture_output=True,
+                               text=True, timeout=60, stdin=subprocess.DEVNULL).stdout
+        self.assertTrue(usage.startswith("usage: vecu-tool "), usage)
+        cases = [
+            (("-p", "1234", "devices"), "unknown option -p"),
+            (("--verbose", "devices"), "unknown option --verbose"),
+            (("set", "Dio", "WriteChannel"), "unknown command set"),
+            (("se\rt",), "unknown command se\\rt"),
+            ((), "no command given"),
+            (("info",), "no DEVICE given (info DEVICE)"),
+            (("state", "Dio"), "no EVENT given (state DEVICE EVENT [VALUE...])"),
+            (("devices", "Dio"), "unexpected Dio (devices)"),
+            (("events", "Dio", "DET"), "unexpected DET (events DEVICE)"),
+            (("--host",), "--host needs a value"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                r = tool(self.ecu.port, *args)
+                self.assertEqual((r.returncode, r.stderr, r.stdout),
+                                 (2, "vecu-tool: bad command line: " + message + "\n" + usage, ""))
+        r = subprocess.run([os.path.join(vecu.bin_dir(), "vecu-tool"), "--port"], capture_output=True, text=True,
+                           timeout=60, stdin=subprocess.DEVNULL)
+        self.assertEqual((r.returncode, r.stderr, r.stdout),
+                         (2, "vecu-tool: bad command line: --port needs a value\n" + usage, ""))
+
+    def test_port_range_ends(self):
+        # 1 and 65535 are ports (nothing serves them here: the tool says so);
+        # 0 and 65536 are not.
+        for port, message in ((1, "no tool server answers on localhost port 1"),
+                              (65535, "no tool server answers on localhost port 65535"),
+                              (0, "bad port 0"), (65536, "bad port 65536")):
+            with self.subTest(port=port):
+                r = tool(port, "devices")
+                self.assertEqual((r.returncode, r.stderr, r.stdout), (2, "vecu-tool: " + message + "\n", ""))
 
     def test_ids_and_port_are_read_strictly(self):
         # atoi would read 4294967298 as 2 and 2^32 + port as the port.
