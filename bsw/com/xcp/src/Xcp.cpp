@@ -468,6 +468,23 @@ extern "C" void Xcp_MainFunction(void) {
   if (connected) {
     (void)XcpAppl_GetTimestamp();
   }
+  Xcp_EthMainFunctionNoSession();
+}
+
+void Xcp_EndSessionOfTl(uint8 XcpTransportLayerId) {
+  Xcp_Session_t& s = Session(kPl);
+  if (XcpTransportLayerId >= XCP_NUM_TL || s.ConnectedTlId_u8 != XcpTransportLayerId) {
+    return;
+  }
+  if (!s.DisconnectRequest_b) {  // not ended already (DISCONNECT, silence)
+    Xcp_Disconnect(kPl);
+  }
+  SchM_Enter_Xcp_DaqRam();
+  s.DisconnectRequest_b = FALSE;
+  Xcp_GlobalNoInit.Tl2PlRef_au8[XcpTransportLayerId] = XCP_TL_NONE;
+  s.ConnectedTlId_u8 = XCP_TL_NONE;
+  SchM_Exit_Xcp_DaqRam();
+  Xcp_InitDaqConfig(kPl);
 }
 
 // --- Session commands and services ------------------------------------------------------
