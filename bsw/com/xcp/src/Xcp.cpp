@@ -476,8 +476,12 @@ void Xcp_EndSessionOfTl(uint8 XcpTransportLayerId) {
   if (XcpTransportLayerId >= XCP_NUM_TL || s.ConnectedTlId_u8 != XcpTransportLayerId) {
     return;
   }
-  if (!s.DisconnectRequest_b) {  // not ended already (DISCONNECT, silence)
-    Xcp_Disconnect(kPl);
+  // Also after DISCONNECT or silence: an answer still pending there has no
+  // connection left to go to.
+  const Xcp_State_t state = s.XcpState_en;
+  Xcp_Disconnect(kPl);
+  if (state == XCP_STATE_DISABLED) {
+    s.XcpState_en = XCP_STATE_DISABLED;
   }
   SchM_Enter_Xcp_DaqRam();
   s.DisconnectRequest_b = FALSE;
