@@ -103,6 +103,10 @@ class XcpLockout(unittest.TestCase):
         # at first and shortly before the 30 s.
         self.unanswered(["a", "t", "can"])
         self.step_to(start + SILENCE_MS - 1000)
+        # A connection without a session lasts 30 s at most: the TCP master
+        # connects again, as a tool does.
+        self.m.close("t")
+        self.m.tcp("t", MASTER_B)
         self.unanswered(["a", "t", "can"])
         self.assertEqual(self.bound(), UDP_TL)
         self.step_until(lambda: self.bound() == NO_TL, 2000)
@@ -126,12 +130,15 @@ class XcpLockout(unittest.TestCase):
         self.session("b", CONNECT_ANSWER_ETH)
 
     def test_3_a_master_speaking_every_20s_keeps_its_session(self):
-        self.m.tcp("t", MASTER_B)
         self.served("a", CONNECT, CONNECT_ANSWER_ETH)
         start = self.bridge.now()
         for i in range(1, 7):
             self.step_to(start + 20000 * i)
             self.served("a", GET_STATUS, bytes.fromhex("FF0000000000"))
+            # a TCP master, connected anew each time (a connection without a
+            # session lasts 30 s at most)
+            self.m.close("t")
+            self.m.tcp("t", MASTER_B)
             self.unanswered(["t"])
             self.assertEqual(self.bound(), UDP_TL)
         self.assertGreaterEqual(self.bridge.now() - start, 120000)
@@ -139,7 +146,6 @@ class XcpLockout(unittest.TestCase):
         self.m.close("t")
 
     def test_4_a_measuring_session_goes_on_in_silence_until_another_master_takes_over(self):
-        self.m.tcp("t", MASTER_B)
         self.served("can", CONNECT, CONNECT_ANSWER_CAN)
         steps = [FreeDaq(), AllocDaq(daq_count=1), AllocOdt(daq_list_num=0, odt_count=1),
                  AllocOdtEntry(daq_list_num=0, odt_num=0, odt_entries_count=1),
@@ -156,6 +162,7 @@ class XcpLockout(unittest.TestCase):
         self.bridge.step(SILENCE_MS * 2 // 10)
         self.assertGreaterEqual(len(dtos()) - before, SILENCE_MS * 2 // 10 - 10)
         self.assertEqual(self.bound(), CAN_TL)
+        self.m.tcp("t", MASTER_B)
         self.served("t", CONNECT, CONNECT_ANSWER_ETH)
         self.assertEqual(self.bound(), TCP_TL)
         self.bridge.step(5)
@@ -229,6 +236,45 @@ class XcpLockout(unittest.TestCase):
         finally:
             self.net.add_peer_ip(f"{MASTER_B}/16")
             self.m.close("gone")
+
+    def test_8_a_tcp_master_that_closes_its_connection_ends_its_session(self):
+        self.m.tcp("first", MASTER_A)
+        self.served("first", CONNECT, CONNECT_ANSWER_ETH)
+        self.assertEqual(self.bound(), TCP_TL)
+        self.m.close("first")  # FIN, no DISCONNECT
+        self.step_until(lambda: self.bound() == NO_TL, 200)
+        # The next client, from the other address, is answered only after
+        # its own CONNECT.
+        self.m.tcp("next", MASTER_B)
+        self.unanswered(["next"], GET_STATUS)
+        self.assertEqual(self.bound(), NO_TL)
+        self.served("next", CONNECT, CONNECT_ANSWER_ETH)
+        self.served("next", GET_STATUS, STATUS_ANSWER)
+        self.served("next", DISCONNECT, b"\xFF")
+        self.step_until(lambda: self.bound() == NO_TL, 200)
+        self.m.close("next")
+
+    def test_9_a_tcp_connection_without_a_session_frees_the_server_after_30s(self):
+        """An idle client (never CONNECT, or silent after DISCONNECT; to the
+        ECU the same as one that vanished) holds the one-connection server
+        for 30 s of ECU time, from its accept or its session's end; a master
+        retrying every 100 ms is then served."""
+        for what, packets in (("no CONNECT", ()), ("after DISCONNECT", ((CONNECT, CONNECT_ANSWER_ETH),
+                                                                       (DISCONNECT, b"\xFF")))):
+            with self.subTest(what):
+                start = self.bridge.now()
+                self.m.tcp("idle", MASTER_B)
+                for packet, answer in packets:
+                    start = self.bridge.now()
+                    self.served("idle", packet, answer)
+                self.step_until(lambda: self.bound() == NO_TL, 200)
+                self.bridge.step(100)
+                self.m.tcp("next", MASTER_A, attempts=(SILENCE_MS + 1000 - (self.bridge.now() - start)) // 100)
+                self.assertGreaterEqual(self.bridge.now() - start, SILENCE_MS)
+                self.assertLessEqual(self.bridge.now() - start, SILENCE_MS + 1000)
+                self.session("next", CONNECT_ANSWER_ETH)
+                self.m.close("next")
+                self.m.close("idle")
 
 
 if __name__ == "__main__":

@@ -468,6 +468,27 @@ extern "C" void Xcp_MainFunction(void) {
   if (connected) {
     (void)XcpAppl_GetTimestamp();
   }
+  Xcp_EthMainFunctionNoSession();
+}
+
+void Xcp_EndSessionOfTl(uint8 XcpTransportLayerId) {
+  Xcp_Session_t& s = Session(kPl);
+  if (XcpTransportLayerId >= XCP_NUM_TL || s.ConnectedTlId_u8 != XcpTransportLayerId) {
+    return;
+  }
+  // Also after DISCONNECT or silence: an answer still pending there has no
+  // connection left to go to.
+  const Xcp_State_t state = s.XcpState_en;
+  Xcp_Disconnect(kPl);
+  if (state == XCP_STATE_DISABLED) {
+    s.XcpState_en = XCP_STATE_DISABLED;
+  }
+  SchM_Enter_Xcp_DaqRam();
+  s.DisconnectRequest_b = FALSE;
+  Xcp_GlobalNoInit.Tl2PlRef_au8[XcpTransportLayerId] = XCP_TL_NONE;
+  s.ConnectedTlId_u8 = XCP_TL_NONE;
+  SchM_Exit_Xcp_DaqRam();
+  Xcp_InitDaqConfig(kPl);
 }
 
 // --- Session commands and services ------------------------------------------------------

@@ -30,8 +30,14 @@ bool Xcp_EthUdpReading_b;
 // is still the open one (cleared by every mode change of the connection).
 bool Xcp_EthMasterCon_ab[XCP_ETH_NUM_CHANNELS];
 // Per channel: the release of the transport layer closes the TCP connection
-// (its master went silent) instead of keeping it.
+// (its master went silent) instead of keeping it. Decided for the open
+// connection only: its end, a new one and a CONNECT on it cancel it.
 bool Xcp_EthCloseOnRelease_ab[XCP_ETH_NUM_CHANNELS];
+// Per TCP channel: a connection is open (ONLINE), and the main-function
+// calls it has spent without a session since it was accepted or its
+// session ended.
+bool Xcp_EthTcpOnline_ab[XCP_ETH_NUM_CHANNELS];
+uint16 Xcp_EthNoSessionCalls_au16[XCP_ETH_NUM_CHANNELS];
 
 bool Initialised() { return Xcp_GlobalNoInit.InitStatus_u8 == 1u; }
 const Xcp_TransportLayerConfigEthChannel_t& ChannelCfg(uint8 ch) {
@@ -269,6 +275,8 @@ extern "C" void Xcp_EthInit(uint8 XcpTransportLayerId, uint8 XcpInitStatus) {
   e.TxPacketPtr.SduLength = 0u;
   Xcp_EthMasterCon_ab[ch] = false;
   Xcp_EthCloseOnRelease_ab[ch] = false;
+  Xcp_EthTcpOnline_ab[ch] = false;
+  Xcp_EthNoSessionCalls_au16[ch] = 0u;
   Xcp_SoConInfo_t& so = Xcp_SoConData[ch];
   (void)SoAd_GetSoConId(ChannelCfg(ch).SoAdTxPduId, &so.SoConId);
   if (XcpInitStatus == 0u) {
@@ -284,6 +292,7 @@ extern "C" void Xcp_EthConnect(uint8 XcpTransportLayerId) {
   if (ch < XCP_ETH_NUM_CHANNELS) {
     (void)SoAd_GetRemoteAddr(Xcp_SoConData[ch].SoConId, AsSockAddr(&Xcp_SoConData[ch].RemoteIpAddr));
     Xcp_EthMasterCon_ab[ch] = true;
+    Xcp_EthCloseOnRelease_ab[ch] = false;  // the master is back on its connection
   }
 }
 
@@ -308,6 +317,7 @@ extern "C" Std_ReturnType Xcp_EthDisconnect(uint8 XcpTransportLayerId) {
     if (Xcp_EthCloseOnRelease_ab[ch]) {
       Xcp_EthCloseOnRelease_ab[ch] = false;
       Xcp_EthMasterCon_ab[ch] = false;
+      Xcp_EthTcpOnline_ab[ch] = false;
       (void)SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE);
     }
     return E_OK;
@@ -327,10 +337,18 @@ extern "C" void Xcp_SoConModeChg(SoAd_SoConIdType SoConId, SoAd_SoConModeType Mo
     if (IsTcp(ch)) {
       // The connection ended or another was accepted: a packet cut short
       // belongs to the old one and is never completed by the new one's
-      // bytes, and the session's master is no longer on it.
+      // bytes, what waits to be sent is not sent on the new one, a close
+      // decided for the old one is void, and a session carried by it ends
+      // as on DISCONNECT (the next connection is served after its CONNECT).
       Xcp_TcpEthRxData[ch].Xcp_PacketLength = 0u;
       Xcp_TcpEthRxData[ch].Xcp_CurrentLength = 0u;
       Xcp_EthMasterCon_ab[ch] = false;
+      Xcp_EthCloseOnRelease_ab[ch] = false;
+      Xcp_TransportLayerEthData[ch].TxPacketPtr.SduLength = 0u;
+      Xcp_EthResetTxBuffer(ch);
+      Xcp_EndSessionOfTl(Xcp_TransportLayerConfigEth.RxPduId2TransportLayerId[ch]);
+      Xcp_EthTcpOnline_ab[ch] = Mode == SOAD_SOCON_ONLINE;
+      Xcp_EthNoSessionCalls_au16[ch] = 0u;
     }
     // OFFLINE follows only the slave's own close (a peer's close makes the
     // socket adaptor reconnect by itself): opened again for any remote.
@@ -341,6 +359,30 @@ extern "C" void Xcp_SoConModeChg(SoAd_SoConIdType SoConId, SoAd_SoConModeType Mo
     so.RemoteIpAddr = Xcp_WildcardAddr;
     if (SoAd_SetRemoteAddr(so.SoConId, AsSockAddr(&so.RemoteIpAddr)) == E_OK) {
       (void)SoAd_OpenSoCon(so.SoConId);
+    }
+  }
+}
+
+// The TCP server holds one connection: one without a session (no CONNECT
+// yet, or after the session ended) is closed after the silence time-out,
+// counted from its accept or its session's end whatever it sends, so that
+// an idle or vanished client does not keep other masters out.
+void Xcp_EthMainFunctionNoSession(void) {
+  for (uint8 ch = 0u; ch < XCP_ETH_NUM_CHANNELS; ++ch) {
+    if (!IsTcp(ch) || !Xcp_EthTcpOnline_ab[ch]) {
+      continue;
+    }
+    const uint8 tl = Xcp_TransportLayerConfigEth.RxPduId2TransportLayerId[ch];
+    if (Xcp_GlobalNoInit.Tl2PlRef_au8[tl] < XCP_NUM_PL) {
+      Xcp_EthNoSessionCalls_au16[ch] = 0u;
+      continue;
+    }
+    if (Xcp_EthNoSessionCalls_au16[ch] < XCP_SILENT_CALLS) {
+      ++Xcp_EthNoSessionCalls_au16[ch];
+    }
+    if (Xcp_EthNoSessionCalls_au16[ch] >= XCP_SILENT_CALLS &&
+        SoAd_CloseSoCon(Xcp_SoConData[ch].SoConId, TRUE) == E_OK) {
+      Xcp_EthTcpOnline_ab[ch] = false;  // the OFFLINE mode change reopens it
     }
   }
 }

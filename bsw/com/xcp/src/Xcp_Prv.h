@@ -316,6 +316,13 @@ Xcp_AdrType Xcp_MemWindowEnd(void);
 // its release closes a TCP connection (reopened for any master) instead of
 // keeping it. Nothing for CAN and UDP.
 void Xcp_EthCloseOnRelease(uint8 XcpTransportLayerId);
+// Ethernet transport, from every main-function call: closes a TCP connection
+// that has held no session for the silence time-out.
+void Xcp_EthMainFunctionNoSession(void);
+// The connection that carried the session on this transport layer has
+// ended: the session ends as on DISCONNECT, released at once (nothing is
+// left to send on it). Nothing when another transport layer holds it.
+void Xcp_EndSessionOfTl(uint8 XcpTransportLayerId);
 
 // Data acquisition.
 void Xcp_InitDaqConfig(uint8 protLayerId);

@@ -315,20 +315,21 @@ TEST_F(SessionTest, ATcpConnectionsModeChangeDropsItsPartialPacket) {
 }
 
 // The TCP server holds one connection: a master that went silent loses
-// it, so that the next master's connection is taken; one that sent
-// DISCONNECT keeps it, and so does a newer master on a connection that
-// replaced the silent one's.
+// it, so that the next master's connection is taken. The release after
+// DISCONNECT keeps the connection, and the end of the master's connection
+// (replaced by a new one) ends its session at once; a connection left
+// without a session is closed when it has held none for as long.
 TEST_F(SessionTest, ASilentTcpMasterLosesItsConnection) {
   struct Case {
     const char* what;
     std::vector<SoAd_SoConModeType> afterConnect;  // mode changes of connection 45
     bool disconnect;
-    std::vector<std::string> release;
+    uint8 boundUntilTheClose;
   };
   const std::vector<Case> cases = {
-      {"silent", {}, false, {kTcpClose}},
-      {"DISCONNECT", {}, true, {}},
-      {"silent after its connection was replaced", {SOAD_SOCON_RECONNECT, SOAD_SOCON_ONLINE}, false, {}},
+      {"silent", {}, false, kTcpTl},
+      {"DISCONNECT", {}, true, XCP_TL_NONE},
+      {"silent after its connection was replaced", {SOAD_SOCON_RECONNECT, SOAD_SOCON_ONLINE}, false, XCP_TL_NONE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,9 +343,12 @@ TEST_F(SessionTest, ASilentTcpMasterLosesItsConnection) {
       EXPECT_THAT(EthSent(0), ElementsAre(kOk));
     }
     xcpfake::TakeCalls();
-    Run(kSilence);
+    Run(kSilence - 1);
+    EXPECT_EQ(Bound(), c.boundUntilTheClose);
+    EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+    Run(1);
     EXPECT_EQ(Bound(), XCP_TL_NONE);
-    EXPECT_EQ(xcpfake::TakeCalls(), c.release);
+    EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kTcpClose));
     Run(kSilence);  // closed once
     EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
   }
@@ -367,6 +371,216 @@ TEST_F(SessionTest, ASilentTcpMasterLosesItsConnection) {
   // The close ends in OFFLINE, after which the server listens for any master.
   Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_OFFLINE);
   EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("SetRemoteAddr(45,0,65535)", "OpenSoCon(45)"));
+}
+
+// A TCP master that stopped reading: the socket adaptor refuses every PDU,
+// so after enough answers one waits in the transport layer and the release
+// of the session has to wait for it.
+void StickATcpPacket() {
+  n.soAdResult = E_NOT_OK;
+  for (int i = 0; i < 400; ++i) {
+    Rx(kTcp, Group(kGetStatus));
+    Xcp_EthMainFunctionTx();
+  }
+  ASSERT_NE(Xcp_TransportLayerEthData[0].TxPacketPtr.SduLength, 0u);
+}
+
+// One DAQ list of one ODT on the 10 ms channel, started by the TCP master.
+void StartTcpDaq(uint8 (&value)[4]) {
+  for (const Bytes& b : std::vector<Bytes>{{0xD6},
+                                           {0xD5, 0, 1, 0},
+                                           {0xD4, 0, 0, 0, 1},
+                                           {0xD3, 0, 0, 0, 0, 1},
+                                           {0xE2, 0, 0, 0, 0, 0},
+                                           WriteDaq(4, value),
+                                           {0xE0, 0, 0, 0, 1, 0, 1, 0},
+                                           {0xDE, 2, 0, 0},
+                                           {0xDD, 1}}) {
+    Rx(kTcp, Group(b));
+    ASSERT_EQ(EthSent(0).size(), 1u);
+  }
+}
+
+const Bytes kConnectAnswer{0xFF, 0x05, 0x40, 0x32, 0xC8, 0x00, 0x01, 0x01};
+
+// The close decided when a master went silent (or was taken over) belongs
+// to that master's connection: when the release has to wait, a CONNECT of
+// the same master on it cancels the close (its later DISCONNECT keeps the
+// connection), and a connection accepted meanwhile is not closed for it.
+TEST_F(SessionTest, AReleaseThatWaitsClosesOnlyTheConnectionItWasDecidedFor) {
+  static uint8 value[4] = {3, 1, 4, 1};
+  struct Case {
+    const char* what;
+    bool measuring;  // a running list; the CAN master takes over, then leaves
+    bool reconnect;  // the master comes back with CONNECT on its connection
+  };
+  const std::vector<Case> cases = {
+      {"silent, then CONNECT and DISCONNECT on the same connection", false, true},
+      {"taken over, then CONNECT and DISCONNECT on the same connection", true, true},
+      {"silent, then the connection replaced by a new one", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xcpfake::ResetAndInit();
+    Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
+    Rx(kTcp, Group(kConnect));
+    ASSERT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+    if (c.measuring) StartTcpDaq(value);
+    StickATcpPacket();
+    xcpfake::TakeCalls();
+    Run(kSilence);
+    if (c.measuring) {
+      ASSERT_EQ(Bound(), kTcpTl);
+      Connect();  // the CAN master takes over; the TCP release waits
+      ASSERT_EQ(Ask({0xFE}), kOk);
+      Run(1);
+      ASSERT_EQ(Bound(), XCP_TL_NONE);
+    } else {
+      ASSERT_EQ(Bound(), kTcpTl);  // ended in silence; the release waits
+    }
+    EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+    if (c.reconnect) {
+      Rx(kTcp, Group(kConnect));
+      n.soAdResult = E_OK;
+      Run(2);
+      EthSent(0);
+      xcpfake::TakeCalls();
+      ASSERT_EQ(Bound(), kTcpTl);
+      Rx(kTcp, Group({0xFE}));
+      EXPECT_THAT(EthSent(0), ElementsAre(kOk));
+      Run(10);
+      EXPECT_EQ(Bound(), XCP_TL_NONE);
+      EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());  // DISCONNECT keeps the connection
+      Rx(kTcp, Group(kConnect));
+      EXPECT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+    } else {
+      // The master's connection ends and the next one is accepted before
+      // the packet could leave.
+      Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_RECONNECT);
+      Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
+      n.soAdResult = E_OK;
+      Run(10);
+      EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+      EXPECT_THAT(EthSent(0), IsEmpty()) << "the old connection's answers sent on the new one";
+      Rx(kTcp, Group(kConnect));
+      EXPECT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+    }
+    EXPECT_EQ(Bound(), kTcpTl);
+  }
+}
+
+// After a silent master's connection was closed and the server opened
+// again, the next master's DISCONNECT keeps its connection.
+TEST_F(SessionTest, AfterASilentCloseTheNextMastersDisconnectKeepsItsConnection) {
+  Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
+  Rx(kTcp, Group(kConnect));
+  ASSERT_EQ(EthSent(0).size(), 1u);
+  xcpfake::TakeCalls();
+  Run(kSilence);
+  ASSERT_THAT(xcpfake::TakeCalls(), ElementsAre(kTcpClose));
+  Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_OFFLINE);
+  Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);  // the next master
+  xcpfake::TakeCalls();
+  Rx(kTcp, Group(kConnect));
+  EXPECT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+  Rx(kTcp, Group({0xFE}));
+  EXPECT_THAT(EthSent(0), ElementsAre(kOk));
+  Run(10);
+  EXPECT_EQ(Bound(), XCP_TL_NONE);
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("GetRemoteAddr(45)"));
+  Rx(kTcp, Group(kConnect));
+  EXPECT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+}
+
+// The session ends with the TCP connection that carries it (the master
+// closed it without DISCONNECT, or TCP gave up on it): its lists stop and
+// the next connection is served only after its own CONNECT.
+TEST_F(SessionTest, ASessionEndsWithItsTcpConnection) {
+  static uint8 value[4] = {2, 7, 1, 8};
+  for (SoAd_SoConModeType end : {SOAD_SOCON_RECONNECT, SOAD_SOCON_OFFLINE}) {
+    for (bool measuring : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(end) << (measuring ? ", measuring" : ""));
+      xcpfake::ResetAndInit();
+      Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
+      Rx(kTcp, Group(kConnect));
+      ASSERT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+      if (measuring) StartTcpDaq(value);
+      Xcp_SoConModeChg(kTcpCon, end);
+      EXPECT_EQ(Bound(), XCP_TL_NONE);
+      EXPECT_EQ(Xcp_GetState().XcpState_u8, XCP_STATE_DISCONNECTED);
+      Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);  // another client, from any address
+      xcpfake::TakeCalls();
+      (void)Xcp_EventChannel(1u);
+      Run(1);
+      Rx(kTcp, Group(kGetStatus));
+      Rx(kTcp, Group({0xF4, 4, 0, 0, 0, 0, 0, 0}));
+      EXPECT_THAT(EthSent(0), IsEmpty());  // no answer, no DTO
+      EXPECT_EQ(Bound(), XCP_TL_NONE);
+      Rx(kTcp, Group(kConnect));
+      EXPECT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+      Rx(kTcp, Group(kGetStatus));
+      EXPECT_THAT(EthSent(0), ElementsAre(Bytes{0xFF, 0, 0, 0, 0, 0}));  // no list running
+      xcpfake::TakeCalls();
+      Run(10);
+      EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());  // the new master keeps its connection
+    }
+  }
+}
+
+// A TCP connection that holds no session (nothing sent, no CONNECT, or
+// after DISCONNECT) keeps the one-connection server from other masters for
+// 30 s of ECU time at most: then it is closed and the server reopened.
+TEST_F(SessionTest, ATcpConnectionWithoutASessionIsClosedAfter30s) {
+  struct Case {
+    const char* what;
+    std::vector<Bytes> packets;  // after the accept
+  };
+  const std::vector<Case> cases = {
+      {"nothing sent", {}},
+      {"only commands other than CONNECT", {kGetStatus, {0x12}}},
+      {"CONNECT and DISCONNECT", {kConnect, {0xFE}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xcpfake::ResetAndInit();
+    Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
+    for (const Bytes& p : c.packets) Rx(kTcp, Group(p));
+    EthSent(0);
+    xcpfake::TakeCalls();
+    // Packets of its own do not prolong it.
+    for (int i = 0; i < 3; ++i) {
+      Run(kSilence / 3 - 1);
+      Rx(kTcp, Group(kGetStatus));
+      EXPECT_THAT(EthSent(0), IsEmpty());
+    }
+    Run(2);
+    EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+    Run(1);
+    EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kTcpClose));
+    Run(kSilence);
+    EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());  // once
+    Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_OFFLINE);
+    EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre("SetRemoteAddr(45,0,65535)", "OpenSoCon(45)"));
+  }
+  // A session keeps its connection as long as it lasts; without one the
+  // 30 s start again when it ends.
+  xcpfake::ResetAndInit();
+  Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
+  Run(kSilence - 10);
+  Rx(kTcp, Group(kConnect));
+  ASSERT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
+  for (int i = 0; i < 3; ++i) {
+    Run(kSilence - 10);
+    Rx(kTcp, Group(kGetStatus));
+    EXPECT_EQ(EthSent(0).size(), 1u);
+  }
+  Rx(kTcp, Group({0xFE}));
+  EthSent(0);
+  xcpfake::TakeCalls();
+  Run(kSilence - 1);
+  EXPECT_THAT(xcpfake::TakeCalls(), IsEmpty());
+  Run(1);
+  EXPECT_THAT(xcpfake::TakeCalls(), ElementsAre(kTcpClose));
 }
 
 }  // namespace
