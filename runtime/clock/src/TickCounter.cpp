@@ -114,8 +114,9 @@ Std_ReturnType VECU_Counter_Compare_ClearPendingFlag(woboUInt compareId) {
 
 boolean VECU_CounterCompare_IsPendingInterrupt(woboUInt compareId) {
   if (compareId != COMPARE_COUNTER_0_ID) Halt(__LINE__);
+  // The controller's mask has bit n - 1 for vector n; other vectors may pend too.
   const woboEvent pending = TargetGetPendingInterrupts();
-  return pending.devEmbeddedData.uVal == kOsTickVector ? TRUE : FALSE;
+  return (pending.devEmbeddedData.uVal & (1u << (kOsTickVector - 1u))) != 0u ? TRUE : FALSE;
 }
 
 Std_ReturnType VECU_CounterCompare_EnableInterrupt(woboUInt compareId) {

@@ -4,6 +4,7 @@
 // nothing else provides them.
 #include "FakeVm.h"
 #include "Os.h"
+#include "woboVM.h"
 
 extern "C" {
 TaskType Os_RunningTask = nullptr;
@@ -12,5 +13,12 @@ ISRType Os_RunningISR = nullptr;
 void TargetEnableInterrupt(uint8 n) { fakevm::RecordIcuAction(WOBO_ICU_ACTION_ENABLE, n); }
 void TargetDisableInterrupt(uint8 n) { fakevm::RecordIcuAction(WOBO_ICU_ACTION_DISABLE, n); }
 void TargetClearPendingFlags(uint8 n) { fakevm::RecordIcuAction(WOBO_ICU_ACTION_CLEAR, n); }
-woboEvent TargetGetPendingInterrupts(void) { return woboEvent{}; }
+// The pending vectors as the controller answers them: bit n - 1 for vector n.
+woboEvent TargetGetPendingInterrupts(void) {
+  woboEvent event{};
+  for (woboVecNumber v = 1; v <= 32; ++v) {
+    if (woboOSIsIrqPending(v) != 0) event.devEmbeddedData.uVal |= 1u << (v - 1);
+  }
+  return event;
+}
 }

@@ -211,7 +211,7 @@ TEST_F(EthBus, TransmitBuffersAndLengths) {
   Polled p = Poll(*hw);
   ASSERT_TRUE(p.got);
   EXPECT_EQ(p.length, 1508u);
-  while (Poll(*hw).got) {
+  for (int n = 0; n < 1000 && Poll(*hw).got; ++n) {
   }
   EXPECT_EQ(hw->SetCtrlMode(ETH_MODE_DOWN), E_OK);  // frees every buffer
 }

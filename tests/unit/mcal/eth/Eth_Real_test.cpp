@@ -17,7 +17,10 @@ using Mac = std::vector<uint8_t>;
 // The addresses the lines give the 16 hardware ids.
 std::vector<Mac> Parse(const std::string& text) {
   FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  EXPECT_NE(f, nullptr);
+  if (f == nullptr) {
+    ADD_FAILURE() << "cannot open the list text as a stream";
+    return std::vector<Mac>(16, Mac(6, 0xEE));  // 16 entries all the same: the callers index them
+  }
   auto* d = new Eth_Real_Driver;  // large: not on the stack
   Eth_MacAddr_TestFlag = true;
   Eth_MacListfp = f;

@@ -725,8 +725,10 @@ TEST_F(FrTest, CancelDiscardsAPendingFrameOnlyOnATransmitLpdu) {
 }
 
 // A second controller on the same cluster, driven through the cluster
-// directly (the configuration has one): wake-up and frames reach it. Last in
-// the file: the second controller stays.
+// directly (the configuration has one): wake-up and frames reach it. The
+// case takes it out of the cluster again when it ends, however it ends (a
+// controller without a name takes no part in wake-ups or frames), so that
+// the cases run after it find the cluster with its one controller.
 namespace {
 std::vector<std::pair<Fr_Hwp_Event, uint16>> g_second;
 void SecondUpCall(int, Fr_Hwp_Event event, const Fr_Hwp_EventData* data) {
@@ -736,6 +738,9 @@ void SecondUpCall(int, Fr_Hwp_Event event, const Fr_Hwp_EventData* data) {
 
 TEST_F(FrTest, WakeUpAndFramesReachTheOtherControllersOfTheCluster) {
   const Fr_ControllerConfigType& row = Fr_ConfigData.Controllers[0];
+  struct Unplug {
+    ~Unplug() { Fr_Virtual.AddController(1, nullptr, nullptr, 0); }
+  } unplug;
   Fr_Virtual.AddController(1, "second", &SecondUpCall, 7);
   Fr_Virtual.ConfigureController(1, &row);
   ASSERT_EQ(Fr_Virtual.InitController(1, &row), E_OK);

@@ -88,4 +88,23 @@ TEST_F(ClockTest, TickCounterInterfaceRefusesOtherIds) {
   EXPECT_EQ(icu[2].vector, 2u);
 }
 
+// The compare's interrupt pends while vector 2's bit is set in the
+// controller's mask, whatever other vectors pend beside it.
+TEST_F(ClockTest, CompareInterruptPendsOnItsOwnVectorsBit) {
+  const struct {
+    std::vector<uint32_t> raised;
+    bool pending;
+  } cases[] = {
+      {{}, false}, {{1}, false}, {{3, 4}, false}, {{2}, true}, {{1, 2}, true}, {{2, 3, 8}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.raised));
+    fakevm::ClearRecords();
+    for (const uint32_t v : c.raised) fakevm::RecordIcuAction(WOBO_ICU_ACTION_RAISE, v);
+    EXPECT_EQ(VECU_CounterCompare_IsPendingInterrupt(COMPARE_COUNTER_0_ID), c.pending ? TRUE : FALSE);
+  }
+  fakevm::ClearRecords();
+  EXPECT_THROW(VECU_CounterCompare_IsPendingInterrupt(1), fakevm::Halted);
+}
+
 }  // namespace

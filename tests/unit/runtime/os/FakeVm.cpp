@@ -1,5 +1,7 @@
 #include "FakeVm.h"
 
+#include <string>
+
 #include "Os.h"
 #include "woboVM.h"
 
@@ -18,7 +20,21 @@ void SetLevel(woboIntPriority level) {
   vm.iplTrace.push_back(level);
 }
 
+// One pass; fires once, the unwinding case runs unbounded to its end.
+void Pass() {
+  if (vm.passesLeft < 0) {
+    return;
+  }
+  if (vm.passesLeft-- == 0) {
+    throw Runaway();
+  }
+}
+
 }  // namespace
+
+Runaway::Runaway()
+    : std::runtime_error("the fake machine ran out of passes: a loop in the kernel never ends (" +
+                         std::to_string(kPassBudget) + " calls and deliveries since the case's start)") {}
 
 // Highest priority first, then the lowest vector number.
 void Deliver() {
@@ -33,6 +49,7 @@ void Deliver() {
     if (best == 0) {
       return;
     }
+    Pass();
     vm.pending[best] = false;
     const woboIntPriority saved = vm.ipl;
     SetLevel(PriorityOf(best));
@@ -42,7 +59,10 @@ void Deliver() {
   }
 }
 
-void Reset() { vm = Vm{}; }
+void Reset() {
+  vm = Vm{};
+  vm.passesLeft = kPassBudget;
+}
 
 void Raise(unsigned vector) {
   vm.pending[vector] = true;
@@ -56,6 +76,7 @@ using fakevm::vm;
 extern "C" {
 
 woboIntPriority woboOSSetIPL(woboIntPriority level) {
+  fakevm::Pass();
   if (vm.beforeNextSetIpl) {
     const std::function<void()> interrupt = std::move(vm.beforeNextSetIpl);
     vm.beforeNextSetIpl = nullptr;
@@ -72,6 +93,7 @@ woboIntPriority woboOSSetIPL(woboIntPriority level) {
 woboIntPriority woboOSGetIPL() { return vm.ipl; }
 
 woboErrType woboSendAction(woboDevID dev, woboAction* action) {
+  fakevm::Pass();
   vm.actions.push_back(*action);
   if (vm.sendResult != 0) {
     return vm.sendResult;
@@ -100,6 +122,7 @@ woboErrType woboSendAction(woboDevID dev, woboAction* action) {
 }
 
 woboErrType woboGetState(woboDevID, woboEvent* event) {
+  fakevm::Pass();
   woboUInt mask = 0;
   for (unsigned v = 1; v <= WOBO_MAX_VECTORS; ++v) {
     mask |= vm.pending[v] ? (1u << (v - 1)) : 0u;
@@ -109,12 +132,19 @@ woboErrType woboGetState(woboDevID, woboEvent* event) {
 }
 
 woboUInt woboReadHPTime(woboUInt desired_ticks_per_s) {
+  fakevm::Pass();
   return static_cast<woboUInt>(static_cast<uint64_t>(vm.now) * desired_ticks_per_s / 80000000u);
 }
 
-void woboIsIdle(wobomillisecond) { ++vm.idleCalls; }
+void woboIsIdle(wobomillisecond) {
+  fakevm::Pass();
+  ++vm.idleCalls;
+}
 
-woboBoolean woboIsAppFinished() { return vm.finished ? 1 : 0; }
+woboBoolean woboIsAppFinished() {
+  fakevm::Pass();
+  return vm.finished ? 1 : 0;
+}
 
 void woboTerminate() { ++vm.terminateCalls; }
 

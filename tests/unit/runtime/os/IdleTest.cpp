@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 #include <vector>
 
 #include "Os.h"
@@ -26,12 +27,20 @@ Library library;
 std::deque<woboBoolean> subscriberWork;
 int subscriberPasses = 0;
 
+// An idle loop that goes on idling long after the run has finished, or
+// without asking, would never end: the case fails instead of hanging.
 woboBoolean FakeIsIdle(wobomillisecond ms) {
+  if (library.idleTimes.size() > 1000u) {
+    throw std::runtime_error("the idle loop idles on without end");
+  }
   library.idleTimes.push_back(ms);
   return 0;
 }
 woboBoolean FakeIsAppFinished() {
-  return ++library.finishedQueries >= library.finishAtQuery ? 1 : 0;
+  if (++library.finishedQueries > library.finishAtQuery + 100) {
+    throw std::runtime_error("the idle loop goes on after the run has finished");
+  }
+  return library.finishedQueries >= library.finishAtQuery ? 1 : 0;
 }
 void FakeTerminate() { ++library.terminates; }
 woboIntPriority FakeGetIPL() { return library.ipl; }

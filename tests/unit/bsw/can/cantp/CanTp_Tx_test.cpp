@@ -90,7 +90,7 @@ TEST_F(CanTpTest, ReceivedFlowControlPacesTheConsecutiveFrames) {
   const CanTp_TickType confirmed = CanTp_MainFunctionTicks;
   tpfake::Take();
   int waited = 0;
-  while (tpfake::calls.empty()) {
+  while (tpfake::calls.empty() && waited < 100) {
     ++waited;
     Main();
   }

@@ -51,7 +51,7 @@ TEST_F(ComGw, FullQueueRefusesTheWriteAndKeepsItsEntries) {
   EXPECT_EQ(detReports, (std::vector<DetReport>{{50, 0, 0x1A, 1}}));
   std::vector<PduIdType> read;
   PduIdType id = 0;
-  while (Com_ReadSigGwReceiveQueue(&id, Com_GwQueueWriteIndex()) == E_OK) read.push_back(id);
+  while (read.size() < 100u && Com_ReadSigGwReceiveQueue(&id, Com_GwQueueWriteIndex()) == E_OK) read.push_back(id);
   EXPECT_EQ(read, (std::vector<PduIdType>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 

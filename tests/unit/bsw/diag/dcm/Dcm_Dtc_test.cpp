@@ -31,7 +31,8 @@ class DcmDtcTest : public DcmTest {
     int n = 0;
     Bytes r = Response(40, &n);
     total += n;
-    while (r.size() == 3u && r[0] == 0x7F && r[2] == 0x78) {
+    int pendings = 0;  // bounded: a service pending for ever would hang the program
+    while (r.size() == 3u && r[0] == 0x7F && r[2] == 0x78 && pendings++ < 100) {
       r = Response(600, &n);
       total += n;
     }
@@ -166,7 +167,7 @@ TEST_F(DcmDtcTest, RecordReadThatNeverEndsIsCancelledWithRecordUpdatesBackOn) {
   Bytes r = Response(20);
   EXPECT_TRUE(dem.recordUpdateDisabled);
   int pendings = 0;
-  while (r == Pending()) {
+  while (r == Pending() && pendings < 100) {
     ++pendings;
     r = Response(600);
   }
@@ -213,7 +214,7 @@ TEST_F(DcmDtcTest, ClearThatStaysPendingIsCancelledAfterTenPendingFrames) {
   int pendings = 0;
   Bytes r = Response(20);
   const int cancelsBefore = dem.cancels;  // the protocol's start resets the services
-  while (r == Bytes{0x7F, 0x14, 0x78}) {
+  while (r == Bytes{0x7F, 0x14, 0x78} && pendings < 100) {
     ++pendings;
     r = Response(600);
   }

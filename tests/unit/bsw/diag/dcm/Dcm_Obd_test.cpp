@@ -23,7 +23,8 @@ class DcmObdTest : public DcmTest {
   static Bytes Answer(const Bytes& req) {
     EXPECT_EQ(Request(kObd, req), BUFREQ_OK);
     Bytes r = Response();
-    while (r.size() == 3u && r[0] == 0x7F && r[2] == 0x78) {
+    int pendings = 0;  // bounded: a service pending for ever would hang the program
+    while (r.size() == 3u && r[0] == 0x7F && r[2] == 0x78 && pendings++ < 100) {
       r = Response(600);
     }
     return r;
@@ -131,7 +132,7 @@ TEST_F(DcmObdTest, ClearThatStaysPendingIsCancelledInTheDem) {
   ASSERT_EQ(Request(kObd, {0x04}), BUFREQ_OK);
   int pendings = 0;
   Bytes r = Response();
-  while (r == Bytes{0x7F, 0x04, 0x78}) {
+  while (r == Bytes{0x7F, 0x04, 0x78} && pendings < 100) {
     ++pendings;
     r = Response(600);
   }

@@ -1,5 +1,7 @@
 #include "DidFakes.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "DcmAppl_Did.h"
@@ -43,6 +45,10 @@ bool Running(NvM_BlockIdType block) {
   return false;
 }
 Std_ReturnType Start(NvM_BlockIdType block, bool write, uint8* buffer) {
+  if (buffer == nullptr) {
+    ADD_FAILURE() << "NVRAM job on block " << block << " without a buffer";
+    return E_NOT_OK;
+  }
   if (nvm.accept != E_OK || Length(block) == 0u || Running(block)) {
     return E_NOT_OK;
   }
@@ -66,18 +72,33 @@ Std_ReturnType Async(Dcm_OpStatusType op) {
   }
   return rte.result;
 }
+
+// A job or a test's block content that does not fit the block is a test
+// failure, and the job ends as failed without touching memory.
+bool Fits(const Job& j, uint16 n, const char* what, std::size_t have) {
+  if (j.buffer != nullptr && n != 0u && have == n) {
+    return true;
+  }
+  ADD_FAILURE() << "NVRAM job on block " << j.block << ": " << what << " holds " << have << " bytes, the block " << n
+                << (j.buffer == nullptr ? ", and the job has no buffer" : "");
+  nvm.last[j.block] = NVM_REQ_NOT_OK;
+  return false;
+}
 }  // namespace
 
 void EndJobs() {
   for (const Job& j : nvm.running) {
     const uint16 n = Length(j.block);
     if (j.write) {
+      if (!Fits(j, n, "the job", n)) continue;
       nvm.stored[j.block].assign(j.buffer, j.buffer + n);
       nvm.last[j.block] = NVM_REQ_OK;
     } else if (nvm.stored.count(j.block) != 0u) {
+      if (!Fits(j, n, "the stored block", nvm.stored[j.block].size())) continue;
       std::memcpy(j.buffer, nvm.stored[j.block].data(), n);
       nvm.last[j.block] = NVM_REQ_OK;
     } else if (nvm.defaults.count(j.block) != 0u) {
+      if (!Fits(j, n, "the default", nvm.defaults[j.block].size())) continue;
       std::memcpy(j.buffer, nvm.defaults[j.block].data(), n);
       nvm.last[j.block] = NVM_REQ_RESTORED_FROM_ROM;
     } else {

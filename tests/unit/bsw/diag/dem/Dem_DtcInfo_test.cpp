@@ -488,7 +488,7 @@ TEST_F(DtcInfo, StoredSnapshotRecordsAndEntriesAreListedInLocationOrder) {
   std::vector<std::pair<uint32, int>> listed;
   uint32 dtc = 0u;
   uint8 record = 0u;
-  while (Dem_GetNextFilteredRecord(&dtc, &record) == DEM_FILTERED_OK) {
+  while (listed.size() < 100u && Dem_GetNextFilteredRecord(&dtc, &record) == DEM_FILTERED_OK) {
     listed.emplace_back(dtc, record);
   }
   EXPECT_EQ(listed, (std::vector<std::pair<uint32, int>>{{kDtc44, 1}, {kDtc69, 1}, {kDtc69, 2}}));
@@ -511,7 +511,7 @@ TEST_F(DtcInfo, StoredSnapshotRecordsAndEntriesAreListedInLocationOrder) {
     std::vector<std::pair<int, int>> seen;
     Dem_EventIdType ev = 0u;
     uint16 loc = 0u;
-    while (Dem_GetNextEventFromMemory(&it, &ev, &loc) == DEM_NEXTEVENT_OK) {
+    while (seen.size() < 100u && Dem_GetNextEventFromMemory(&it, &ev, &loc) == DEM_NEXTEVENT_OK) {
       seen.emplace_back(ev, loc);
     }
     EXPECT_EQ(seen, w.entries) << int(w.origin);

@@ -199,20 +199,36 @@ class Tcp : public ::testing::Test {
     confirmLimit = -1;
     kvo_EthTcp_Init(TcpIp_ConfigSet.EthTcpConfig_pco);
   }
-  static kvo_EthTcp_DynSockTblType_tst& S(TcpIp_SocketIdType i) { return kvo_EthTcp_DynSockTbl_ast[i]; }
+  // A socket's entry; an id outside the table fails the case and reads a
+  // scratch entry instead of memory past the table.
+  static kvo_EthTcp_DynSockTblType_tst& S(TcpIp_SocketIdType i) {
+    if (i < KVO_ETHTCP_NUM_SOCKETS) return kvo_EthTcp_DynSockTbl_ast[i];
+    ADD_FAILURE() << "socket id " << i << " outside the table";
+    static kvo_EthTcp_DynSockTblType_tst scratch;
+    scratch = kvo_EthTcp_DynSockTblType_tst{};
+    return scratch;
+  }
   static void Tick(unsigned n = 1u) {
     for (unsigned i = 0; i < n; ++i) kvo_EthTcp_MainFunction();
   }
+  // The set-up helpers below report a step that fails and then answer
+  // kNoSocket: a case that needs the socket checks the id with ASSERT_NE
+  // before it uses it.
+  static constexpr TcpIp_SocketIdType kNoSocket = 0xFFFF;
+  static bool Done(Std_ReturnType result, const char* step) {
+    EXPECT_EQ(result, E_OK) << step;
+    return result == E_OK;
+  }
   static TcpIp_SocketIdType Bound(uint16_t port, TcpIp_LocalAddrIdType local = 0u) {
-    TcpIp_SocketIdType id = 0xFFFF;
-    EXPECT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_OK);
+    TcpIp_SocketIdType id = kNoSocket;
+    if (!Done(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), "GetSocket")) return kNoSocket;
     uint16 p = port;
-    EXPECT_EQ(kvo_EthTcp_Bind(id, local, &p, 0u), E_OK);
+    if (!Done(kvo_EthTcp_Bind(id, local, &p, 0u), "Bind")) return kNoSocket;
     return id;
   }
   static TcpIp_SocketIdType Listener(uint16_t port, uint16_t channels = 1u, TcpIp_LocalAddrIdType local = 0u) {
     const TcpIp_SocketIdType id = Bound(port, local);
-    EXPECT_EQ(kvo_EthTcp_Listen(id, channels), E_OK);
+    if (id == kNoSocket || !Done(kvo_EthTcp_Listen(id, channels), "Listen")) return kNoSocket;
     return id;
   }
   // A peer segment to local address 0 (or local), checksum right unless told.
@@ -247,6 +263,7 @@ class Tcp : public ::testing::Test {
   // returns the child. Its ISS is iss.
   TcpIp_SocketIdType Accepted(uint32_t irs, uint32_t iss, uint16_t peerMss = 1460, uint16_t peerWnd = 64000) {
     listener = Listener(6858);
+    if (listener == kNoSocket) return kNoSocket;
     rands.push_back(iss);
     Peer(40000, 6858, irs, 0, SYN, peerWnd, {}, {2, 4, static_cast<uint8_t>(peerMss >> 8),
                                                  static_cast<uint8_t>(peerMss)});
@@ -256,11 +273,11 @@ class Tcp : public ::testing::Test {
     Peer(40000, 6858, irs + 1, iss + 1, ACK, peerWnd);
     const std::vector<std::string> e = Events();
     EXPECT_EQ(e.size(), 1u);
-    TcpIp_SocketIdType child = 0xFFFF;
-    for (TcpIp_SocketIdType i = 0; i < 100; ++i) {
+    TcpIp_SocketIdType child = kNoSocket;
+    for (TcpIp_SocketIdType i = 0; i < KVO_ETHTCP_NUM_SOCKETS; ++i) {
       if (i != listener && S(i).State_en == KVO_ETHTCP_CONN_ESTABLISHED_E) child = i;
     }
-    EXPECT_NE(child, 0xFFFF);
+    EXPECT_NE(child, kNoSocket) << "no connection was established";
     return child;
   }
   TcpIp_SocketIdType listener = 0xFFFF;
@@ -276,6 +293,7 @@ Bytes Pattern(size_t n, uint8_t start = 0) {
 
 TEST_F(Tcp, PassiveOpenAnswersWithOwnMssAndWindowAndHandsUpDataWhenAcknowledgedOnlyOnceTaken) {
   const TcpIp_SocketIdType l = Listener(6858);
+  ASSERT_NE(l, kNoSocket);
   rands.push_back(0x11111111u);
   // NOP, NOP, MSS 1200.
   Peer(40000, 6858, 5000, 0, SYN, 29200, {}, {1, 1, 2, 4, 0x04, 0xB0});
@@ -318,7 +336,7 @@ TEST_F(Tcp, PassiveOpenAnswersWithOwnMssAndWindowAndHandsUpDataWhenAcknowledgedO
 }
 
 TEST_F(Tcp, SynToLocalAddressOfTheSecondControllerGroupAnnouncesMss1460) {
-  Listener(7000, 1u, 7u);
+  ASSERT_NE(Listener(7000, 1u, 7u), kNoSocket);
   Deliver(Build(40000, 7000, 1, 0, SYN, 1000, {}, {}, Ip(10, 3, 0, 16)), 7u);
   Tick();
   const std::vector<Seg> out = Out();
@@ -328,6 +346,7 @@ TEST_F(Tcp, SynToLocalAddressOfTheSecondControllerGroupAnnouncesMss1460) {
 
 TEST_F(Tcp, ListenerChannelsAreCountedAndGivenBackSilentlyByAChildResetBeforeAcceptance) {
   const TcpIp_SocketIdType l = Listener(6858, 1u);
+  ASSERT_NE(l, kNoSocket);
   rands.push_back(700u);
   Peer(40000, 6858, 100, 0, SYN);
   Tick();
@@ -349,6 +368,7 @@ TEST_F(Tcp, ListenerChannelsAreCountedAndGivenBackSilentlyByAChildResetBeforeAcc
 // accepted connection does not.
 TEST_F(Tcp, ANewSynTakesTheChannelOfTheOldestHalfOpenChildButNotOfAnAcceptedOne) {
   const TcpIp_SocketIdType l = Listener(6858, 2u);
+  ASSERT_NE(l, kNoSocket);
   rands.assign({700u, 800u, 900u});
   Peer(40000, 6858, 100, 0, SYN);  // never answers
   Tick();
@@ -386,6 +406,7 @@ TEST_F(Tcp, ANewSynTakesTheChannelOfTheOldestHalfOpenChildButNotOfAnAcceptedOne)
 
 TEST_F(Tcp, AChildWhoseSynAckCannotLeaveGivesItsChannelBackAfterTheSynAckTimeout) {
   const TcpIp_SocketIdType l = Listener(6858, 1u);
+  ASSERT_NE(l, kNoSocket);
   noBuffer = true;
   Peer(40000, 6858, 100, 0, SYN);
   Tick(99);
@@ -406,6 +427,7 @@ TEST_F(Tcp, AChildWhoseSynAckCannotLeaveGivesItsChannelBackAfterTheSynAckTimeout
 
 TEST_F(Tcp, RefusedAcceptSendsRstAckAndTheChildVanishesWithoutEvent) {
   const TcpIp_SocketIdType l = Listener(6858, 1u);
+  ASSERT_NE(l, kNoSocket);
   acceptAnswer = E_NOT_OK;
   rands.push_back(50u);
   Peer(40000, 6858, 100, 0, SYN);
@@ -424,6 +446,7 @@ TEST_F(Tcp, RefusedAcceptSendsRstAckAndTheChildVanishesWithoutEvent) {
 
 TEST_F(Tcp, UnansweredSynIsRepeatedWithDoublingTimeoutThenResetAtTick6300) {
   const TcpIp_SocketIdType id = Bound(6857);
+  ASSERT_NE(id, kNoSocket);
   rands.push_back(0x4000u);
   TcpIp_SockAddrInetType r = {TCPIP_AF_INET, {kPeer}, 6857};
   ASSERT_EQ(kvo_EthTcp_Connect(id, reinterpret_cast<TcpIp_SockAddrType*>(&r)), E_OK);
@@ -458,6 +481,7 @@ TEST_F(Tcp, ActiveOpenEstablishesOrEndsOnTheResetOfAClosedPort) {
     SCOPED_TRACE(refused);
     SetUp();
     const TcpIp_SocketIdType id = Bound(6857);
+    ASSERT_NE(id, kNoSocket);
     rands.push_back(0x100u);
     TcpIp_SockAddrInetType r = {TCPIP_AF_INET, {kPeer}, 6857};
     ASSERT_EQ(kvo_EthTcp_Connect(id, reinterpret_cast<TcpIp_SockAddrType*>(&r)), E_OK);
@@ -519,6 +543,7 @@ TEST_F(Tcp, SequenceAndAcknowledgmentTestsBehaveAcrossTheWrapAsWithout) {
       const uint32_t iss = st.iss;
       const uint32_t irs = st.irs;
       const TcpIp_SocketIdType id = Accepted(irs, iss);
+      ASSERT_NE(id, kNoSocket);
       const uint32_t una = iss + 1u;
       const uint32_t nxt = irs + 1u;
       const Bytes out = Pattern(100);
@@ -550,6 +575,7 @@ TEST_F(Tcp, SequenceAndAcknowledgmentTestsBehaveAcrossTheWrapAsWithout) {
 
 TEST_F(Tcp, SynAckToIss0xFFFFFFFFIsAnAnswerNotASimultaneousOpen) {
   const TcpIp_SocketIdType id = Bound(6857);
+  ASSERT_NE(id, kNoSocket);
   rands.push_back(0xFFFFFFFFu);
   TcpIp_SockAddrInetType r = {TCPIP_AF_INET, {kPeer}, 6857};
   ASSERT_EQ(kvo_EthTcp_Connect(id, reinterpret_cast<TcpIp_SockAddrType*>(&r)), E_OK);
@@ -568,6 +594,7 @@ TEST_F(Tcp, SynAckToIss0xFFFFFFFFIsAnAnswerNotASimultaneousOpen) {
 
 TEST_F(Tcp, TransmitUsesTheWholeLengthAndTheRingHolds1450Bytes) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   const Bytes big(70000, 1);
   EXPECT_EQ(kvo_EthTcp_Transmit(id, big.data(), 65536u, FALSE), E_NOT_OK) << "65536 is not 0";
   EXPECT_EQ(kvo_EthTcp_Transmit(id, nullptr, 1451u, TRUE), E_NOT_OK);
@@ -589,6 +616,7 @@ TEST_F(Tcp, DataLeavesInSegmentsOfTheSmallerMssWithPshOnTheLast) {
     SCOPED_TRACE(row.peerMss);
     SetUp();
     const TcpIp_SocketIdType id = Accepted(1, 1000, row.peerMss);
+    ASSERT_NE(id, kNoSocket);
     const Bytes data = Pattern(1450);
     ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 1450, FALSE), E_OK);
     Tick();
@@ -609,6 +637,7 @@ TEST_F(Tcp, DataLeavesInSegmentsOfTheSmallerMssWithPshOnTheLast) {
 
 TEST_F(Tcp, PartialAcknowledgmentResendsTheRestAtTheNextTickAndDoublesTheRto) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   const Bytes data = Pattern(1450);
   ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 1450, FALSE), E_OK);
   Tick();
@@ -630,6 +659,7 @@ TEST_F(Tcp, PartialAcknowledgmentResendsTheRestAtTheNextTickAndDoublesTheRto) {
 
 TEST_F(Tcp, LostDataIsResentAfterTheRtoAndAfterThreeDuplicateAcknowledgments) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   const Bytes data = Pattern(100);
   ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 100, FALSE), E_OK);
   Tick();
@@ -654,6 +684,7 @@ TEST_F(Tcp, LostDataIsResentAfterTheRtoAndAfterThreeDuplicateAcknowledgments) {
 
 TEST_F(Tcp, RetransmissionLimitEndsTheConnectionWithRstAck) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   const Bytes data = Pattern(10);
   ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 10, FALSE), E_OK);
   Tick();
@@ -672,6 +703,7 @@ TEST_F(Tcp, RetransmissionLimitEndsTheConnectionWithRstAck) {
 // socket's release, which gives the listener's channel back.
 TEST_F(Tcp, KeepAliveProbesFiveTimesThenResetsAtTick735000) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   Events();
   std::vector<unsigned> probes;
   unsigned rstTick = 0;
@@ -717,11 +749,13 @@ TEST_F(Tcp, AConnectionAtATimerLimitEndsAlsoWhenItsResetCannotLeave) {
     TcpIp_SocketIdType id = 0xFFFF;
     if (r.kind == kSynSent) {
       id = Bound(6857);
+      ASSERT_NE(id, kNoSocket);
       TcpIp_SockAddrInetType remote = {TCPIP_AF_INET, {kPeer}, 6857};
       ASSERT_EQ(kvo_EthTcp_Connect(id, reinterpret_cast<TcpIp_SockAddrType*>(&remote)), E_OK);
       Tick();
     } else {
       id = Accepted(1, 1000);
+      ASSERT_NE(id, kNoSocket);
       if (r.kind == kRetransmission) {
         const Bytes data = Pattern(10);
         ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 10, FALSE), E_OK);
@@ -760,6 +794,7 @@ TEST_F(Tcp, AConnectionAtATimerLimitEndsAlsoWhenItsResetCannotLeave) {
 
 TEST_F(Tcp, ZeroWindowHoldsDataBackAndProbesOneByte) {
   const TcpIp_SocketIdType id = Accepted(1, 1000, 1460, 0);
+  ASSERT_NE(id, kNoSocket);
   const Bytes data = Pattern(50);
   ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 50, FALSE), E_OK);
   Tick(99);
@@ -783,6 +818,7 @@ TEST_F(Tcp, ZeroWindowHoldsDataBackAndProbesOneByte) {
 
 TEST_F(Tcp, ReceiveWindowChangesAnnounceThemselvesAndWindowZeroKeepsBytesOut) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   const uint8 zero[2] = {0, 0};
   const uint8 tooBig[2] = {0x05, 0xAB};  // 1451
   EXPECT_EQ(kvo_EthTcp_ChangeParameter(id, TCPIP_PARAMID_TCP_RXWND_MAX, tooBig), E_NOT_OK);
@@ -802,6 +838,7 @@ TEST_F(Tcp, ReceiveWindowChangesAnnounceThemselvesAndWindowZeroKeepsBytesOut) {
 
 TEST_F(Tcp, SegmentLongerThanTheWindowIsCutAndItsFinDropped) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   Peer(40000, 6858, 2, 1001, ACK | FIN, 64000, Pattern(1460));
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].size(), 1450u);
@@ -812,6 +849,7 @@ TEST_F(Tcp, SegmentLongerThanTheWindowIsCutAndItsFinDropped) {
 
 TEST_F(Tcp, RstWithDataDeliversTheDataThenResets) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   Events();
   Peer(40000, 6858, 2, 1001, RST | ACK, 64000, Pattern(10));
   EXPECT_EQ(Events(), (std::vector<std::string>{Ev("Rx", id, 10), Ev("Event", id, TCPIP_TCP_RESET)}));
@@ -823,6 +861,7 @@ TEST_F(Tcp, RstWithDataDeliversTheDataThenResets) {
 
 TEST_F(Tcp, PeerClosesFirst) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   Events();
   // A FIN behind data the owner has not confirmed stays unacknowledged.
   confirmLimit = 0;
@@ -868,6 +907,7 @@ TEST_F(Tcp, LocalCloseEndsInFinWait2TimeoutOrTimeWait) {
     SCOPED_TRACE(r.name);
     SetUp();
     const TcpIp_SocketIdType id = Accepted(1, 1000);
+    ASSERT_NE(id, kNoSocket);
     // Unacknowledged data holds the FIN back.
     const Bytes data = Pattern(100);
     ASSERT_EQ(kvo_EthTcp_Transmit(id, data.data(), 100, FALSE), E_OK);
@@ -914,6 +954,7 @@ TEST_F(Tcp, LocalCloseEndsInFinWait2TimeoutOrTimeWait) {
 
 TEST_F(Tcp, AbortiveCloseSendsRstAckAtOnce) {
   const TcpIp_SocketIdType id = Accepted(1, 1000);
+  ASSERT_NE(id, kNoSocket);
   Events();
   ASSERT_EQ(kvo_EthTcp_Close(id, TRUE), E_OK);
   const std::vector<Seg> out = Out();
@@ -942,6 +983,7 @@ TEST_F(Tcp, MalformedSegmentsAreDroppedWithoutReply) {
     SCOPED_TRACE(r.name);
     SetUp();
     const TcpIp_SocketIdType l = Listener(6858);
+    ASSERT_NE(l, kNoSocket);
     // Recompute the checksum over the altered header where that is not the fault.
     if (std::string(r.name) != "bad checksum" && r.seg.size() >= 20) {
       P16(r.seg, 16, 0);
@@ -957,13 +999,14 @@ TEST_F(Tcp, MalformedSegmentsAreDroppedWithoutReply) {
 
 TEST_F(Tcp, MssOptionOfLength3IsIgnoredAndEndsTheOptions) {
   const TcpIp_SocketIdType l = Listener(6858);
+  ASSERT_NE(l, kNoSocket);
   (void)l;
   Peer(40000, 6858, 1, 0, SYN, 64000, {}, {2, 3, 0x01, 0x00});
   EXPECT_EQ(S(1).RcvdMss_u16, 536u);
 }
 
 TEST_F(Tcp, SegmentsForNoSocketGetAResetWhoseEntryLastsOneMainFunction) {
-  Bound(6858);  // bound only: no match
+  ASSERT_NE(Bound(6858), kNoSocket);  // bound only: no match
   struct {
     uint8_t flags;
     uint8_t replyFlags;
@@ -995,6 +1038,7 @@ TEST_F(Tcp, SegmentsForNoSocketGetAResetWhoseEntryLastsOneMainFunction) {
 
 TEST_F(Tcp, FullTableDropsSilentlyAndRefusesSockets) {
   const TcpIp_SocketIdType l = Listener(6858, 1u);
+  ASSERT_NE(l, kNoSocket);
   TcpIp_SocketIdType id = 0;
   for (int n = 1; n < 100; ++n) ASSERT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_OK);
   EXPECT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_NOT_OK);

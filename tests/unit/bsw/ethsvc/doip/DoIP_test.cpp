@@ -592,7 +592,9 @@ class DoIPTcpTest : public DoIPTest {
   // The adaptor's main function: pulls what DoIP handed over and confirms
   // it at once, as this ECU's DoIP group does.
   void Flush() {
-    while (!g.tpTx.empty()) {
+    // Bounded: a transmission that re-queues itself for ever fails the case.
+    for (int passes = 0; !g.tpTx.empty(); ++passes) {
+      ASSERT_LT(passes, 1000) << "transmissions never stop";
       const PduIdType tx = g.tpTx.front();
       g.tpTx.erase(g.tpTx.begin());
       const PduIdType conn = tx == 0 ? kConnA : kConnB;

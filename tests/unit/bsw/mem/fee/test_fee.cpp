@@ -349,10 +349,10 @@ TEST_F(FeeTest, WriteAtTheSpaceThresholdStaysInPlace) {
     // bytes above the target with block 0's 64-byte copies.
     for (int i = 0; i < 200 && !(WriteSector() == 6u && FreeInSector(6) < 2170u + 2064u); ++i) write(10, 2050);
     ASSERT_EQ(WriteSector(), 6u);
-    while (FreeInSector(6) >= c.left + 128u) write(0, 48);
+    for (int i = 0; i < 1000 && FreeInSector(6) >= c.left + 128u; ++i) write(0, 48);
     // The rest in copies of 16 (block 2) and 24 bytes (block 7).
-    while (FreeInSector(6) - c.left >= 24u && FreeInSector(6) - c.left != 32u) write(7, 6);
-    while (FreeInSector(6) > c.left) write(2, 2);
+    for (int i = 0; i < 1000 && FreeInSector(6) - c.left >= 24u && FreeInSector(6) - c.left != 32u; ++i) write(7, 6);
+    for (int i = 0; i < 1000 && FreeInSector(6) > c.left; ++i) write(2, 2);
     ASSERT_EQ(FreeInSector(6), c.left);
     ASSERT_EQ(fls_hw.Store().peek(7u * kSectorSize), 0x00) << "the last sector is still unused";
 

@@ -22,7 +22,7 @@ struct Exp {
 
   kvo_VTQ_Ret_t Init(const Bytes& mod) {
     kvo_VTQ_Ret_t r = kvo_VTQ_PkC_GigaEXPv1101_InitPrepare(&ctx, work.data(), static_cast<uint32>(mod.size()), mod.data());
-    while (r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) {
+    while ((r == kvo_VTQ_RET_OK || r == kvo_VTQ_RET_AGAIN) && initRuns < 1000000u) {
       r = kvo_VTQ_PkC_GigaEXPv1101_InitRun(&ctx);
       initRuns++;
       if (r == kvo_VTQ_RET_OK) break;
@@ -158,8 +158,8 @@ TEST(VtqExp, WorkingLengthAndSetupSteps) {
     // products take 2 m + 1 calls
     kvo_VTQ_PkC_MontyMULv01_MulPrepare(&e.ctx.mulCtx_s, e.work.data(), e.work.data(), e.work.data() + 65);
     unsigned calls = 0;
-    while (kvo_VTQ_PkC_MontyMULv01_MulRun(&e.ctx.mulCtx_s, e.work.data(), e.work.data(), e.work.data() + 65) ==
-           kvo_VTQ_RET_AGAIN) {
+    while (calls < 100000u && kvo_VTQ_PkC_MontyMULv01_MulRun(&e.ctx.mulCtx_s, e.work.data(), e.work.data(),
+                                                             e.work.data() + 65) == kvo_VTQ_RET_AGAIN) {
       calls++;
     }
     EXPECT_EQ(calls + 1, 2u * c.m + 1u);
@@ -315,7 +315,7 @@ TEST(VtqRsa, RawKeyFormsAndLimits) {
   const Bytes zeroD{0xA2, 0, 2, 0, 2, 0xC3, 0x55, 0x00, 0x00};
   ASSERT_EQ(kvo_VTQ_PkC_Cal_PrivKeyFromRawKey(static_cast<uint32>(zeroD.size()), zeroD.data(), &priv), kvo_VTQ_RET_OK);
   ASSERT_EQ(kvo_VTQ_PkC_Rsa_Sp1InitPrepare(&sp, work.data(), &priv.rsa_u), kvo_VTQ_RET_OK);
-  while (kvo_VTQ_PkC_Rsa_Sp1InitRun(&sp) == kvo_VTQ_RET_AGAIN) {
+  for (unsigned runs = 0; runs < 1000000u && kvo_VTQ_PkC_Rsa_Sp1InitRun(&sp) == kvo_VTQ_RET_AGAIN; ++runs) {
   }
   m[0] = 5;
   EXPECT_EQ(kvo_VTQ_PkC_Rsa_Sp1DoPrepare(&sp, m.data(), s.data()), kvo_VTQ_ERR_INVALID);

@@ -42,6 +42,10 @@ kvo_SrvExt_DecompReturnType_ten RunSteps(Bytes* out, uint32* len, uint32 cap, By
       ADD_FAILURE() << "a token longer than the whole output buffer";
       return KVO_SRVEXT_DECOMP_SMALLOBUF;
     }
+    if (*refills >= 1000000) {
+      ADD_FAILURE() << "the decompression never ends";
+      return KVO_SRVEXT_DECOMP_SMALLOBUF;
+    }
     result->insert(result->end(), out->begin(), out->begin() + *len);
     ++*refills;
     kvo_SrvExt_Decompress_main();  // no copy status yet: nothing happens
