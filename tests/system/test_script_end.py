@@ -11,6 +11,7 @@ what it cannot end it names in one line.
 Only the ECUs these scripts started are looked at (by their process id and
 start time): other ECUs on the machine are none of this test's business."""
 
+import contextlib
 import os
 import pty
 import select
@@ -107,7 +108,7 @@ def request(i):
     with lock:
         clock.ticks(100)
         err, data = ecu.link.echo(b"request %d" % i)
-    print("answered", err, data.decode(), flush=True)
+        print("answered", err, data.decode(), flush=True)
 
 
 def forever():
@@ -144,6 +145,26 @@ def later():
 threading.Thread(target=later).start()
 '''
 
+# A child forked after the package started an ECU (and its threads) starts
+# one of its own, which ends with the child; the parent's runs on.
+FORK_SCRIPT = r'''
+import os
+import sys
+
+from vecuclient.ecu import start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+pid = os.fork()
+if pid == 0:
+    child = start_vecu(directed=True)
+    print("child", child.link.echo(b"c"), flush=True)
+    sys.exit(0)
+_, status = os.waitpid(pid, 0)
+print("child status", status, flush=True)
+print("parent", ecu.link.echo(b"p"), flush=True)
+'''
+
 
 def start_time(pid):
     """The process's start time (clock ticks since boot), or None when it
@@ -170,8 +191,10 @@ class ScriptEndTest(unittest.TestCase):
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
             f.write(code)
+        # In a session of its own, so that a hung script's forked child goes with it (see end()).
         proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
+                                start_new_session=True)
         self.addCleanup(self.end, proc)
         self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
         return proc
@@ -201,8 +224,8 @@ class ScriptEndTest(unittest.TestCase):
 
     @staticmethod
     def end(proc):
-        if proc.poll() is None:
-            proc.kill()
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
 
     def assert_gone(self, ecu):
@@ -313,6 +336,29 @@ class ScriptEndTest(unittest.TestCase):
         self.assertEqual(ecu.link.echo(b"later"), (0, b"later"))
         self.assertTrue(ecu.running())
         self.assertEqual(ecu.stop(), 0)
+
+    def test_a_tester_of_the_bridge_closes_with_it_and_filters_only_its_own_socket(self):
+        import can
+        from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from vecuclient.canbridge import CanBridge
+
+        bridge = CanBridge(start_vecu(self, directed=True), paced=False)
+        self.addCleanup(bridge.close)
+        sniffer = PythonCANSocket(bustype="virtual", channel=bridge.channel(0))  # the script's own, no filter
+        self.addCleanup(sniffer.close)
+        sock = bridge.tester(0x740, 0x760)
+        peer = can.Bus(interface="virtual", channel=bridge.channel(0))
+        self.addCleanup(peer.shutdown)
+        peer.send(can.Message(arbitration_id=0x123, is_extended_id=False, data=b"\x01"))
+        got = sniffer.sniff(count=1, timeout=GUARD_S)
+        self.assertEqual([p.identifier for p in got], [0x123])
+        bridge.close()
+        self.assertTrue(sock.closed)
+
+    def test_a_forked_child_starts_ecus_of_its_own_and_leaves_the_parents(self):
+        proc = self.run_script(FORK_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "child (0, b'c')\nchild status 0\nparent (0, b'p')\n")
 
     def test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on(self):
         for flags in ((), ("-i",)):

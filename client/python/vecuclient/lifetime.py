@@ -350,4 +350,19 @@ def _install_signal_handlers():
                 signal.signal(sig, _on_termination)
 
 
+def _after_fork_in_child():
+    """A forked child has none of the parent's threads, and its ECUs are
+    the parent's to end: it starts afresh."""
+    global _starter, _end_lock, _end_thread, _end_done, _ending_now
+    _starter = _Starter()
+    _end_lock = threading.Lock()
+    _end_thread = None
+    _end_done = threading.Event()
+    _ending_now = False
+    running.clear()
+    workdirs.clear()
+    _ownerless.clear()
+
+
+os.register_at_fork(after_in_child=_after_fork_in_child)
 _install_signal_handlers()
