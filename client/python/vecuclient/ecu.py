@@ -3,9 +3,9 @@
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
-without a test, at the end of the script, as vecuclient.lifetime tells); EcuLink speaks the ECU messages to
-that server; EventReceiver takes the events the process pushes to a
-subscribed tool.
+without a test, at the end of the script, as vecuclient.lifetime tells);
+EcuLink speaks the ECU messages to that server; EventReceiver takes the
+events the process pushes to a subscribed tool.
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
