@@ -14,7 +14,6 @@ Standard library only.
 
 import collections
 import contextlib
-import ctypes
 import functools
 import os
 import shutil
@@ -399,11 +398,6 @@ class EventReceiver:
         return self.stream is not None and self.stream.is_closed(timeout)
 
 
-_PR_SET_PDEATHSIG = 1
-# Looked up here: the child of a fork should do as little as it can.
-_prctl = ctypes.CDLL(None, use_errno=True).prctl
-
-
 def die_with_test(parent=os.getpid()):
     """For Popen's preexec_fn: the child gets SIGKILL when the thread that
     started it ends, however the process ends (a ctest time-out kills the
@@ -411,9 +405,7 @@ def die_with_test(parent=os.getpid()):
     spinning on the cores after its test is gone. Vecu starts its process
     from the package's starting thread, which lives as long as the process
     (vecuclient.lifetime)."""
-    _prctl(_PR_SET_PDEATHSIG, int(signal.SIGKILL), 0, 0, 0)
-    if os.getppid() != parent:  # the test ended before the call
-        os.kill(os.getpid(), signal.SIGKILL)
+    lifetime.in_child(parent)
 
 
 # client/python/vecuclient/ecu.py -> the repository root.
@@ -501,10 +493,9 @@ class Vecu:
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
             # Started by the package's starting thread: the process ends
             # with this one, not with the thread that asked for it.
-            self.proc = lifetime.start_process(functools.partial(
-                subprocess.Popen, cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
-                stdout=out if self.stdout_to is None else self.stdout_to, stderr=err, process_group=0,
-                preexec_fn=functools.partial(die_with_test, os.getpid())))
+            self.proc = lifetime.start_process(
+                cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                stdout=out if self.stdout_to is None else self.stdout_to, stderr=err, process_group=0)
         deadline = time.monotonic() + self.start_timeout
         try:
             self._wait_for_port(port_file, deadline, "before listening", "did not write its port file")

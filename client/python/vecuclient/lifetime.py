@@ -25,7 +25,8 @@
 - Every ECU process ends with the Python process, whichever of its threads
   started it and however the process ends (even by SIGKILL): processes are
   started by one thread of the package that lives as long as the process,
-  and Linux's parent-death signal (SIGKILL) follows that thread.
+  and Linux's parent-death signal (SIGKILL) follows that thread. The
+  process runs in the network namespace of the thread that asked for it.
 
 Importing works in any thread at any time; handlers for signals are set
 only from the main thread, and only where the signal has Python's default.
@@ -33,11 +34,14 @@ only from the main thread, and only where the signal has Python's default.
 
 import atexit
 import contextlib
+import ctypes
+import functools
 import gc
 import os
 import queue
 import shutil
 import signal
+import subprocess
 import sys
 import threading
 import time
@@ -125,17 +129,49 @@ class _Starter:
 
 _starter = _Starter()
 
+_PR_SET_PDEATHSIG = 1
+_CLONE_NEWNET = 0x40000000
+# Looked up here: the child of a fork should do as little as it can.
+_libc = ctypes.CDLL(None, use_errno=True)
+_prctl = _libc.prctl
+_setns = _libc.setns
 
-def start_process(start):
-    """start() (which makes a subprocess.Popen and returns it) called in the
-    package's starting thread; the process is counted as running."""
 
-    def started():
-        proc = start()
-        running.add(proc)
-        return proc
+def in_child(parent, netns_fd=None):
+    """For Popen's preexec_fn, in the child before it runs its program: it
+    joins the network namespace `netns_fd` when given, gets SIGKILL when the
+    thread that started it ends, and kills itself at once when its parent
+    `parent` has ended before that."""
+    if netns_fd is not None and _setns(netns_fd, _CLONE_NEWNET) != 0:
+        err = ctypes.get_errno()
+        raise OSError(err, f"joining the caller's network namespace: {os.strerror(err)}")
+    _prctl(_PR_SET_PDEATHSIG, int(signal.SIGKILL), 0, 0, 0)
+    if os.getppid() != parent:
+        os.kill(os.getpid(), signal.SIGKILL)
 
-    return _starter.call(started)
+
+def _namespace(path_or_fd):
+    st = os.stat(path_or_fd)
+    return st.st_dev, st.st_ino
+
+
+def start_process(args, **popen):
+    """subprocess.Popen(args, **popen) made by the package's starting thread,
+    the child in the network namespace of the calling thread (a namespace
+    joined with setns() is the joining thread's, not the process's), with
+    in_child() as its preexec_fn; the process is counted as running."""
+    caller_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+    try:
+        def started():
+            same = _namespace(caller_netns) == _namespace("/proc/thread-self/ns/net")
+            proc = subprocess.Popen(args, preexec_fn=functools.partial(
+                in_child, os.getpid(), None if same else caller_netns), **popen)
+            running.add(proc)
+            return proc
+
+        return _starter.call(started)
+    finally:
+        os.close(caller_netns)
 
 
 # ---- the end of the script ------------------------------------------------------
