@@ -1,33 +1,45 @@
-"""A script run as a user runs it (`python3 script.py`, only client/python on
-its path) that starts the CAN bridge and talks to the ECU through a scapy
-ISO-TP socket which it never closes: the script ends after its last line,
-and the ECU it started ends with it; a Ctrl-C or a SIGTERM while it runs
-ends it the same way, without a traceback.
+"""Scripts run as a user runs them (`python3 script.py`, or at a prompt,
+only client/python on the path) that start an ECU without an owner, and
+how they end: the ECU lives as long as the script and its threads, ends
+with it whether the script ends by itself, by Ctrl-C, SIGTERM or SIGHUP
+(at once, also when a second signal follows, without a traceback), and
+leaves no folder behind. A scapy ISO-TP socket left open, on a bridge's
+channel or on any other, does not keep the script alive: its timer thread
+is one Python waits for, and the package closes the sockets at the end;
+what it cannot end it names in one line.
 
-The scapy socket keeps a timer thread that Python waits for before it
-exits; the package closes the sockets left open on its bridge's channels
-when the script's main thread has finished. Only the ECU this test started
-is looked at (by its process id and start time): other ECUs on the machine
-are none of its business."""
+Only the ECUs these scripts started are looked at (by their process id and
+start time): other ECUs on the machine are none of this test's business."""
 
+import contextlib
 import os
+import pty
 import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+
+from vecu import start_vecu
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "..", "..", "client", "python")
 
 # A guard against a hang, not a measured bound: on a hang the test fails
-# when it runs out (an idle machine needs a few seconds for the whole run).
+# when it runs out (an idle machine needs a few seconds for a whole run).
 GUARD_S = 120
 
-SCRIPT = r'''
+# A tester on the bridge, answered TesterPresent. argv: "end" (the script
+# ends after its last line) or "wait" (until the test's signal); how the
+# tester is opened: "own" (scapy's socket on the bridge's channel, opened
+# by the script), "tester" (the bridge's tester()), "can0" (as "own", and one
+# more on a channel no bridge serves), "stuck" (as "own", and scapy's timer
+# kept busy by something that is no socket). Every socket is left open.
+ISOTP_SCRIPT = r'''
 import sys
 import time
 
@@ -35,9 +47,22 @@ from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 from vecuclient import canbridge
 
+mode, opened = sys.argv[1:3]
 bridge = canbridge.start(directed=True)
-print("ecu", bridge.ecu.proc.pid, flush=True)
-sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)), tx_id=0x740, rx_id=0x760)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+if opened == "tester":
+    sock = bridge.tester(0x740, 0x760)
+else:
+    sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)), tx_id=0x740, rx_id=0x760)
+if opened == "can0":
+    other = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel="can0"), tx_id=0x7E0, rx_id=0x7E8)
+if opened == "stuck":
+    from scapy.contrib.isotp.isotp_soft_socket import TimeoutScheduler
+
+    def again():
+        TimeoutScheduler.schedule(0.05, again)
+
+    again()
 answer = None
 for attempt in range(100):  # until the diagnostic stack answers TesterPresent
     answers = len(bridge.sent(0x760))
@@ -48,8 +73,96 @@ for attempt in range(100):  # until the diagnostic stack answers TesterPresent
         if answer == "7e00":
             break
 print("answer", answer, flush=True)
-if sys.argv[1] == "wait":
+if mode == "wait":
     time.sleep(3600)  # until the test's signal
+'''
+
+# The ECU's requests handed to other threads; the main thread ends at once.
+# argv: "thread" (one thread, not a daemon), "pool-first" or "pool-after" (a
+# ThreadPoolExecutor, imported before or after the package), "forever" (a
+# thread that goes on until the test's signal). Each request waits until the
+# main thread has run its last line, so that every one is made while the
+# script ends, and lets the ECU run 100 ms, so that the ECU has work to do.
+THREAD_SCRIPT = r'''
+import sys
+import threading
+
+how = sys.argv[1]
+if how == "pool-first":
+    from concurrent.futures import ThreadPoolExecutor
+from vecuclient.ecu import start_vecu
+if how == "pool-after":
+    from concurrent.futures import ThreadPoolExecutor
+
+from vecuclient.ecu import DirectedClock
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+lock = threading.Lock()
+clock = DirectedClock(ecu.link)
+ending = threading.Event()
+
+
+def request(i):
+    ending.wait()
+    with lock:
+        clock.ticks(100)
+        err, data = ecu.link.echo(b"request %d" % i)
+        print("answered", err, data.decode(), flush=True)
+
+
+def forever():
+    request(0)
+    while True:
+        with lock:
+            ecu.link.echo()
+
+
+if how == "thread":
+    threading.Thread(target=lambda: [request(i) for i in range(10)]).start()
+elif how == "forever":
+    threading.Thread(target=forever).start()
+else:
+    pool = ThreadPoolExecutor(2)
+    for i in range(10):
+        pool.submit(request, i)
+ending.set()
+'''
+
+# The package imported, and an ECU started, by a thread once the main thread has finished.
+LATE_IMPORT_SCRIPT = r'''
+import threading
+
+
+def later():
+    threading.main_thread().join()
+    from vecuclient.ecu import start_vecu
+    ecu = start_vecu(directed=True)
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    print("answered", *ecu.link.echo(b"late"), flush=True)
+
+
+threading.Thread(target=later).start()
+'''
+
+# A child forked after the package started an ECU (and its threads) starts
+# one of its own, which ends with the child; the parent's runs on.
+FORK_SCRIPT = r'''
+import os
+import sys
+
+from vecuclient.ecu import start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+pid = os.fork()
+if pid == 0:
+    child = start_vecu(directed=True)
+    print("child", child.link.echo(b"c"), flush=True)
+    sys.exit(0)
+_, status = os.waitpid(pid, 0)
+print("child status", status, flush=True)
+print("parent", ecu.link.echo(b"p"), flush=True)
 '''
 
 
@@ -64,69 +177,254 @@ def start_time(pid):
     return None if fields[0] in ("Z", "X") else int(fields[19])
 
 
+def package_env():
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT")}
+    env["PYTHONPATH"] = PACKAGE
+    return env
+
+
 class ScriptEndTest(unittest.TestCase):
-    def run_script(self, mode):
-        """The script started; returns once it has answered, with the
-        process and its ECU's (pid, start time)."""
+    def run_script(self, code, *args):
+        """The script started, with its ECU's line read: the process."""
         folder = tempfile.mkdtemp(prefix="vecu-script-")
         self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
-            f.write(SCRIPT)
-        env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT")}
-        env["PYTHONPATH"] = PACKAGE
-        proc = subprocess.Popen([sys.executable, path, mode], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
+            f.write(code)
+        # In a session of its own, so that a hung script's forked child goes with it (see end()).
+        proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
+                                start_new_session=True)
         self.addCleanup(self.end, proc)
-        self.out = b""
-        first = self.read_line(proc)
-        pid = int(first.split()[1])
-        ecu = (pid, start_time(pid))  # the script is still busy with its socket: the ECU runs
-        self.assertIsNotNone(ecu[1], first)
-        self.assertEqual(self.read_line(proc), "answer 7e00")
-        return proc, ecu
+        self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
+        return proc
 
-    def read_line(self, proc):
-        """The script's next line of standard output."""
+    def ecu_line(self, proc, stream=None):
+        """The ECU of an "ecu PID FOLDER" line: (pid, start time, folder)."""
+        line = self.read_line(proc, stream)
+        _, pid, folder = line.split()
+        ecu = (int(pid), start_time(int(pid)), folder)
+        self.assertIsNotNone(ecu[1], "the ECU runs")  # the script still uses it
+        self.assertTrue(os.path.isdir(folder))
+        return ecu
+
+    def read_line(self, proc, stream=None):
+        """The next line of the script's standard output (or of `stream`)."""
+        fd = (stream or proc.stdout).fileno()
         deadline = time.monotonic() + GUARD_S
-        while b"\n" not in self.out:
-            ready, _, _ = select.select([proc.stdout], [], [], max(deadline - time.monotonic(), 0))
+        while b"\n" not in self.out[fd]:
+            ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
             self.assertTrue(ready, f"the script printed no line in {GUARD_S} s")
-            more = os.read(proc.stdout.fileno(), 4096)
+            more = os.read(fd, 4096)
             if not more:
                 self.fail(f"the script ended: {proc.stderr.read().decode(errors='replace')}")
-            self.out += more
-        line, self.out = self.out.split(b"\n", 1)
+            self.out[fd] += more
+        line, self.out[fd] = self.out[fd].split(b"\n", 1)
         return line.decode()
 
     @staticmethod
     def end(proc):
-        if proc.poll() is None:
-            proc.kill()
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
 
+    def assert_gone(self, ecu):
+        self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+        self.assertFalse(os.path.exists(ecu[2]), "its ECU's folder is left")
+
     def assert_ended(self, proc, ecu, returncode):
+        """The script ended with `returncode`, without a traceback, and its
+        ECU and the ECU's folder are gone; its standard output from here."""
+        before_out, before_err = self.out[proc.stdout.fileno()], self.out[proc.stderr.fileno()]
         try:
-            _, err = proc.communicate(timeout=GUARD_S)
+            out, err = proc.communicate(timeout=GUARD_S)
         except subprocess.TimeoutExpired:
             self.fail(f"the script did not end in {GUARD_S} s")
-        err = err.decode(errors="replace")
+        out = (before_out + out).decode(errors="replace")
+        err = (before_err + err).decode(errors="replace")
         self.assertEqual(proc.returncode, returncode, err)
         self.assertNotIn("Traceback", err)
-        self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+        self.assertNotIn("Exception ignored", err)
+        self.assert_gone(ecu)
+        self.stderr = err
+        return out
 
-    def test_a_script_that_leaves_its_iso_tp_socket_open_ends_and_its_ecu_with_it(self):
-        proc, ecu = self.run_script("end")
-        self.assert_ended(proc, ecu, 0)
+    def run_tester(self, mode, opened="own"):
+        """The ISO-TP script, once its tester was answered: (process, ECU)."""
+        proc = self.run_script(ISOTP_SCRIPT, mode, opened)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "answer 7e00")
+        return proc, ecu
 
-    def test_ctrl_c_or_sigterm_ends_the_script_and_its_ecu_without_a_traceback(self):
-        # Python ends on an uncaught Ctrl-C by its own SIGINT; the package's
-        # SIGTERM handler exits with 128 + the signal.
+    def test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it(self):
+        # On the bridge's channel, on a channel no bridge serves, or opened
+        # by the bridge (which filters its frames: scapy has nothing to warn of).
+        for opened in ("own", "can0", "tester"):
+            with self.subTest(opened):
+                proc, ecu = self.run_tester("end", opened)
+                self.assert_ended(proc, ecu, 0)
+                if opened == "tester":
+                    self.assertNotIn("You should put a filter", self.stderr)
+
+    def test_what_the_end_cannot_close_is_named_in_one_line(self):
+        proc, ecu = self.run_tester("end", "stuck")
+        line = self.read_line(proc, proc.stderr)
+        while line.startswith("WARNING: "):  # scapy's, of the script's own socket
+            line = self.read_line(proc, proc.stderr)
+        self.assertTrue(line.startswith("vecuclient: "), line)
+        self.assertIn("'TimeoutScheduler._task' (scapy)", line)
+        self.assert_gone(ecu)  # the ECU ended all the same
+        self.assertIsNone(proc.poll())  # Python still waits for the thread, as it would without the package
+        proc.kill()
+        _, err = proc.communicate()
+        self.assertEqual(err, b"")
+
+    def test_a_signal_ends_the_script_and_its_ecu_at_once_without_a_traceback(self):
+        # Python ends on an uncaught Ctrl-C by its own SIGINT; SIGTERM and
+        # SIGHUP (the terminal closed) end it with 128 + the signal. A second
+        # signal soon after the first (while the end runs) changes nothing.
+        cases = [(signal.SIGINT, None, -signal.SIGINT), (signal.SIGTERM, None, 128 + signal.SIGTERM),
+                 (signal.SIGHUP, None, 128 + signal.SIGHUP),
+                 (signal.SIGINT, 0.05, -signal.SIGINT), (signal.SIGINT, 0.3, -signal.SIGINT),
+                 (signal.SIGTERM, 0.05, 128 + signal.SIGTERM)]
+        for sig, again, returncode in cases:
+            with self.subTest(sig.name, again=again):
+                proc, ecu = self.run_tester("wait")
+                proc.send_signal(sig)
+                if again is not None:
+                    time.sleep(again)
+                    if proc.poll() is None:
+                        proc.send_signal(sig)
+                self.assert_ended(proc, ecu, returncode)
+
+    def test_the_ecu_serves_the_scripts_threads_until_they_end(self):
+        # A thread of the script's, or a pool's workers whichever was imported first.
+        for how in ("thread", "pool-first", "pool-after"):
+            with self.subTest(how):
+                proc = self.run_script(THREAD_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                out = self.assert_ended(proc, ecu, 0)
+                self.assertEqual(sorted(out.splitlines()), sorted(f"answered 0 request {i}" for i in range(10)),
+                                 self.stderr)
+
+    def test_ctrl_c_while_a_thread_of_the_script_runs_ends_it_at_once(self):
         for sig, returncode in ((signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM)):
             with self.subTest(sig.name):
-                proc, ecu = self.run_script("wait")
+                proc = self.run_script(THREAD_SCRIPT, "forever")
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.read_line(proc), "answered 0 request 0")  # the main thread has finished
                 proc.send_signal(sig)
                 self.assert_ended(proc, ecu, returncode)
+
+    def test_a_thread_imports_the_package_after_the_main_thread_has_finished(self):
+        proc = self.run_script(LATE_IMPORT_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
+
+    def test_an_ecu_started_by_a_thread_that_ended_runs_on(self):
+        started = []
+        thread = threading.Thread(target=lambda: started.append(start_vecu(self, directed=True)))
+        thread.start()
+        thread.join()
+        # Until the thread has left the kernel too: the end of the thread
+        # that started a process is what its parent-death signal follows.
+        deadline = time.monotonic() + GUARD_S
+        while os.path.exists(f"/proc/self/task/{thread.native_id}"):
+            self.assertLess(time.monotonic(), deadline, "the thread did not end")
+            time.sleep(0.01)
+        ecu = started[0]
+        self.assertEqual(ecu.link.echo(b"later"), (0, b"later"))
+        self.assertTrue(ecu.running())
+        self.assertEqual(ecu.stop(), 0)
+
+    def test_a_tester_of_the_bridge_closes_with_it_and_filters_only_its_own_socket(self):
+        import can
+        from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from vecuclient.canbridge import CanBridge
+
+        bridge = CanBridge(start_vecu(self, directed=True), paced=False)
+        self.addCleanup(bridge.close)
+        sniffer = PythonCANSocket(bustype="virtual", channel=bridge.channel(0))  # the script's own, no filter
+        self.addCleanup(sniffer.close)
+        sock = bridge.tester(0x740, 0x760)
+        peer = can.Bus(interface="virtual", channel=bridge.channel(0))
+        self.addCleanup(peer.shutdown)
+        peer.send(can.Message(arbitration_id=0x123, is_extended_id=False, data=b"\x01"))
+        got = sniffer.sniff(count=1, timeout=GUARD_S)
+        self.assertEqual([p.identifier for p in got], [0x123])
+        bridge.close()
+        self.assertTrue(sock.closed)
+
+    def test_a_forked_child_starts_ecus_of_its_own_and_leaves_the_parents(self):
+        proc = self.run_script(FORK_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "child (0, b'c')\nchild status 0\nparent (0, b'p')\n")
+
+    def test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on(self):
+        for flags in ((), ("-i",)):
+            with self.subTest(python=" ".join(("python3",) + flags)):
+                self.prompt_session(flags)
+
+    def prompt_session(self, flags):
+        """python3 at a terminal (a pseudo-terminal): an ECU started there,
+        a Ctrl-C while a statement runs, the prompt goes on, exit() ends
+        the ECU."""
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([sys.executable, *flags], env=package_env(), stdin=slave, stdout=slave,
+                                stderr=slave, start_new_session=True)
+        os.close(slave)
+        self.addCleanup(self.end, proc)
+        self.addCleanup(os.close, master)
+        seen = bytearray()
+
+        def until(marker):
+            marker = marker.encode()
+            deadline = time.monotonic() + GUARD_S
+            while marker not in seen:
+                ready, _, _ = select.select([master], [], [], max(deadline - time.monotonic(), 0))
+                self.assertTrue(ready, f"no {marker!r} in {GUARD_S} s:\n{seen.decode(errors='replace')}")
+                try:
+                    more = os.read(master, 4096)
+                except OSError:  # the terminal's other side is closed: the process ended
+                    more = b""
+                if not more:
+                    self.fail(f"no {marker!r}:\n{seen.decode(errors='replace')}")
+                seen.extend(more)
+            at = seen.index(marker) + len(marker)
+            text = bytes(seen[:at])
+            del seen[:at]
+            return text.decode(errors="replace")
+
+        def type_line(line):
+            os.write(master, line.encode() + b"\n")
+
+        # What the prompt prints is marked by a text the typed line (echoed) does not hold.
+        type_line("import time; from vecuclient.ecu import start_vecu")
+        type_line("ecu = start_vecu(directed=True); print('E' 'CU', ecu.proc.pid, ecu.workdir, 'E' 'ND')")
+        pid, folder, _ = until("END").rsplit("ECU", 1)[1].split()
+        ecu = (int(pid), start_time(int(pid)), folder)
+        self.assertIsNotNone(ecu[1])
+        type_line("print('SLE' 'EPING'); time.sleep(600)")
+        until("SLEEPING\r\n")
+        proc.send_signal(signal.SIGINT)
+        shown = until(">>> ")
+        self.assertIn("KeyboardInterrupt", shown)
+        type_line("print('AL' 'IVE', ecu.link.echo(b'x'))")
+        until("ALIVE (0, b'x')")
+        type_line("exit()")
+        try:
+            proc.wait(GUARD_S)
+        except subprocess.TimeoutExpired:
+            self.fail("the prompt did not end")
+        self.assertEqual(proc.returncode, 0)
+        self.assert_gone(ecu)
+
+    def test_an_older_python_is_named_in_one_line(self):
+        code = "import sys; sys.version_info = (3, 10, 12, 'final', 0); import vecuclient.ecu"
+        r = subprocess.run([sys.executable, "-c", code], env=package_env(), capture_output=True, text=True,
+                           timeout=GUARD_S)
+        self.assertEqual(r.returncode, 1)
+        self.assertRegex(r.stderr.splitlines()[-1], r"^ImportError: vecuclient needs Python 3\.11 or newer ")
 
 
 if __name__ == "__main__":

@@ -6,14 +6,24 @@ test network, send on-board test requests.
                own, ended with the script or the test), EcuLink (the tool
                server's messages), EventReceiver, DirectedClock, the
                process's symbols and memory
+    lifetime   how what the package started ends: with its owner, after
+               the script's threads, at once on Ctrl-C, SIGTERM or SIGHUP,
+               and always with the process
     canbridge  the CAN controllers on python-can's virtual bus (start())
     netns      two network namespaces joined by a veth pair (run as root)
     veth       the executable beside a mapping file for the veth end
     obt        the on-board test requests through "kvo_CObt_Device_0"
 
-Standard library only, but for canbridge (python3-can). Nothing to install:
+Python 3.11 or newer (Debian 12's python3). Standard library only, but for
+canbridge (python3-can, and scapy for its testers). Nothing to install:
 put this folder's parent on the path (`PYTHONPATH=client/python`, or
 `sys.path.insert(0, "client/python")` from the repository root). The build
 is found as build/default/bin (or build/asan/bin) of the repository, or in
 the folder VECU_BIN names.
 """
+
+import sys
+
+if sys.version_info < (3, 11):
+    raise ImportError(f"vecuclient needs Python 3.11 or newer (Debian 12's python3); "
+                      f"this is Python {sys.version.split()[0]}")

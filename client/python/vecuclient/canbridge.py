@@ -29,24 +29,22 @@ side; on the bus they are python-can messages with is_extended_id.
     ecu = start_vecu(self)
     with CanBridge(ecu, pcap="can.pcap") as bridge:
         bridge.run()                        # background stepping, paced
-        sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual",
-                               channel=bridge.channel(0)), tx_id=0x740, rx_id=0x760)
+        sock = bridge.tester(0x740, 0x760)   # scapy's ISOTPSoftSocket on channel(0)
         ...
         bridge.wait_for(lambda: ..., ecu_ms=2000)
 
 From a script or a Python prompt, without a test:
 
     bridge = canbridge.start(pcap="can.pcap")   # an ECU, and the bridge stepping it
+    sock = bridge.tester(0x740, 0x760)          # scapy's ISO-TP socket on controller 0
     bus = can.Bus(interface="virtual", channel=bridge.channel(0))
     ...                                          # bridge.ecu is the Vecu
 
-Both end when the script ends (or by bridge.close() and bridge.ecu.stop()):
-once the main thread has finished, before Python waits for the script's
-other threads, every bridge still open is closed, then the ECU stops. The
-scapy ISO-TP sockets the script left open on any bridge's channels are
-closed then as well: each keeps a timer thread running, and Python waits
-for it before it exits. A Ctrl-C or SIGTERM ends the script without a
-traceback.
+Both end with the script (or by bridge.close() and bridge.ecu.stop()), as
+vecuclient.lifetime tells: once the script's threads have finished, every
+bridge still open is closed (its testers with it, its pcap written), then
+the ECU stops. A tester closes with its bridge; an ISO-TP socket the script
+opened itself (on any channel) and left open is closed at the end as well.
 
 A request that resets the ECU restarts the process; the bridge follows it:
 
@@ -61,7 +59,6 @@ The bridge uses its own tool connection and event receiver.
 
 import collections
 import contextlib
-import gc
 import os
 import struct
 import sys
@@ -70,7 +67,7 @@ import time
 
 import can
 
-from . import ecu as _ecu
+from . import lifetime
 from .ecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame, start_vecu
 
 CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
@@ -94,10 +91,8 @@ _WRITE_RECORD = struct.Struct("<IIIIII")  # source, result, Hth, CanTxPduId, Id,
 # the ECU) or "rx" (injected into it), identifier (bit 31: extended), data.
 Frame = collections.namedtuple("Frame", "ecu_ms controller direction can_id data")
 
-# Bridges not yet closed, and the channels of every bridge made: the end of
-# the script closes them (see _at_script_end).
+# Bridges not yet closed: the end of the script closes them (see _at_script_end).
 _open_bridges = set()
-_channels_made = set()
 
 
 class SocketCanPcap:
@@ -174,7 +169,7 @@ class CanBridge:
         self._reader.start()
         self.clock.set_yield(False)
         self._tick(1)  # directed from here on
-        _channels_made.update(self.channels)
+        self._testers = []  # (ISO-TP socket, its CAN socket) opened by tester()
         _open_bridges.add(self)
 
     # ---- public ------------------------------------------------------------------
@@ -188,6 +183,30 @@ class CanBridge:
     def channel(self, controller):
         """The virtual-bus channel name of a controller (index into CONTROLLERS)."""
         return self.channels[controller]
+
+    def tester(self, tx_id, rx_id, controller=0, **isotp):
+        """A tester on a controller's channel: scapy's ISOTPSoftSocket sending
+        on `tx_id` and receiving `rx_id` (an identifier above 0x7FF is an
+        extended one), closed with the bridge. Its CAN socket passes only
+        `rx_id`'s frames, so the other frames on the channel neither reach it
+        nor make scapy warn about a missing filter. `isotp`: more of
+        ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...)."""
+        from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from scapy.contrib.isotp import ISOTPSoftSocket
+
+        extended = rx_id > 0x7FF
+        can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller))
+        # On this socket alone: a filter given to the constructor would go on
+        # the bus that scapy shares among all its sockets on the channel.
+        can_socket.can_iface.set_filters([{"can_id": rx_id, "can_mask": 0x1FFFFFFF if extended else 0x7FF,
+                                           "extended": extended}])
+        try:
+            sock = ISOTPSoftSocket(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
+        except BaseException:
+            can_socket.close()
+            raise
+        self._testers.append((sock, can_socket))
+        return sock
 
     def run(self):
         """Steps the ECU in the background until halt() or close()."""
@@ -309,6 +328,10 @@ class CanBridge:
 
     def close(self):
         _open_bridges.discard(self)
+        while self._testers:
+            for sock in self._testers.pop():
+                with contextlib.suppress(Exception):
+                    sock.close()
         try:
             self.halt()
         finally:
@@ -487,37 +510,26 @@ def start(paced=True, pcap=None, **vecu_kwargs):
     return bridge
 
 
-def _close_isotp_sockets(channels):
-    """Closes the scapy ISO-TP soft sockets still open on the channels. Each
-    keeps scapy's timer thread polling it, and Python waits for that thread
-    before it exits: a script that left one open would never end."""
-    isotp = sys.modules.get("scapy.contrib.isotp.isotp_soft_socket")
-    kind = getattr(isotp, "ISOTPSocketImplementation", None)
-    if kind is None or not channels:
-        return
-    ends = tuple("_" + c for c in channels)  # scapy names a python-can socket "<interface>_<channel>"
-    for obj in gc.get_objects():
-        if isinstance(obj, kind) and not obj.closed:
-            name = getattr(getattr(obj.can_socket, "can_iface", None), "name", None)
-            if isinstance(name, str) and name.endswith(ends):
-                with contextlib.suppress(Exception):
-                    obj.close()
-
-
 def _at_script_end():
     """The bridges still open are closed (the stepping and event threads
-    end, the pcap files are written), and so are the ISO-TP sockets the
-    script left open on any bridge's channels. A bridge that had failed
-    says so in a line, unless the script has been told already or a SIGTERM
-    ended its ECU."""
+    end, the testers close, the pcap files are written). A bridge that had
+    failed says so in a line, unless the script has been told already."""
     for bridge in list(_open_bridges):
         told = bridge._error_raised
         try:
             bridge.close()
         except Exception as e:
-            if not told and not _ecu._signalled:
+            if not told:
                 print(f"vecuclient: {e}", file=sys.stderr)
-    _close_isotp_sockets(_channels_made)
 
 
-_ecu._script_end_calls.append(_at_script_end)
+def _at_once():
+    """When it all ends at once: the pcap files of the bridges still open,
+    with what they recorded."""
+    for bridge in list(_open_bridges):
+        with contextlib.suppress(Exception):
+            bridge.write_pcap()
+
+
+lifetime.end_calls.append(_at_script_end)
+lifetime.at_once_calls.append(_at_once)

@@ -3,19 +3,17 @@
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
-without a test, at the end of the script); EcuLink speaks the ECU messages to
-that server; EventReceiver takes the events the process pushes to a
-subscribed tool.
+without a test, at the end of the script, as vecuclient.lifetime tells);
+EcuLink speaks the ECU messages to that server; EventReceiver takes the
+events the process pushes to a subscribed tool.
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
 Standard library only.
 """
 
-import atexit
 import collections
 import contextlib
-import ctypes
 import functools
 import os
 import shutil
@@ -23,11 +21,11 @@ import signal
 import socket
 import struct
 import subprocess
-import sys
 import tempfile
-import threading
 import time
 import unittest
+
+from . import lifetime
 
 ECU_MAGIC = 0x694A
 SERVER_MAGIC = 0x6949
@@ -404,103 +402,14 @@ class EventReceiver:
         return self.stream is not None and self.stream.is_closed(timeout)
 
 
-# Working directories not yet removed; whatever a test leaves goes at exit.
-_workdirs = set()
-
-
-@atexit.register
-def _remove_workdirs():
-    if not os.environ.get("VECU_KEEP_TMP"):
-        for d in list(_workdirs):
-            shutil.rmtree(d, ignore_errors=True)
-
-
-_PR_SET_PDEATHSIG = 1
-# Looked up here: the child of a fork should do as little as it can.
-_prctl = ctypes.CDLL(None, use_errno=True).prctl
-
-
 def die_with_test(parent=os.getpid()):
-    """For Popen's preexec_fn: the child gets SIGKILL when the test process
-    ends, however it ends (a ctest time-out kills the test with SIGKILL, so
-    no clean-up of its own runs), and no ECU keeps spinning on the cores
-    after its test is gone."""
-    _prctl(_PR_SET_PDEATHSIG, int(signal.SIGKILL), 0, 0, 0)
-    if os.getppid() != parent:  # the test ended before the call
-        os.kill(os.getpid(), signal.SIGKILL)
-
-
-# ECU processes still running; a test process that ends on SIGTERM or at
-# exit stops them first.
-_running = set()
-
-
-def _kill_running():
-    for proc in list(_running):
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-
-
-# What ends with the script: the functions of other modules (the CAN bridge
-# closes its open bridges), then the ECUs started without an owner (stopped,
-# the last started first), then any ECU still running (killed).
-_script_end_calls = []
-_stop_at_script_end = []
-_signalled = False  # a SIGTERM has killed the ECUs
-
-
-def _at_script_end():
-    """Runs once the main thread has finished, before Python waits for the
-    script's other threads (a thread that never ends, such as the timer
-    thread of a scapy ISO-TP socket left open, would otherwise keep the
-    process and its ECUs alive), and again at exit for what is left. A
-    Ctrl-C or SIGTERM while it runs ends the rest at once; nothing it meets
-    is raised, a failure is told in a line."""
-    try:
-        for call in list(_script_end_calls):
-            call()
-        while _stop_at_script_end:
-            ecu = _stop_at_script_end.pop()
-            try:
-                ecu.stop()
-            except Exception as e:  # a sanitizer finding of a sanitizer build
-                print(f"vecuclient: {e}", file=sys.stderr)
-            finally:
-                ecu.cleanup()
-    except BaseException:  # KeyboardInterrupt, or SystemExit from the SIGTERM handler
-        pass
-    _kill_running()
-
-
-if hasattr(threading, "_register_atexit"):  # called before non-daemon threads are joined
-    threading._register_atexit(_at_script_end)
-atexit.register(_at_script_end)
-
-
-def _end_on_sigterm(signum, frame):
-    global _signalled
-    _signalled = True
-    _kill_running()
-    raise SystemExit(128 + signum)
-
-
-if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
-    signal.signal(signal.SIGTERM, _end_on_sigterm)
-
-
-def _quiet_interrupt(kind, value, tb):
-    """A script's Ctrl-C ends it without a traceback (what it started ends
-    with it); every other exception is shown as before."""
-    if not issubclass(kind, KeyboardInterrupt):
-        sys.__excepthook__(kind, value, tb)
-
-
-def _end_with_script(ecu):
-    """`ecu` (started without an owner) is stopped and removed when the script ends."""
-    _stop_at_script_end.append(ecu)
-    if sys.excepthook is sys.__excepthook__:
-        sys.excepthook = _quiet_interrupt
+    """For Popen's preexec_fn: the child gets SIGKILL when the thread that
+    started it ends, however the process ends (a ctest time-out kills the
+    test with SIGKILL, so no clean-up of its own runs), and no ECU keeps
+    spinning on the cores after its test is gone. Vecu starts its process
+    from the package's starting thread, which lives as long as the process
+    (vecuclient.lifetime)."""
+    lifetime.in_child(parent)
 
 
 # client/python/vecuclient/ecu.py -> the repository root.
@@ -574,7 +483,7 @@ class Vecu:
         self._sanitizers_checked = False
         if self.fixed_workdir is None:
             self.workdir = tempfile.mkdtemp(prefix="vecu-")
-            _workdirs.add(self.workdir)
+            lifetime.workdirs.add(self.workdir)
         else:
             self.workdir = self.fixed_workdir
             for name in ("port", "stdout.txt", "stderr.txt"):
@@ -586,11 +495,11 @@ class Vecu:
         env = dict(os.environ)
         env.update(self.env)
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.proc = subprocess.Popen(cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
-                                         stdout=out if self.stdout_to is None else self.stdout_to, stderr=err,
-                                         process_group=0,
-                                         preexec_fn=functools.partial(die_with_test, os.getpid()))
-        _running.add(self.proc)
+            # Started by the package's starting thread: the process ends
+            # with this one, not with the thread that asked for it.
+            self.proc = lifetime.start_process(
+                cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                stdout=out if self.stdout_to is None else self.stdout_to, stderr=err, process_group=0)
         deadline = time.monotonic() + self.start_timeout
         try:
             self._wait_for_port(port_file, deadline, "before listening", "did not write its port file")
@@ -675,7 +584,7 @@ class Vecu:
             self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
         except subprocess.TimeoutExpired:
             self.kill()
-        _running.discard(self.proc)
+        lifetime.running.discard(self.proc)
         self._close_link()
         self._check_sanitizers()
         return self.returncode
@@ -717,14 +626,14 @@ class Vecu:
             self.killed = True
             self.proc.kill()
         self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
-        _running.discard(self.proc)
+        lifetime.running.discard(self.proc)
         self._close_link()
         self._check_sanitizers()
 
     def cleanup(self):
         if self.workdir and self.fixed_workdir is None and not os.environ.get("VECU_KEEP_TMP"):
             shutil.rmtree(self.workdir, ignore_errors=True)
-            _workdirs.discard(self.workdir)
+            lifetime.workdirs.discard(self.workdir)
 
     def _close_link(self):
         if self.link:
@@ -736,13 +645,13 @@ def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the
     class's tests); without an owner (a script, a Python prompt), when the
-    script ends, or earlier by its stop() and cleanup(). A script's end is
-    the end of its main thread: the package ends what it started before
-    Python waits for the script's other threads, and a Ctrl-C or SIGTERM
-    ends the script without a traceback."""
+    script ends, or earlier by its stop() and cleanup(). The script ends once
+    its main thread and then its other threads have finished; a Ctrl-C,
+    SIGTERM or SIGHUP ends it all at once, without a traceback. The whole
+    rule is in vecuclient.lifetime."""
     ecu = Vecu(*args, **kwargs)
     if owner is None:
-        _end_with_script(ecu)
+        lifetime.end_with_script(ecu)
     elif isinstance(owner, type) and issubclass(owner, unittest.TestCase):
         owner.addClassCleanup(ecu.cleanup)
         owner.addClassCleanup(ecu.stop)
