@@ -17,8 +17,9 @@
 - Ctrl-C, SIGTERM or SIGHUP (a closed terminal) end it all at once: the
   ECUs are killed, their folders removed, and the process ends without a
   traceback (a SIGINT as Python's own Ctrl-C ends it, SIGTERM and SIGHUP
-  with exit code 128 + the signal). A further signal while that runs
-  changes nothing. While the script's main thread runs, a Ctrl-C is
+  with exit code 128 + the signal; the script's own exit handlers do not
+  run). A further signal while that runs changes nothing. While the
+  script's main thread runs, a Ctrl-C is
   Python's KeyboardInterrupt, which the script may catch; one that ends
   the main thread ends it all at once (at a prompt it is shown as usual and
   the prompt goes on).
