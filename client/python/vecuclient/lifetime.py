@@ -19,10 +19,9 @@
   traceback (a SIGINT as Python's own Ctrl-C ends it, SIGTERM and SIGHUP
   with exit code 128 + the signal; the script's own exit handlers do not
   run). A further signal while that runs changes nothing. While the
-  script's main thread runs, a Ctrl-C is
-  Python's KeyboardInterrupt, which the script may catch; one that ends
-  the main thread ends it all at once (at a prompt it is shown as usual and
-  the prompt goes on).
+  script's main thread runs, a Ctrl-C is Python's KeyboardInterrupt,
+  which the script may catch; one that ends the main thread ends it all
+  at once (at a prompt it is shown as usual and the prompt goes on).
 - Every ECU process ends with the Python process, whichever of its threads
   started it and however the process ends (even by SIGKILL): processes are
   started by one thread of the package that lives as long as the process,
