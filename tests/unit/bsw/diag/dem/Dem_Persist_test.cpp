@@ -57,6 +57,20 @@ class Persist : public DemEvMemTest {
     EXPECT_EQ(Dem_GetNextDisturbanceData(&id, buf, &size), expected);
     return {static_cast<uint8>(id), buf[0], buf[1], buf[2], buf[3]};
   }
+  // The disturbance memory packed from the top: event 21 (3 disturbances)
+  // in record 15, event 23 (1) in record 14, event 20 in none; read in that order.
+  static void ExpectPacked21Then23() {
+    EXPECT_EQ(Dem_DistMemNextEmptyIndex, 13u);
+    EXPECT_EQ(Dem_DistMemLocations[15].eventId, 21u);
+    EXPECT_EQ(Dem_DistMemLocations[14].eventId, 23u);
+    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(21u), 15u);
+    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(23u), 14u);
+    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(20u), 0u);
+    ASSERT_EQ(Dem_ReadDisturbanceMemory(), E_OK);
+    EXPECT_EQ(Next(), (std::vector<uint8>{21u, Byte(21u), 0x00u, 0u, 3u}));
+    EXPECT_EQ(Next(), (std::vector<uint8>{23u, Byte(23u), 0x00u, 0u, 1u}));
+    Next(E_NOT_OK);
+  }
 };
 
 }  // namespace
@@ -175,17 +189,8 @@ TEST_F(Persist, CompactionKeepsOnlyDisturbedRecordsPackedFromTheTopInTheirOrder)
     PutDist(13u, 22u, 0u);
     PutDist(12u, 23u, 1u);
   });
-  EXPECT_EQ(Dem_DistMemNextEmptyIndex, 13u);
-  EXPECT_EQ(Dem_DistMemLocations[15].eventId, 21u);
-  EXPECT_EQ(Dem_DistMemLocations[14].eventId, 23u);
-  EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(21u), 15u);
-  EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(23u), 14u);
-  EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(20u), 0u);
   EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(22u), 0u);
-  ASSERT_EQ(Dem_ReadDisturbanceMemory(), E_OK);
-  EXPECT_EQ(Next(), (std::vector<uint8>{21u, Byte(21u), 0x00u, 0u, 3u}));
-  EXPECT_EQ(Next(), (std::vector<uint8>{23u, Byte(23u), 0x00u, 0u, 1u}));
-  Next(E_NOT_OK);
+  ExpectPacked21Then23();
 }
 
 TEST_F(Persist, ARecordAlreadyInItsPlaceKeepsItsEventAcrossRestarts) {
@@ -196,16 +201,7 @@ TEST_F(Persist, ARecordAlreadyInItsPlaceKeepsItsEventAcrossRestarts) {
   });
   const auto packed = [](const char* when) {
     SCOPED_TRACE(when);
-    EXPECT_EQ(Dem_DistMemNextEmptyIndex, 13u);
-    EXPECT_EQ(Dem_DistMemLocations[15].eventId, 21u);
-    EXPECT_EQ(Dem_DistMemLocations[14].eventId, 23u);
-    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(21u), 15u);
-    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(23u), 14u);
-    EXPECT_EQ(Dem_EvtGetEventsDistMemIndex(20u), 0u);
-    ASSERT_EQ(Dem_ReadDisturbanceMemory(), E_OK);
-    EXPECT_EQ(Next(), (std::vector<uint8>{21u, Byte(21u), 0x00u, 0u, 3u}));
-    EXPECT_EQ(Next(), (std::vector<uint8>{23u, Byte(23u), 0x00u, 0u, 1u}));
-    Next(E_NOT_OK);
+    ExpectPacked21Then23();
   };
   packed("first start");
   // Every record is in its place now: a restart with the RAM kept, and one
