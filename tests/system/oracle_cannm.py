@@ -38,7 +38,9 @@ class NmPduCapture(unittest.TestCase):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.addClassCleanup(cls.tmp.cleanup)
         cls.pcap = os.path.join(cls.tmp.name, "nm.pcap")
-        cls.ecu = start_vecu(cls)
+        # On the directed clock from the start: no tick comes before the
+        # bridge's first step, so the ECU's time line is the same on every run.
+        cls.ecu = start_vecu(cls, directed=True)
         cls.bridge = CanBridge(cls.ecu, paced=False, pcap=cls.pcap)
         cls.addClassCleanup(cls.bridge.close)
         cls.peer = can.Bus(interface="virtual", channel=cls.bridge.channel(0), receive_own_messages=False)

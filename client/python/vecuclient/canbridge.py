@@ -138,7 +138,7 @@ class CanBridge:
         self.frames = []
         self.pending = [collections.deque() for _ in controllers]
         self.lock = threading.Condition()
-        self.ecu_ms = None  # ticks delivered, as the last "Ticks" event told
+        self.ecu_ms = None  # ticks delivered, as read at the start and told by the "Ticks" events
         self.error = None
         self._error_raised = False  # the caller has been told of the error
         self._stop = threading.Event()
@@ -158,6 +158,15 @@ class CanBridge:
         for event in (_EV_TICKS, _EV_REMAINING):
             if self.link.subscribe(self.events.port, self.clock.dev, event) != 0:
                 raise LinkError("subscribing to the clock's events failed")
+        # The ECU may be running on its own clock until the first step, and
+        # a frame it writes meanwhile may be reported before any "Ticks"
+        # event: the count read here, after subscribing to the clock's events
+        # and before subscribing to the controllers', stamps it. Every tick
+        # after this read comes as an event, so the time never goes unknown.
+        err, data = self.link.read_state(self.clock.dev, _EV_TICKS)
+        if err != 0 or len(data) < 4:
+            raise LinkError(f"reading the clock's tick count answered {err}, {data!r}")
+        self.ecu_ms = struct.unpack_from("<I", data)[0]
         # "Tx" before "Write": every written frame the bridge sees then has
         # its report of being sent seen as well.
         for dev in self.devs:
@@ -363,7 +372,9 @@ class CanBridge:
                     return
                 if msg.dev == self.clock.dev and msg.id == _EV_TICKS:
                     with self.lock:
-                        self.ecu_ms = struct.unpack_from("<I", msg.data)[0]
+                        # Events of ticks before the count read at the start
+                        # may still come in.
+                        self.ecu_ms = max(self.ecu_ms, struct.unpack_from("<I", msg.data)[0])
                         self.lock.notify_all()
                 elif msg.dev == self.clock.dev and msg.id == _EV_REMAINING:
                     with self.lock:
