@@ -93,6 +93,19 @@ namespace {
 constexpr uint8 kPl = 0u;  // the only protocol layer
 
 Xcp_Session_t& Session(uint8 pl) { return Xcp_NoInit[pl].Session; }
+
+// The session's transport layer is free again (its disconnect is done or
+// its connection gone): no pending disconnect, no DAQ configuration.
+void ReleaseTl(Xcp_Session_t& s) {
+  SchM_Enter_Xcp_DaqRam();
+  s.DisconnectRequest_b = FALSE;
+  if (s.ConnectedTlId_u8 < XCP_NUM_TL) {
+    Xcp_GlobalNoInit.Tl2PlRef_au8[s.ConnectedTlId_u8] = XCP_TL_NONE;
+  }
+  s.ConnectedTlId_u8 = XCP_TL_NONE;
+  SchM_Exit_Xcp_DaqRam();
+  Xcp_InitDaqConfig(kPl);
+}
 Xcp_Cleared_t& Cleared(uint8 pl) { return Xcp_Cleared[pl]; }
 
 void Xcp_ReceiveCommand(const PduInfoType* packet, uint8 pl) {
@@ -454,15 +467,8 @@ extern "C" void Xcp_MainFunction(void) {
   }
   if (s.DisconnectRequest_b && c.ResBuffer.Length_u32 == 0u) {
     const uint8 tl = s.ConnectedTlId_u8;
-    if (tl >= XCP_NUM_TL) {
-      Xcp_InitDaqConfig(kPl);
-      s.DisconnectRequest_b = FALSE;
-      s.ConnectedTlId_u8 = XCP_TL_NONE;
-    } else if (Xcp_PlCfgConst.TlCfg[tl].TLDisconnect_pfct(tl) == E_OK) {
-      s.DisconnectRequest_b = FALSE;
-      Xcp_InitDaqConfig(kPl);
-      Xcp_GlobalNoInit.Tl2PlRef_au8[tl] = XCP_TL_NONE;
-      s.ConnectedTlId_u8 = XCP_TL_NONE;
+    if (tl >= XCP_NUM_TL || Xcp_PlCfgConst.TlCfg[tl].TLDisconnect_pfct(tl) == E_OK) {
+      ReleaseTl(s);
     }
   }
   if (connected) {
@@ -483,12 +489,7 @@ void Xcp_EndSessionOfTl(uint8 XcpTransportLayerId) {
   if (state == XCP_STATE_DISABLED) {
     s.XcpState_en = XCP_STATE_DISABLED;
   }
-  SchM_Enter_Xcp_DaqRam();
-  s.DisconnectRequest_b = FALSE;
-  Xcp_GlobalNoInit.Tl2PlRef_au8[XcpTransportLayerId] = XCP_TL_NONE;
-  s.ConnectedTlId_u8 = XCP_TL_NONE;
-  SchM_Exit_Xcp_DaqRam();
-  Xcp_InitDaqConfig(kPl);
+  ReleaseTl(s);
 }
 
 // --- Session commands and services ------------------------------------------------------
