@@ -425,8 +425,10 @@ TEST_F(SessionTest, AReleaseThatWaitsClosesOnlyTheConnectionItWasDecidedFor) {
     Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
     Rx(kTcp, Group(kConnect));
     ASSERT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
-    if (c.measuring) StartTcpDaq(value);
-    StickATcpPacket();
+    if (c.measuring) {
+      ASSERT_NO_FATAL_FAILURE(StartTcpDaq(value));
+    }
+    ASSERT_NO_FATAL_FAILURE(StickATcpPacket());
     xcpfake::TakeCalls();
     Run(kSilence);
     if (c.measuring) {
@@ -504,7 +506,9 @@ TEST_F(SessionTest, ASessionEndsWithItsTcpConnection) {
       Xcp_SoConModeChg(kTcpCon, SOAD_SOCON_ONLINE);
       Rx(kTcp, Group(kConnect));
       ASSERT_THAT(EthSent(0), ElementsAre(kConnectAnswer));
-      if (measuring) StartTcpDaq(value);
+      if (measuring) {
+        ASSERT_NO_FATAL_FAILURE(StartTcpDaq(value));
+      }
       Xcp_SoConModeChg(kTcpCon, end);
       EXPECT_EQ(Bound(), XCP_TL_NONE);
       EXPECT_EQ(Xcp_GetState().XcpState_u8, XCP_STATE_DISCONNECTED);
