@@ -140,13 +140,13 @@ Std_ReturnType AddIdPiece(const Dcm_MsgContextType* ctx, const Dcm_DddiMainConfi
   const uint8 pos = q[2];
   const uint8 size = q[3];
   Dcm_DIDIndexType_tst& src = s_Dcm_idxSrcDidIndexType_st;
-  const uint32 maxLen = MaxLengthOf(row);
   if (Dcm_stAddIdRecords_en == DCM_DDDI_ID_INIT || Dcm_stAddIdRecords_en == DCM_DDDI_ID_GETINDEX) {
     // A dynamic DID is never a piece of another: its read would re-enter
     // the piece buffer in use.
     uint16 other = 0u;
     if (srcDid == row.dataDddId_u16 || Dcm_DspGetIndexOfDDDI_u8(srcDid, &other) == E_OK ||
-        Dcm_GetIndexOfDID(srcDid, &src) != E_OK || size == 0u || size > maxLen - Dcm_AddIdCurrentLength_u32) {
+        Dcm_GetIndexOfDID(srcDid, &src) != E_OK || size == 0u ||
+        !Dcm_DddiCheckOverflow(size, Dcm_AddIdCurrentLength_u32, MaxLengthOf(row))) {
       *nrc = DCM_E_REQUESTOUTOFRANGE;
       return E_NOT_OK;
     }
@@ -202,8 +202,9 @@ Std_ReturnType AddIdPiece(const Dcm_MsgContextType* ctx, const Dcm_DddiMainConfi
   return E_OK;
 }
 
-Std_ReturnType AddMemPiece(const Dcm_MsgContextType* ctx, uint16 rowIdx, const uint8* q, uint8 addrBytes,
-                           uint8 sizeBytes, Dcm_DddiRecord_tst* out, Dcm_NegativeResponseCodeType* nrc) {
+Std_ReturnType AddMemPiece(const Dcm_MsgContextType* ctx, const Dcm_DddiMainConfig_tst& row, const uint8* q,
+                           uint8 addrBytes, uint8 sizeBytes, Dcm_DddiRecord_tst* out,
+                           Dcm_NegativeResponseCodeType* nrc) {
   uint32 address = 0u;
   uint32 size = 0u;
   for (uint8 i = 0u; i < addrBytes; ++i) {
@@ -212,7 +213,7 @@ Std_ReturnType AddMemPiece(const Dcm_MsgContextType* ctx, uint16 rowIdx, const u
   for (uint8 i = 0u; i < sizeBytes; ++i) {
     size = (size << 8) | q[addrBytes + i];
   }
-  if (size == 0u || !Dcm_DddiCheckOverflow(size, Dcm_AddIdCurrentLength_u32, MaxLengthOf(Row(rowIdx)))) {
+  if (size == 0u || !Dcm_DddiCheckOverflow(size, Dcm_AddIdCurrentLength_u32, MaxLengthOf(row))) {
     *nrc = DCM_E_REQUESTOUTOFRANGE;
     return E_NOT_OK;
   }
@@ -330,9 +331,9 @@ Std_ReturnType Define(Dcm_MsgContextType* ctx, Dcm_NegativeResponseCodeType* nrc
       return E_NOT_OK;
     }
     Dcm_DddiRecord_tst& out = row.addrRecord_pst[existing + k];
-    const Std_ReturnType r = byId ? AddIdPiece(ctx, row, ctx->reqData + 3u + 4u * k, &out, nrc)
-                                  : AddMemPiece(ctx, rowIdx, ctx->reqData + 4u + (addrBytes + sizeBytes) * k, addrBytes,
-                                                sizeBytes, &out, nrc);
+    const Std_ReturnType r =
+        byId ? AddIdPiece(ctx, row, ctx->reqData + 3u + 4u * k, &out, nrc)
+             : AddMemPiece(ctx, row, ctx->reqData + 4u + (addrBytes + sizeBytes) * k, addrBytes, sizeBytes, &out, nrc);
     if (r == DCM_E_PENDING) {
       Dcm_DspDddidOpStatus_u8 = DCM_PENDING;
       return DCM_E_PENDING;

@@ -69,6 +69,7 @@ TEST_F(ClockTest, TickCounterInterfaceRefusesOtherIds) {
   EXPECT_THROW(VECU_Counter_GetValue(1), fakevm::Halted);
   EXPECT_THROW(VECU_Counter_IsRunning(1), fakevm::Halted);
   EXPECT_THROW(VECU_Counter_Compare_GetMatch(1), fakevm::Halted);
+  EXPECT_THROW(VECU_CounterCompare_IsPendingInterrupt(1), fakevm::Halted);
   EXPECT_THROW(VECU_Counter_Compare_SetMatch(0, VECU_TickCounter().Max() + 1), fakevm::Halted);
   EXPECT_THROW(VECU_Counter_SetValue(0, VECU_TickCounter().Max() + 1), fakevm::Halted);
   EXPECT_EQ(VECU_Counter_Compare_SetMatch(0, 0), E_OK);
@@ -104,7 +105,6 @@ TEST_F(ClockTest, CompareInterruptPendsOnItsOwnVectorsBit) {
     EXPECT_EQ(VECU_CounterCompare_IsPendingInterrupt(COMPARE_COUNTER_0_ID), c.pending ? TRUE : FALSE);
   }
   fakevm::ClearRecords();
-  EXPECT_THROW(VECU_CounterCompare_IsPendingInterrupt(1), fakevm::Halted);
 }
 
 }  // namespace

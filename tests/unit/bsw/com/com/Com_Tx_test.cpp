@@ -223,7 +223,7 @@ TEST_F(ComTx, FiltersSwitchTheTransmissionMode) {
   call_ = 0;
   Run(11, true, t2);
   EXPECT_EQ(t2.sent[PdurOf(kFiltered2)], (V{1, 6, 11}));
-  EXPECT_EQ(Com_TxIpduRam_s[kFiltered2].Com_TransMode & COM_TRANSMODE_MODE_MASK, COM_TXMODE_PERIODIC);
+  EXPECT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_PERIODIC);
 }
 
 TEST_F(ComTx, FilterAlgorithms) {
@@ -378,41 +378,40 @@ TEST_F(ComTx, DevelopmentErrors) {
 // NONE sends nothing), and asking for the selector already in force changes
 // nothing.
 TEST_F(ComTx, SwitchIpduTxModeSelectsTheOtherModeOfItsIpdu) {
-  auto modeOf = [](PduIdType tx) { return Com_TxIpduRam_s[tx].Com_TransMode & COM_TRANSMODE_MODE_MASK; };
   // kFiltered2 started with its filter TRUE: DIRECT.
-  ASSERT_EQ(modeOf(kFiltered2), COM_TXMODE_DIRECT);
+  ASSERT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_DIRECT);
   Com_SwitchIpduTxMode(kFiltered2, TRUE);
   EXPECT_TRUE(transmits.empty());
   Com_SwitchIpduTxMode(kFiltered2, FALSE);
-  EXPECT_EQ(modeOf(kFiltered2), COM_TXMODE_PERIODIC);
+  EXPECT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_PERIODIC);
   EXPECT_TRUE(transmits.empty());
   Timeline t;
   Run(11, true, t);
   EXPECT_EQ(t.sent[PdurOf(kFiltered2)], (V{1, 6, 11}));
   transmits.clear();
   Com_SwitchIpduTxMode(kFiltered2, TRUE);
-  EXPECT_EQ(modeOf(kFiltered2), COM_TXMODE_DIRECT);
+  EXPECT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_DIRECT);
   ASSERT_EQ(transmits.size(), 1u);  // at once, outside the main function
   EXPECT_EQ(transmits[0].id, PdurOf(kFiltered2));
   Run(10, true, t);
   EXPECT_EQ(t.sent[PdurOf(kFiltered2)], (V{1, 6, 11}));
 
   // kFiltered, TRUE-only layout, started with both filters FALSE: NONE.
-  ASSERT_EQ(modeOf(kFiltered), COM_TXMODE_NONE);
+  ASSERT_EQ(Com_TxMode(kFiltered), COM_TXMODE_NONE);
   Com_SwitchIpduTxMode(kFiltered, FALSE);
   Com_SwitchIpduTxMode(kFiltered, TRUE);
-  EXPECT_EQ(modeOf(kFiltered), COM_TXMODE_PERIODIC);
+  EXPECT_EQ(Com_TxMode(kFiltered), COM_TXMODE_PERIODIC);
   Run(9, true, t);
   EXPECT_EQ(t.sent[PdurOf(kFiltered)], (V{22, 26, 30}));
   Com_SwitchIpduTxMode(kFiltered, FALSE);
-  EXPECT_EQ(modeOf(kFiltered), COM_TXMODE_NONE);
+  EXPECT_EQ(Com_TxMode(kFiltered), COM_TXMODE_NONE);
   Run(8, true, t);
   EXPECT_EQ(t.sent[PdurOf(kFiltered)], (V{22, 26, 30}));
   EXPECT_TRUE(detReports.empty());
 
   Com_SwitchIpduTxMode(comtx::kNumTx, TRUE);
   Com_SwitchIpduTxMode(kFiltered2, 2);
-  EXPECT_EQ(modeOf(kFiltered2), COM_TXMODE_DIRECT);
+  EXPECT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_DIRECT);
   Com_DeInit();
   Com_SwitchIpduTxMode(kFiltered2, FALSE);
   EXPECT_EQ(detReports, (std::vector<DetReport>{{50, 0, 0x27, 1}, {50, 0, 0x27, 1}, {50, 0, 0x27, 2}}));
@@ -425,7 +424,7 @@ TEST_F(ComTx, SwitchIpduTxModeOnAStoppedIpduSendsNothing) {
   Reset();
   Com_SwitchIpduTxMode(kFiltered2, FALSE);
   Com_SwitchIpduTxMode(kFiltered2, TRUE);
-  EXPECT_EQ(Com_TxIpduRam_s[kFiltered2].Com_TransMode & COM_TRANSMODE_MODE_MASK, COM_TXMODE_DIRECT);
+  EXPECT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_DIRECT);
   Com_SwitchIpduTxMode(kFiltered, TRUE);
   Timeline t;
   Run(10, true, t);

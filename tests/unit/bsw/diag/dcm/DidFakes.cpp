@@ -73,14 +73,14 @@ Std_ReturnType Async(Dcm_OpStatusType op) {
   return rte.result;
 }
 
-// A job or a test's block content that does not fit the block is a test
-// failure, and the job ends as failed without touching memory.
+// A test's block content that does not fit the block is a test failure, and
+// the read ends as failed without touching memory. (Every running job has a
+// buffer and a block of known length: Start refuses the others.)
 bool Fits(const Job& j, uint16 n, const char* what, std::size_t have) {
-  if (j.buffer != nullptr && n != 0u && have == n) {
+  if (have == n) {
     return true;
   }
-  ADD_FAILURE() << "NVRAM job on block " << j.block << ": " << what << " holds " << have << " bytes, the block " << n
-                << (j.buffer == nullptr ? ", and the job has no buffer" : "");
+  ADD_FAILURE() << "NVRAM read of block " << j.block << ": " << what << " holds " << have << " bytes, the block " << n;
   nvm.last[j.block] = NVM_REQ_NOT_OK;
   return false;
 }
@@ -90,7 +90,6 @@ void EndJobs() {
   for (const Job& j : nvm.running) {
     const uint16 n = Length(j.block);
     if (j.write) {
-      if (!Fits(j, n, "the job", n)) continue;
       nvm.stored[j.block].assign(j.buffer, j.buffer + n);
       nvm.last[j.block] = NVM_REQ_OK;
     } else if (nvm.stored.count(j.block) != 0u) {

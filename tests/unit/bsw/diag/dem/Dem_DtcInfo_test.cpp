@@ -62,7 +62,8 @@ class DtcInfo : public DemEvMemTest {
   }
   static std::vector<uint32> ReadAll(Dem_ReturnGetNextFilteredDTCType* last) {
     std::vector<uint32> dtcs;
-    for (;;) {
+    // Bounded: a filter that never reports its end fails the case.
+    while (dtcs.size() < 1000u) {
       uint32 dtc = 0u;
       Dem_UdsStatusByteType st = 0u;
       *last = Dem_GetNextFilteredDTC(&dtc, &st);
@@ -71,6 +72,8 @@ class DtcInfo : public DemEvMemTest {
       }
       dtcs.push_back(dtc);
     }
+    ADD_FAILURE() << "the filtered DTCs never end";
+    return dtcs;
   }
   static uint16 Count() {
     uint16 n = 0xFFFFu;

@@ -219,11 +219,11 @@ class Tcp : public ::testing::Test {
     EXPECT_EQ(result, E_OK) << step;
     return result == E_OK;
   }
-  static TcpIp_SocketIdType Bound(uint16_t port, TcpIp_LocalAddrIdType local = 0u) {
+  static TcpIp_SocketIdType Bound(uint16_t port, TcpIp_LocalAddrIdType local = 0u, uint8 framePrio = 0u) {
     TcpIp_SocketIdType id = kNoSocket;
     if (!Done(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), "GetSocket")) return kNoSocket;
     uint16 p = port;
-    if (!Done(kvo_EthTcp_Bind(id, local, &p, 0u), "Bind")) return kNoSocket;
+    if (!Done(kvo_EthTcp_Bind(id, local, &p, framePrio), "Bind")) return kNoSocket;
     return id;
   }
   static TcpIp_SocketIdType Listener(uint16_t port, uint16_t channels = 1u, TcpIp_LocalAddrIdType local = 0u) {
@@ -1075,7 +1075,7 @@ TEST_F(Tcp, DynamicPortsMoveOnlyOnConflict) {
 // A slot closed and taken again starts without a frame priority: its bind
 // gives it the one asked for there, not the one the previous owner set.
 TEST_F(Tcp, AReusedSocketSlotTakesThePriorityOfItsBindNotThePreviousOwners) {
-  TcpIp_SocketIdType id = 0xFFFF;
+  TcpIp_SocketIdType id = kNoSocket;
   ASSERT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_OK);
   const uint8 five = 5u;
   ASSERT_EQ(kvo_EthTcp_ChangeParameter(id, TCPIP_PARAMID_FRAMEPRIO, &five), E_OK);
@@ -1084,11 +1084,8 @@ TEST_F(Tcp, AReusedSocketSlotTakesThePriorityOfItsBindNotThePreviousOwners) {
   ASSERT_EQ(S(id).SockFramePrio_u8, 5u);  // set before the bind: kept
   ASSERT_EQ(kvo_EthTcp_Close(id, TRUE), E_OK);
 
-  TcpIp_SocketIdType again = 0xFFFF;
-  ASSERT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &again), E_OK);
+  const TcpIp_SocketIdType again = Bound(6000u, 0u, 3u);
   ASSERT_EQ(again, id);
-  port = 6000u;
-  ASSERT_EQ(kvo_EthTcp_Bind(again, 0u, &port, 3u), E_OK);
   EXPECT_EQ(S(again).SockFramePrio_u8, 3u);
   EXPECT_TRUE(dets.empty());
 }

@@ -38,7 +38,7 @@ struct Exp {
     do {
       r = kvo_VTQ_PkC_GigaEXPv1101_PowRun(&ctx, static_cast<uint32>(e.size()), e.data(), base.data(), power.data());
       runs++;
-    } while (r == kvo_VTQ_RET_AGAIN);
+    } while (r == kvo_VTQ_RET_AGAIN && runs < 1000000u);
     return r;
   }
 };
@@ -111,7 +111,7 @@ TEST(VtqMpi, StepCountsOfProductReductionAndInversion) {
   do {
     r = kvo_VTQ_PkC_Mpi_MultiplyRun(&mul, 3, m.data(), s.data(), d.data());
     calls++;
-  } while (r == kvo_VTQ_RET_AGAIN);
+  } while (r == kvo_VTQ_RET_AGAIN && calls < 1000);
   EXPECT_EQ(calls, 3 + 2);
 
   // reducing N itself gives zero; a modulus with a top limb of 1 against a
@@ -454,9 +454,10 @@ TEST(VtqDrbg, StepCountsAndRefusals) {
   EXPECT_EQ(untouched, Bytes(8, 0xEE));
   EXPECT_EQ(std::memcmp(&before, &d.hashDrbg_s, sizeof before), 0);
   kvo_VTQ_Ret_t r;
+  int reseeds = 0;
   do {
     r = kvo_VTQ_Drbg_Cal_Reseed(&d, 16, ent.data());
-  } while (r == kvo_VTQ_RET_AGAIN);
+  } while (r == kvo_VTQ_RET_AGAIN && ++reseeds < 1000);
   EXPECT_EQ(r, kvo_VTQ_RET_OK);
   EXPECT_EQ(d.hashDrbg_s.reseedCtr_au32[0], 0u);
   EXPECT_EQ(d.hashDrbg_s.reseedCtr_au32[1], 1u);
