@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vecu_ByteOrder.h"
 #include "woboECU.h"
 #include "woboFormat.h"
 #include "woboIPBase.h"
@@ -454,13 +455,12 @@ woboECUDevice* reasonRecorder(woboECU& ecu, woboECUDevice* d) {
     if (d->Events()["DET"] != nullptr) return d;
     woboECUDeviceEvent* parent = d->Events()["_Parent"];
     if (parent == nullptr || parent->GetState() != 0) return nullptr;
-    // The parent's id, a little-endian whole number.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(parent->LastState());
+    // The parent's id, least significant byte first, in one to four bytes
+    // (the simulated drivers' child devices send two).
     const std::size_t length = parent->LastLen();
-    if (bytes == nullptr || length == 0 || length > 4) return nullptr;
-    uint32_t parentId = 0;
-    for (std::size_t k = length; k-- > 0;) parentId = parentId << 8 | bytes[k];
-    if (parentId > INT_MAX) return nullptr;
+    if (length == 0 || length > 4) return nullptr;
+    const uint64_t parentId = vecu::ReadLe(reinterpret_cast<const uint8_t*>(parent->LastState()), length);
+    if (parentId >= ecu.Count()) return nullptr;
     d = ecu[static_cast<int>(parentId)];
   }
   return nullptr;
