@@ -299,6 +299,7 @@ class ClientToolTest(unittest.TestCase):
             (("info", "Dio\r"), "no device Dio\\r"),
             (("action", "Dio", "Write\rChannel"), "Dio has no action Write\\rChannel"),
             (("state", "Dio", "DET\x1b"), "Dio has no event DET\\x1b"),
+            (("--port=5\r", "devices"), "bad port 5\\r"),
         ], code=2)
 
     def test_bad_command_lines_name_what_was_not_read(self):
@@ -311,6 +312,8 @@ class ClientToolTest(unittest.TestCase):
             (("--verbose", "devices"), "unknown option --verbose"),
             (("set", "Dio", "WriteChannel"), "unknown command set"),
             (("se\rt",), "unknown command se\\rt"),
+            (("--verb\x1bose", "devices"), "unknown option --verb\\x1bose"),
+            (("devices", "Dio\r"), "unexpected Dio\\r (devices)"),
             ((), "no command given"),
             (("info",), "no DEVICE given (info DEVICE)"),
             (("state", "Dio"), "no EVENT given (state DEVICE EVENT [VALUE...])"),
