@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "vecu_ByteOrder.h"
 #include "woboECU.h"
 #include "woboFormat.h"
 #include "woboIPBase.h"
@@ -19,19 +21,31 @@ namespace {
 
 enum Exit { kOk = 0, kRefused = 1, kUsage = 2 };
 
-const char kUsageText[] =
-    "usage: vecu-tool [--host HOST] [--port PORT] COMMAND [ARGUMENTS]\n"
-    "\n"
-    "  devices                          the devices and their ids\n"
-    "  info DEVICE                      the device's information\n"
-    "  actions DEVICE                   the device's actions and their parameters\n"
-    "  events DEVICE                    the device's events: state and request parameters\n"
-    "  action DEVICE ACTION [VALUE...]  send an action with one value per parameter\n"
-    "  state DEVICE EVENT [VALUE...]    read an event's state, one value per line\n"
-    "\n"
-    "DEVICE, ACTION and EVENT are names or ids. Without --port the standard ports\n"
-    "17185, 31765 and 26000 are tried. A byte-block value is a list of bytes such\n"
-    "as \"1 2 0x10\"; without values a request carries no data.\n";
+// The commands: the form the usage writes (the name, then the words it
+// takes) and what each does.
+struct Command {
+  const char* form;
+  const char* does;
+};
+const Command kCommands[] = {
+    {"devices", "the devices and their ids"},
+    {"info DEVICE", "the device's information"},
+    {"actions DEVICE", "the device's actions and their parameters"},
+    {"events DEVICE", "the device's events: state and request parameters"},
+    {"action DEVICE ACTION [VALUE...]", "send an action with one value per parameter"},
+    {"state DEVICE EVENT [VALUE...]", "read an event's state, one value per line"},
+};
+
+void printUsage(std::FILE* out) {
+  std::fputs("usage: vecu-tool [--host HOST] [--port PORT] COMMAND [ARGUMENTS]\n\n", out);
+  for (const Command& c : kCommands) std::fprintf(out, "  %-33s%s\n", c.form, c.does);
+  std::fputs(
+      "\n"
+      "DEVICE, ACTION and EVENT are names or ids. Without --port the standard ports\n"
+      "17185, 31765 and 26000 are tried. A byte-block value is a list of bytes such\n"
+      "as \"1 2 0x10\"; without values a request carries no data.\n",
+      out);
+}
 
 const char* text(const char* s) { return s != nullptr ? s : ""; }
 
@@ -454,13 +468,12 @@ woboECUDevice* reasonRecorder(woboECU& ecu, woboECUDevice* d) {
     if (d->Events()["DET"] != nullptr) return d;
     woboECUDeviceEvent* parent = d->Events()["_Parent"];
     if (parent == nullptr || parent->GetState() != 0) return nullptr;
-    // The parent's id, a little-endian whole number.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(parent->LastState());
+    // The parent's id, least significant byte first, in one to four bytes
+    // (the simulated drivers' child devices send two).
     const std::size_t length = parent->LastLen();
-    if (bytes == nullptr || length == 0 || length > 4) return nullptr;
-    uint32_t parentId = 0;
-    for (std::size_t k = length; k-- > 0;) parentId = parentId << 8 | bytes[k];
-    if (parentId > INT_MAX) return nullptr;
+    if (length == 0 || length > 4) return nullptr;
+    const uint64_t parentId = vecu::ReadLe(reinterpret_cast<const uint8_t*>(parent->LastState()), length);
+    if (parentId >= ecu.Count()) return nullptr;
     d = ecu[static_cast<int>(parentId)];
   }
   return nullptr;
@@ -572,39 +585,26 @@ int readState(woboECU& ecu, woboECUDevice& d, const char* name, const std::vecto
 
 // A command line the tool cannot read: what it could not read, then the usage.
 int badCommandLine(const std::string& what) {
-  std::fprintf(stderr, "vecu-tool: bad command line: %s\n%s", what.c_str(), kUsageText);
+  std::fprintf(stderr, "vecu-tool: bad command line: %s\n", what.c_str());
+  printUsage(stderr);
   return kUsage;
 }
-
-// The commands as the usage writes them: the name, then the words it takes.
-const char* const kCommandForms[] = {
-    "devices",
-    "info DEVICE",
-    "actions DEVICE",
-    "events DEVICE",
-    "action DEVICE ACTION [VALUE...]",
-    "state DEVICE EVENT [VALUE...]",
-};
 
 // Checks the arguments after the command against its form: a missing word is
 // named by the form's word for it, an extra argument by its text.
 int commandArguments(const std::string& command, const std::vector<const char*>& args) {
-  for (const char* form : kCommandForms) {
-    std::vector<std::string> words;
-    for (const char* p = form; *p != '\0';) {
-      const char* end = std::strchr(p, ' ');
-      if (end == nullptr) end = p + std::strlen(p);
-      words.emplace_back(p, end);
-      p = *end == ' ' ? end + 1 : end;
-    }
+  for (const Command& c : kCommands) {
+    std::vector<std::string> words;  // the name, then the words it takes
+    std::istringstream form(c.form);
+    for (std::string word; form >> word;) words.push_back(word);
     if (words[0] != command) continue;
     const bool takesValues = words.back() == "[VALUE...]";
     const std::size_t needed = words.size() - 1 - (takesValues ? 1 : 0);
     if (args.size() < needed) {
-      return badCommandLine("no " + words[args.size() + 1] + " given (" + form + ")");
+      return badCommandLine("no " + words[args.size() + 1] + " given (" + c.form + ")");
     }
     if (!takesValues && args.size() > needed) {
-      return badCommandLine("unexpected " + shown(args[needed]) + " (" + form + ")");
+      return badCommandLine("unexpected " + shown(args[needed]) + " (" + c.form + ")");
     }
     return kOk;
   }
@@ -625,7 +625,7 @@ int main(int argc, char** argv) {
   for (; i < argc && argv[i][0] == '-'; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help") {
-      std::fputs(kUsageText, stdout);
+      printUsage(stdout);
       return kOk;
     }
     // "--key=value" or "--key value".

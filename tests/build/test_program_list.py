@@ -12,12 +12,15 @@ import unittest
 BUILD = os.path.dirname(os.path.realpath(os.environ["VECU_BIN"]))
 
 
-def linked(kind):
-    """The build's outputs (real paths) that a rule of `kind` links, from ninja's graph."""
+def linked():
+    """The build's linked outputs (real paths) by kind (EXECUTABLE,
+    SHARED_LIBRARY, ...), from ninja's graph."""
     out = subprocess.run(["ninja", "-C", BUILD, "-t", "targets", "all"], capture_output=True, text=True,
                          check=True, timeout=60).stdout
-    rule = re.compile(r"^(\S+): \w+_" + kind + r"_LINKER__")
-    return {os.path.realpath(os.path.join(BUILD, m.group(1))) for l in out.splitlines() for m in [rule.match(l)] if m}
+    outputs = {}
+    for m in re.finditer(r"^(\S+): [A-Z]+_([A-Z_]+)_LINKER__", out, re.M):
+        outputs.setdefault(m.group(2), set()).add(os.path.realpath(os.path.join(BUILD, m.group(1))))
+    return outputs
 
 
 class ProgramListTest(unittest.TestCase):
@@ -29,9 +32,10 @@ class ProgramListTest(unittest.TestCase):
             self.assertRegex(line[1], r"^cmake --build (--preset \S+|\S+) --target \S+$")
         listed = [os.path.realpath(path) for path, _ in lines]
         self.assertEqual(len(listed), len(set(listed)))
-        executables = linked("EXECUTABLE")
+        outputs = linked()
+        executables = outputs.get("EXECUTABLE", set())
         self.assertIn(os.path.join(BUILD, "bin", "vecu"), executables)
-        libraries = linked("SHARED_LIBRARY") | linked("MODULE_LIBRARY")
+        libraries = outputs.get("SHARED_LIBRARY", set()) | outputs.get("MODULE_LIBRARY", set())
         self.assertIn(os.path.join(BUILD, "bin", "libwoboVM.so"), libraries)
         self.assertEqual(sorted(set(listed) & libraries), [])
         self.assertEqual(sorted(set(listed)), sorted(executables))

@@ -10,6 +10,7 @@ test."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,8 +23,15 @@ SCRIPT = os.path.join(SOURCE, "scripts", "shuffle-unit-tests")
 # A fake GoogleTest program: two cases listed and passed, unless MODE says otherwise.
 FAKE = textwrap.dedent("""\
     #!{python}
-    import os, signal, sys
+    import os, signal, subprocess, sys, time
     MODE = {mode!r}
+    if MODE == "hangs":
+        # A child in a session of its own keeps the output open after the
+        # program's process group is killed; its id goes beside the program.
+        child = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(600)"], start_new_session=True)
+        with open(sys.argv[0] + ".child", "w") as f:
+            f.write(str(child.pid))
+        time.sleep(600)
     if MODE == "crash":
         os.kill(os.getpid(), signal.SIGSEGV)
     if MODE == "no library":
@@ -44,7 +52,7 @@ def cmake_quote(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def write_build(build, tests):
+def write_build(build, tests, timeout=120):
     """A build folder ctest reads: `tests` holds (name, command or None when
     not built, label); each program is a fake written into its bin folder."""
     os.makedirs(os.path.join(build, "bin"), exist_ok=True)
@@ -53,7 +61,7 @@ def write_build(build, tests):
         if command is None:
             command = [os.path.join(build, "bin", name)]
         lines.append(f"add_test({name} {' '.join(map(cmake_quote, command))})")
-        lines.append(f'set_tests_properties({name} PROPERTIES LABELS "{label}" TIMEOUT "120" '
+        lines.append(f'set_tests_properties({name} PROPERTIES LABELS "{label}" TIMEOUT "{timeout}" '
                      f"WORKING_DIRECTORY {cmake_quote(build)})")
     with open(os.path.join(build, "CTestTestfile.cmake"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
@@ -107,6 +115,24 @@ class ShuffleUnitTestsTest(RunnerCase):
                 with open(m.group(2), encoding="utf-8") as f:
                     self.assertIn(logged, f.read())
                 self.assertEqual(out[-1], "shuffle-unit-tests: 1 of 2 program(s) passed every seed")
+
+    def test_a_program_past_its_time_out_ends_though_its_output_stays_open(self):
+        build = os.path.join(self.tmp, "build")
+        program = fake_program(build, "hung_test", "hangs")
+        write_build(build, [("hung_test", program, "unit")], timeout=2)
+
+        def end_child():
+            try:
+                with open(program[0] + ".child", encoding="utf-8") as f:
+                    os.kill(int(f.read()), signal.SIGKILL)
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+
+        self.addCleanup(end_child)
+        rc, out, err = shuffle(build)
+        self.assertEqual(rc, 1, out + err)
+        self.assertTrue(any(l.startswith("hung_test: FAILED, cannot list its cases (timed out after 2 s)")
+                            for l in out), out)
 
     def test_other_unit_tests_are_left_out_but_not_all_of_them(self):
         # A unit test whose command passes no GoogleTest option (a harness

@@ -18,15 +18,21 @@ OBT_SET_BUFFER = 1
 OBT_GET_BUFFER = 1
 
 
-def tool(port, *args, timeout=60):
-    cmd = [os.path.join(vecu.bin_dir(), "vecu-tool"), "--port", str(port)] + [str(a) for a in args]
+def tool(port, *args, timeout=60, alone=False):
+    """vecu-tool on `port`; `alone`: in a network namespace of its own, where
+    no port is served whatever else runs on the host."""
+    cmd = ["unshare", "--net", "--map-root-user"] if alone else []
+    cmd += [os.path.join(vecu.bin_dir(), "vecu-tool"), "--port", str(port)] + [str(a) for a in args]
     return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, stdin=subprocess.DEVNULL)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def closed_port():
+    """A socket bound to a free port of 127.0.0.1 that never listens: while
+    the test holds it, nothing else can serve the port and a connection to
+    it is refused."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    return s
 
 
 class ClientToolTest(unittest.TestCase):
@@ -293,6 +299,7 @@ class ClientToolTest(unittest.TestCase):
             (("info", "Dio\r"), "no device Dio\\r"),
             (("action", "Dio", "Write\rChannel"), "Dio has no action Write\\rChannel"),
             (("state", "Dio", "DET\x1b"), "Dio has no event DET\\x1b"),
+            (("--port=5\r", "devices"), "bad port 5\\r"),
         ], code=2)
 
     def test_bad_command_lines_name_what_was_not_read(self):
@@ -305,6 +312,8 @@ class ClientToolTest(unittest.TestCase):
             (("--verbose", "devices"), "unknown option --verbose"),
             (("set", "Dio", "WriteChannel"), "unknown command set"),
             (("se\rt",), "unknown command se\\rt"),
+            (("--verb\x1bose", "devices"), "unknown option --verb\\x1bose"),
+            (("devices", "Dio\r"), "unexpected Dio\\r (devices)"),
             ((), "no command given"),
             (("info",), "no DEVICE given (info DEVICE)"),
             (("state", "Dio"), "no EVENT given (state DEVICE EVENT [VALUE...])"),
@@ -323,14 +332,17 @@ class ClientToolTest(unittest.TestCase):
                          (2, "vecu-tool: bad command line: --port needs a value\n" + usage, ""))
 
     def test_port_range_ends(self):
-        # 1 and 65535 are ports (nothing serves them here: the tool says so);
-        # 0 and 65536 are not.
-        for port, message in ((1, "no tool server answers on localhost port 1"),
-                              (65535, "no tool server answers on localhost port 65535"),
-                              (0, "bad port 0"), (65536, "bad port 65536")):
+        # 1 and 65535 are ports (nothing serves them in a network of the
+        # tool's own: it tries them and says so); 0 and 65536 are not.
+        for port in (1, 65535):
+            with self.subTest(port=port):
+                r = tool(port, "devices", alone=True)
+                self.assertEqual((r.returncode, r.stderr, r.stdout),
+                                 (2, "vecu-tool: no tool server answers on localhost port %d\n" % port, ""))
+        for port in (0, 65536):
             with self.subTest(port=port):
                 r = tool(port, "devices")
-                self.assertEqual((r.returncode, r.stderr, r.stdout), (2, "vecu-tool: " + message + "\n", ""))
+                self.assertEqual((r.returncode, r.stderr, r.stdout), (2, "vecu-tool: bad port %d\n" % port, ""))
 
     def test_ids_and_port_are_read_strictly(self):
         # atoi would read 4294967298 as 2 and 2^32 + port as the port.
@@ -369,8 +381,9 @@ class ClientToolTest(unittest.TestCase):
         self.assertEqual(int(self.ok("state", "SystemClock", "Ticks")[0]), before + 5)
 
     def test_no_server(self):
-        port = free_port()
-        r = tool(port, "devices")
+        with closed_port() as s:
+            port = s.getsockname()[1]
+            r = tool(port, "devices")
         self.assertEqual(r.returncode, 2)
         # Only the tool's own line: it does not ask the client library to
         # start a server.
