@@ -17,8 +17,8 @@ import struct
 import threading
 import unittest
 
-from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_HEADER,
-                  SERVER_MAGIC, DirectedClock, EcuLink, LinkError, ecu_message, server_message, start_vecu)
+from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_MAGIC,
+                  DirectedClock, EcuLink, LinkError, ecu_message, server_message, start_vecu)
 
 DEV, ID = 5, 7
 SHORT = 0.05  # s: the time-out of a request the fake server does not answer in time
@@ -26,11 +26,11 @@ LONG = 60.0   # s: only stops a request whose reply is already sent from hanging
 
 
 def state_reply(data, dev=DEV, magic=ECU_MAGIC):
-    return ECU_HEADER.pack(RTVECU_READ_STATE, magic, dev, ID, 0, len(data), 0) + data
+    return ecu_message(RTVECU_READ_STATE, dev, ID, data, magic=magic)
 
 
 def echo_reply(data, magic=SERVER_MAGIC):
-    return SERVER_HEADER.pack(RTVECU_ECHO, magic, 0, len(data)) + data
+    return server_message(RTVECU_ECHO, data, magic=magic)
 
 
 class FakeServerTest(unittest.TestCase):
