@@ -193,8 +193,8 @@ def package_env():
 
 
 class ScriptEndTest(unittest.TestCase):
-    def run_script(self, code, *args):
-        """The script started, with its ECU's line read: the process."""
+    def run_script(self, code, *args, stdin=subprocess.DEVNULL):
+        """The script started: the process."""
         folder = tempfile.mkdtemp(prefix="vecu-script-")
         self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, "script.py")
@@ -202,7 +202,7 @@ class ScriptEndTest(unittest.TestCase):
             f.write(code)
         # In a session of its own, so that a hung script's forked child goes with it (see end()).
         proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(),
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
+                                stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
                                 start_new_session=True)
         self.addCleanup(self.end, proc)
         self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
@@ -260,7 +260,8 @@ class ScriptEndTest(unittest.TestCase):
 
     def run_tester(self, mode, opened="own"):
         """The ISO-TP script, once its tester was answered: (process, ECU)."""
-        proc = self.run_script(ISOTP_SCRIPT, mode, opened)
+        stdin = subprocess.PIPE if mode == "hold" else subprocess.DEVNULL  # "hold" reads the test's line
+        proc = self.run_script(ISOTP_SCRIPT, mode, opened, stdin=stdin)
         ecu = self.ecu_line(proc)
         self.assertEqual(self.read_line(proc), "answer 7e00")
         return proc, ecu
