@@ -208,12 +208,15 @@ class ScriptEndTest(unittest.TestCase):
         self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
         return proc
 
-    def ecu_line(self, proc, stream=None):
-        """The ECU of an "ecu PID FOLDER" line: (pid, start time, folder)."""
-        line = self.read_line(proc, stream)
-        _, pid, folder = line.split()
+    def ecu_line(self, proc):
+        """The ECU of the script's "ecu PID FOLDER" line."""
+        _, pid, folder = self.read_line(proc).split()
+        return self.running_ecu(pid, folder)  # the script still uses it
+
+    def running_ecu(self, pid, folder):
+        """(pid, start time, folder) of an ECU that runs, its folder there."""
         ecu = (int(pid), start_time(int(pid)), folder)
-        self.assertIsNotNone(ecu[1], "the ECU runs")  # the script still uses it
+        self.assertIsNotNone(ecu[1], "the ECU runs")
         self.assertTrue(os.path.isdir(folder))
         return ecu
 
@@ -411,8 +414,7 @@ class ScriptEndTest(unittest.TestCase):
         type_line("import time; from vecuclient.ecu import start_vecu")
         type_line("ecu = start_vecu(directed=True); print('E' 'CU', ecu.proc.pid, ecu.workdir, 'E' 'ND')")
         pid, folder, _ = until("END").rsplit("ECU", 1)[1].split()
-        ecu = (int(pid), start_time(int(pid)), folder)
-        self.assertIsNotNone(ecu[1])
+        ecu = self.running_ecu(pid, folder)
         type_line("print('SLE' 'EPING'); time.sleep(600)")
         until("SLEEPING\r\n")
         proc.send_signal(signal.SIGINT)
