@@ -79,7 +79,7 @@ class NmPduCapture(unittest.TestCase):
         self.bridge.advance(1000)
 
         self.bridge.write_pcap()
-        sent = sorted(self.bridge.sent(), key=lambda f: f.ecu_ms or 0)
+        sent = sorted(self.bridge.sent(), key=lambda f: f.ecu_ms)
         decoded = tshark_nm(self.pcap)
         self.assertEqual(len(decoded), len(sent), "one line per captured frame")
         nm = [(f, d) for f, d in zip(sent, decoded) if f.can_id in (NM0, NM1)]

@@ -299,7 +299,7 @@ class J1939WireTest(unittest.TestCase):
 
     def test_5_tshark_reads_the_identifiers(self):
         self.bridge.write_pcap()
-        sent = sorted(self.bridge.sent(controller=J1939_CONTROLLER), key=lambda f: f.ecu_ms or 0)
+        sent = sorted(self.bridge.sent(controller=J1939_CONTROLLER), key=lambda f: f.ecu_ms)
         rows = tshark(self.pcap, "j1939", ["can.id", "j1939.pgn", "j1939.src_addr", "j1939.dst_addr",
                                            "j1939.priority", "_ws.malformed"])
         by_id = {}

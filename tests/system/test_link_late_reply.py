@@ -17,8 +17,8 @@ import struct
 import threading
 import unittest
 
-from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_HEADER,
-                  SERVER_MAGIC, DirectedClock, EcuLink, LinkError, ecu_message, server_message, start_vecu)
+from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_MAGIC,
+                  DirectedClock, EcuLink, LinkError, ecu_message, server_message, start_vecu)
 
 DEV, ID = 5, 7
 SHORT = 0.05  # s: the time-out of a request the fake server does not answer in time
@@ -26,11 +26,11 @@ LONG = 60.0   # s: only stops a request whose reply is already sent from hanging
 
 
 def state_reply(data, dev=DEV, magic=ECU_MAGIC):
-    return ECU_HEADER.pack(RTVECU_READ_STATE, magic, dev, ID, 0, len(data), 0) + data
+    return ecu_message(RTVECU_READ_STATE, dev, ID, data, magic=magic)
 
 
 def echo_reply(data, magic=SERVER_MAGIC):
-    return SERVER_HEADER.pack(RTVECU_ECHO, magic, 0, len(data)) + data
+    return server_message(RTVECU_ECHO, data, magic=magic)
 
 
 class FakeServerTest(unittest.TestCase):
@@ -45,6 +45,7 @@ class FakeServerTest(unittest.TestCase):
         self.link = EcuLink(listener.getsockname()[1], timeout=timeout)
         self.addCleanup(self.link.close)
         self.server, _ = listener.accept()
+        self.server.settimeout(LONG)  # only stops a test whose link sends nothing more from hanging
         self.addCleanup(self.server.close)
 
     def connect_cramped(self, timeout=SHORT):
@@ -136,7 +137,8 @@ class FakeServerTest(unittest.TestCase):
         def reset():
             self.server.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.server.close()
-            select.select([self.link.sock], [], [])  # the reset has come
+            ready, _, _ = select.select([self.link.sock], [], [], LONG)
+            self.assertTrue(ready, "the reset did not come")
 
         read_bytes = ecu_message(RTVECU_READ_STATE, DEV, ID)
         # What the fake server does before the request (the last case starts
@@ -167,8 +169,10 @@ class FakeServerTest(unittest.TestCase):
         self.addCleanup(signal.signal, signal.SIGINT, signal.signal(signal.SIGINT, signal.default_int_handler))
 
         def ctrl_c():
-            select.select([self.server], [], [])  # the first bytes came: the send is under way
-            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+            # The first bytes came: the send is under way. Without them no
+            # Ctrl-C comes, and the send's own time-out fails the test.
+            if select.select([self.server], [], [], LONG)[0]:
+                signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
 
         thread = threading.Thread(target=ctrl_c)
         thread.start()

@@ -12,6 +12,7 @@ Only the ECUs these scripts started are looked at (by their process id and
 start time): other ECUs on the machine are none of this test's business."""
 
 import contextlib
+import itertools
 import os
 import pty
 import select
@@ -34,7 +35,9 @@ PACKAGE = os.path.join(HERE, "..", "..", "client", "python")
 GUARD_S = 120
 
 # A tester on the bridge, answered TesterPresent. argv: "end" (the script
-# ends after its last line) or "wait" (until the test's signal); how the
+# ends after its last line), "wait" (until the test's signal) or "hold" (as
+# "wait", and the end at once, when it has begun, says "ending" and waits for
+# a line on standard input before it goes on); how the
 # tester is opened: "own" (scapy's socket on the bridge's channel, opened
 # by the script), "tester" (the bridge's tester()), "can0" (as "own", and one
 # more on a channel no bridge serves), "stuck" (as "own", and scapy's timer
@@ -45,9 +48,15 @@ import time
 
 from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
-from vecuclient import canbridge
+from vecuclient import canbridge, lifetime
 
 mode, opened = sys.argv[1:3]
+if mode == "hold":
+    def hold():
+        print("ending", flush=True)
+        sys.stdin.readline()
+
+    lifetime.at_once_calls.append(hold)
 bridge = canbridge.start(directed=True)
 print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
 if opened == "tester":
@@ -73,7 +82,7 @@ for attempt in range(100):  # until the diagnostic stack answers TesterPresent
         if answer == "7e00":
             break
 print("answer", answer, flush=True)
-if mode == "wait":
+if mode in ("wait", "hold"):
     time.sleep(3600)  # until the test's signal
 '''
 
@@ -184,8 +193,8 @@ def package_env():
 
 
 class ScriptEndTest(unittest.TestCase):
-    def run_script(self, code, *args):
-        """The script started, with its ECU's line read: the process."""
+    def run_script(self, code, *args, stdin=subprocess.DEVNULL):
+        """The script started: the process."""
         folder = tempfile.mkdtemp(prefix="vecu-script-")
         self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, "script.py")
@@ -193,18 +202,21 @@ class ScriptEndTest(unittest.TestCase):
             f.write(code)
         # In a session of its own, so that a hung script's forked child goes with it (see end()).
         proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
+                                stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
                                 start_new_session=True)
         self.addCleanup(self.end, proc)
         self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
         return proc
 
-    def ecu_line(self, proc, stream=None):
-        """The ECU of an "ecu PID FOLDER" line: (pid, start time, folder)."""
-        line = self.read_line(proc, stream)
-        _, pid, folder = line.split()
+    def ecu_line(self, proc):
+        """The ECU of the script's "ecu PID FOLDER" line."""
+        _, pid, folder = self.read_line(proc).split()
+        return self.running_ecu(pid, folder)  # the script still uses it
+
+    def running_ecu(self, pid, folder):
+        """(pid, start time, folder) of an ECU that runs, its folder there."""
         ecu = (int(pid), start_time(int(pid)), folder)
-        self.assertIsNotNone(ecu[1], "the ECU runs")  # the script still uses it
+        self.assertIsNotNone(ecu[1], "the ECU runs")
         self.assertTrue(os.path.isdir(folder))
         return ecu
 
@@ -251,7 +263,8 @@ class ScriptEndTest(unittest.TestCase):
 
     def run_tester(self, mode, opened="own"):
         """The ISO-TP script, once its tester was answered: (process, ECU)."""
-        proc = self.run_script(ISOTP_SCRIPT, mode, opened)
+        stdin = subprocess.PIPE if mode == "hold" else subprocess.DEVNULL  # "hold" reads the test's line
+        proc = self.run_script(ISOTP_SCRIPT, mode, opened, stdin=stdin)
         ecu = self.ecu_line(proc)
         self.assertEqual(self.read_line(proc), "answer 7e00")
         return proc, ecu
@@ -282,19 +295,18 @@ class ScriptEndTest(unittest.TestCase):
     def test_a_signal_ends_the_script_and_its_ecu_at_once_without_a_traceback(self):
         # Python ends on an uncaught Ctrl-C by its own SIGINT; SIGTERM and
         # SIGHUP (the terminal closed) end it with 128 + the signal. A second
-        # signal soon after the first (while the end runs) changes nothing.
-        cases = [(signal.SIGINT, None, -signal.SIGINT), (signal.SIGTERM, None, 128 + signal.SIGTERM),
-                 (signal.SIGHUP, None, 128 + signal.SIGHUP),
-                 (signal.SIGINT, 0.05, -signal.SIGINT), (signal.SIGINT, 0.3, -signal.SIGINT),
-                 (signal.SIGTERM, 0.05, 128 + signal.SIGTERM)]
-        for sig, again, returncode in cases:
+        # signal while the end runs (held there by the script until the
+        # second has been sent) changes nothing.
+        cases = [(signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM),
+                 (signal.SIGHUP, 128 + signal.SIGHUP)]
+        for (sig, returncode), again in itertools.product(cases, (False, True)):
             with self.subTest(sig.name, again=again):
-                proc, ecu = self.run_tester("wait")
+                proc, ecu = self.run_tester("hold" if again else "wait")
                 proc.send_signal(sig)
-                if again is not None:
-                    time.sleep(again)
-                    if proc.poll() is None:
-                        proc.send_signal(sig)
+                if again:
+                    self.assertEqual(self.read_line(proc), "ending")
+                    proc.send_signal(sig)
+                    proc.stdin.write(b"\n")
                 self.assert_ended(proc, ecu, returncode)
 
     def test_the_ecu_serves_the_scripts_threads_until_they_end(self):
@@ -402,8 +414,7 @@ class ScriptEndTest(unittest.TestCase):
         type_line("import time; from vecuclient.ecu import start_vecu")
         type_line("ecu = start_vecu(directed=True); print('E' 'CU', ecu.proc.pid, ecu.workdir, 'E' 'ND')")
         pid, folder, _ = until("END").rsplit("ECU", 1)[1].split()
-        ecu = (int(pid), start_time(int(pid)), folder)
-        self.assertIsNotNone(ecu[1])
+        ecu = self.running_ecu(pid, folder)
         type_line("print('SLE' 'EPING'); time.sleep(600)")
         until("SLEEPING\r\n")
         proc.send_signal(signal.SIGINT)

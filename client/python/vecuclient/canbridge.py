@@ -138,7 +138,7 @@ class CanBridge:
         self.frames = []
         self.pending = [collections.deque() for _ in controllers]
         self.lock = threading.Condition()
-        self.ecu_ms = None  # ticks delivered, as read at the start and told by the "Ticks" events
+        self.ecu_ms = None  # ticks delivered: read when the bridge attaches, then told by the "Ticks" events
         self.error = None
         self._error_raised = False  # the caller has been told of the error
         self._stop = threading.Event()
@@ -327,11 +327,11 @@ class CanBridge:
         if not self.pcap_path:
             return
         with self.lock:
-            frames = sorted(self.frames, key=lambda f: f.ecu_ms or 0)
+            frames = sorted(self.frames, key=lambda f: f.ecu_ms)
         pcap = SocketCanPcap(self.pcap_path)
         try:
             for f in frames:
-                pcap.write(f.ecu_ms or 0, f.can_id, f.data)
+                pcap.write(f.ecu_ms, f.can_id, f.data)
         finally:
             pcap.close()
 
@@ -437,7 +437,7 @@ class CanBridge:
 
     def _tick(self, n):
         with self.lock:
-            target = None if self.ecu_ms is None else self.ecu_ms + n
+            target = self.ecu_ms + n
             idle = self._idle
         with self._link_lock:
             self.clock.ticks(n)
@@ -448,7 +448,7 @@ class CanBridge:
         # never see a frame take longer than it takes in ECU time.
         with self.lock:
             ok = self.lock.wait_for(lambda: self.error is not None or self._ended or (
-                self.ecu_ms is not None and (target is None or self.ecu_ms >= target) and self._idle > idle),
+                self.ecu_ms >= target and self._idle > idle),
                 timeout=30)
             if ok:
                 # Only a hung worker ends this wait: on two busy cores a

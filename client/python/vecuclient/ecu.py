@@ -631,7 +631,7 @@ class Vecu:
         self._check_sanitizers()
 
     def cleanup(self):
-        if self.workdir and self.fixed_workdir is None and not os.environ.get("VECU_KEEP_TMP"):
+        if self.workdir and self.fixed_workdir is None and not lifetime.keep_tmp():
             shutil.rmtree(self.workdir, ignore_errors=True)
             lifetime.workdirs.discard(self.workdir)
 

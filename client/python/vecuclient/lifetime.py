@@ -283,10 +283,9 @@ def _end_of_script():
         threading.main_thread().join()
         _wait_for_script_threads()
         _end_ownerless()
-        _end_done.set()
-        _tell_threads_left()
     finally:
-        _end_done.set()
+        _end_done.set()  # the exit's wait is over; the line below may take its while
+    _tell_threads_left()
 
 
 @atexit.register
