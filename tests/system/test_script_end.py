@@ -367,6 +367,31 @@ class ScriptEndTest(unittest.TestCase):
         bridge.close()
         self.assertTrue(sock.closed)
 
+    def test_ending_signals_reach_the_scripts_threads_and_the_ecu_takes_them(self):
+        """The kernel hands a signal sent to the process to any thread that
+        does not block it, and Python runs the handler only when its main
+        thread runs: a package thread that took a SIGHUP while the main
+        thread sleeps would leave the script running. The ECU, started by
+        a thread that blocks them, must block none of them."""
+        from vecuclient.canbridge import CanBridge
+
+        ending = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+        def masks(status):
+            with open(status, encoding="ascii") as f:
+                fields = dict(line.split(":", 1) for line in f.read().splitlines())
+            return {kind: {s for s in ending if int(fields[kind], 16) >> (s - 1) & 1} for kind in ("SigBlk", "SigIgn")}
+
+        bridge = CanBridge(start_vecu(self, directed=True), paced=False)
+        self.addCleanup(bridge.close)
+        bridge.run()
+        names = {"vecuclient-starter", "can-bridge-events", "can-bridge-steps"}
+        package = [t for t in threading.enumerate() if t.name in names]
+        self.assertEqual({t.name for t in package}, names)
+        for t in package:
+            self.assertEqual(masks(f"/proc/self/task/{t.native_id}/status")["SigBlk"], ending, t.name)
+        self.assertEqual(masks(f"/proc/{bridge.ecu.proc.pid}/status"), {"SigBlk": set(), "SigIgn": set()})
+
     def test_a_forked_child_starts_ecus_of_its_own_and_leaves_the_parents(self):
         proc = self.run_script(FORK_SCRIPT)
         ecu = self.ecu_line(proc)

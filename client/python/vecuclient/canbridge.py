@@ -360,6 +360,7 @@ class CanBridge:
             raise AssertionError(f"CAN bridge failed: {self.error!r}") from self.error
 
     def _read_events(self):
+        lifetime.signals_elsewhere()
         try:
             while not self._stop.is_set():
                 try:
@@ -498,6 +499,7 @@ class CanBridge:
         self._tick(STEP_MS)
 
     def _run(self):
+        lifetime.signals_elsewhere()
         try:
             wall0 = time.monotonic()
             ecu0 = self.now()

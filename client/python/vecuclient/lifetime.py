@@ -46,6 +46,18 @@ import sys
 import threading
 import time
 
+# The signals that end it all at once.
+_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+def signals_elsewhere():
+    """Called first in each thread of the package: the kernel hands a signal
+    sent to the process to a thread that does not block it, and Python runs
+    the handler only once its main thread runs again, so a signal taken by
+    a package thread while the main thread sleeps would wait as long."""
+    signal.pthread_sigmask(signal.SIG_BLOCK, _SIGNALS)
+
+
 # Processes started and not yet known to have ended (subprocess.Popen),
 # and the temporary folders not yet removed.
 running = set()
@@ -116,6 +128,7 @@ class _Starter:
         return value
 
     def _serve(self):
+        signals_elsewhere()
         while True:
             start, box, done = self._requests.get()
             try:
@@ -142,6 +155,7 @@ def in_child(parent, netns_fd=None):
     joins the network namespace `netns_fd` when given, gets SIGKILL when the
     thread that started it ends, and kills itself at once when its parent
     `parent` has ended before that."""
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, _SIGNALS)  # the starting thread blocks them
     if netns_fd is not None and _setns(netns_fd, _CLONE_NEWNET) != 0:
         err = ctypes.get_errno()
         raise OSError(err, f"joining the caller's network namespace: {os.strerror(err)}")
@@ -279,6 +293,7 @@ def _end_ownerless():
 
 
 def _end_of_script():
+    signals_elsewhere()
     try:
         threading.main_thread().join()
         _wait_for_script_threads()
@@ -370,7 +385,6 @@ def _interrupt_ends_script(kind, value, tb):
     sys.__excepthook__(kind, value, tb)
 
 
-_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 _OURS = (_on_interrupt, _on_termination)
 
 
