@@ -36,26 +36,29 @@ void VECU_VarControl::GetDeviceEvents(EventList& events) {
   events.Add("GetArray", "", "").Out("Value", "", "%s").In("Length", "", "%u:16").In("Name", "", "%s");
 }
 
-// Name, line feed, value, NUL. A short payload is still applied and
-// answered with 3; a write the registry refuses answers 0.
+// Name, line feed, value, NUL. A write the registry refuses (unknown name,
+// an array, a text without a number) answers 2 and leaves the variable as it
+// was; a short payload is still applied and answered with 3.
 woboErrType VECU_VarControl::SetVariable(const woboAction& action) {
   VECUAutoLock lock;
   const Payload p = PayloadOf(action);
   const woboErrType result = p.len <= 4 ? kTooShort : WOBO_OK;
   std::string name, value;
   toolaccess::SplitAtLineFeed(p.Text(0), name, value);
-  (void)VECU_VarAccess::getInstance().setVariable(name, value);
+  if (VECU_VarAccess::getInstance().setVariable(name, value) != E_OK) return kRefused;
   return result;
 }
 
-// Element count (u16), name, line feed, element texts, NUL.
+// Element count (u16), name, line feed, element texts, NUL. Refused as
+// SetVariable is, and also for a count of 0 or beyond the array, or too few
+// element texts.
 woboErrType VECU_VarControl::SetArray(const woboAction& action) {
   VECUAutoLock lock;
   const Payload p = PayloadOf(action);
   const woboErrType result = p.len <= 4 ? kTooShort : WOBO_OK;
   std::string name, value;
   toolaccess::SplitAtLineFeed(p.Text(2), name, value);
-  (void)VECU_VarAccess::getInstance().setArray(name, value, p.Count());
+  if (VECU_VarAccess::getInstance().setArray(name, value, p.Count()) != E_OK) return kRefused;
   return result;
 }
 

@@ -2,6 +2,7 @@
 // device as tools reach it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,27 +189,86 @@ TEST_F(VarAccessTest, DeviceDescribesItself) {
   EXPECT_EQ("GetVariable=%s Value{}(%s Name{})\nGetArray=%s Value{}(%u:16 Length{},%s Name{})", d->events);
 }
 
-TEST_F(VarAccessTest, ActionsWriteAndAnswerOnlyForShortPayloads) {
-  EXPECT_EQ(0, Act(dev_, kSetVariable, Text("TC_UInt16\n0010")));
-  EXPECT_EQ(8, VECU_TC_UInt16);
-  // Unknown names and texts that do not convert answer 0 and write nothing.
-  EXPECT_EQ(0, Act(dev_, kSetVariable, Text("NoSuchVariable\n5")));
-  EXPECT_EQ(0, Act(dev_, kSetVariable, Text("TC_UInt16\nten")));
-  EXPECT_EQ(0, Act(dev_, kSetVariable, Text("TC_UInt16")));  // no line feed, no value
-  EXPECT_EQ(8, VECU_TC_UInt16);
+// A request's bytes for a failure message: control bytes as \xNN.
+std::string Printable(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  for (const uint8_t b : bytes) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", b);
+    out += b >= 0x20 && b < 0x7F ? std::string(1, static_cast<char>(b)) : std::string(hex);
+  }
+  return out;
+}
+
+// Every probe variable as text, to show that a refused write changed none.
+std::string AllProbes() {
+  std::string all, text;
+  for (const char* name : {"TC_Bool", "TC_UInt8", "TC_UInt16", "TC_UInt32", "TC_Int8", "TC_Int16", "TC_Int32",
+                           "TC_Float", "TC_Double"}) {
+    all += Read(name) + "|";
+  }
+  EXPECT_EQ(E_OK, Registry().getArray("TC_ByteArray", text, 100));
+  return all + text;
+}
+
+// A write the registry makes answers 0; one it refuses answers 2 and leaves
+// every variable as it was.
+TEST_F(VarAccessTest, ActionsAnswerWhetherTheWriteWasMade) {
+  struct Case {
+    woboActionID action;
+    std::vector<uint8_t> request;
+    woboErrType answer;
+    const char* name;  // read back after an accepted write
+    const char* read;
+  };
+  const Case cases[] = {
+      {kSetVariable, Text("TC_UInt8\n9"), 0, "TC_UInt8", "09"},
+      {kSetVariable, Text("TC_UInt8\n300"), 0, "TC_UInt8", "44"},
+      {kSetVariable, Text("TC_UInt8\n12abc"), 0, "TC_UInt8", "12"},  // the number in front
+      {kSetVariable, Text("TC_UInt16\n0010"), 0, "TC_UInt16", "0008"},
+      {kSetVariable, Text("TC_UInt16\n0x10"), 0, "TC_UInt16", "0016"},
+      {kSetVariable, Text("TC_UInt16\n-1"), 0, "TC_UInt16", "65535"},
+      {kSetVariable, Text("TC_Float\n1.5"), 0, "TC_Float", "1.500000"},
+      {kSetArray, Counted(4, "TC_ByteArray\n9 8 7 6"), 0, "TC_ByteArray", "09 08 07 06 05 "},
+      {kSetArray, Counted(2, "TC_ByteArray\n9 8 7 6"), 0, "TC_ByteArray", "09 08 03 04 05 "},
+      {kSetVariable, Text("TC_Uint8\n9"), 2, nullptr, nullptr},  // no such variable
+      {kSetVariable, Text("TC_UInt8\nabc"), 2, nullptr, nullptr},
+      {kSetVariable, Text("TC_UInt8\n"), 2, nullptr, nullptr},
+      {kSetVariable, Text("TC_UInt8"), 2, nullptr, nullptr},  // no line feed, no value
+      {kSetVariable, Text("TC_Float\npi"), 2, nullptr, nullptr},
+      {kSetVariable, Text("TC_ByteArray\n1"), 2, nullptr, nullptr},  // an array
+      {kSetVariable, {}, 2, nullptr, nullptr},
+      {kSetArray, Counted(1, "TC_Int32\n1"), 2, nullptr, nullptr},  // a scalar
+      {kSetArray, Counted(0, "TC_ByteArray\n1"), 2, nullptr, nullptr},
+      {kSetArray, Counted(101, "TC_ByteArray\n1"), 2, nullptr, nullptr},
+      {kSetArray, Counted(3, "TC_ByteArray\n1 2"), 2, nullptr, nullptr},  // too few elements
+      {kSetArray, Counted(3, "TC_ByteArray\n1 x 3"), 2, nullptr, nullptr},
+      {kSetArray, Counted(1, "NoSuchArray\n1"), 2, nullptr, nullptr},
+      {kSetArray, {1, 0, 'x', 0}, 2, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.request));
+    ResetByteArray();
+    for (const char* name : {"TC_UInt8", "TC_UInt16", "TC_Int32", "TC_Float"}) {
+      ASSERT_EQ(E_OK, Registry().setVariable(name, "77"));
+    }
+    const std::string before = AllProbes();
+    EXPECT_EQ(c.answer, Act(dev_, c.action, c.request));
+    if (c.name == nullptr) {
+      EXPECT_EQ(before, AllProbes());
+    } else if (std::string(c.name) == "TC_ByteArray") {
+      std::string text;
+      ASSERT_EQ(E_OK, Registry().getArray(c.name, text, 5));
+      EXPECT_EQ(c.read, text);
+    } else {
+      EXPECT_EQ(c.read, Read(c.name));
+    }
+  }
   // A payload of 4 bytes or fewer answers 3 but is applied when well formed.
   static uint8 a = 0;
   ASSERT_EQ(E_OK, Registry().addVarInfo("a", &a, uBYTE, 0));
   EXPECT_EQ(3, Act(dev_, kSetVariable, Text("a\n1")));
   EXPECT_EQ(1, a);
-  EXPECT_EQ(3, Act(dev_, kSetVariable, {}));
-
-  EXPECT_EQ(0, Act(dev_, kSetArray, Counted(4, "TC_ByteArray\n9 8 7 6")));
-  const uint8 expected[] = {9, 8, 7, 6, 5};
-  EXPECT_EQ(0, std::memcmp(expected, VECU_TC_ByteArray, sizeof expected));
-  EXPECT_EQ(0, Act(dev_, kSetArray, Counted(3, "TC_ByteArray\n1 2")));  // refused: one piece short
-  EXPECT_EQ(9, VECU_TC_ByteArray[0]);
-  EXPECT_EQ(3, Act(dev_, kSetArray, {1, 0, 'x', 0}));
   EXPECT_EQ(0, fakevm::GlobalSectionDepth());
 }
 
