@@ -72,14 +72,24 @@ bool idOf(const char* s, int& id) {
   return true;
 }
 
+// What an answer means. The tool sends only to an action or event it found
+// in the device's own listing, so a 2 is the device refusing what the
+// request holds, not an unknown id.
 const char* resultText(int result) {
   switch (result) {
-    case 2: return "no such action or event";
-    case 3: return "refused by the device";
-    case 4: return "not connected";
-    case 5: return "send failed";
-    case 6: return "no reply";
-    default: return "device error";
+    case 2:
+      return "the device refused the request's values: for the access devices, no such variable or function, or "
+             "the wrong kind";
+    case 3:
+      return "refused by the device";
+    case 4:
+      return "not connected";
+    case 5:
+      return "send failed";
+    case 6:
+      return "no reply";
+    default:
+      return "device error";
   }
 }
 
@@ -215,27 +225,75 @@ std::string accepted(woboFormatConstraint* c) {
   }
 }
 
+// The length of the UTF-8 sequence that starts at `p` (1 to 4 bytes, each
+// continuation byte present and in its range, so no overlong form, no
+// surrogate and nothing beyond U+10FFFF), or 0 when the bytes there are not
+// valid UTF-8. `code` gets the code point.
+std::size_t utf8Sequence(const unsigned char* p, uint32_t& code) {
+  const unsigned lead = p[0];
+  std::size_t n = 0;
+  unsigned lo = 0x80;
+  unsigned hi = 0xbf;
+  if (lead < 0x80) {
+    code = lead;
+    return 1;
+  }
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    n = 2;
+    code = lead & 0x1fu;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    n = 3;
+    code = lead & 0x0fu;
+    if (lead == 0xe0) lo = 0xa0;
+    if (lead == 0xed) hi = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    n = 4;
+    code = lead & 0x07u;
+    if (lead == 0xf0) lo = 0x90;
+    if (lead == 0xf4) hi = 0x8f;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    const unsigned c = p[i];  // a NUL ends the text: it fails the check
+    if (c < (i == 1 ? lo : 0x80u) || c > (i == 1 ? hi : 0xbfu)) return 0;
+    code = (code << 6) | (c & 0x3fu);
+  }
+  return n;
+}
+
 // A text from the command line as a message quotes it: a line feed shown as
-// \n, a carriage return as \r, a tab as \t and any other control character as
-// \xNN, so that the message stays one line and nothing in it reaches the
-// terminal as a control.
+// \n, a carriage return as \r, a tab as \t and any other control character
+// (C0, DEL and the C1 code points U+0080 to U+009F) as \xNN, as is every
+// byte that is not part of valid UTF-8, so that the message stays one line
+// and nothing in it reaches the terminal as a control; other UTF-8 text
+// stays as it is.
 std::string shown(const char* value) {
   std::string out;
-  for (const char* p = value; *p != '\0'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '\n') {
+  char escaped[8];
+  const auto* p = reinterpret_cast<const unsigned char*>(value);
+  while (*p != '\0') {
+    uint32_t code = 0;
+    const std::size_t n = utf8Sequence(p, code);
+    if (n == 0) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", *p);
+      out += escaped;
+      ++p;
+      continue;
+    }
+    if (code == '\n') {
       out += "\\n";
-    } else if (c == '\r') {
+    } else if (code == '\r') {
       out += "\\r";
-    } else if (c == '\t') {
+    } else if (code == '\t') {
       out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+    } else if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(code));
       out += escaped;
     } else {
-      out += static_cast<char>(c);
+      out.append(reinterpret_cast<const char*>(p), n);
     }
+    p += n;
   }
   return out;
 }
@@ -353,21 +411,65 @@ bool requestText(woboFormatString& format, const std::vector<const char*>& value
 // Converts each value on its own with its parameter's format, so that a
 // refusal names the parameter, the value and what the parameter takes, with
 // the format's own reason ("bad value", "too big" ...).
+// `sizes` gets each value's payload bytes.
 bool eachValueFits(woboFormatString& format, const std::vector<const char*>& values,
-                   const std::vector<std::string>& pieces) {
+                   const std::vector<std::string>& pieces, std::vector<std::size_t>& sizes) {
   woboFormatElement* e = format.FirstDataElement();
   for (std::size_t i = 0; i < pieces.size() && e != nullptr; ++i, e = e->Next()) {
     woboFormatConstraint* c = e->Constraint();
     const std::string& piece = pieces[i];
     try {
-      std::vector<woboByte> scratch(c->DataSize(piece.data(), piece.size()) + 1);
+      const std::size_t size = c->DataSize(piece.data(), piece.size());
+      std::vector<woboByte> scratch(size + 1);
       (void)c->StringToData(scratch.data(), piece.data(), piece.size());
+      sizes.push_back(size);
     } catch (const woboFormatException& x) {
       refuse(e, i, values[i], std::string("refused (") + x.what() + ")");
       return false;
     }
   }
   return true;
+}
+
+// A request longer than one link message can carry is not sent (the link
+// would only answer "send failed"): the message names the value that takes
+// the most of it, with its start, its size and the limit.
+void refuseTooLong(woboFormatString& format, const std::vector<const char*>& values,
+                   const std::vector<std::size_t>& sizes, std::size_t total) {
+  std::size_t largest = 0;
+  for (std::size_t i = 1; i < sizes.size(); ++i) {
+    if (sizes[i] > sizes[largest]) largest = i;
+  }
+  woboFormatElement* e = format.FirstDataElement();
+  for (std::size_t i = 0; i < largest && e != nullptr; ++i) e = e->Next();
+  const char* value = values[largest];
+  // Its size as the user wrote it: items of a byte list, else characters
+  // (UTF-8 continuation bytes not counted).
+  std::size_t count = 0;
+  const char* unit = "characters";
+  std::size_t blobLen = 0;
+  if (e != nullptr && e->Constraint()->Type() == 'a' && !woboIsBlobText(value, std::strlen(value), blobLen)) {
+    unit = "items";
+    for (const char* p = value; *p != '\0';) {
+      while (*p == ' ' || *p == ',') ++p;
+      if (*p == '\0') break;
+      ++count;
+      while (*p != '\0' && *p != ' ' && *p != ',') ++p;
+    }
+  } else {
+    for (const char* p = value; *p != '\0'; ++p) count += (static_cast<unsigned char>(*p) & 0xc0) != 0x80;
+  }
+  // Its first 20 characters, cut at a character's start.
+  std::size_t cut = 0;
+  for (std::size_t chars = 0; value[cut] != '\0'; ++cut) {
+    if ((static_cast<unsigned char>(value[cut]) & 0xc0) != 0x80 && chars++ == 20) break;
+  }
+  const std::string start = shown(std::string(value, cut).c_str()) + (value[cut] != '\0' ? "..." : "");
+  const std::string name = e != nullptr ? parameterName(e, largest) : std::to_string(largest + 1);
+  std::fprintf(stderr,
+               "vecu-tool: parameter %s: \"%s\" (%zu %s) is too long: the request would carry %zu bytes, and a "
+               "request carries at most %zu\n",
+               name.c_str(), start.c_str(), count, unit, total, RTVECU_MAX_DATA);
 }
 
 // One value per parameter: a missing value names the first parameter without
@@ -406,7 +508,8 @@ bool payload(const std::string& item, woboFormatString& format, const std::vecto
   std::string request;
   std::vector<std::string> pieces;
   if (!requestText(format, values, request, pieces)) return false;
-  if (!eachValueFits(format, values, pieces)) return false;
+  std::vector<std::size_t> sizes;
+  if (!eachValueFits(format, values, pieces, sizes)) return false;
   woboByte initial[64];
   std::size_t length = sizeof(initial);
   try {
@@ -415,6 +518,10 @@ bool payload(const std::string& item, woboFormatString& format, const std::vecto
     if (bytes != initial) delete[] bytes;
   } catch (const woboFormatException& e) {
     std::fprintf(stderr, "vecu-tool: bad values: %s\n", e.what());
+    return false;
+  }
+  if (data.size() > RTVECU_MAX_DATA) {
+    refuseTooLong(format, values, sizes, data.size());
     return false;
   }
   return true;
@@ -430,33 +537,45 @@ std::string hexBytes(const woboByte* data, std::size_t length) {
   return s;
 }
 
-// One line per state parameter; byte blocks as lists of bytes.
-bool render(woboFormatString& format, const woboByte* data, std::size_t length, std::string& out) {
-  if (!format.HasData()) {
-    out = hexBytes(data, length);
-    return true;
-  }
+// Each state parameter's value as text; byte blocks as lists of bytes.
+// `why` gets the format's reason when the data cannot be shown.
+bool renderValues(woboFormatString& format, const woboByte* data, std::size_t length, std::vector<std::string>& out,
+                  std::string& why) {
   std::vector<char> buffer(WOBO_MAX_TEXT + 1);
   std::size_t pos = 0;
-  woboFormatElement* first = format.FirstDataElement();
   try {
-    for (woboFormatElement* e = first; e != nullptr; e = e->Next()) {
-      if (e != first) out += '\n';
+    for (woboFormatElement* e = format.FirstDataElement(); e != nullptr; e = e->Next()) {
       std::size_t n = WOBO_MAX_TEXT;
       const std::size_t consumed = e->Constraint()->DataToString(buffer.data(), n, length - pos, data + pos);
       std::size_t blobLen = 0;
       if (e->Constraint()->Type() == 'a' && woboIsBlobText(buffer.data(), n, blobLen)) {
-        out += hexBytes(reinterpret_cast<const woboByte*>(buffer.data()) + WOBO_BLOB_HEADER, blobLen);
+        out.push_back(hexBytes(reinterpret_cast<const woboByte*>(buffer.data()) + WOBO_BLOB_HEADER, blobLen));
       } else {
-        out.append(buffer.data(), n);
+        out.emplace_back(buffer.data(), n);
       }
       pos += consumed < length - pos ? consumed : length - pos;
       if (pos >= length) break;
     }
   } catch (const woboFormatException& e) {
-    std::fprintf(stderr, "vecu-tool: cannot show the state: %s\n", e.what());
+    why = e.what();
     return false;
   }
+  return true;
+}
+
+// One line per state parameter.
+bool render(woboFormatString& format, const woboByte* data, std::size_t length, std::string& out) {
+  if (!format.HasData()) {
+    out = hexBytes(data, length);
+    return true;
+  }
+  std::vector<std::string> values;
+  std::string why;
+  if (!renderValues(format, data, length, values, why)) {
+    std::fprintf(stderr, "vecu-tool: cannot show the state: %s\n", why.c_str());
+    return false;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i == 0 ? "" : "\n") + values[i];
   return true;
 }
 
@@ -479,25 +598,73 @@ woboECUDevice* reasonRecorder(woboECU& ecu, woboECUDevice* d) {
   return nullptr;
 }
 
+// The record of why a device refused, as it stood before a request: that of
+// the device's reason recorder (its "DET" event), read again after a
+// refusal. Only a record that changed across the request can be this
+// refusal's reason; an unchanged one is an earlier request's, or nothing.
+struct ReasonRecord {
+  woboECUDevice* recorder = nullptr;
+  woboECUDeviceEvent* event = nullptr;
+  std::string before;
+};
+
+// Reads the record before a request that may be refused; nothing to compare
+// when the device has no recorder or the record cannot be read. A request
+// sent without the values it takes is reported without a reason (below), so
+// it needs none.
+ReasonRecord readReasonRecord(woboECU& ecu, woboECUDevice& d, woboFormatString& format,
+                              const std::vector<const char*>& values) {
+  ReasonRecord r;
+  if (values.empty() && format.FirstDataElement() != nullptr) return r;
+  woboECUDevice* recorder = reasonRecorder(ecu, &d);
+  if (recorder == nullptr) return r;
+  woboECUDeviceEvent* det = recorder->Events()["DET"];
+  if (det->GetState() != 0) return r;
+  r.recorder = recorder;
+  r.event = det;
+  r.before.assign(det->LastState() != nullptr ? det->LastState() : "", det->LastLen());
+  return r;
+}
+
+// What the recorder recorded for this refusal, as "Name value" pairs, when
+// its record changed across the request; empty otherwise (also when the
+// record cannot be read or shown).
+std::string recordedReason(ReasonRecord& r) {
+  if (r.event == nullptr || r.event->GetState() != 0) return "";
+  const std::string after(r.event->LastState() != nullptr ? r.event->LastState() : "", r.event->LastLen());
+  if (after == r.before) return "";
+  std::vector<std::string> values;
+  std::string why;
+  if (!renderValues(r.event->FormatOut(), reinterpret_cast<const woboByte*>(after.data()), after.size(), values, why)) {
+    return "";
+  }
+  std::string reason;
+  woboFormatElement* e = r.event->FormatOut().FirstDataElement();
+  for (std::size_t i = 0; i < values.size() && e != nullptr; ++i, e = e->Next()) {
+    reason += (i == 0 ? "" : ", ") + parameterName(e, i) + " " + shown(values[i].c_str());
+  }
+  return reason;
+}
+
 // A request the device did not carry out. A request sent without values
 // that takes some is reported as missing its first value, whatever the
 // device answered: without data the device cannot say anything more
-// precise. Otherwise the answer is named, and where the device records why
-// it refuses, the line says where to read it.
-int report(woboECU& ecu, woboECUDevice& d, const char* what, const std::string& item, woboFormatString& format,
-           const std::vector<const char*>& values, int result) {
+// precise. A failed link (4 to 6) is reported as such. Otherwise the answer
+// is named, and where a refusal (3) changed the record of the device that
+// records why, the line shows what it recorded.
+int report(const char* what, const std::string& item, woboFormatString& format, const std::vector<const char*>& values,
+           int result, ReasonRecord& record) {
   if (values.empty() && format.FirstDataElement() != nullptr && !fromTheLink(result)) {
     (void)valueCountFits(item, format, values);
     return kRefused;
   }
-  std::string where;
+  std::string why;
   if (result == 3) {
-    if (woboECUDevice* recorder = reasonRecorder(ecu, &d)) {
-      where = std::string("; ") + recorder->Name() + " records why: state " + recorder->Name() + " DET";
-    }
+    const std::string reason = recordedReason(record);
+    if (!reason.empty()) why = std::string("; ") + record.recorder->Name() + " recorded why: " + reason;
   }
   std::fprintf(stderr, "vecu-tool: %s %s answered %d (%s)%s\n", what, item.c_str(), result, resultText(result),
-               where.c_str());
+               why.c_str());
   return kRefused;
 }
 
@@ -558,8 +725,9 @@ int sendAction(woboECU& ecu, woboECUDevice& d, const char* name, const std::vect
   const std::string item = std::string(d.Name()) + "." + a->Name();
   std::vector<woboByte> data;
   if (!payload(item, a->FormatIn(), values, data)) return kRefused;
+  ReasonRecord record = readReasonRecord(ecu, d, a->FormatIn(), values);
   const int result = data.empty() ? a->SendAction() : a->SendAction(data.data(), data.size());
-  return result == 0 ? kOk : report(ecu, d, "action", item, a->FormatIn(), values, result);
+  return result == 0 ? kOk : report("action", item, a->FormatIn(), values, result, record);
 }
 
 int readState(woboECU& ecu, woboECUDevice& d, const char* name, const std::vector<const char*>& values) {
@@ -573,8 +741,9 @@ int readState(woboECU& ecu, woboECUDevice& d, const char* name, const std::vecto
   const std::string item = std::string(d.Name()) + "." + e->Name();
   std::vector<woboByte> data;
   if (!payload(item, e->FormatIn(), values, data)) return kRefused;
+  ReasonRecord record = readReasonRecord(ecu, d, e->FormatIn(), values);
   const int result = data.empty() ? e->GetState() : e->GetState(data.data(), data.size());
-  if (result != 0) return report(ecu, d, "state", item, e->FormatIn(), values, result);
+  if (result != 0) return report("state", item, e->FormatIn(), values, result, record);
   std::string out;
   if (!render(e->FormatOut(), reinterpret_cast<const woboByte*>(e->LastState()), e->LastLen(), out)) {
     return kRefused;

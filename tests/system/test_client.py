@@ -5,6 +5,7 @@ import re
 import socket
 import struct
 import subprocess
+import threading
 import time
 import unittest
 
@@ -16,14 +17,26 @@ IDLE_VECTOR = 32
 # The on-board test device's request buffer: set by action 1, read by event 1.
 OBT_SET_BUFFER = 1
 OBT_GET_BUFFER = 1
+# ECU message types: an action, a state request.
+ACTION_MESSAGE = 1000
+STATE_MESSAGE = 1001
+
+
+def tool_command(port, *args):
+    """The command line of vecu-tool on `port`; an argument given as bytes
+    goes to it as those bytes."""
+    return [os.path.join(vecu.bin_dir(), "vecu-tool"), "--port", str(port)] + [
+        a if isinstance(a, bytes) else str(a) for a in args]
 
 
 def tool(port, *args, timeout=60, alone=False):
     """vecu-tool on `port`; `alone`: in a network namespace of its own, where
-    no port is served whatever else runs on the host."""
+    no port is served whatever else runs on the host. Its output is read as
+    UTF-8, a byte that is not shown as a surrogate."""
     cmd = ["unshare", "--net", "--map-root-user"] if alone else []
-    cmd += [os.path.join(vecu.bin_dir(), "vecu-tool"), "--port", str(port)] + [str(a) for a in args]
-    return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, stdin=subprocess.DEVNULL)
+    cmd += tool_command(port, *args)
+    return subprocess.run(cmd, capture_output=True, encoding="utf-8", errors="surrogateescape", timeout=timeout,
+                          stdin=subprocess.DEVNULL)
 
 
 def closed_port():
@@ -249,24 +262,87 @@ class ClientToolTest(unittest.TestCase):
         self.assert_refused(cases)
         self.assertEqual(self.ok("state", "SystemClock", "Strategy"), strategy)
 
-    def test_refusals_say_where_the_device_records_why(self):
+    def test_a_refusal_shows_the_reason_it_recorded(self):
         # A device with a "DET" event records there why it refused; a child
-        # device's refusals are recorded by its parent ("_Parent").
-        self.assert_refused([(("action", "Dio", "WriteChannel", 999, "STD_HIGH"),
-                              "action Dio.WriteChannel answered 3 (refused by the device); "
-                              "Dio records why: state Dio DET")])
-        self.assertEqual(self.ok("state", "Dio", "DET"),
-                         ["0", "Dio_WriteChannel", "DIO_E_PARAM_INVALID_CHANNEL_ID"])
+        # device's refusals are recorded by its parent ("_Parent"). The line
+        # shows the record only when this refusal changed it: an earlier,
+        # unrelated record is not this refusal's reason.
+        refused = "answered 3 (refused by the device)"
+        # Each refusal below differs from the one before it, whatever the
+        # record held when the test began.
+        tool(self.ecu.port, "action", "Dio", "WriteChannel", 999, "STD_HIGH")
+        tool(self.ecu.port, "action", "GptChannelConfiguration_0", "Notification", "Enable")  # before Gpt_Init
         self.assert_refused([
             (("state", "Dio", "ChannelValue", 999),
-             "state Dio.ChannelValue answered 3 (refused by the device); Dio records why: state Dio DET"),
-            (("action", "GptChannelConfiguration_0", "Start", 5),  # before Gpt_Init
-             "action GptChannelConfiguration_0.Start answered 3 (refused by the device); "
-             "Gpt records why: state Gpt DET"),
-            # The interrupt controller records nothing: no place is named.
-            (("action", "ICU_Core0", "Raise", 34), "action ICU_Core0.Raise answered 3 (refused by the device)"),
+             "state Dio.ChannelValue " + refused +
+             "; Dio recorded why: Instance 0, API Dio_ReadChannel, Error DIO_E_PARAM_INVALID_CHANNEL_ID"),
+            (("action", "Dio", "WriteChannel", 999, "STD_HIGH"),
+             "action Dio.WriteChannel " + refused +
+             "; Dio recorded why: Instance 0, API Dio_WriteChannel, Error DIO_E_PARAM_INVALID_CHANNEL_ID"),
+            (("action", "GptChannelConfiguration_0", "Start", 5),
+             "action GptChannelConfiguration_0.Start " + refused +
+             "; Gpt recorded why: Instance 0, API StartTimer, Error GPT_E_UNINIT"),
+            # The interrupt controller records nothing.
+            (("action", "ICU_Core0", "Raise", 34), "action ICU_Core0.Raise " + refused),
         ])
-        self.assertEqual(self.ok("state", "Gpt", "DET"), ["0", "StartTimer", "GPT_E_UNINIT"])
+        self.assertEqual(self.ok("state", "Dio", "DET"), ["0", "Dio_WriteChannel", "DIO_E_PARAM_INVALID_CHANNEL_ID"])
+        # Refusals that record nothing, by devices whose record holds an
+        # earlier request's reason (Port's from start-up) or nothing at all
+        # (Spi's): no reason is shown, and the records stay as they were.
+        port_det, spi_det = self.ok("state", "Port", "DET"), self.ok("state", "Spi", "DET")
+        self.assert_refused([
+            (("state", "Port", "Status", 90), "state Port.Status " + refused),
+            (("state", "Spi", "JobResult", 999), "state Spi.JobResult " + refused),
+        ])
+        self.assertEqual((self.ok("state", "Port", "DET"), self.ok("state", "Spi", "DET")), (port_det, spi_det))
+
+    def test_an_answer_2_says_the_device_refused_the_values(self):
+        # The tool found the event in the device's listing: a 2 is the
+        # device refusing what the request names, not an unknown event.
+        refused = ("answered 2 (the device refused the request's values: for the access devices, "
+                   "no such variable or function, or the wrong kind)")
+        self.assert_refused([
+            (("state", "VECU_VarControl", "GetVariable", "nosuch"), "state VECU_VarControl.GetVariable " + refused),
+            (("state", "VECU_VarControl", "GetArray", 4, "nosuch"), "state VECU_VarControl.GetArray " + refused),
+            (("state", "VECU_VarControl", "GetArray", 4, "TC_Uint8"), "state VECU_VarControl.GetArray " + refused),
+            (("state", "VECU_FunControl", "CallFunction", "nosuch", ""),
+             "state VECU_FunControl.CallFunction " + refused),
+        ])
+
+    def test_a_request_too_long_for_one_message_is_not_sent(self):
+        # A request carries at most 60000 bytes of data: a longer one is
+        # refused before it is sent, naming the value that takes the most.
+        link = self.ecu.link
+        obt = link.device_id("kvo_CObt_Device_0")
+        fill = bytes([0x5A] * 23)
+        self.assertEqual(link.send_action(obt, OBT_SET_BUFFER, fill), 0)
+        limit = "and a request carries at most 60000"
+        answer_2 = ("answered 2 (the device refused the request's values: for the access devices, "
+                    "no such variable or function, or the wrong kind)")
+        cases = [
+            ("60001 items", ("action", "kvo_CObt_Device_0", "Set_kvoCObt_RxTxBuffer", " ".join(["7"] * 60001)),
+             'parameter BufferValue: "7 7 7 7 7 7 7 7 7 7 ..." (60001 items) is too long: '
+             "the request would carry 60001 bytes, " + limit),
+            ("60010 characters", ("state", "VECU_VarControl", "GetVariable", "x" * 60010),
+             'parameter Name: "%s..." (60010 characters) is too long: the request would carry 60011 bytes, %s'
+             % ("x" * 20, limit)),
+            # Characters, not bytes, are counted and quoted.
+            ("60030 bytes of UTF-8", ("state", "VECU_VarControl", "GetVariable", "\x9b€" * 10 + "x" * 59980),
+             'parameter Name: "%s..." (60000 characters) is too long: the request would carry 60031 bytes, %s'
+             % ("\\x9b€" * 10, limit)),
+            # Neither value is too long on its own: the longer one is named.
+            ("two values", ("action", "VECU_VarControl", "SetVariable", "v" * 30000, "w" * 30001),
+             'parameter Value: "%s..." (30001 characters) is too long: the request would carry 60004 bytes, %s'
+             % ("w" * 20, limit)),
+            # 60000 bytes go in one request: the device answers.
+            ("60000 bytes", ("state", "VECU_VarControl", "GetVariable", "x" * 59999),
+             "state VECU_VarControl.GetVariable " + answer_2),
+        ]
+        for label, args, message in cases:
+            with self.subTest(case=label):
+                r = tool(self.ecu.port, *args)
+                self.assertEqual((r.returncode, r.stderr, r.stdout), (1, "vecu-tool: " + message + "\n", ""))
+        self.assertEqual(link.read_state(obt, OBT_GET_BUFFER), (0, fill))
 
     def test_a_request_sent_without_its_values_names_the_first(self):
         # Without values a request carries no data; a device that does not
@@ -283,7 +359,10 @@ class ClientToolTest(unittest.TestCase):
 
     def test_control_characters_are_shown_escaped(self):
         # What the tool echoes of its command line stays on one line and
-        # sends the terminal no control: \r, \t and \xNN as \n is.
+        # sends the terminal no control: \r, \t and \xNN as \n is; the C1
+        # controls (U+0080 to U+009F, such as CSI, U+009B) and bytes that are
+        # not UTF-8 (such as a lone 0x9b, the 8-bit CSI) as \xNN too, while
+        # UTF-8 text stays as it is.
         takes_ticks = "it takes a whole number from 0 to 4294967295"
         self.assert_refused([
             (("action", "SystemClock", "Strategy", "RealTime\r"),
@@ -300,7 +379,22 @@ class ClientToolTest(unittest.TestCase):
             (("action", "Dio", "Write\rChannel"), "Dio has no action Write\\rChannel"),
             (("state", "Dio", "DET\x1b"), "Dio has no event DET\\x1b"),
             (("--port=5\r", "devices"), "bad port 5\\r"),
+            (("info", b"Dio\x9b2J"), "no device Dio\\x9b2J"),
+            (("info", "Dio\x9b2J"), "no device Dio\\x9b2J"),  # U+009B in UTF-8: c2 9b
+            (("info", "Dio\x80\x85\x9f"), "no device Dio\\x80\\x85\\x9f"),
+            (("info", "Dio€ \xa0ü😀"), "no device Dio€ \xa0ü😀"),
+            # A byte never in UTF-8, a cut sequence, an overlong "/", a
+            # surrogate, beyond U+10FFFF.
+            (("info", b"D\xff\xe2\x82 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80"),
+             "no device D\\xff\\xe2\\x82 \\xc0\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"),
+            (("action", "Dio", b"Write\x9bChannel"), "Dio has no action Write\\x9bChannel"),
         ], code=2)
+        self.assert_refused([
+            (("action", "SystemClock", "DirectTick", b"5\x9b"),
+             'parameter Ticks: "5\\x9b" is not a number; ' + takes_ticks),
+            (("action", "SystemClock", "Strategy", "Real\x85Time"),
+             'parameter Prefer: "Real\\x85Time" refused (bad value); it takes one of RealTime, FixedInterval'),
+        ])
 
     def test_bad_command_lines_name_what_was_not_read(self):
         # Exit 2, the line, then the usage; nothing is sent.
@@ -388,6 +482,86 @@ class ClientToolTest(unittest.TestCase):
         # Only the tool's own line: it does not ask the client library to
         # start a server.
         self.assertEqual(r.stderr, "vecu-tool: no tool server answers on localhost port %d\n" % port)
+
+
+class FakeEcu:
+    """A tool server and ECU of the test's own, on a port of 127.0.0.1: it
+    answers the tool's connection test and device 0's listings of one device
+    with one action and one event, and then treats the first request to that
+    device as `on_request` says: "hold" sends no reply (the link's wait runs
+    out), "close" closes the connection."""
+
+    DEVICES = b"VirtualMachine\nDio"
+    ACTIONS = b"WriteChannel=%u ChannelId{The channel},STD_LOW|STD_HIGH Value{The level}"
+    EVENTS = b"ChannelValue=STD_LOW|STD_HIGH Value{The level}(%u ChannelId{The channel})"
+
+    def __init__(self, on_request):
+        self.on_request = on_request
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.requests = []  # (type, device, id, data) sent to the device
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def read(conn, n):
+        data = b""
+        while len(data) < n:
+            chunk = conn.recv(n - len(data))
+            if not chunk:
+                return None
+            data += chunk
+        return data
+
+    def serve(self):
+        with self.listener:
+            self.listener.settimeout(60)  # only stops a test whose tool never comes from hanging
+            # The connection test: an 8-byte server header (type, magic, error, length).
+            with self.listener.accept()[0] as probe:
+                probe.settimeout(60)
+                kind, magic, _, length = struct.unpack("<HHHH", self.read(probe, 8))
+                self.read(probe, length)
+                probe.sendall(struct.pack("<HHHH", kind, magic, 0, 0))
+            # The ECU link: 16-byte headers (type, magic, device, id, error, length, time).
+            conn = self.listener.accept()[0]
+            conn.settimeout(60)
+            with conn:
+                while (header := self.read(conn, 16)) is not None:
+                    kind, magic, dev, id_, _, length, _ = struct.unpack("<HHHHHHI", header)
+                    data = self.read(conn, length)
+                    if dev != 0:
+                        self.requests.append((kind, dev, id_, data))
+                        if self.on_request == "close":
+                            return
+                        continue  # "hold": read on until the tool goes
+                    reply = {1: self.DEVICES, 2: self.ACTIONS, 3: self.EVENTS}.get(id_, b"")
+                    conn.sendall(struct.pack("<HHHHHHI", kind, magic, dev, id_, 0, len(reply), 0) + reply)
+
+
+class ToolLinkFailureTest(unittest.TestCase):
+    def test_a_request_without_values_that_fails_on_the_link_says_so(self):
+        # A request without the values it takes is reported as missing its
+        # first value when the device does not carry it out; when the link
+        # failed (4 not connected, 6 no reply) no device answered, and the
+        # line says what the link answered. Both tools run at once, as the
+        # one waits out the link's time-out for the reply.
+        cases = [
+            ("hold", ("state", "Dio", "ChannelValue"), "state Dio.ChannelValue answered 6 (no reply)",
+             (STATE_MESSAGE, 1, 1, b"")),
+            ("close", ("action", "Dio", "WriteChannel"), "action Dio.WriteChannel answered 4 (not connected)",
+             (ACTION_MESSAGE, 1, 1, b"")),
+        ]
+        runs = []
+        for on_request, args, _, _ in cases:
+            ecu = FakeEcu(on_request)
+            runs.append((ecu, subprocess.Popen(tool_command(ecu.port, *args), stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)))
+        for (on_request, args, message, request), (ecu, proc) in zip(cases, runs):
+            with self.subTest(args=args):
+                out, err = proc.communicate(timeout=120)
+                ecu.thread.join(60)
+                self.assertEqual((proc.returncode, err, out), (1, "vecu-tool: " + message + "\n", ""))
+                self.assertEqual(ecu.requests, [request])
 
 
 if __name__ == "__main__":
