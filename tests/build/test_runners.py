@@ -1,9 +1,11 @@
 """The test runners fail a run that tested nothing.
 
 scripts/shuffle-unit-tests is driven against fake GoogleTest programs in a
-temporary build folder (a hand-written CTestTestfile.cmake): a program that
-cannot list its cases fails the run, and an empty selection or a folder
-that is no build ends the script with one line. The ctest presets, run on a
+temporary build folder (a hand-written CTestTestfile.cmake): a case that
+fails under one seed fails the run, named with its seed; a program that
+cannot list its cases fails the run; seeds outside 1 to 99999 are refused;
+an empty selection or a folder that is no build ends the script with one
+line. The ctest presets, run on a
 copy of the source's CMakePresets.json, fail a selection that finds no
 test."""
 
@@ -41,6 +43,14 @@ FAKE = textwrap.dedent("""\
         if MODE != "no cases":
             print("Suite.\\n  One\\n  Two")
     else:
+        # Each run notes its seed beside the program.
+        seed = [a.split("=", 1)[1] for a in sys.argv if a.startswith("--gtest_random_seed=")][-1]
+        with open(sys.argv[0] + ".seeds", "a") as f:
+            f.write(seed + "\\n")
+        if MODE == "fails under seed 2" and seed == "2":
+            print("[ RUN      ] Suite.Two\\n[  FAILED  ] Suite.Two (0 ms)\\n[  PASSED  ] 1 test.\\n"
+                  "[  FAILED  ] 1 test, listed below:\\n[  FAILED  ] Suite.Two\\n\\n 1 FAILED TEST")
+            sys.exit(1)
         print("[  PASSED  ] %d tests." % (0 if MODE == "no cases" else 2))
     if MODE == "sanitizer":
         sys.stderr.write("==1==ERROR: LeakSanitizer: detected memory leaks\\n")
@@ -115,6 +125,38 @@ class ShuffleUnitTestsTest(RunnerCase):
                 with open(m.group(2), encoding="utf-8") as f:
                     self.assertIn(logged, f.read())
                 self.assertEqual(out[-1], "shuffle-unit-tests: 1 of 2 program(s) passed every seed")
+
+    def test_a_case_that_fails_under_one_seed_fails_the_run_and_is_named(self):
+        build = os.path.join(self.tmp, "build")
+        write_build(build, [("sound_test", fake_program(build, "sound_test", "passes"), "unit"),
+                            ("flaky_test", fake_program(build, "flaky_test", "fails under seed 2"), "unit")])
+        rc, out, err = shuffle(build, "--seeds", "3")
+        self.assertEqual(rc, 1, out + err)
+        self.assertIn("sound_test: 3 seeds passed", out)
+        at = out.index("flaky_test: 1 of 3 seeds FAILED")
+        self.assertEqual(out[at + 1], "  seed 2: Suite.Two")
+        self.assertEqual(out[-1], "shuffle-unit-tests: 1 of 2 program(s) passed every seed")
+        with open(os.path.join(build, "logs", "flaky_test-seed2.log"), encoding="utf-8") as f:
+            self.assertIn("[  FAILED  ] Suite.Two (0 ms)", f.read())
+        with open(os.path.join(build, "bin", "flaky_test.seeds"), encoding="utf-8") as f:
+            self.assertEqual(f.read().split(), ["1", "2", "3"])
+
+    def test_seeds_lie_between_1_and_99999(self):
+        build = os.path.join(self.tmp, "build")
+        program = fake_program(build, "sound_test", "passes")
+        write_build(build, [("sound_test", program, "unit")])
+        rc, out, err = shuffle(build, "--first-seed", "99999", "--seeds", "1")
+        self.assertEqual((rc, err), (0, []), out)
+        self.assertIn("sound_test: 1 seeds passed", out)
+        with open(program[0] + ".seeds", encoding="utf-8") as f:
+            self.assertEqual(f.read().split(), ["99999"])
+        for first, count in (("99999", "2"), ("100000", "1"), ("0", "1"), ("1", "0")):
+            with self.subTest(first_seed=first, seeds=count):
+                rc, out, err = shuffle(build, "--first-seed", first, "--seeds", count)
+                self.assertEqual((rc, out), (2, []), err)
+                self.assertIn("seeds must lie between 1 and 99999", err[-1])
+        with open(program[0] + ".seeds", encoding="utf-8") as f:
+            self.assertEqual(f.read().split(), ["99999"])  # a refused run runs nothing
 
     def test_a_program_past_its_time_out_ends_though_its_output_stays_open(self):
         build = os.path.join(self.tmp, "build")

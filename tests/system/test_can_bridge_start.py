@@ -1,6 +1,8 @@
 """The CAN bridge taking over an ECU that has been running: a frame the ECU
 writes after the bridge has subscribed to the controllers' events and
-before the bridge's first step is recorded with the ECU time of its write.
+before the bridge's first step is recorded with the ECU time of its write,
+and a "Ticks" event of a tick before the count the bridge read on attaching
+never sets the bridge's time back.
 
 The ECU starts on the directed clock and is ticked through a link of the
 test, so its time when the bridge arrives is known; the frame is written by
@@ -9,11 +11,13 @@ window (the bridge's clock is replaced by one that makes the call when the
 bridge sets it up, after its subscriptions and before its first tick).
 """
 
+import struct
+import threading
 import unittest
 from unittest import mock
 
 from gdbcall import Gdb, bring_can_online, pdu_info
-from vecu import DirectedClock, ProcessMemory, start_vecu
+from vecu import ECU_MAGIC, RTVECU_EVENT, DirectedClock, Message, ProcessMemory, start_vecu
 from vecuclient import canbridge
 from vecuclient.canbridge import CanBridge, Frame
 
@@ -21,6 +25,7 @@ PDU, FRAME_ID = 7, 0x440  # a transmit PDU of the CAN interface on controller 0
 DATA = bytes([0xC3, 0x5A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06])
 STARTED_AT = 2000  # ECU time (ms) when the bridge arrives
 E_OK = 0
+TICKS_EVENT = 3  # the system clock's "Ticks" event: the ticks delivered so far
 
 
 class BridgeTakesOverTest(unittest.TestCase):
@@ -52,6 +57,43 @@ class BridgeTakesOverTest(unittest.TestCase):
         self.assertEqual([f for f in bridge.sent(FRAME_ID) if f.data == DATA],
                          [Frame(STARTED_AT, 0, "tx", FRAME_ID, DATA)])
         self.assertEqual([f for f in bridge.sent() if f.ecu_ms is None], [])
+
+    def test_ticks_events_older_than_the_count_read_on_attaching_never_set_the_time_back(self):
+        # An ECU that ran on its own clock until the bridge attached may still
+        # deliver the events of ticks before the count the bridge read: here
+        # they are handed to the bridge's event reader once it is idle.
+        ecu = start_vecu(self, directed=True)
+        link = ecu.connect()
+        self.addCleanup(link.close)
+        DirectedClock(link).ticks(STARTED_AT)
+        bridge = CanBridge(ecu, paced=False)
+        self.addCleanup(bridge.close)
+        times = [bridge.now()]
+        self.assertEqual(times, [STARTED_AT + 1])  # the count read, then the bridge's first tick
+
+        late = [Message(RTVECU_EVENT, ECU_MAGIC, bridge.clock.dev, TICKS_EVENT, 0, 0, struct.pack("<I", ms))
+                for ms in (STARTED_AT - 1, STARTED_AT - 40, 0)]
+        taken = threading.Event()
+        read = bridge.events.read
+
+        def late_first(timeout):
+            if late:
+                return late.pop(0)
+            taken.set()  # every late event has been handled
+            return read(timeout)
+
+        with mock.patch.object(bridge.events, "read", late_first):
+            self.assertTrue(taken.wait(30), "the bridge's event reader took no event")
+            times.append(bridge.now())
+            bridge.step()
+            times.append(bridge.now())
+        bridge.step()
+        times.append(bridge.now())
+        self.assertEqual(times, [STARTED_AT + 1, STARTED_AT + 1, STARTED_AT + 11, STARTED_AT + 21])
+
+        # The ECU's own count agrees.
+        err, data = link.read_state(bridge.clock.dev, TICKS_EVENT)
+        self.assertEqual((err, struct.unpack_from("<I", data)[0]), (0, STARTED_AT + 21))
 
 
 if __name__ == "__main__":

@@ -232,6 +232,54 @@ TEST_F(Trcv, WakeupReasonMappings) {
   }
 }
 
+// Leaving SLEEP for NORMAL or RECEIVEONLY with no reason stored is a wake-up
+// from inside (16); the reason service reports it until a hook of the new
+// mode's chain finds a better one. The CAN transceiver's RECEIVEONLY chain
+// has no hook, the LIN transceiver's chains none at all; on the FlexRay
+// transceiver the status read of hook 3 replaces it with the status word's
+// reason bits.
+TEST_F(Trcv, LeavingSleepWithoutAReasonReportsAnInternalWakeup) {
+  kvo_Trcv_Init(1u);  // the CAN transceiver has no driver of its own here
+  struct Case {
+    const char* name;
+    uint8 trcv, to;
+    uint32 lowSamples;  // FlexRay: status-read samples at which the error pin is low
+    uint8 reason;
+  };
+  const std::vector<Case> cases = {
+      {"CAN to RECEIVEONLY", 1u, KVO_TRCV_TRCVMODE_RECEIVEONLY, 0u, KVO_TRCV_WU_INTERNALLY},
+      {"CAN to STANDBY", 1u, KVO_TRCV_TRCVMODE_STANDBY, 0u, KVO_TRCV_WU_NOT_SUPPORTED},  // no wake-up
+      {"LIN to NORMAL", 2u, KVO_TRCV_TRCVMODE_NORMAL, 0u, KVO_TRCV_WU_INTERNALLY},
+      {"FlexRay to NORMAL, bit 17", 0u, KVO_TRCV_TRCVMODE_NORMAL, 1u << 2, KVO_TRCV_WU_BY_PIN},
+      {"FlexRay to RECEIVEONLY, clear", 0u, KVO_TRCV_TRCVMODE_RECEIVEONLY, 0u, KVO_TRCV_WU_NOT_SUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(kvo_Trcv_SetTransceiverMode(c.trcv, KVO_TRCV_TRCVMODE_SLEEP), E_OK);
+    uint8 m = 0xFFu;
+    ASSERT_EQ(kvo_Trcv_GetTransceiverMode(c.trcv, &m), E_OK);
+    ASSERT_EQ(m, KVO_TRCV_TRCVMODE_SLEEP);
+    int sample = 0;
+    fake::onRead = [&](uint32 pin) {
+      if (pin == 152u) {
+        const int i = sample++;
+        fake::pins[pin] = ((c.lowSamples >> i) & 1u) != 0u ? 0u : 1u;
+      }
+    };
+    ASSERT_EQ(kvo_Trcv_SetTransceiverMode(c.trcv, c.to), E_OK);
+    fake::onRead = nullptr;
+    ASSERT_EQ(kvo_Trcv_GetTransceiverMode(c.trcv, &m), E_OK);
+    EXPECT_EQ(m, c.to);
+    uint8 r = 0xFFu;
+    EXPECT_EQ(kvo_Trcv_GetTransceiverWUReason(c.trcv, &r), E_OK);
+    EXPECT_EQ(r, c.reason);
+  }
+  uint8 r = 0xFFu;
+  EXPECT_EQ(LinTrcv_GetBusWuReason(0u, &r), E_OK);
+  EXPECT_EQ(r, LINIF_TRCV_WU_INTERNALLY);
+  EXPECT_TRUE(fake::det.empty());
+}
+
 TEST_F(Trcv, FlexRayWakePinReportsWakeupOnce) {
   ASSERT_EQ(FrTrcv_SetTransceiverMode(0u, FRTRCV_TRCVMODE_NORMAL), E_OK);
   ASSERT_EQ(FrTrcv_SetTransceiverMode(0u, FRTRCV_TRCVMODE_STANDBY), E_OK);

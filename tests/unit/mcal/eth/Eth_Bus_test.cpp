@@ -107,10 +107,11 @@ TEST_F(EthBus, FramesStayInTheGroupOfFour) {
   auto h1 = Make(1), h4 = Make(4), h5 = Make(5), h7 = Make(7);
   for (auto* tx : {h1.get(), h4.get(), h5.get(), h7.get()}) ASSERT_EQ(Send(*tx, kBroadcast, 46), E_OK);
   Pass();
-  // Every broadcast comes back to its sender and reaches the group, nothing else.
+  // Every broadcast comes back to its sender and reaches the group, nothing
+  // else. A ring that never runs empty gives 100 sources.
   auto sources = [&](Eth_Hw& hw) {
     std::vector<uint8_t> out;
-    for (Polled p = Poll(hw); p.got; p = Poll(hw)) out.push_back(p.frame[11]);
+    for (Polled p = Poll(hw); p.got && out.size() < 100u; p = Poll(hw)) out.push_back(p.frame[11]);
     return out;
   };
   EXPECT_EQ(sources(*h1), (std::vector<uint8_t>{1}));
@@ -211,8 +212,9 @@ TEST_F(EthBus, TransmitBuffersAndLengths) {
   Polled p = Poll(*hw);
   ASSERT_TRUE(p.got);
   EXPECT_EQ(p.length, 1508u);
-  for (int n = 0; n < 1000 && Poll(*hw).got; ++n) {
-  }
+  int drained = 0;
+  while (drained < 1000 && Poll(*hw).got) ++drained;
+  ASSERT_LT(drained, 1000) << "the receive ring never ran empty";
   EXPECT_EQ(hw->SetCtrlMode(ETH_MODE_DOWN), E_OK);  // frees every buffer
 }
 

@@ -98,6 +98,19 @@ TEST_F(OsMonitorTest, AfterStartUpTheInitTaskRanOnceAndTheTableRuns) {
   EXPECT_EQ(0u, PollWords(Monitor(), OsMonitor::kEventFirstIsr + 1)[0]);
 }
 
+// A stopped table keeps the match point it had; neither its own event nor
+// its counter's reads an expiry from it.
+TEST_F(OsMonitorTest, AStoppedTableHasNoNextExpiry) {
+  StartOsWithTable();
+  for (int i = 0; i < 5; ++i) Tick();
+  ASSERT_EQ(E_OK, Os_StopScheduleTable(Rte_ScheduleTable));
+  for (int i = 0; i < 3; ++i) Tick();
+  const uint32_t value = Rte_TickCounter->dynamic->value;
+  ASSERT_NE(0u, (Rte_ScheduleTable->dynamic->match - value) & 0xFFFFu);  // the stale point is no expiry now
+  EXPECT_THAT(PollWords(Monitor(), OsMonitor::kEventScheduleTable), ElementsAre(0u, 0u, 1u));
+  EXPECT_THAT(PollWords(Monitor(), OsMonitor::kEventRteTickCounter), ElementsAre(0u, value, 0u));
+}
+
 TEST_F(OsMonitorTest, ShowsRunningAndPreemptedTasksAndTheRunningIsr) {
   StartOs();
   std::vector<uint32_t> inTask, preempted, runningTask, isrInIsr;

@@ -226,6 +226,41 @@ TEST_F(ComTx, FiltersSwitchTheTransmissionMode) {
   EXPECT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_PERIODIC);
 }
 
+// Each start of an I-PDU evaluates its filters afresh: the count of TRUE
+// filters a restart finds does not add to the one of the earlier start, so
+// once every filter turns FALSE the FALSE mode is chosen again.
+TEST_F(ComTx, RestartedIpduCountsItsTrueFiltersAfresh) {
+  for (const boolean initialize : {TRUE, FALSE}) {
+    SCOPED_TRACE(initialize ? "restarted with initialisation" : "restarted without initialisation");
+    TearDown();
+    SetUp();
+    call_ = 0;
+    // kFiltered2 starts with its filter TRUE (DIRECT); kFiltered gets one
+    // TRUE filter (PERIODIC).
+    ASSERT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_DIRECT);
+    EXPECT_EQ(Send<uint16>(kSWithin, 100), E_OK);
+    ASSERT_EQ(Com_TxMode(kFiltered), COM_TXMODE_PERIODIC);
+    for (int restart = 0; restart < 3; ++restart) {
+      ApplyGroups({kGrpTrig}, initialize);
+      ApplyGroups({kGrpMain, kGrpTrig}, initialize);
+    }
+    ASSERT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_DIRECT);
+    ASSERT_EQ(Com_TxMode(kFiltered), COM_TXMODE_PERIODIC);
+
+    // Every filter turns FALSE.
+    EXPECT_EQ(Send<uint8>(kSSel, 0x00), E_OK);
+    EXPECT_EQ(Send<uint16>(kSWithin, 9), E_OK);
+    EXPECT_EQ(Com_TxMode(kFiltered2), COM_TXMODE_PERIODIC);
+    EXPECT_EQ(Com_TxMode(kFiltered), COM_TXMODE_NONE);
+    transmits.clear();
+    Timeline t;
+    Run(12, true, t);
+    EXPECT_EQ(t.sent[PdurOf(kFiltered2)], (V{1, 6, 11}));
+    EXPECT_TRUE(t.sent[PdurOf(kFiltered)].empty());
+    EXPECT_TRUE(detReports.empty());
+  }
+}
+
 TEST_F(ComTx, FilterAlgorithms) {
   struct Case {
     uint8 algo, index;
