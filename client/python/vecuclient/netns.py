@@ -73,6 +73,12 @@ def _sysctl(ns, key, value):
                    stdout=subprocess.DEVNULL, timeout=30)
 
 
+def _lifetime():
+    # Imported here: this file also runs as a program of its own (the relay).
+    from . import lifetime
+    return lifetime
+
+
 def _setns(path):
     libc = ctypes.CDLL(None, use_errno=True)
     fd = os.open(path, os.O_RDONLY)
@@ -105,7 +111,10 @@ class TestNetwork:
     # ---- life cycle ---------------------------------------------------------
 
     def create(self):
-        """Creates both namespaces and the veth pair, one end in each, up."""
+        """Creates both namespaces and the veth pair, one end in each, up.
+        Until close() or delete(), they are deleted when the process ends
+        (at exit, or on a signal: vecuclient.lifetime)."""
+        _lifetime().on_cleanup(self.delete)
         try:
             _ip("netns", "add", self.ecu_ns)
             _ip("netns", "add", self.peer_ns)
@@ -146,6 +155,7 @@ class TestNetwork:
     def delete(self):
         """Stops relays and peer processes, deletes both namespaces (the veth
         pair and the TAPs go with them)."""
+        _lifetime().forget(self.delete)
         for p in list(self._relays.values()) + self._procs:
             if p.poll() is None:
                 p.terminate()
