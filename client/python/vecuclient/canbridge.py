@@ -45,6 +45,10 @@ vecuclient.lifetime tells: once the script's threads have finished, every
 bridge still open is closed (its testers with it, its pcap written), then
 the ECU stops. A tester closes with its bridge; an ISO-TP socket the script
 opened itself (on any channel) and left open is closed at the end as well.
+When a signal kills the ECU, the pcap of each bridge still open is written
+then, and the bridge's close() (in the script's clean-up) raises nothing for
+the failure the kill caused. A forked child leaves its parent's bridges
+alone (their pcaps are the parent's to write).
 
 A request that resets the ECU restarts the process; the bridge follows it:
 

@@ -514,6 +514,7 @@ def _at_exit():
     (it is waited for, should it still run; run here when its thread could
     not start), and nothing of the package's is left: processes still
     running are killed, the clean-up calls made, the folders removed."""
+    _wait_while_ending()
     if _end_thread is not None and not threading.main_thread().is_alive():
         _end_done.wait()
     if _end_failed:
@@ -562,23 +563,21 @@ def _signal_name(signum):
     return str(signum)
 
 
-def _hold():
-    """In a thread that finds it ending at once already: the main thread
-    waits there for the end (another thread ends the process, and Python's
-    exit must not go on meanwhile); any other thread, and the one that ends
-    it (a handler run within the end), goes on."""
-    if threading.get_ident() == _ending_thread or threading.current_thread() is not threading.main_thread():
-        return
-    while True:
-        time.sleep(60)
+def _wait_while_ending():
+    """Where Python's exit would go on (the main thread's code finished, the
+    exit handlers), and another thread ends it all at once: waits for that
+    thread to end the process. Only there: a signal handler that waited
+    might keep a lock the end needs."""
+    if _ending_now and threading.get_ident() != _ending_thread:
+        while True:
+            time.sleep(60)
 
 
 def end_at_once(signum, why=None):
     """Kills every process of the package, makes the clean-up calls, removes
     the folders and ends the process without a traceback: as Python's Ctrl-C
     ends it for SIGINT, else with 128 + signum. `why`, when given, is said
-    in one line first. A second call does nothing (in the main thread it
-    waits for the first to end the process)."""
+    in one line first. A second call does nothing (returns)."""
     global _ending_now, _ending_thread
     with _at_once_lock:
         busy = _ending_now
@@ -586,7 +585,6 @@ def end_at_once(signum, why=None):
             _ending_now = True
             _ending_thread = threading.get_ident()
     if busy:
-        _hold()
         return
     for sig in _SIGNALS:  # a further signal changes nothing
         with contextlib.suppress(Exception):
@@ -634,14 +632,15 @@ def _on_interrupt(signum, frame):
     _interrupts += 1
     _own_state()
     if _ending_now:
-        _hold()
         return
     _reclaim_wakeup_fd()
     if _main_code_finished(frame) or _terminating is not None:
         _end_after(signum)  # while Python waits for the script's threads, or the end runs
+        return  # another thread ends it
     now = time.monotonic()
     if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S:
         end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
+        return
     _last_interrupt = now
     signal.default_int_handler(signum, frame)  # KeyboardInterrupt, for the script to catch or not
 
@@ -650,11 +649,11 @@ def _on_termination(signum, frame):
     global _terminating
     _own_state()
     if _ending_now:
-        _hold()
         return
     _reclaim_wakeup_fd()
     if _main_code_finished(frame) or _terminating is not None:
         _end_after(signum)
+        return
     _terminating = signum
     _arm_deadline()
     _wake_watcher()
@@ -670,7 +669,7 @@ def _interrupt_ends_script(kind, value, tb):
     if issubclass(kind, KeyboardInterrupt):
         if not _is_prompt():
             end_at_once(signal.SIGINT)
-            return  # already ending at once
+            return  # another thread ends it at once
         _last_interrupt = None  # shown: the next Ctrl-C is a first one again
     sys.__excepthook__(kind, value, tb)
 
@@ -802,6 +801,7 @@ def _main_code_ended():
     unread are of signals the main thread has taken already, or takes at
     its next step (where it ends it at once itself)."""
     global _code_finished
+    _wait_while_ending()
     with _pipe_lock:
         if _wake_r is not None:
             with contextlib.suppress(OSError):

@@ -43,6 +43,8 @@ Use from a test:
     net.close()                         # leave, stop relays, delete everything
 
 `TestNetwork` is also a context manager (create and enter, then close).
+A network created and not yet closed is deleted when the process ends: at
+exit, or on a signal that ends it (vecuclient.lifetime).
 `cleanup_stale()` deletes the namespaces of test processes that no longer
 run. From the shell: `python3 client/python/vecuclient/netns.py cleanup`.
 """
