@@ -347,14 +347,17 @@ print("parent", *ecu.link.echo(b"p"), flush=True)
 
 # A child forked while the parent's bridge is open. argv: how the child
 # ends ("ecu": it starts an ECU of its own, so its end runs; "signal": the
-# parent's SIGTERM), the pcap file of the parent's bridge.
+# parent's SIGTERM), the pcap file of the parent's bridge. The parent's
+# TesterPresent goes out on a python-can bus of its own (a copy of a scapy
+# socket would close itself in the child's exit, where scapy's timer lock,
+# copied while another thread held it, can keep it waiting for good).
 FORK_BRIDGE_SCRIPT = r'''
 import os
 import signal
 import sys
 import time
 
-from scapy.contrib.isotp import ISOTP
+import can
 from vecuclient import canbridge
 from vecuclient.ecu import start_vecu
 
@@ -362,11 +365,10 @@ how, pcap = sys.argv[1:3]
 bridge = canbridge.start(directed=True, pcap=pcap)
 print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
 sys.stdin.readline()
-sock = bridge.tester(0x740, 0x760)
+bus = can.Bus(interface="virtual", channel=bridge.channel(0))
 for attempt in range(100):  # until the diagnostic stack answers TesterPresent
-    sock.send(ISOTP(bytes.fromhex("3e 00")))
-    got = sock.sniff(count=1, timeout=5)
-    if got and bytes(got[0].data) == bytes.fromhex("7e 00"):
+    bus.send(can.Message(arbitration_id=0x740, is_extended_id=False, data=bytes.fromhex("02 3e 00 00 00 00 00 00")))
+    if bridge.wait_for(lambda: bridge.sent(0x760), ecu_ms=200):
         break
 ready_r, ready_w = os.pipe()
 pid = os.fork()
