@@ -812,8 +812,8 @@ class ScriptEndTest(unittest.TestCase):
 
     def prompt_session(self, flags):
         """python3 at a terminal (a pseudo-terminal): an ECU started there,
-        a Ctrl-C while a statement runs, the prompt goes on, exit() ends
-        the ECU."""
+        a Ctrl-C while a statement runs (twice), the prompt goes on, exit()
+        ends the ECU."""
         master, slave = pty.openpty()
         proc = subprocess.Popen([sys.executable, *flags], env=package_env(), stdin=slave, stdout=slave,
                                 stderr=slave, start_new_session=True)
@@ -848,11 +848,12 @@ class ScriptEndTest(unittest.TestCase):
         type_line("ecu = start_vecu(directed=True); print('E' 'CU', ecu.proc.pid, ecu.workdir, 'E' 'ND')")
         pid, folder, _ = until("END").rsplit("ECU", 1)[1].split()
         ecu = self.running_ecu(pid, folder)
-        type_line("print('SLE' 'EPING'); time.sleep(600)")
-        until("SLEEPING\r\n")
-        proc.send_signal(signal.SIGINT)
-        shown = until(">>> ")
-        self.assertIn("KeyboardInterrupt", shown)
+        for _ in range(2):  # the second soon after the first: one the prompt has shown is no first of two
+            type_line("print('SLE' 'EPING'); time.sleep(600)")
+            until("SLEEPING\r\n")
+            proc.send_signal(signal.SIGINT)
+            shown = until(">>> ")
+            self.assertIn("KeyboardInterrupt", shown)
         type_line("print('AL' 'IVE', ecu.link.echo(b'x'))")
         until("ALIVE (0, b'x')")
         type_line("exit()")

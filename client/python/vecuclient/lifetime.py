@@ -44,12 +44,15 @@
   while that runs changes nothing. A signal sent at any moment is acted on:
   Python runs handlers only in its main thread, between two steps of its
   code, so one that lands as the main thread enters Python's wait for the
-  threads, or that another thread took while the main thread waits, would
-  wait as long; the package's signal thread reads the signal numbers
+  threads, or that another thread took while the main thread waits there,
+  would wait as long; the package's signal thread reads the signal numbers
   Python's own handler writes to its wakeup descriptor (signal.set_wakeup_fd)
-  and ends it itself. While an asyncio loop has signal handlers of its own
-  (loop.add_signal_handler) the descriptor is the loop's; the package takes
-  it back when the main thread finishes.
+  and ends it itself. (In the script's code, a signal another thread took
+  while the main thread waits in a call that does not return is acted on
+  by the 5 s bound of a SIGTERM or SIGHUP, or by a second Ctrl-C.) While an
+  asyncio loop has signal handlers of its own (loop.add_signal_handler) the
+  descriptor is the loop's; the package takes it back when the main thread
+  finishes.
 - Every ECU process ends with the Python process, whichever of its threads
   started it and however the process ends (even by SIGKILL): processes are
   started by one thread of the package that lives as long as the process,
@@ -71,22 +74,27 @@ that asks and end with it, and the end runs at exit.
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
 
-What this relies on of the interpreter and of scapy, each guarded by a test
-of tests/system/test_script_end.py:
+What this relies on of the interpreter and of scapy, each with the test of
+tests/system/test_script_end.py that fails should it change:
 - The interpreter calls threading._shutdown() once the main thread's code
   has finished, before it waits for the script's threads and runs the exit
-  handlers, and multiprocessing calls it in a child before os._exit: the
-  package wraps it to learn that the main thread has left the script's code
-  (tests: a Ctrl-C during a thread pool's exit hook; signals at the main
-  thread's last instant).
+  handlers (multiprocessing calls it in a child before os._exit): the
+  package wraps it to learn that the main thread has left the script's
+  code (test_a_signal_while_a_thread_pools_exit_hook_waits_ends_the_script_at_once).
+- Python's C-level handler writes each signal's number to the descriptor
+  of signal.set_wakeup_fd(), whichever thread took the signal
+  (test_a_signal_at_the_main_threads_last_instant_ends_the_script); Linux
+  tells the sender's process id with each datagram of a Unix socket
+  (SO_PASSCRED; test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
 - multiprocessing runs its util.Finalize callbacks in a child
-  (util._exit_function) before it ends the child with os._exit (test: a
-  multiprocessing worker's ECU).
+  (util._exit_function) before it ends the child with os._exit
+  (test_a_multiprocessing_childs_ecu_ends_with_the_child).
 - scapy keeps its ISO-TP timer thread as TimeoutScheduler._thread of
-  scapy.contrib.isotp.isotp_soft_socket (tests: ISO-TP sockets left open; a
-  thread in sniff()).
-- signal.set_wakeup_fd(): Python's C-level handler writes each signal's
-  number there, whichever thread took it (test: signals at the last instant).
+  scapy.contrib.isotp.isotp_soft_socket, from before it starts it
+  (test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
+  test_what_the_end_cannot_close_is_named_in_one_line).
+- sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
+  the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on).
 """
 
 import atexit
