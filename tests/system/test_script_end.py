@@ -34,10 +34,13 @@ PACKAGE = os.path.join(HERE, "..", "..", "client", "python")
 # when it runs out (an idle machine needs a few seconds for a whole run).
 GUARD_S = 120
 
+# Each script prints "ecu PID FOLDER" once its ECU runs and then waits for a
+# line from the test (see ecu_line()).
+
 # A tester on the bridge, answered TesterPresent. argv: "end" (the script
 # ends after its last line), "wait" (until the test's signal) or "hold" (as
-# "wait", and the end at once, when it has begun, says "ending" and waits for
-# a line on standard input before it goes on); how the
+# "wait", and the package's clean-up on the signal, when it has begun, says
+# "ending" and waits for a line on standard input before it goes on); how the
 # tester is opened: "own" (scapy's socket on the bridge's channel, opened
 # by the script), "tester" (the bridge's tester()), "can0" (as "own", and one
 # more on a channel no bridge serves), "stuck" (as "own", and scapy's timer
@@ -56,9 +59,10 @@ if mode == "hold":
         print("ending", flush=True)
         sys.stdin.readline()
 
-    lifetime.at_once_calls.append(hold)
+    lifetime.on_cleanup(hold)
 bridge = canbridge.start(directed=True)
 print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+sys.stdin.readline()
 if opened == "tester":
     sock = bridge.tester(0x740, 0x760)
 else:
@@ -107,6 +111,7 @@ from vecuclient.ecu import DirectedClock
 
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
 lock = threading.Lock()
 clock = DirectedClock(ecu.link)
 ending = threading.Event()
@@ -140,6 +145,7 @@ ending.set()
 
 # The package imported, and an ECU started, by a thread once the main thread has finished.
 LATE_IMPORT_SCRIPT = r'''
+import sys
 import threading
 
 
@@ -148,6 +154,7 @@ def later():
     from vecuclient.ecu import start_vecu
     ecu = start_vecu(directed=True)
     print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
     print("answered", *ecu.link.echo(b"late"), flush=True)
 
 
@@ -164,6 +171,7 @@ from vecuclient.ecu import start_vecu
 
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
 pid = os.fork()
 if pid == 0:
     child = start_vecu(directed=True)
@@ -175,13 +183,405 @@ print("parent", ecu.link.echo(b"p"), flush=True)
 '''
 
 
+# The script's own clean-up around its wait for the test's signal: a
+# `finally`, a `with` block's exit and an exit handler, each writing a file
+# (in its folder) that says whether the ECU had been killed and its folder
+# removed by then.
+CLEANUP_SCRIPT = r'''
+import atexit
+import contextlib
+import os
+import sys
+import time
+
+from vecuclient.ecu import start_vecu
+
+
+def note(what):
+    with open(what, "w", encoding="ascii") as f:
+        f.write(f"killed {ecu.proc.poll() is not None} removed {not os.path.exists(ecu.workdir)}")
+
+
+@contextlib.contextmanager
+def block():
+    try:
+        yield
+    finally:
+        note("with")
+
+
+atexit.register(note, "atexit")
+ecu = start_vecu(directed=True)
+with block():
+    try:
+        print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+        sys.stdin.readline()
+        time.sleep(3600)
+    finally:
+        note("finally")
+'''
+
+# An ECU on a test network with a VLAN relay. argv: "with" (in a `with
+# TestNetwork()` block, waiting for the test's signal) or "left" (created and
+# entered, never closed; the main thread ends, a thread of the script runs on).
+NETNS_SCRIPT = r'''
+import sys
+import threading
+import time
+
+from vecuclient import netns
+from vecuclient.ecu import start_vecu
+
+
+def started(net):
+    net.add_vlan(5)
+    ecu = start_vecu(directed=True)
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    print("net", net.ecu_ns, net.peer_ns, net._relays[5].pid, flush=True)
+
+
+def after_main():
+    threading.main_thread().join()
+    print("main ended", flush=True)
+    time.sleep(3600)
+
+
+if sys.argv[1] == "with":
+    with netns.TestNetwork() as net:
+        started(net)
+        time.sleep(3600)
+else:
+    net = netns.TestNetwork()
+    net.create()
+    net.enter()
+    started(net)
+    threading.Thread(target=after_main).start()
+'''
+
+# A unittest run: the first case's ECU (owned by the case) and clean-up,
+# then a case that takes an hour; the test's SIGTERM comes in the first.
+UNITTEST_SCRIPT = r'''
+import sys
+import time
+import unittest
+
+from vecuclient.ecu import start_vecu
+
+
+class Case(unittest.TestCase):
+    def test_a_gets_the_signal(self):
+        ecu = start_vecu(self, directed=True)
+        self.addCleanup(lambda: open("cleanup", "w", encoding="ascii").close())
+        print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+        sys.stdin.readline()
+        time.sleep(3600)
+
+    def test_b_takes_an_hour(self):
+        time.sleep(3600)
+
+
+unittest.main()
+'''
+
+# A call that catches KeyboardInterrupt and returns, as scapy's sniff() and
+# others do, in a loop.
+SWALLOW_SCRIPT = r'''
+import sys
+import time
+
+from vecuclient.ecu import start_vecu
+
+
+def wait_swallowing():
+    try:
+        time.sleep(3600)
+    except KeyboardInterrupt:
+        pass
+
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+while True:
+    print("waiting", flush=True)
+    wait_swallowing()
+'''
+
+# A process that multiprocessing forks starts an ECU of its own. argv:
+# "process" (a Process), "pool" (a Pool's worker, the pool closed and
+# joined) or "pool-with" (the same in a `with` block, which terminates the
+# worker with SIGTERM).
+MULTIPROCESSING_SCRIPT = r'''
+import multiprocessing
+import sys
+
+from vecuclient.ecu import start_vecu
+
+
+def child():
+    ecu = start_vecu(directed=True)
+    print("child", ecu.proc.pid, ecu.workdir, *ecu.link.echo(b"c"), flush=True)
+
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+context = multiprocessing.get_context("fork")
+how = sys.argv[1]
+if how == "process":
+    process = context.Process(target=child)
+    process.start()
+    process.join()
+    print("exit code", process.exitcode, flush=True)
+elif how == "pool":
+    pool = context.Pool(1)
+    pool.apply(child)
+    pool.close()
+    pool.join()
+else:
+    with context.Pool(1) as pool:
+        pool.apply(child)
+print("parent", *ecu.link.echo(b"p"), flush=True)
+'''
+
+# A child forked while the parent's bridge is open. argv: how the child
+# ends ("ecu": it starts an ECU of its own, so its end runs; "signal": the
+# parent's SIGTERM), the pcap file of the parent's bridge. The parent's
+# TesterPresent goes out on a python-can bus of its own (a copy of a scapy
+# socket would close itself in the child's exit, where scapy's timer lock,
+# copied while another thread held it, can keep it waiting for good).
+FORK_BRIDGE_SCRIPT = r'''
+import os
+import signal
+import sys
+import time
+
+import can
+from vecuclient import canbridge
+from vecuclient.ecu import start_vecu
+
+how, pcap = sys.argv[1:3]
+bridge = canbridge.start(directed=True, pcap=pcap)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+sys.stdin.readline()
+bus = can.Bus(interface="virtual", channel=bridge.channel(0))
+for attempt in range(100):  # until the diagnostic stack answers TesterPresent
+    bus.send(can.Message(arbitration_id=0x740, is_extended_id=False, data=bytes.fromhex("02 3e 00 00 00 00 00 00")))
+    if bridge.wait_for(lambda: bridge.sent(0x760), ecu_ms=200):
+        break
+ready_r, ready_w = os.pipe()
+pid = os.fork()
+if pid == 0:
+    if how == "ecu":
+        start_vecu(directed=True).link.echo()
+        sys.exit(0)
+    os.write(ready_w, b"x")  # Python drops a signal that comes before its child has set itself up
+    time.sleep(3600)
+if how == "signal":
+    os.read(ready_r, 1)
+    os.kill(pid, signal.SIGTERM)
+_, status = os.waitpid(pid, 0)
+print("child", os.waitstatus_to_exitcode(status), "pcap", os.path.exists(pcap), flush=True)
+'''
+
+# A thread of the script that waits in scapy's sniff() (its target the
+# socket's own method) for five answers, asked for once the main thread has
+# ended: each answer after the first comes only once the ECU has answered
+# the one before.
+SNIFF_THREAD_SCRIPT = r'''
+import sys
+import threading
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient import canbridge
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+sys.stdin.readline()
+sock = bridge.tester(0x740, 0x760)
+for attempt in range(100):  # until the diagnostic stack answers TesterPresent
+    sock.send(ISOTP(bytes.fromhex("3e 00")))
+    got = sock.sniff(count=1, timeout=5)
+    if got and bytes(got[0].data) == bytes.fromhex("7e 00"):
+        break
+answers = []
+
+
+def ask():
+    threading.main_thread().join()
+    sock.send(ISOTP(bytes.fromhex("3e 00")))
+
+
+def answered(packet):
+    answers.append(packet)
+    print("late answer", bytes(packet.data).hex(), flush=True)
+    if len(answers) < 5:
+        sock.send(ISOTP(bytes.fromhex("3e 00")))
+
+
+threading.Thread(target=sock.sniff, kwargs=dict(count=5, timeout=100, started_callback=ask, prn=answered)).start()
+'''
+
+# A signal at the main thread's last instant. argv: the signal, the offset
+# in seconds (below 0: that long before the main thread's end, which sleeps
+# first; above 0: after it), who takes it ("main": sent to the process, which
+# only the main thread does not block; "thread": the sending thread of the
+# script itself, which blocks nothing). The sending thread keeps the script
+# alive unless the signal came while the main thread ran (then the script
+# ends, and the thread with it).
+LAST_INSTANT_SCRIPT = r'''
+import os
+import signal
+import sys
+import threading
+import time
+
+from vecuclient.ecu import start_vecu
+
+sig = signal.Signals[sys.argv[1]]
+offset = float(sys.argv[2])
+taker = sys.argv[3]
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+ending = threading.Event()
+stop = threading.Event()
+
+
+def send():
+    if taker == "main":
+        signal.pthread_sigmask(signal.SIG_BLOCK, [sig])
+    ending.wait()
+    if offset > 0:
+        time.sleep(offset)
+    if taker == "main":
+        os.kill(os.getpid(), sig)
+    else:
+        signal.pthread_kill(threading.get_ident(), sig)
+    stop.wait()
+
+
+threading.Thread(target=send).start()
+try:
+    ending.set()
+    if offset < 0:
+        time.sleep(-offset)
+except BaseException:
+    stop.set()
+    raise
+'''
+
+# Python refuses new threads once the main thread has ended (3.12.0 to
+# 3.12.2 do): a thread of the script then imports the package and starts an ECU.
+START_REFUSED_SCRIPT = r'''
+import sys
+import threading
+
+
+def refuse(thread):
+    raise RuntimeError("can't create new thread at interpreter shutdown")
+
+
+def later():
+    threading.main_thread().join()
+    threading.Thread.start = refuse
+    from vecuclient.ecu import start_vecu
+    ecu = start_vecu(directed=True)
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    print("answered", *ecu.link.echo(b"late"), flush=True)
+
+
+threading.Thread(target=later).start()
+'''
+
+# A thread pool's task that keeps the pool's exit hook waiting: it says so
+# once the main thread waits in the hook (concurrent.futures.thread's
+# _python_exit, called by threading._shutdown() before the script's threads
+# are waited for) and goes on until the test's signal.
+POOL_HOOK_SCRIPT = r'''
+import sys
+import threading
+import time
+
+from vecuclient.ecu import start_vecu
+from concurrent.futures import ThreadPoolExecutor
+
+
+def main_in_exit_hook():
+    frame = sys._current_frames().get(threading.main_thread().ident)
+    while frame is not None:
+        if frame.f_code.co_name == "_python_exit":
+            return True
+        frame = frame.f_back
+    return False
+
+
+def task():
+    while not main_in_exit_hook():
+        time.sleep(0.01)
+    print("in the exit hook", flush=True)
+    threading.Event().wait()
+
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+ThreadPoolExecutor(1).submit(task)
+'''
+
+
+# A SIGTERM that a forked child takes before the package has set the child
+# up (in the script's own fork hook, run before the package's): the child
+# runs the package's handler with its parent's state (which must not end the
+# parent's ECU or remove its folder), and its signal's number
+# goes to the parent's descriptor (Python's until the package's hook). The
+# parent's ECU still answers, and the parent goes on past the time it would
+# have had, had it taken the signal for its own.
+FORK_SIGNAL_SCRIPT = r'''
+import ctypes
+import os
+import signal
+import sys
+import time
+
+armed = False
+libc = ctypes.CDLL(None, use_errno=True)
+
+
+def at_fork():
+    if armed:
+        try:
+            libc.kill(os.getpid(), signal.SIGTERM)  # Python's own os.kill() would run the handler as it returns
+        except SystemExit as e:
+            print("child", e.code, flush=True)
+
+
+os.register_at_fork(after_in_child=at_fork)
+from vecuclient import lifetime  # noqa: E402
+from vecuclient.ecu import start_vecu  # noqa: E402
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+armed = True
+pid = os.fork()
+if pid == 0:
+    os._exit(0)
+os.waitpid(pid, 0)
+time.sleep(lifetime._GRACE_S + 1)
+print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
+'''
+
+
 def start_time(pid):
     """The process's start time (clock ticks since boot), or None when it
     is gone or has ended (a zombie)."""
     try:
         with open(f"/proc/{pid}/stat", encoding="ascii") as f:
             fields = f.read().rsplit(")", 1)[1].split()
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):  # gone before, or while, it was read
         return None
     return None if fields[0] in ("Z", "X") else int(fields[19])
 
@@ -193,25 +593,31 @@ def package_env():
 
 
 class ScriptEndTest(unittest.TestCase):
-    def run_script(self, code, *args, stdin=subprocess.DEVNULL):
+    def run_script(self, code, *args):
         """The script started: the process."""
         folder = tempfile.mkdtemp(prefix="vecu-script-")
         self.addCleanup(shutil.rmtree, folder, True)
+        self.folder = folder
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
             f.write(code)
         # In a session of its own, so that a hung script's forked child goes with it (see end()).
         proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(),
-                                stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
                                 start_new_session=True)
         self.addCleanup(self.end, proc)
         self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
         return proc
 
     def ecu_line(self, proc):
-        """The ECU of the script's "ecu PID FOLDER" line."""
+        """The ECU of the script's "ecu PID FOLDER" line, which runs: the
+        script waits for the test's line after it (sent here), so that an
+        ECU a script ends soon is looked at while it surely runs."""
         _, pid, folder = self.read_line(proc).split()
-        return self.running_ecu(pid, folder)  # the script still uses it
+        ecu = self.running_ecu(pid, folder)
+        with contextlib.suppress(BrokenPipeError):  # a signal may end a script at once
+            proc.stdin.write(b"\n")
+        return ecu
 
     def running_ecu(self, pid, folder):
         """(pid, start time, folder) of an ECU that runs, its folder there."""
@@ -263,8 +669,7 @@ class ScriptEndTest(unittest.TestCase):
 
     def run_tester(self, mode, opened="own"):
         """The ISO-TP script, once its tester was answered: (process, ECU)."""
-        stdin = subprocess.PIPE if mode == "hold" else subprocess.DEVNULL  # "hold" reads the test's line
-        proc = self.run_script(ISOTP_SCRIPT, mode, opened, stdin=stdin)
+        proc = self.run_script(ISOTP_SCRIPT, mode, opened)
         ecu = self.ecu_line(proc)
         self.assertEqual(self.read_line(proc), "answer 7e00")
         return proc, ecu
@@ -292,11 +697,13 @@ class ScriptEndTest(unittest.TestCase):
         _, err = proc.communicate()
         self.assertEqual(err, b"")
 
-    def test_a_signal_ends_the_script_and_its_ecu_at_once_without_a_traceback(self):
+    def test_a_signal_ends_the_script_and_its_ecu_without_a_traceback(self):
         # Python ends on an uncaught Ctrl-C by its own SIGINT; SIGTERM and
-        # SIGHUP (the terminal closed) end it with 128 + the signal. A second
-        # signal while the end runs (held there by the script until the
-        # second has been sent) changes nothing.
+        # SIGHUP (the terminal closed) end it with 128 + the signal. The
+        # script holds the package's clean-up until the test has sent a
+        # second signal: during the end at once of a Ctrl-C that changes
+        # nothing; during a SIGTERM's or SIGHUP's clean-up (which the script's
+        # own follows) it ends the script at once, with the first's code.
         cases = [(signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM),
                  (signal.SIGHUP, 128 + signal.SIGHUP)]
         for (sig, returncode), again in itertools.product(cases, (False, True)):
@@ -306,7 +713,8 @@ class ScriptEndTest(unittest.TestCase):
                 if again:
                     self.assertEqual(self.read_line(proc), "ending")
                     proc.send_signal(sig)
-                    proc.stdin.write(b"\n")
+                    with contextlib.suppress(BrokenPipeError):  # it may have ended already
+                        proc.stdin.write(b"\n")
                 self.assert_ended(proc, ecu, returncode)
 
     def test_the_ecu_serves_the_scripts_threads_until_they_end(self):
@@ -404,8 +812,8 @@ class ScriptEndTest(unittest.TestCase):
 
     def prompt_session(self, flags):
         """python3 at a terminal (a pseudo-terminal): an ECU started there,
-        a Ctrl-C while a statement runs, the prompt goes on, exit() ends
-        the ECU."""
+        a Ctrl-C while a statement runs (twice), the prompt goes on, exit()
+        ends the ECU."""
         master, slave = pty.openpty()
         proc = subprocess.Popen([sys.executable, *flags], env=package_env(), stdin=slave, stdout=slave,
                                 stderr=slave, start_new_session=True)
@@ -440,11 +848,12 @@ class ScriptEndTest(unittest.TestCase):
         type_line("ecu = start_vecu(directed=True); print('E' 'CU', ecu.proc.pid, ecu.workdir, 'E' 'ND')")
         pid, folder, _ = until("END").rsplit("ECU", 1)[1].split()
         ecu = self.running_ecu(pid, folder)
-        type_line("print('SLE' 'EPING'); time.sleep(600)")
-        until("SLEEPING\r\n")
-        proc.send_signal(signal.SIGINT)
-        shown = until(">>> ")
-        self.assertIn("KeyboardInterrupt", shown)
+        for _ in range(2):  # the second soon after the first: one the prompt has shown is no first of two
+            type_line("print('SLE' 'EPING'); time.sleep(600)")
+            until("SLEEPING\r\n")
+            proc.send_signal(signal.SIGINT)
+            shown = until(">>> ")
+            self.assertIn("KeyboardInterrupt", shown)
         type_line("print('AL' 'IVE', ecu.link.echo(b'x'))")
         until("ALIVE (0, b'x')")
         type_line("exit()")
@@ -454,6 +863,136 @@ class ScriptEndTest(unittest.TestCase):
             self.fail("the prompt did not end")
         self.assertEqual(proc.returncode, 0)
         self.assert_gone(ecu)
+
+    def test_sigterm_in_the_scripts_code_kills_the_ecu_then_runs_the_scripts_clean_up(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(sig.name):
+                proc = self.run_script(CLEANUP_SCRIPT)
+                ecu = self.ecu_line(proc)
+                proc.send_signal(sig)
+                self.assert_ended(proc, ecu, 128 + sig)
+                for what in ("finally", "with", "atexit"):
+                    with open(os.path.join(self.folder, what), encoding="ascii") as f:
+                        self.assertEqual(f.read(), "killed True removed True", what)
+
+    def test_a_signal_deletes_the_test_network_with_its_relay(self):
+        # In the script's code (SystemExit, the `with` block's exit finds it
+        # gone) and once the main thread has ended (at once).
+        for how in ("with", "left"):
+            with self.subTest(how):
+                proc = self.run_script(NETNS_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                _, ecu_ns, peer_ns, relay = self.read_line(proc).split()
+                relay = (int(relay), start_time(int(relay)))
+                self.assertLessEqual({ecu_ns, peer_ns}, self.namespaces())
+                if how == "left":
+                    self.assertEqual(self.read_line(proc), "main ended")
+                proc.send_signal(signal.SIGTERM)
+                self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
+                self.assertFalse({ecu_ns, peer_ns} & self.namespaces())
+                self.assertNotEqual(start_time(relay[0]), relay[1], "the relay still runs")
+
+    @staticmethod
+    def namespaces():
+        out = subprocess.run(["ip", "netns", "list"], check=True, capture_output=True, text=True).stdout
+        return {line.split()[0] for line in out.splitlines() if line.strip()}
+
+    def test_a_script_that_goes_on_after_sigterm_ends_a_few_seconds_later(self):
+        # unittest takes the SystemExit for the case's error and runs the
+        # next case: the package ends it, after the case's clean-up has run.
+        proc = self.run_script(UNITTEST_SCRIPT)
+        ecu = self.ecu_line(proc)
+        proc.send_signal(signal.SIGTERM)
+        self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
+        self.assertTrue(os.path.exists(os.path.join(self.folder, "cleanup")))
+        self.assertIn("vecuclient: the script has not ended 5 s after SIGTERM: it ends now", self.stderr)
+
+    def test_a_second_ctrl_c_ends_a_script_whose_library_caught_the_first(self):
+        proc = self.run_script(SWALLOW_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "waiting")
+        proc.send_signal(signal.SIGINT)
+        self.assertEqual(self.read_line(proc), "waiting")  # caught: the loop goes on
+        proc.send_signal(signal.SIGINT)
+        self.assert_ended(proc, ecu, -signal.SIGINT)
+        self.assertIn("vecuclient: a second Ctrl-C within 5 s: the script ends now", self.stderr)
+
+    def test_a_multiprocessing_childs_ecu_ends_with_the_child(self):
+        # multiprocessing ends a child with os._exit after its finalizers
+        # (multiprocessing.util.Finalize): the child's ECU is stopped and its
+        # folder removed by then; the parent's ECU answers on.
+        for how in ("process", "pool", "pool-with"):
+            with self.subTest(how):
+                proc = self.run_script(MULTIPROCESSING_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                _, _, folder, err, echoed = self.read_line(proc).split()
+                self.assertEqual((err, echoed), ("0", "b'c'"))
+                if how == "process":
+                    self.assertEqual(self.read_line(proc), "exit code 0")
+                self.assertEqual(self.read_line(proc), "parent 0 b'p'")
+                self.assert_ended(proc, ecu, 0)
+                self.assertFalse(os.path.exists(folder), "the child's ECU's folder is left")
+
+    def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
+        # The child's end runs (it started an ECU) or a SIGTERM ends it: the
+        # parent's pcap is written by the parent alone, once its bridge closes.
+        for how, code in (("ecu", 0), ("signal", 128 + signal.SIGTERM)):
+            with self.subTest(how):
+                pcap = os.path.join(tempfile.mkdtemp(prefix="vecu-pcap-"), "can.pcap")
+                self.addCleanup(shutil.rmtree, os.path.dirname(pcap), True)
+                proc = self.run_script(FORK_BRIDGE_SCRIPT, how, pcap)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.read_line(proc), f"child {code} pcap False")
+                self.assert_ended(proc, ecu, 0)
+                import scapy.layers.can  # noqa: F401  (reads SocketCAN pcap files)
+                from scapy.utils import rdpcap
+                ids = {p.identifier for p in rdpcap(pcap)}
+                self.assertLessEqual({0x740, 0x760}, ids)  # the parent's TesterPresent and its answer
+
+    def test_a_signal_a_child_takes_as_it_is_forked_is_the_childs(self):
+        proc = self.run_script(FORK_SIGNAL_SCRIPT)
+        ecu = self.ecu_line(proc)
+        out = self.assert_ended(proc, ecu, 0)
+        self.assertEqual(out, f"child {128 + signal.SIGTERM}\nparent 0 b'p' True\n")
+        self.assertEqual(self.stderr, "")
+
+    def test_a_thread_that_waits_in_scapys_sniff_is_waited_for(self):
+        proc = self.run_script(SNIFF_THREAD_SCRIPT)
+        ecu = self.ecu_line(proc)
+        out = self.assert_ended(proc, ecu, 0)
+        self.assertEqual(out.splitlines()[-5:], ["late answer 7e00"] * 5, self.stderr)
+
+    def test_a_signal_at_the_main_threads_last_instant_ends_the_script(self):
+        # Before the main thread's end, as it ends and once it waits for the
+        # script's thread; taken by the main thread or by that thread. The
+        # script's thread lives on unless the main thread took the signal
+        # while it still ran, so an ignored signal leaves the script running.
+        offsets = ("-0.002", "-0.0002", "0", "0.0002", "0.001", "0.005")
+        for (sig, code), taker, offset in itertools.product(
+                ((signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM)), ("main", "thread"),
+                offsets):
+            with self.subTest(sig.name, taker=taker, offset=offset):
+                proc = self.run_script(LAST_INSTANT_SCRIPT, sig.name, offset, taker)
+                ecu = self.ecu_line(proc)
+                self.assert_ended(proc, ecu, code)
+
+    def test_a_thread_python_refuses_to_start_is_named_and_nothing_waits_for_it(self):
+        proc = self.run_script(START_REFUSED_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
+        lines = self.stderr.splitlines()
+        self.assertEqual(len(lines), 2, self.stderr)
+        for line in lines:
+            self.assertRegex(line, r"^vecuclient: cannot start the thread that .*can't create new thread")
+
+    def test_a_signal_while_a_thread_pools_exit_hook_waits_ends_the_script_at_once(self):
+        for sig, code in ((signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM)):
+            with self.subTest(sig.name):
+                proc = self.run_script(POOL_HOOK_SCRIPT)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.read_line(proc), "in the exit hook")
+                proc.send_signal(sig)
+                self.assert_ended(proc, ecu, code)
 
     def test_an_older_python_is_named_in_one_line(self):
         code = "import sys; sys.version_info = (3, 10, 12, 'final', 0); import vecuclient.ecu"

@@ -1,7 +1,7 @@
 """The test side of the harness: everything of vecuclient.ecu (the starter,
 the tool link, the directed clock, the process's memory) under the name the
 tests import, plus what only tests use: DirectedCase, WorkerSends,
-wait_for_line, and the stack dump of a test that hangs.
+wait_for_line, die_with_test, and the stack dump of a test that hangs.
 """
 
 import os
@@ -16,9 +16,10 @@ try:
 except ImportError:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "client", "python"))
 
+from vecuclient import lifetime  # noqa: E402
 from vecuclient.ecu import *  # noqa: E402,F401,F403
 from vecuclient.ecu import (_as_bytes, _Stream, DirectedClock, EventReceiver, LinkError,  # noqa: E402,F401
-                            ProcessMemory, die_with_test, start_vecu)
+                            ProcessMemory, start_vecu)
 
 # Shortly before ctest's time-out ends a hanging test (without a word), the
 # stacks of its threads go to standard error.
@@ -54,6 +55,16 @@ class DirectedCase(unittest.TestCase):
     @classmethod
     def ticks(cls, n):
         cls.clock.ticks(n)
+
+
+def die_with_test(parent=os.getpid()):
+    """For Popen's preexec_fn: the child gets SIGKILL when the thread that
+    started it ends, however the process ends (a ctest time-out kills the
+    test with SIGKILL, so no clean-up of its own runs), and no ECU keeps
+    spinning on the cores after its test is gone. Vecu starts its process
+    from the package's starting thread, which lives as long as the process
+    (vecuclient.lifetime)."""
+    lifetime.in_child(parent)
 
 
 def wait_for_line(path, timeout=10.0):

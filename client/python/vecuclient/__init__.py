@@ -3,12 +3,14 @@ server, join its CAN controllers to python-can's virtual bus, run it on a
 test network, send on-board test requests.
 
     ecu        Vecu and start_vecu (the process in a working folder of its
-               own, ended with the script or the test), EcuLink (the tool
-               server's messages), EventReceiver, DirectedClock, the
-               process's symbols and memory
+               own, ended with the script or the test), DirectedClock, the
+               process's symbols and memory; the link's names as well
+    link       EcuLink (the tool server's messages), EventReceiver, the
+               message builders
     lifetime   how what the package started ends: with its owner, after
-               the script's threads, at once on Ctrl-C, SIGTERM or SIGHUP,
-               and always with the process
+               the script's threads, on Ctrl-C, SIGTERM or SIGHUP (after
+               the script's own clean-up, or at once), and always with the
+               process
     canbridge  the CAN controllers on python-can's virtual bus (start())
     netns      two network namespaces joined by a veth pair (run as root)
     veth       the executable beside a mapping file for the veth end

@@ -45,6 +45,10 @@ vecuclient.lifetime tells: once the script's threads have finished, every
 bridge still open is closed (its testers with it, its pcap written), then
 the ECU stops. A tester closes with its bridge; an ISO-TP socket the script
 opened itself (on any channel) and left open is closed at the end as well.
+When a signal kills the ECU, the pcap of each bridge still open is written
+then, and the bridge's close() (in the script's clean-up) raises nothing for
+the failure the kill caused. A forked child leaves its parent's bridges
+alone (their pcaps are the parent's to write).
 
 A request that resets the ECU restarts the process; the bridge follows it:
 
@@ -68,7 +72,8 @@ import time
 import can
 
 from . import lifetime
-from .ecu import DirectedClock, EventReceiver, LinkError, RTVECU_EVENT, can_receive_frame, start_vecu
+from .ecu import DirectedClock, can_receive_frame, start_vecu
+from .link import RTVECU_EVENT, EventReceiver, LinkError
 
 CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
 EXTENDED = 0x80000000
@@ -90,9 +95,6 @@ _WRITE_RECORD = struct.Struct("<IIIIII")  # source, result, Hth, CanTxPduId, Id,
 # A frame seen by the bridge: ECU time in ms, controller index, "tx" (sent by
 # the ECU) or "rx" (injected into it), identifier (bit 31: extended), data.
 Frame = collections.namedtuple("Frame", "ecu_ms controller direction can_id data")
-
-# Bridges not yet closed: the end of the script closes them (see _at_script_end).
-_open_bridges = set()
 
 
 class SocketCanPcap:
@@ -141,6 +143,7 @@ class CanBridge:
         self.ecu_ms = None  # ticks delivered: read when the bridge attaches, then told by the "Ticks" events
         self.error = None
         self._error_raised = False  # the caller has been told of the error
+        self._killed = False        # a signal killed the ECU: its failure is no news
         self._stop = threading.Event()
         self._loop = None
         self._ended = False     # the ECU's event connection has closed
@@ -179,7 +182,10 @@ class CanBridge:
         self.clock.set_yield(False)
         self._tick(1)  # directed from here on
         self._testers = []  # (ISO-TP socket, its CAN socket) opened by tester()
-        _open_bridges.add(self)
+        # Until closed: closed at the script's end, its pcap written when a
+        # signal kills the ECU (vecuclient.lifetime; a forked child forgets it).
+        lifetime.on_script_end(self._close_at_script_end)
+        lifetime.on_cleanup(self._write_pcap_killed)
 
     # ---- public ------------------------------------------------------------------
 
@@ -336,13 +342,17 @@ class CanBridge:
             pcap.close()
 
     def close(self):
-        _open_bridges.discard(self)
+        lifetime.forget(self._close_at_script_end)
+        lifetime.forget(self._write_pcap_killed)
         while self._testers:
             for sock in self._testers.pop():
                 with contextlib.suppress(Exception):
                     sock.close()
         try:
             self.halt()
+        except Exception:
+            if not self._killed:  # after a signal, the end of the script's own clean-up
+                raise
         finally:
             self._stop.set()
             self.events.close()
@@ -353,6 +363,23 @@ class CanBridge:
             self.write_pcap()
 
     # ---- inside ------------------------------------------------------------------
+
+    def _close_at_script_end(self):
+        """At the script's end: closed (the stepping and event threads end,
+        the testers close, the pcap is written). A bridge that had failed
+        says so in a line, unless the script has been told already."""
+        told = self._error_raised
+        try:
+            self.close()
+        except Exception as e:
+            if not told:
+                print(f"vecuclient: {e}", file=sys.stderr)
+
+    def _write_pcap_killed(self):
+        """When a signal has killed the ECU: the pcap file, with what was
+        recorded; the bridge's failures from here on are the kill's."""
+        self._killed = True
+        self.write_pcap()
 
     def _raise_error(self):
         if self.error is not None:
@@ -521,28 +548,3 @@ def start(paced=True, pcap=None, **vecu_kwargs):
     bridge = CanBridge(ecu, paced=paced, pcap=pcap)
     bridge.run()
     return bridge
-
-
-def _at_script_end():
-    """The bridges still open are closed (the stepping and event threads
-    end, the testers close, the pcap files are written). A bridge that had
-    failed says so in a line, unless the script has been told already."""
-    for bridge in list(_open_bridges):
-        told = bridge._error_raised
-        try:
-            bridge.close()
-        except Exception as e:
-            if not told:
-                print(f"vecuclient: {e}", file=sys.stderr)
-
-
-def _at_once():
-    """When it all ends at once: the pcap files of the bridges still open,
-    with what they recorded."""
-    for bridge in list(_open_bridges):
-        with contextlib.suppress(Exception):
-            bridge.write_pcap()
-
-
-lifetime.end_calls.append(_at_script_end)
-lifetime.at_once_calls.append(_at_once)

@@ -5,31 +5,96 @@
 - An ECU started without an owner (start_vecu() or canbridge.start() in a
   script or at a Python prompt) ends with the script: once its main thread
   has finished and then every other thread of the script has ended, as
-  Python waits for them too (a thread left working on the ECU keeps it).
-  Threads running scapy's code are not waited for: scapy's ISO-TP timer
-  thread ends only when its sockets close, which the end does. The end then
-  closes the CAN bridges still open (and the testers opened with them),
-  every scapy ISO-TP socket still open on any channel, and stops the ECUs,
-  the last started first, removing their folders. What it cannot end (a
-  thread that still keeps the script alive) it names in one line on
-  standard error. Python's own exit handlers are not held up by the wait:
-  it runs in a thread of its own.
-- Ctrl-C, SIGTERM or SIGHUP (a closed terminal) end it all at once: the
-  ECUs are killed, their folders removed, and the process ends without a
-  traceback (a SIGINT as Python's own Ctrl-C ends it, SIGTERM and SIGHUP
-  with exit code 128 + the signal; the script's own exit handlers do not
-  run). A further signal while that runs changes nothing. While the
-  script's main thread runs, a Ctrl-C is Python's KeyboardInterrupt,
-  which the script may catch; one that ends the main thread ends it all
-  at once (at a prompt it is shown as usual and the prompt goes on).
+  Python waits for them too (a thread left working on the ECU keeps it, one
+  that waits in scapy's sniff() as well). Only the thread scapy starts for
+  itself, the timer of its ISO-TP sockets, is not waited for: it ends only
+  when its sockets close, which the end does. The end then closes the CAN
+  bridges still open (and the testers opened with them), every scapy ISO-TP
+  socket still open on any channel, and stops the ECUs, the last started
+  first, removing their folders. What it cannot end (a thread that still
+  keeps the script alive) it names in one line on standard error. Python's
+  own exit handlers are not held up by the wait: it runs in a thread of its
+  own. A process started by multiprocessing ends its ECUs the same way
+  before multiprocessing ends it (with os._exit, once its finalizers have
+  run: the end is one of them). A forked child starts with none of its
+  parent's ECUs, folders, bridges or test networks: those stay the parent's.
+- SIGTERM or SIGHUP (a closed terminal) while the main thread runs the
+  script's code: the ECUs are killed and what the package made is removed
+  (their folders; the pcap files of the bridges still open are written; the
+  namespaces, veth pair and relays of a netns.TestNetwork not yet closed are
+  deleted), then SystemExit(128 + the signal) is raised in the main thread:
+  the script's `finally` blocks, `with` exits and exit handlers run, and it
+  exits with 143 or 129. Should it not have ended 5 s after the signal (a
+  test framework that catches the exception and goes on, a clean-up that
+  hangs), or another signal come, it ends at once (below), with one line on
+  standard error saying so.
+- Ctrl-C while the main thread runs the script's code is Python's
+  KeyboardInterrupt, which the script may catch; one that ends the main
+  thread ends it all at once, without a traceback (at a prompt it is shown
+  as usual and the prompt goes on). Whatever a library catches, a second
+  Ctrl-C within 5 s of the first ends it all at once, with one line (a
+  Ctrl-C the prompt has shown does not count).
+- Once the main thread has left the script's code (Python waits for the
+  script's threads, runs its exit handlers, or the end runs), Ctrl-C,
+  SIGTERM and SIGHUP end it all at once: the ECUs are killed, what the
+  package made is removed, and the process ends without a traceback and
+  without the script's exit handlers: on Ctrl-C as Python's own Ctrl-C ends
+  it (killed by SIGINT), on SIGTERM or SIGHUP with 128 + the signal (after
+  a SIGTERM or SIGHUP, with that one's code, and a line). A further signal
+  while that runs changes nothing. A signal sent at any moment is acted on:
+  Python runs handlers only in its main thread, between two steps of its
+  code, so one that lands as the main thread enters Python's wait for the
+  threads, or that another thread took while the main thread waits there,
+  would wait as long; the package's signal thread reads the signal numbers
+  Python's own handler writes to its wakeup descriptor (signal.set_wakeup_fd)
+  and ends it itself. (In the script's code, a signal another thread took
+  while the main thread waits in a call that does not return is acted on
+  by the 5 s bound of a SIGTERM or SIGHUP, or by a second Ctrl-C.) While an
+  asyncio loop has signal handlers of its own (loop.add_signal_handler) the
+  descriptor is the loop's; the package takes it back when the main thread
+  finishes.
 - Every ECU process ends with the Python process, whichever of its threads
   started it and however the process ends (even by SIGKILL): processes are
   started by one thread of the package that lives as long as the process,
   and Linux's parent-death signal (SIGKILL) follows that thread. The
   process runs in the network namespace of the thread that asked for it.
+  SIGKILL leaves the folders (and test networks): client/README.md says how
+  to find and remove them.
 
-Importing works in any thread at any time; handlers for signals are set
-only from the main thread, and only where the signal has Python's default.
+Importing works in any thread at any time. Handlers for signals are set
+only from the main thread (Python allows no other), and only where the
+signal has Python's default: imported first by another thread (one started
+once the main thread had ended, say), the package sets none until the main
+thread starts an ECU, and Ctrl-C, SIGTERM and SIGHUP stay Python's own (the
+ECUs die with the process, their folders stay). A thread of the package
+that cannot start (some Python versions refuse new threads once the main
+thread has ended) is named in one line: ECUs are then started by the thread
+that asks and end with it, and the end runs at exit.
+
+Other modules of the package register what they made (on_script_end(),
+on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
+
+What this relies on of the interpreter and of scapy, each with the test of
+tests/system/test_script_end.py that fails should it change:
+- The interpreter calls threading._shutdown() once the main thread's code
+  has finished, before it waits for the script's threads and runs the exit
+  handlers (multiprocessing calls it in a child before os._exit): the
+  package wraps it to learn that the main thread has left the script's
+  code (test_a_signal_while_a_thread_pools_exit_hook_waits_ends_the_script_at_once).
+- Python's C-level handler writes each signal's number to the descriptor
+  of signal.set_wakeup_fd(), whichever thread took the signal
+  (test_a_signal_at_the_main_threads_last_instant_ends_the_script); Linux
+  tells the sender's process id with each datagram of a Unix socket
+  (SO_PASSCRED; test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
+- multiprocessing runs its util.Finalize callbacks in a child
+  (util._exit_function) before it ends the child with os._exit
+  (test_a_multiprocessing_childs_ecu_ends_with_the_child).
+- scapy keeps its ISO-TP timer thread as TimeoutScheduler._thread of
+  scapy.contrib.isotp.isotp_soft_socket, from before it starts it
+  (test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
+  test_what_the_end_cannot_close_is_named_in_one_line).
+- sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
+  the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on).
 """
 
 import atexit
@@ -39,15 +104,34 @@ import functools
 import gc
 import os
 import queue
+import select
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import threading
 import time
 
-# The signals that end it all at once.
+# The signals that end the script.
 _SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+# A second Ctrl-C within this time ends it all at once, whatever caught the first.
+_AGAIN_S = 5.0
+# How long after a SIGTERM or SIGHUP taken in the script's code the script may take to end.
+_GRACE_S = 5.0
+# How long the end waits for a thread it expects to end by itself (scapy's
+# timer thread, once its sockets are closed) before it says which one keeps
+# the script alive; the wait goes on after the line.
+_LEFT_THREAD_S = 5.0
+
+_interrupts = 0
+
+
+def interrupt_count():
+    """How many Ctrl-Cs (SIGINT) the package's handler has taken in this process."""
+    return _interrupts
 
 
 def signals_elsewhere():
@@ -58,65 +142,154 @@ def signals_elsewhere():
     signal.pthread_sigmask(signal.SIG_BLOCK, _SIGNALS)
 
 
-# Processes started and not yet known to have ended (subprocess.Popen),
-# and the temporary folders not yet removed.
-running = set()
-workdirs = set()
+def _say(text):
+    """One line on standard error."""
+    with contextlib.suppress(Exception):
+        print(f"vecuclient: {text}", file=sys.stderr, flush=True)
 
-# Started without an owner, in the order of their starts (Vecu objects).
-_ownerless = []
-# Called at the script's end before the ECUs stop (the CAN bridges close),
-# and when it all ends at once after the ECUs were killed (pcaps written).
-end_calls = []
-at_once_calls = []
 
-# How long the end waits for a thread it expects to end by itself (scapy's
-# timer thread, once its sockets are closed) before it says which one keeps
-# the script alive; the wait goes on after the line.
-_LEFT_THREAD_S = 5.0
+# ---- what the package made ------------------------------------------------------
+
+_lock = threading.RLock()  # the registers below (a handler may run in a thread that holds it)
+_processes = set()   # subprocess.Popen started and not known to have ended
+_folders = set()     # temporary folders not yet removed
+_ownerless = []      # Vecu started without an owner, in the order of their starts
+# Calls (as keys, in the order registered): at the script's end, before its
+# ECUs stop; and when what the package made is removed (see on_cleanup()).
+_script_end_calls = {}
+_cleanup_calls = {}
 
 
 def keep_tmp():
     return bool(os.environ.get("VECU_KEEP_TMP"))
 
 
-def kill_running():
-    for proc in list(running):
+def track_folder(path):
+    """A temporary folder the package made: removed when the process ends
+    (unless VECU_KEEP_TMP is set), or earlier by remove_folder()."""
+    with _lock:
+        _folders.add(path)
+
+
+def remove_folder(path):
+    """Removes a folder of track_folder() (unless VECU_KEEP_TMP is set) and forgets it."""
+    if keep_tmp():
+        return
+    shutil.rmtree(path, ignore_errors=True)
+    with _lock:
+        _folders.discard(path)
+
+
+def process_ended(proc):
+    """A process of start_process() has ended (and been waited for): forgotten."""
+    with _lock:
+        _processes.discard(proc)
+
+
+def on_script_end(call):
+    """call() once the script's threads have finished, before its ECUs stop
+    (when there are ECUs without an owner). Made once; forget(call) withdraws it."""
+    with _lock:
+        _script_end_calls[call] = None
+
+
+def on_cleanup(call):
+    """call() when what the package made is removed: after its processes were
+    killed by a signal (whether the script then goes on to its own clean-up
+    or ends at once), and at the process's exit; before the folders go. Made
+    once; forget(call) withdraws it."""
+    with _lock:
+        _cleanup_calls[call] = None
+
+
+def forget(call):
+    """Withdraws a call of on_script_end() or on_cleanup()."""
+    with _lock:
+        _script_end_calls.pop(call, None)
+        _cleanup_calls.pop(call, None)
+
+
+def _make_calls(calls):
+    """Makes each registered call once, in the order registered; a failure is one line."""
+    while True:
+        with _lock:
+            if not calls:
+                return
+            call = next(iter(calls))
+            del calls[call]
+        try:
+            call()
+        except Exception as e:
+            if not _ending_now:
+                _say(e)
+
+
+def _kill_processes():
+    with _lock:
+        procs = list(_processes)
+    for proc in procs:
         if proc.poll() is None:
             with contextlib.suppress(OSError):
                 proc.kill()
             with contextlib.suppress(Exception):
                 proc.wait(60)  # a loaded disk can hold an ending process
-        running.discard(proc)
+        process_ended(proc)
 
 
-def remove_workdirs():
-    if not keep_tmp():
-        for d in list(workdirs):
-            shutil.rmtree(d, ignore_errors=True)
-            workdirs.discard(d)
+def _remove_folders():
+    if keep_tmp():
+        return
+    with _lock:
+        folders = list(_folders)
+    for path in folders:
+        remove_folder(path)
+
+
+def _clean_up():
+    """Kills the processes, makes the clean-up calls, removes the folders."""
+    _own_state()
+    _kill_processes()
+    _make_calls(_cleanup_calls)
+    _remove_folders()
 
 
 # ---- one thread starts every process -------------------------------------------
+
+
+def _start_thread(target, name, what):
+    """A started daemon thread of the package, or None (said in one line)
+    when Python refuses to start one."""
+    thread = threading.Thread(target=target, name=name, daemon=True)
+    try:
+        thread.start()
+    except RuntimeError as e:
+        _say(f"cannot start the thread that {what} ({e})")
+        return None
+    return thread
 
 
 class _Starter:
     """Runs the calls that start processes in one daemon thread, which lives
     as long as the Python process: a child's parent-death signal is tied to
     the thread that forked it, so a child started by a thread that then ends
-    would be killed with it."""
+    would be killed with it. When that thread cannot be started, each call
+    runs in the thread that makes it."""
 
     def __init__(self):
         self._lock = threading.Lock()
         self._requests = queue.SimpleQueue()
         self._thread = None
+        self._failed = False
 
     def call(self, start):
         with self._lock:
-            if self._thread is None:
-                self._thread = threading.Thread(target=self._serve, name="vecuclient-starter", daemon=True)
-                self._thread.start()
-        if threading.current_thread() is self._thread:
+            if self._thread is None and not self._failed:
+                self._thread = _start_thread(self._serve, "vecuclient-starter",
+                                             "starts ECUs: each ECU is started by the thread that asks for it, "
+                                             "and ends with that thread")
+                self._failed = self._thread is None
+            thread = self._thread
+        if thread is None or threading.current_thread() is thread:
             return start()
         done = threading.Event()
         box = []
@@ -148,6 +321,11 @@ _CLONE_NEWNET = 0x40000000
 _libc = ctypes.CDLL(None, use_errno=True)
 _prctl = _libc.prctl
 _setns = _libc.setns
+_c_signal = _libc.signal  # sets a disposition from any thread (Python's signal.signal() only in the main one)
+_c_signal.restype = ctypes.c_void_p
+_c_signal.argtypes = (ctypes.c_int, ctypes.c_void_p)
+_SIG_DFL = 0
+_SIG_IGN = 1
 
 
 def in_child(parent, netns_fd=None):
@@ -173,14 +351,16 @@ def start_process(args, **popen):
     """subprocess.Popen(args, **popen) made by the package's starting thread,
     the child in the network namespace of the calling thread (a namespace
     joined with setns() is the joining thread's, not the process's), with
-    in_child() as its preexec_fn; the process is counted as running."""
+    in_child() as its preexec_fn; the process is killed when the package
+    cleans up, unless process_ended() was told first."""
     caller_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
     try:
         def started():
             same = _namespace(caller_netns) == _namespace("/proc/thread-self/ns/net")
             proc = subprocess.Popen(args, preexec_fn=functools.partial(
                 in_child, os.getpid(), None if same else caller_netns), **popen)
-            running.add(proc)
+            with _lock:
+                _processes.add(proc)
             return proc
 
         return _starter.call(started)
@@ -192,38 +372,67 @@ def start_process(args, **popen):
 
 _end_lock = threading.Lock()
 _end_thread = None
+_end_failed = False          # the end's thread could not start: the end runs at exit
 _end_done = threading.Event()
-_ending_now = False  # it all ends at once
+_child_end_registered = False
 
 
 def end_with_script(ecu):
     """`ecu` (a started Vecu without an owner) is stopped and removed at the script's end."""
-    global _end_thread
-    _ownerless.append(ecu)
-    with _end_lock:
-        if _end_thread is None:
-            _end_thread = threading.Thread(target=_end_of_script, name="vecuclient-end", daemon=True)
-            _end_thread.start()
+    with _lock:
+        _ownerless.append(ecu)
+    if _in_multiprocessing_child():
+        _end_with_child()
+    else:
+        _start_end_thread()
     if sys.excepthook is sys.__excepthook__:
         sys.excepthook = _interrupt_ends_script
     _install_signal_handlers()
+
+
+def _start_end_thread():
+    global _end_thread, _end_failed
+    with _end_lock:
+        if _end_thread is None and not _end_failed:
+            _end_thread = _start_thread(_end_of_script, "vecuclient-end",
+                                        "ends the script's ECUs after its threads: they are stopped at exit")
+            _end_failed = _end_thread is None
+
+
+def _in_multiprocessing_child():
+    mp = sys.modules.get("multiprocessing")
+    return mp is not None and mp.parent_process() is not None
+
+
+def _end_with_child():
+    """A process that multiprocessing started ends with os._exit once its
+    finalizers have run, without Python's exit: the end is one of them, the
+    last (it runs in the process's main thread once its target has returned)."""
+    global _child_end_registered
+    with _end_lock:
+        if _child_end_registered:
+            return
+        _child_end_registered = True
+    from multiprocessing import util
+    util.Finalize(None, _end_of_child, exitpriority=-100)
+
+
+def _end_of_child():
+    _wait_for_script_threads()
+    _end_ownerless()
+    _clean_up()
 
 
 def _is_prompt():
     return bool(sys.flags.interactive) or hasattr(sys, "ps1")
 
 
-def _runs_scapy(thread, frames):
-    """Whether the thread runs scapy's code: its outermost frame outside
-    the threading module belongs to scapy."""
-    frame = frames.get(thread.ident)
-    outermost = None
-    while frame is not None:
-        name = frame.f_globals.get("__name__") or ""
-        if name != "threading":
-            outermost = name
-        frame = frame.f_back
-    return outermost is not None and (outermost == "scapy" or outermost.startswith("scapy."))
+def _scapy_timer():
+    """The thread scapy runs for the timers of its ISO-TP sockets (it keeps
+    it as TimeoutScheduler._thread while it runs), or None."""
+    module = sys.modules.get("scapy.contrib.isotp.isotp_soft_socket")
+    thread = getattr(getattr(module, "TimeoutScheduler", None), "_thread", None)
+    return thread if isinstance(thread, threading.Thread) else None
 
 
 def _other_threads():
@@ -234,19 +443,25 @@ def _other_threads():
 
 
 def _wait_for_script_threads():
+    """Until every thread Python waits for has ended, but scapy's timer
+    (scapy names its thread before it starts it, so it is known as soon as
+    it runs)."""
     while True:
-        frames = sys._current_frames()
-        waiting = [t for t in _other_threads() if not _runs_scapy(t, frames)]
-        del frames
+        timer = _scapy_timer()
+        waiting = [t for t in _other_threads() if t is not timer]
         if not waiting:
             return
-        # Bounded, so that a thread seen before it runs scapy's code is looked at again.
-        waiting[0].join(0.2)
+        waiting[0].join()
 
 
 def _close_scapy_sockets():
     """Closes the scapy ISO-TP sockets still open, on any channel: each keeps
-    scapy's timer thread running, and Python waits for that thread."""
+    scapy's timer thread running, and Python waits for that thread. Only
+    while the timer runs in this process: a forked child's copies of its
+    parent's sockets are the parent's."""
+    timer = _scapy_timer()
+    if timer is None or not timer.is_alive():
+        return
     isotp = sys.modules.get("scapy.contrib.isotp")
     kind = getattr(isotp, "ISOTPSoftSocket", None)
     if not isinstance(kind, type):
@@ -257,7 +472,7 @@ def _close_scapy_sockets():
                 continue
             obj.close()
         except Exception as e:
-            print(f"vecuclient: an ISO-TP socket left open could not be closed: {e}", file=sys.stderr)
+            _say(f"an ISO-TP socket left open could not be closed: {e}")
 
 
 def _tell_threads_left():
@@ -267,27 +482,25 @@ def _tell_threads_left():
         t.join(max(deadline - time.monotonic(), 0))
     left = [t for t in _other_threads() if t.is_alive()]
     if left:
-        frames = sys._current_frames()
-        names = ", ".join(f"{t.name!r}" + (" (scapy)" if _runs_scapy(t, frames) else "") for t in left)
-        del frames
-        print(f"vecuclient: the script's ECUs have ended, but the script cannot end while thread {names} runs: "
-              f"close the sockets it serves (scapy's timer thread runs until every scapy socket is closed)",
-              file=sys.stderr, flush=True)
+        timer = _scapy_timer()
+        names = ", ".join(f"{t.name!r}" + (" (scapy)" if t is timer else "") for t in left)
+        _say(f"the script's ECUs have ended, but the script cannot end while thread {names} runs: "
+             f"close the sockets it serves (scapy's timer thread runs until every scapy socket is closed)")
 
 
 def _end_ownerless():
-    for call in list(end_calls):
-        try:
-            call()
-        except Exception as e:
-            print(f"vecuclient: {e}", file=sys.stderr)
+    _make_calls(_script_end_calls)
     _close_scapy_sockets()
-    while _ownerless:
-        ecu = _ownerless.pop()
+    while True:
+        with _lock:
+            if not _ownerless:
+                return
+            ecu = _ownerless.pop()
         try:
             ecu.stop()
         except Exception as e:  # a sanitizer finding of a sanitizer build
-            print(f"vecuclient: {e}", file=sys.stderr)
+            if not _ending_now:
+                _say(e)
         finally:
             ecu.cleanup()
 
@@ -306,82 +519,166 @@ def _end_of_script():
 @atexit.register
 def _at_exit():
     """After Python has waited for the script's threads: the end has run
-    (it is waited for, should it still run), and nothing of the package's
-    is left: ECUs still running are killed, folders removed."""
+    (it is waited for, should it still run; run here when its thread could
+    not start), and nothing of the package's is left: processes still
+    running are killed, the clean-up calls made, the folders removed."""
+    _wait_while_ending()
     if _end_thread is not None and not threading.main_thread().is_alive():
         _end_done.wait()
-    kill_running()
-    remove_workdirs()
+    if _end_failed:
+        _end_ownerless()
+    _clean_up()
 
 
 # ---- signals ----------------------------------------------------------------------
 
+_at_once_lock = threading.RLock()
+_ending_now = False       # it all ends at once
+_ending_thread = None     # the thread that ends it
+_terminating = None       # the SIGTERM or SIGHUP the main thread's handler took in the script's code
+_seen_termination = None  # the first SIGTERM or SIGHUP the signal thread saw in the script's code
+_deadline = None          # by then (time.monotonic()) the script has ended after it, or ends at once
+_last_interrupt = None    # when the handler took the last Ctrl-C (None: none, or the prompt showed it)
+_code_finished = False    # the main thread has left the script's code (threading._shutdown() called)
 
-def end_at_once(signum):
-    """Kills every ECU, removes the folders and ends the process, without a
-    traceback; a second call (a signal that follows) does nothing."""
-    global _ending_now
-    if _ending_now:
+# The signal thread and the socket pair Python writes the signal numbers to,
+# one datagram each (a 0 only wakes the thread). A forked child writes its
+# signals there until it has let go of the descriptor (a signal may come
+# before that): each datagram carries its sender's process id.
+_pipe_lock = threading.Lock()
+_wake_r = None
+_wake_w = None
+_watcher = None
+_CREDENTIALS = struct.Struct("iII")  # pid, uid, gid
+
+
+def _main_code_finished(frame=None):
+    """Whether the main thread has left the script's code. `frame`: the
+    frame a handler interrupted, in the main thread (within the wrapper of
+    threading._shutdown() from the wrapper's first step on)."""
+    if _code_finished or not threading.main_thread().is_alive():
+        return True
+    while frame is not None:
+        if frame.f_code is _shutdown_wrapper_code:
+            return True
+        frame = frame.f_back
+    return False
+
+
+def _signal_name(signum):
+    with contextlib.suppress(ValueError):
+        return signal.Signals(signum).name
+    return str(signum)
+
+
+def _wait_while_ending():
+    """Where Python's exit would go on (the main thread's code finished, the
+    exit handlers), and another thread ends it all at once: waits for that
+    thread to end the process. Only there: a signal handler that waited
+    might keep a lock the end needs."""
+    if _ending_now and threading.get_ident() != _ending_thread:
+        while True:
+            time.sleep(60)
+
+
+def end_at_once(signum, why=None):
+    """Kills every process of the package, makes the clean-up calls, removes
+    the folders and ends the process without a traceback: as Python's Ctrl-C
+    ends it for SIGINT, else with 128 + signum. `why`, when given, is said
+    in one line first. A second call does nothing (returns)."""
+    global _ending_now, _ending_thread
+    with _at_once_lock:
+        busy = _ending_now
+        if not busy:
+            _ending_now = True
+            _ending_thread = threading.get_ident()
+    if busy:
         return
-    _ending_now = True
+    for sig in _SIGNALS:  # a further signal changes nothing
+        with contextlib.suppress(Exception):
+            if signal.getsignal(sig) in _OURS:
+                _c_signal(sig, _SIG_IGN)
     # The script's threads that still use the ECUs fail once they are
     # killed: the process ends, and they say nothing.
     threading.excepthook = lambda args: None
-    on_main = threading.current_thread() is threading.main_thread()
-    if on_main:
-        for sig in _SIGNALS:
-            with contextlib.suppress(Exception):
-                if signal.getsignal(sig) in _OURS:
-                    signal.signal(sig, signal.SIG_IGN)
     try:
-        kill_running()
-        for call in list(at_once_calls):
-            with contextlib.suppress(Exception):
-                call()
-        remove_workdirs()
+        if why:
+            _say(why)
+        _clean_up()
         for stream in (sys.stdout, sys.stderr):
             with contextlib.suppress(Exception):
                 stream.flush()
     finally:
-        if signum == signal.SIGINT and on_main:
+        if signum == signal.SIGINT:
             # As Python ends on a Ctrl-C it was not told to catch.
-            signal.signal(signal.SIGINT, signal.SIG_DFL)
-            os.kill(os.getpid(), signal.SIGINT)
+            _c_signal(signal.SIGINT, _SIG_DFL)
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
+            signal.pthread_kill(threading.get_ident(), signal.SIGINT)
         os._exit(128 + signum)
 
 
-def _script_code_finished(frame):
-    """Whether the main thread has left the script's code: it has ended, or
-    it runs Python's exit (the frame the signal came in is called from
-    threading's shutdown, which runs the threading module's exit hooks and
-    then waits for the script's threads)."""
-    if not threading.main_thread().is_alive():
-        return True
-    while frame is not None and frame.f_back is not None:
-        frame = frame.f_back
-    return (frame is not None and frame.f_code.co_name == "_shutdown"
-            and frame.f_globals.get("__name__") == "threading")
+def _end_after(signum):
+    """It all ends at once on `signum`: after a SIGTERM or SIGHUP, with
+    that one's exit code and a line."""
+    first = _terminating or _seen_termination
+    if first is None:
+        end_at_once(signum)
+    else:
+        end_at_once(first, f"{_signal_name(signum)} while the script ends on {_signal_name(first)}: "
+                           f"it ends now")
+
+
+def _arm_deadline():
+    global _deadline
+    deadline = time.monotonic() + _GRACE_S
+    if _deadline is None or deadline < _deadline:
+        _deadline = deadline
 
 
 def _on_interrupt(signum, frame):
+    global _interrupts, _last_interrupt
+    _interrupts += 1
+    _own_state()
     if _ending_now:
         return
-    if not _script_code_finished(frame):
-        signal.default_int_handler(signum, frame)  # KeyboardInterrupt, for the script to catch or not
-    end_at_once(signum)  # while Python waits for the script's threads, or the end runs
+    _reclaim_wakeup_fd()
+    if _main_code_finished(frame) or _terminating is not None:
+        _end_after(signum)  # while Python waits for the script's threads, or the end runs
+        return  # another thread ends it
+    now = time.monotonic()
+    if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S:
+        end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
+        return
+    _last_interrupt = now
+    signal.default_int_handler(signum, frame)  # KeyboardInterrupt, for the script to catch or not
 
 
 def _on_termination(signum, frame):
-    end_at_once(signum)
+    global _terminating
+    _own_state()
+    if _ending_now:
+        return
+    _reclaim_wakeup_fd()
+    if _main_code_finished(frame) or _terminating is not None:
+        _end_after(signum)
+        return
+    _terminating = signum
+    _arm_deadline()
+    _wake_watcher()
+    _clean_up()
+    raise SystemExit(128 + signum)  # the script's finally blocks, with exits and exit handlers run
 
 
 def _interrupt_ends_script(kind, value, tb):
     """A script's Ctrl-C that ends its main thread ends it all at once,
     without a traceback; every other exception, and everything at a
     prompt, is shown as before."""
-    if issubclass(kind, KeyboardInterrupt) and not _is_prompt():
-        end_at_once(signal.SIGINT)
-        return  # already ending at once
+    global _last_interrupt
+    if issubclass(kind, KeyboardInterrupt):
+        if not _is_prompt():
+            end_at_once(signal.SIGINT)
+            return  # another thread ends it at once
+        _last_interrupt = None  # shown: the next Ctrl-C is a first one again
     sys.__excepthook__(kind, value, tb)
 
 
@@ -397,21 +694,205 @@ def _install_signal_handlers():
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
                 signal.signal(sig, _on_termination)
+    _start_watcher()
+
+
+def _start_watcher():
+    """The signal thread and Python's wakeup descriptor (main thread only):
+    unless the descriptor is someone else's already."""
+    global _wake_r, _wake_w, _watcher
+    if _watcher is not None:
+        return
+    r, w = socket.socketpair(socket.AF_UNIX, socket.SOCK_DGRAM)
+    r.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
+    r.setblocking(False)
+    w.setblocking(False)
+    try:
+        old = signal.set_wakeup_fd(w.fileno(), warn_on_full_buffer=False)
+    except (ValueError, OSError):
+        old = None
+    if old != -1:
+        if old is not None:
+            signal.set_wakeup_fd(old)
+        r.close()
+        w.close()
+        return
+    _wake_r, _wake_w = r, w
+    _watcher = _start_thread(functools.partial(_watch, r), "vecuclient-signals",
+                             "acts on signals Python's main thread cannot take")
+    if _watcher is None:
+        signal.set_wakeup_fd(-1)
+        r.close()
+        w.close()
+        _wake_r = _wake_w = None
+
+
+def _read_signals(r):
+    """The signal numbers written to the socket by this process, unread so far."""
+    numbers = bytearray()
+    while True:
+        try:
+            data, ancdata, _, _ = r.recvmsg(16, socket.CMSG_SPACE(_CREDENTIALS.size))
+        except (BlockingIOError, InterruptedError):
+            return bytes(numbers)
+        pid = None
+        for level, kind, value in ancdata:
+            if level == socket.SOL_SOCKET and kind == socket.SCM_CREDENTIALS and len(value) >= _CREDENTIALS.size:
+                pid = _CREDENTIALS.unpack_from(value)[0]
+        if pid == os.getpid():
+            numbers += data
+
+
+def _reclaim_wakeup_fd():
+    """In the main thread: the wakeup descriptor is the package's again,
+    unless someone else's (an asyncio loop's) holds it."""
+    if _wake_w is None or threading.current_thread() is not threading.main_thread():
+        return
+    with contextlib.suppress(ValueError, OSError):
+        old = signal.set_wakeup_fd(_wake_w.fileno(), warn_on_full_buffer=False)
+        if old not in (-1, _wake_w.fileno()):
+            signal.set_wakeup_fd(old)
+
+
+def _wake_watcher():
+    if _wake_w is not None:
+        with contextlib.suppress(OSError):
+            _wake_w.send(b"\0")
+
+
+def _watch(r):
+    """The signal thread: reads the numbers of the signals Python's handler
+    took, in any thread. One that comes once the main thread has left the
+    script's code ends it all at once here (the main thread may be past the
+    last point where it runs a handler). In the script's code the main
+    thread acts, and this thread only counts: a second Ctrl-C within
+    _AGAIN_S, a signal after a SIGTERM or SIGHUP, and the SIGTERM's or
+    SIGHUP's deadline end it at once, should the main thread be stuck."""
+    global _seen_termination
+    signals_elsewhere()
+    last_interrupt = None
+    try:
+        while True:
+            deadline = _deadline
+            timeout = None if deadline is None else max(deadline - time.monotonic(), 0)
+            select.select([r], [], [], timeout)
+            with _pipe_lock:
+                data = _read_signals(r)
+                finished = _main_code_finished()
+            for signum in data:
+                if signum not in _SIGNALS or _ending_now or signal.getsignal(signum) not in _OURS:
+                    continue
+                now = time.monotonic()
+                if finished:
+                    _end_after(signum)
+                elif _seen_termination is not None:
+                    end_at_once(_seen_termination, f"{_signal_name(signum)} while the script ends on "
+                                                   f"{_signal_name(_seen_termination)}: it ends now")
+                elif signum != signal.SIGINT:
+                    _seen_termination = signum
+                    _arm_deadline()
+                elif last_interrupt is not None and now - last_interrupt < _AGAIN_S and not _is_prompt():
+                    end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
+                else:
+                    last_interrupt = now
+            if _deadline is not None and time.monotonic() >= _deadline and not _ending_now:
+                first = _terminating or _seen_termination
+                end_at_once(first, f"the script has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
+                                   f"it ends now")
+    except Exception as e:
+        _say(f"the signal thread failed: {e!r}")
+
+
+def _main_code_ended():
+    """In the main thread, once it has finished the script's code: from here
+    on the signal thread ends it at once on a signal. The numbers still
+    unread are of signals the main thread has taken already, or takes at
+    its next step (where it ends it at once itself)."""
+    global _code_finished
+    _wait_while_ending()
+    with _pipe_lock:
+        if _wake_r is not None:
+            with contextlib.suppress(OSError):
+                _read_signals(_wake_r)
+        _code_finished = True
+    _reclaim_wakeup_fd()
+    _wake_watcher()  # for a deadline whose wake-up byte went with the rest
+
+
+_shutdown_wrapper_code = None
+
+
+def _wrap_threading_shutdown():
+    """threading._shutdown(), which the interpreter calls once the main
+    thread's code has finished, tells _main_code_ended() first."""
+    global _shutdown_wrapper_code
+    shutdown = getattr(threading, "_shutdown", None)
+    if shutdown is None or getattr(shutdown, "vecuclient_wrapped", False):
+        return
+
+    @functools.wraps(shutdown)
+    def _shutdown():
+        if threading.current_thread() is threading.main_thread():
+            _main_code_ended()
+        return shutdown()
+
+    _shutdown.vecuclient_wrapped = True
+    _shutdown_wrapper_code = _shutdown.__code__
+    threading._shutdown = _shutdown
+
+
+def _own_state():
+    """In a forked child whose handler runs before the fork hook below (in
+    an earlier hook of another module), the state is still the parent's."""
+    if _state_pid != os.getpid():
+        _after_fork_in_child()
 
 
 def _after_fork_in_child():
-    """A forked child has none of the parent's threads, and its ECUs are
-    the parent's to end: it starts afresh."""
-    global _starter, _end_lock, _end_thread, _end_done, _ending_now
+    """A forked child has none of the parent's threads, and what the parent
+    made is the parent's to end: it starts afresh (run in every fork of the
+    process, a process's start too, so it only drops state and descriptors)."""
+    global _state_pid, _starter, _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _lock
+    global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
+    global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
+    _state_pid = os.getpid()
     _starter = _Starter()
     _end_lock = threading.Lock()
     _end_thread = None
+    _end_failed = False
     _end_done = threading.Event()
-    _ending_now = False
-    running.clear()
-    workdirs.clear()
+    _child_end_registered = False
+    _lock = threading.RLock()
+    _processes.clear()
+    _folders.clear()
     _ownerless.clear()
+    _script_end_calls.clear()
+    _cleanup_calls.clear()
+    _at_once_lock = threading.RLock()
+    _ending_now = False
+    _ending_thread = None
+    _terminating = None
+    _seen_termination = None
+    _deadline = None
+    _last_interrupt = None
+    _code_finished = False
+    _interrupts = 0
+    _pipe_lock = threading.Lock()
+    if _wake_w is not None:
+        # The parent's signal thread reads this pipe: the child writes none
+        # of its signals there (the main thread starts its own when it
+        # starts an ECU).
+        with contextlib.suppress(ValueError, OSError):
+            old = signal.set_wakeup_fd(-1)
+            if old not in (-1, _wake_w.fileno()):
+                signal.set_wakeup_fd(old)
+        for sock in (_wake_r, _wake_w):
+            with contextlib.suppress(OSError):
+                sock.close()
+    _wake_r = _wake_w = _watcher = None
 
 
+_state_pid = os.getpid()  # the process whose state this is
 os.register_at_fork(after_in_child=_after_fork_in_child)
+_wrap_threading_shutdown()
 _install_signal_handlers()

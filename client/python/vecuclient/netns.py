@@ -43,6 +43,8 @@ Use from a test:
     net.close()                         # leave, stop relays, delete everything
 
 `TestNetwork` is also a context manager (create and enter, then close).
+A network created and not yet closed is deleted when the process ends: at
+exit, or on a signal that ends it (vecuclient.lifetime).
 `cleanup_stale()` deletes the namespaces of test processes that no longer
 run. From the shell: `python3 client/python/vecuclient/netns.py cleanup`.
 """
@@ -71,6 +73,12 @@ def _ip(*args, ns=None, check=True):
 def _sysctl(ns, key, value):
     subprocess.run(["ip", "netns", "exec", ns, "sysctl", "-q", "-w", f"{key}={value}"], check=True,
                    stdout=subprocess.DEVNULL, timeout=30)
+
+
+def _lifetime():
+    # Imported here: this file also runs as a program of its own (the relay).
+    from . import lifetime
+    return lifetime
 
 
 def _setns(path):
@@ -105,7 +113,10 @@ class TestNetwork:
     # ---- life cycle ---------------------------------------------------------
 
     def create(self):
-        """Creates both namespaces and the veth pair, one end in each, up."""
+        """Creates both namespaces and the veth pair, one end in each, up.
+        Until close() or delete(), they are deleted when the process ends
+        (at exit, or on a signal: vecuclient.lifetime)."""
+        _lifetime().on_cleanup(self.delete)
         try:
             _ip("netns", "add", self.ecu_ns)
             _ip("netns", "add", self.peer_ns)
@@ -146,6 +157,7 @@ class TestNetwork:
     def delete(self):
         """Stops relays and peer processes, deletes both namespaces (the veth
         pair and the TAPs go with them)."""
+        _lifetime().forget(self.delete)
         for p in list(self._relays.values()) + self._procs:
             if p.poll() is None:
                 p.terminate()

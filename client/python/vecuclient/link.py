@@ -1,0 +1,385 @@
+"""The tool server's wire protocol: EcuLink speaks the ECU messages to the
+tool server of a running ECU, EventReceiver takes the events the process
+pushes to a subscribed tool, ecu_message() and server_message() build the
+bytes of one message. No process is started here (vecuclient.ecu starts
+them and re-exports all of this). Standard library only.
+"""
+
+import collections
+import socket
+import struct
+import time
+
+__all__ = [
+    "ECU_MAGIC", "SERVER_MAGIC", "MAX_DATA", "RTVECU_ACTION", "RTVECU_READ_STATE", "RTVECU_EVENT",
+    "RTVECU_EVENT_TERMINATE", "RTVECU_ECHO", "TOO_BIG", "ANY", "META_DEVICE", "META_DEVICES", "META_ACTIONS",
+    "META_EVENTS", "META_INFO", "META_TERMINATE", "META_SUBSCRIBE", "META_UNSUBSCRIBE", "ECU_HEADER",
+    "SERVER_HEADER", "LinkError", "Message", "ecu_message", "server_message", "EcuLink", "EventReceiver",
+]
+
+
+ECU_MAGIC = 0x694A
+SERVER_MAGIC = 0x6949
+MAX_DATA = 60000
+
+RTVECU_ACTION = 1000
+RTVECU_READ_STATE = 1001
+RTVECU_EVENT = 1002
+RTVECU_EVENT_TERMINATE = 1003
+RTVECU_ECHO = 9999
+
+TOO_BIG = b"TooBigForCommsLink"
+ANY = 0xFFFF
+
+# Device 0, the virtual machine itself.
+META_DEVICE = 0
+META_DEVICES = 1
+META_ACTIONS = 2
+META_EVENTS = 3
+META_INFO = 4
+META_TERMINATE = 1
+META_SUBSCRIBE = 2
+META_UNSUBSCRIBE = 3
+
+# Type, magic, device, id, error, length, time.
+ECU_HEADER = struct.Struct("<HHHHHHI")
+# Type, magic, error, length.
+SERVER_HEADER = struct.Struct("<HHHH")
+
+
+class LinkError(Exception):
+    """The connection failed, closed, or a reply did not come in time."""
+
+
+class _TimedOut(LinkError):
+    """Nothing, or only part of a message, came in time; the stream is still in step."""
+
+
+class Message:
+    """One ECU message as received."""
+
+    __slots__ = ("type", "magic", "dev", "id", "err", "time", "data")
+
+    def __init__(self, type_, magic, dev, id_, err, time_, data):
+        self.type = type_
+        self.magic = magic
+        self.dev = dev
+        self.id = id_
+        self.err = err
+        self.time = time_
+        self.data = data
+
+    def __repr__(self):
+        return (f"Message(type={self.type}, dev={self.dev}, id={self.id}, err={self.err}, "
+                f"time={self.time}, {len(self.data)} bytes)")
+
+
+def _as_bytes(data):
+    if isinstance(data, str):
+        return data.encode("latin-1")
+    return bytes(data)
+
+
+def ecu_message(type_, dev, id_, data=b"", magic=ECU_MAGIC, length=None):
+    """The bytes of an ECU message; `length` and `magic` may lie on purpose."""
+    data = _as_bytes(data)
+    if length is None:
+        length = len(data)
+    return ECU_HEADER.pack(type_, magic, dev, id_, 0, length, 0) + data
+
+
+def server_message(type_, data=b"", magic=SERVER_MAGIC, length=None):
+    data = _as_bytes(data)
+    if length is None:
+        length = len(data)
+    return SERVER_HEADER.pack(type_, magic, 0, length) + data
+
+
+class _Stream:
+    """A TCP connection with bounded reads of whole messages."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.closed = False
+        self.ended = False  # the peer closed its end
+        self._buf = bytearray()  # received, not yet read
+
+    def close(self):
+        if not self.closed:
+            self.closed = True
+            try:
+                self.sock.close()
+            except OSError:
+                pass
+
+    def send_raw(self, data):
+        try:
+            self.sock.sendall(_as_bytes(data))
+        except OSError as e:
+            raise LinkError(f"send failed: {e}") from e
+
+    def _fill(self, n, deadline):
+        """Reads until n bytes are buffered; LinkError on timeout or end of
+        stream. What came before a time-out stays buffered for the next
+        read: a message cut by a short read time-out is not lost half-read."""
+        while len(self._buf) < n:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes")
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(max(n - len(self._buf), 65536))
+            except socket.timeout as e:
+                raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes") from e
+            except OSError as e:
+                raise LinkError(f"receive failed: {e}") from e
+            if not chunk:
+                self.ended = True
+                raise LinkError("connection closed")
+            self._buf += chunk
+
+    def _take(self, n):
+        out = bytes(self._buf[:n])
+        del self._buf[:n]
+        return out
+
+    def _read_message(self, header, magic, timeout=None, deadline=None):
+        """The header's fields (length last but for the ECU's time) and the
+        data of the next whole message; taken only once all of it came."""
+        if deadline is None:
+            deadline = time.monotonic() + timeout
+        self._fill(header.size, deadline)
+        fields = header.unpack_from(self._buf)
+        length = fields[5] if header is ECU_HEADER else fields[3]
+        if fields[1] != magic:
+            raise LinkError(f"wrong magic 0x{fields[1]:04x}")
+        if length > MAX_DATA:
+            raise LinkError(f"length {length} above {MAX_DATA}")
+        self._fill(header.size + length, deadline)
+        return fields, self._take(header.size + length)[header.size:]
+
+    def read_ecu(self, timeout):
+        (type_, magic, dev, id_, err, _length, time_), data = self._read_message(ECU_HEADER, ECU_MAGIC, timeout)
+        return Message(type_, magic, dev, id_, err, time_, data)
+
+    def is_closed(self, timeout=3.0):
+        """True when the peer closes within the time (anything it sends is discarded)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                return False
+            except OSError:
+                return True
+            if not chunk:
+                return True
+
+
+class EcuLink(_Stream):
+    """A tool's connection to one ECU's tool server.
+
+    The server answers every request once, in the order of the requests, and
+    a reply names only the kind of its request (type, device, id), not the
+    request itself. A request whose reply does not come within `timeout`
+    raises LinkError; its reply is still owed, and when it comes late it is
+    read and dropped before the reply of the next request, so no request is
+    ever answered with an earlier one's reply. Once the stream is out of step
+    (a reply of another kind, a malformed header, a send failed or cut off by
+    a Ctrl-C, the server gone), the link is broken: every later request
+    raises LinkError saying why (`broken`), and a new connection is needed."""
+
+    def __init__(self, port, host="127.0.0.1", timeout=20.0):
+        self.timeout = timeout
+        sock = socket.create_connection((host, port), timeout=timeout)
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        super().__init__(sock)
+        self.broken = None  # why the link can take no more requests
+        # Requests sent whose replies have not been read, oldest first: the
+        # header their reply comes with and the kind it must name.
+        self._owed = collections.deque()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _exchange(self, message, header, magic, kind, what):
+        """Sends a request and reads its reply: (header fields, data).
+        Replies still owed to earlier requests come first and are dropped."""
+        if self.broken is not None:
+            raise LinkError(f"the link is broken ({self.broken}); connect again")
+        try:
+            # Owed from before its first byte goes out, so that a Ctrl-C just
+            # after the send cannot leave its reply to answer a later request.
+            self._owed.append((header, magic, kind))
+            self.send_raw(message)
+        except BaseException as e:
+            # A send cut off by anything, a Ctrl-C too, may have sent part of
+            # the request: the server would take the next one's bytes for the rest.
+            self.broken = f"a send failed: {e}" if isinstance(e, LinkError) else f"a send was cut off by {e!r}"
+            raise
+        deadline = time.monotonic() + self.timeout
+        while True:
+            header, magic, kind = self._owed[0]
+            try:
+                fields, data = self._read_message(header, magic, deadline=deadline)
+            except _TimedOut as e:
+                raise LinkError(f"no reply to {what} within {self.timeout} s ({e}); "
+                                f"a late reply is dropped when it comes") from e
+            except LinkError as e:
+                self.broken = str(e)
+                raise
+            self._owed.popleft()
+            got = fields[:1] + fields[2:4] if header is ECU_HEADER else fields[:1]
+            if got != kind:
+                self.broken = f"a reply to {got} came for a request {kind}"
+                raise LinkError(f"reply {fields} does not answer {what}: the link is broken")
+            if not self._owed:
+                return fields, data
+
+    def request(self, type_, dev, id_, data=b""):
+        data = _as_bytes(data)
+        if len(data) > MAX_DATA:
+            raise ValueError(f"{len(data)} data bytes do not fit one message")
+        (type_, magic, dev, id_, err, _length, time_), data = self._exchange(
+            ecu_message(type_, dev, id_, data), ECU_HEADER, ECU_MAGIC, (type_, dev, id_), f"{type_} {dev}/{id_}")
+        return Message(type_, magic, dev, id_, err, time_, data)
+
+    def send_action(self, dev, id_, data=b""):
+        """The device's result (MsgErr)."""
+        return self.request(RTVECU_ACTION, dev, id_, data).err
+
+    def read_state(self, dev, id_, data=b""):
+        """(MsgErr, state bytes)."""
+        reply = self.request(RTVECU_READ_STATE, dev, id_, data)
+        return reply.err, reply.data
+
+    def read_chunked_state(self, dev, id_, text=b""):
+        """(MsgErr, state bytes), fetching a state too long for one message in pieces."""
+        text = _as_bytes(text)
+        err, data = self.read_state(dev, id_, text)
+        if err != 0 or not data.startswith(TOO_BIG):
+            return err, data
+        pieces = []
+        n = 0
+        while True:
+            err, piece = self.read_state(dev, id_, b"[%d]" % n + text)
+            if err != 0:
+                return err, b"".join(pieces)
+            pieces.append(piece)
+            if len(piece) < MAX_DATA:
+                return 0, b"".join(pieces)
+            n += 1
+
+    def server_request(self, type_, data=b""):
+        """A server message: (MsgType, MsgErr, data) of the reply."""
+        (type_, _magic, err, _length), data = self._exchange(
+            server_message(type_, data), SERVER_HEADER, SERVER_MAGIC, (type_,), f"server message {type_}")
+        return type_, err, data
+
+    def echo(self, data=b"Connection Test\0"):
+        _, err, reply = self.server_request(RTVECU_ECHO, data)
+        return err, reply
+
+    def _text(self, query, name):
+        err, data = self.read_chunked_state(META_DEVICE, query, name)
+        if err != 0:
+            raise LinkError(f"query {query} for {name!r} answered {err}")
+        return data.decode("latin-1")
+
+    def devices(self):
+        """Device names; index n is device id n."""
+        names = self._text(META_DEVICES, b"").split("\n")
+        if "" in names:
+            names = names[:names.index("")]
+        return names
+
+    def device_id(self, name):
+        """The id of the device called `name`."""
+        names = self.devices()
+        if name not in names:
+            raise LinkError(f"no device {name!r} in {names}")
+        return names.index(name)
+
+    def actions(self, name):
+        return self._text(META_ACTIONS, name)
+
+    def events(self, name):
+        return self._text(META_EVENTS, name)
+
+    def info(self, name):
+        return self._text(META_INFO, name)
+
+    def subscribe(self, port, dev=ANY, event=ANY):
+        return self.send_action(META_DEVICE, META_SUBSCRIBE, struct.pack("<HHH", port, dev, event))
+
+    def unsubscribe(self, port, dev=ANY, event=ANY):
+        return self.send_action(META_DEVICE, META_UNSUBSCRIBE, struct.pack("<HHH", port, dev, event))
+
+
+class EventReceiver:
+    """Listens on 127.0.0.1 for the connection the ECU opens to push events."""
+
+    def __init__(self, host="127.0.0.1"):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind((host, 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.stream = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.stream:
+            self.stream.close()
+        self.listener.close()
+
+    def accept(self, timeout=5.0):
+        self.listener.settimeout(timeout)
+        try:
+            sock, _ = self.listener.accept()
+        except socket.timeout as e:
+            raise LinkError("the ECU did not connect") from e
+        self.stream = _Stream(sock)
+        return self.stream
+
+    def pending(self, timeout=0.2):
+        """Whether another connection is waiting to be accepted."""
+        self.listener.settimeout(timeout)
+        try:
+            sock, _ = self.listener.accept()
+        except socket.timeout:
+            return False
+        sock.close()
+        return True
+
+    def read(self, timeout=5.0):
+        """The next RTVECUEvent or RTVECUEventTerminate message."""
+        if self.stream is None:
+            self.accept(timeout)
+        msg = self.stream.read_ecu(timeout)
+        if msg.type not in (RTVECU_EVENT, RTVECU_EVENT_TERMINATE):
+            raise LinkError(f"unexpected {msg!r} on the event connection")
+        return msg
+
+    def drain(self, quiet=0.3):
+        """The messages read until nothing came for `quiet` seconds."""
+        got = []
+        while True:
+            try:
+                got.append(self.read(quiet))
+            except LinkError:
+                return got
+
+    def is_closed(self, timeout=3.0):
+        return self.stream is not None and self.stream.is_closed(timeout)
