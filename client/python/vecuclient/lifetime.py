@@ -316,6 +316,13 @@ def _at_exit():
 
 # ---- signals ----------------------------------------------------------------------
 
+_interrupts = 0
+
+
+def interrupt_count():
+    """How many Ctrl-Cs (SIGINT) the package's handler has taken in this process."""
+    return _interrupts
+
 
 def end_at_once(signum):
     """Kills every ECU, removes the folders and ends the process, without a
@@ -364,6 +371,8 @@ def _script_code_finished(frame):
 
 
 def _on_interrupt(signum, frame):
+    global _interrupts
+    _interrupts += 1
     if _ending_now:
         return
     if not _script_code_finished(frame):
