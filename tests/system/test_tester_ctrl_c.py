@@ -2,7 +2,8 @@
 KeyboardInterrupt. scapy's sniff(), and sr()/sr1() through it, catch
 KeyboardInterrupt and return what they have: without the tester's own
 handling the Ctrl-C would be lost (the quickstart's connect() sends its next
-TesterPresent) or read as "no answer" (the quickstart's ask()).
+TesterPresent; sr1() with retries sends again and waits again) or read as
+"no answer" (the quickstart's ask()).
 
 The scripts use the quickstart's own tester(), connect() and ask(), taken
 from docs/quickstart.md. The Ctrl-C lands inside scapy's wait: the script
