@@ -63,6 +63,7 @@ The bridge uses its own tool connection and event receiver.
 
 import collections
 import contextlib
+import functools
 import os
 import struct
 import sys
@@ -205,9 +206,14 @@ class CanBridge:
         extended one), closed with the bridge. Its CAN socket passes only
         `rx_id`'s frames, so the other frames on the channel neither reach it
         nor make scapy warn about a missing filter. `isotp`: more of
-        ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...)."""
+        ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...).
+
+        A Ctrl-C while the script's main thread waits in the tester's
+        sniff(), sr(), sr1(), recv() or tshark() is a KeyboardInterrupt
+        once the call has ended (at once, retries and all), never an empty
+        answer: scapy's own sniff() takes the Ctrl-C for "stop" and
+        returns what it has."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
-        from scapy.contrib.isotp import ISOTPSoftSocket
 
         extended = rx_id > 0x7FF
         can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller))
@@ -216,7 +222,7 @@ class CanBridge:
         can_socket.can_iface.set_filters([{"can_id": rx_id, "can_mask": 0x1FFFFFFF if extended else 0x7FF,
                                            "extended": extended}])
         try:
-            sock = ISOTPSoftSocket(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
+            sock = _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
         except BaseException:
             can_socket.close()
             raise
@@ -538,6 +544,73 @@ class CanBridge:
                         time.sleep(ahead)
         except Exception as e:
             self.error = e
+
+
+# ---- the tester -----------------------------------------------------------------
+
+# The package's count of Ctrl-Cs when the main thread's outermost wait on a
+# tester began; None while it waits on none.
+_wait_began = None
+
+
+def _interrupted():
+    """Whether a Ctrl-C came while the main thread waits on a tester (only
+    the main thread takes Ctrl-C)."""
+    return (_wait_began is not None and threading.current_thread() is threading.main_thread()
+            and lifetime.interrupt_count() != _wait_began)
+
+
+def _waits(call):
+    """A tester's call that waits: scapy takes a Ctrl-C during its wait for
+    "stop" (sniff() returns what it has, sr() and sr1() go on with their
+    retries); once it has ended, the Ctrl-C is the script's
+    KeyboardInterrupt. Inside such a call, the tester neither waits nor
+    sends once the Ctrl-C came, so that scapy's retries end at once."""
+    @functools.wraps(call)
+    def wait(self, *args, **kwargs):
+        global _wait_began
+        if threading.current_thread() is not threading.main_thread() or _wait_began is not None:
+            return call(self, *args, **kwargs)  # another thread's, or a call inside the wait
+        try:
+            _wait_began = lifetime.interrupt_count()
+            result = call(self, *args, **kwargs)
+            if _interrupted():
+                raise KeyboardInterrupt
+            return result
+        finally:
+            _wait_began = None
+    return wait
+
+
+@functools.cache
+def _tester_class():
+    """scapy's ISOTPSoftSocket, but for a Ctrl-C during its waits (see _waits)."""
+    from scapy.contrib.isotp import ISOTPSoftSocket
+
+    class Tester(ISOTPSoftSocket):
+        """scapy's ISOTPSoftSocket, opened by CanBridge.tester(): a Ctrl-C
+        during its waits is the script's KeyboardInterrupt."""
+
+        sniff = _waits(ISOTPSoftSocket.sniff)
+        sr = _waits(ISOTPSoftSocket.sr)
+        sr1 = _waits(ISOTPSoftSocket.sr1)
+        recv = _waits(ISOTPSoftSocket.recv)
+        tshark = _waits(ISOTPSoftSocket.tshark)
+
+        def send(self, x):
+            if _interrupted():
+                raise KeyboardInterrupt
+            return super().send(x)
+
+        @staticmethod
+        def select(sockets, remain=None):
+            # scapy's waits select on the socket's class; a wait that has
+            # taken a Ctrl-C ends.
+            if _interrupted():
+                raise KeyboardInterrupt
+            return ISOTPSoftSocket.select(sockets, remain)
+
+    return Tester
 
 
 def start(paced=True, pcap=None, **vecu_kwargs):

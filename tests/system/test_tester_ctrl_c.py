@@ -1,0 +1,174 @@
+"""A Ctrl-C while a script waits on the bridge's tester reaches the script as
+KeyboardInterrupt. scapy's sniff(), and sr()/sr1() through it, catch
+KeyboardInterrupt and return what they have: without the tester's own
+handling the Ctrl-C would be lost (the quickstart's connect() sends its next
+TesterPresent; sr1() with retries sends again and waits again) or read as
+"no answer" (the quickstart's ask()).
+
+The scripts use the quickstart's own tester(), connect() and ask(), taken
+from docs/quickstart.md. The Ctrl-C lands inside scapy's wait: the script
+prints "waiting" from the socket's select, where scapy waits for a frame,
+and the ECU answers nothing from then on (the bridge no longer steps it)."""
+
+import ast
+import contextlib
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.join(HERE, "..", "..")
+PACKAGE = os.path.join(SOURCE, "client", "python")
+QUICKSTART = os.path.join(SOURCE, "docs", "quickstart.md")
+
+# A guard against a hang, not a measured bound.
+GUARD_S = 120
+
+
+def quickstart_tester():
+    """The imports and the functions tester(), ask() and connect() of the
+    quickstart's first Python block, as written there."""
+    with open(QUICKSTART, encoding="utf-8") as f:
+        block = re.search(r"^```python\n(.*?)^```$", f.read(), re.S | re.M).group(1)
+    kept = [node for node in ast.parse(block).body
+            if isinstance(node, (ast.Import, ast.ImportFrom))
+            or isinstance(node, ast.FunctionDef) and node.name in ("tester", "ask", "connect")]
+    assert {n.name for n in kept if isinstance(n, ast.FunctionDef)} == {"tester", "ask", "connect"}
+    return "\n\n".join(ast.get_source_segment(block, node) for node in kept)
+
+
+# argv: the call that waits ("connect", "ask" or "sr1", the last with
+# retries and no time-out) and whether the script catches KeyboardInterrupt
+# ("caught": it prints "KeyboardInterrupt" and ends by itself) or not.
+SCRIPT = r'''
+import sys
+
+from scapy.contrib.isotp import ISOTPSoftSocket
+
+call, catch = sys.argv[1:3]
+
+{quickstart}
+
+waiting = False
+scapy_select = ISOTPSoftSocket.select
+
+
+def select(sockets, remain=None):
+    if waiting:
+        print("waiting", flush=True)
+    return scapy_select(sockets, remain)
+
+
+ISOTPSoftSocket.select = staticmethod(select)
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+if call != "connect":
+    connect(bridge)  # answered
+bridge.halt()  # from here the ECU gets no time: nothing is answered
+waiting = True
+try:
+    if call == "connect":
+        connect(bridge)
+    elif call == "ask":
+        ask("3e 00")
+    else:
+        sock.sr1(ISOTP(bytes.fromhex("3e 00")), retry=2, verbose=False)
+    print("returned", flush=True)
+except KeyboardInterrupt:
+    if catch != "caught":
+        raise
+    waiting = False
+    print("KeyboardInterrupt", flush=True)
+'''
+
+
+def start_time(pid):
+    """The process's start time (clock ticks since boot), or None when it
+    is gone or has ended (a zombie)."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except FileNotFoundError:
+        return None
+    return None if fields[0] in ("Z", "X") else int(fields[19])
+
+
+class TesterCtrlCTest(unittest.TestCase):
+    def run_script(self, *args):
+        folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "script.py")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(SCRIPT.replace("{quickstart}", quickstart_tester()))
+        env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT")}
+        env["PYTHONPATH"] = PACKAGE
+        proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0, start_new_session=True)
+        self.addCleanup(self.end, proc)
+        self.pending = b""
+        return proc
+
+    @staticmethod
+    def end(proc):
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+
+    def read_line(self, proc):
+        """The script's next line, or None when its output has ended."""
+        deadline = time.monotonic() + GUARD_S
+        while b"\n" not in self.pending:
+            ready, _, _ = select.select([proc.stdout], [], [], max(deadline - time.monotonic(), 0))
+            self.assertTrue(ready, f"the script printed no line in {GUARD_S} s")
+            more = os.read(proc.stdout.fileno(), 4096)
+            if not more:
+                self.assertEqual(self.pending, b"")
+                return None
+            self.pending += more
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
+
+    def test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt(self):
+        # Caught, the script goes on after it; not caught, it ends the
+        # script at once as any Ctrl-C does, without a traceback.
+        for call in ("connect", "ask", "sr1"):
+            for catch, returncode in (("caught", 0), ("uncaught", -signal.SIGINT)):
+                with self.subTest(call, catch=catch):
+                    proc = self.run_script(call, catch)
+                    line = self.read_line(proc)
+                    if line is None:
+                        self.fail(f"the script ended: {proc.communicate()[1].decode(errors='replace')}")
+                    _, pid, folder = line.split()
+                    self.addCleanup(shutil.rmtree, folder, True)  # should the script fail and leave it
+                    ecu = (int(pid), start_time(int(pid)))
+                    self.assertEqual(self.read_line(proc), "waiting")
+                    proc.send_signal(signal.SIGINT)
+                    # Not "waiting" again (the Ctrl-C lost), nor "returned", nor an error.
+                    expected = ["KeyboardInterrupt", None] if catch == "caught" else [None]
+                    lines = [self.read_line(proc)]
+                    if lines[0] == "KeyboardInterrupt":
+                        lines.append(self.read_line(proc))
+                    if lines != expected:  # no need to wait for the script
+                        self.end(proc)
+                    try:
+                        _, err = proc.communicate(timeout=GUARD_S)
+                    except subprocess.TimeoutExpired:
+                        self.fail(f"the script did not end in {GUARD_S} s")
+                    err = err.decode(errors="replace")
+                    self.assertEqual(lines, expected, err)
+                    self.assertEqual(proc.returncode, returncode, err)
+                    self.assertNotIn("Traceback", err)
+                    self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+                    self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
+
+
+if __name__ == "__main__":
+    unittest.main()
