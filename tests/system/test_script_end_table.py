@@ -141,6 +141,17 @@ def script_thread(ecu):
         say("mark lost")
 
 
+def answer_later(bridge):
+    """Once the main thread has finished and the ECU has run on for 500 ms
+    more: the frame the script's sniffing thread waits for."""
+    import can
+
+    threading.main_thread().join()
+    bridge.advance(500)
+    with can.Bus(interface="virtual", channel=bridge.channel(0)) as bus:
+        bus.send(can.Message(arbitration_id=0x6F9, is_extended_id=False, data=bytes.fromhex("02 7e 00")))
+
+
 def pool_task(ecu):
     while not main_in("_python_exit"):  # the pool's exit hook waits for this task
         time.sleep(0.005)
@@ -177,13 +188,13 @@ def start(stack):
         net.enter()
         net.add_vlan(5)
     sock = None
-    if STARTED in ("bridge", "own-socket"):
+    if STARTED in ("bridge", "own-socket", "sniffer"):
         from scapy.contrib.cansocket_python_can import PythonCANSocket
         from scapy.contrib.isotp import ISOTPSoftSocket
 
         bridge = canbridge.start(directed=True)
         ecu = bridge.ecu
-        if STARTED == "bridge":
+        if STARTED in ("bridge", "sniffer"):
             sock = bridge.tester(0x6F1, 0x6F9)  # nobody answers 0x6F1
         else:
             sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)),
@@ -203,8 +214,12 @@ def start(stack):
         done = []
         stack.callback(lambda: done and check_worker(done[0], ecu))  # once the pool has ended
         done.append(stack.enter_context(multiprocessing.Pool(1)).apply(worker))
-    if STARTED == "thread" or WHERE == "threads":
+    if STARTED == "thread" or (WHERE == "threads" and END == "wait"):
         threading.Thread(target=script_thread, args=(ecu,)).start()
+    if STARTED == "sniffer":  # scapy's own function as the thread's, the frame sent by a daemon thread
+        sniff = dict(count=1, timeout=3600, prn=lambda _: say("mark sniffed"))
+        threading.Thread(target=sock.sniff, kwargs=sniff).start()
+        threading.Thread(target=answer_later, args=(bridge,), daemon=True).start()
     if WHERE == "pool-hook":
         pool = ThreadPoolExecutor(1)
         pool.submit(pool_task, ecu)
@@ -285,7 +300,8 @@ class Row:
     way: str      # a key of WAYS
     where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook"
     started: str  # "ecu", "bridge" (and its tester), "own-socket" (the script's own, on the bridge's channel),
-                  # "netns", "netns-open" (never closed), "thread", "process", "pool", "daemon" (worker)
+                  # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
+                  # "process", "pool", "daemon" (a multiprocessing worker with an ECU)
     exit: int     # the exit code (-n: ended by signal n)
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
@@ -318,6 +334,7 @@ ROWS = [
     Row("last line",       "code",      "bridge",     0,   "finally with atexit"),
     Row("last line",       "code",      "netns",      0,   "finally with atexit"),
     Row("last line",       "threads",   "thread",     0,   "finally with answered atexit"),
+    Row("last line",       "threads",   "sniffer",    0,   "finally with sniffed atexit"),
     Row("last line",       "code",      "process",    0,   "worker-gone finally with atexit"),
     Row("last line",       "code",      "pool",       0,   "finally worker-gone with atexit"),
     Row("exception",       "code",      "bridge",     1,   "finally with atexit",             "trace"),
