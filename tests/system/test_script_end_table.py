@@ -1,0 +1,586 @@
+"""How a user's script ends, as a table: the ways it ends (its last line,
+an exception, sys.exit, Ctrl-C, SIGTERM, SIGHUP, two signals, SIGKILL)
+against where its main thread is at that moment (the script's own code, a
+wait in scapy, Python's wait for the script's threads, an exit handler)
+and what it has started (an ECU, a CAN bridge and its tester, a
+netns.TestNetwork, a thread still using the ECU, a multiprocessing worker
+with an ECU of its own). Each row checks the exit code, what ran of the
+script's clean-up (its `finally`, its `with` block's exit, its atexit
+handler, each printing a "mark" line) and that nothing of the package's is
+left: no process of the script's session, no ECU (by process id and start
+time), no folder in the script's TMPDIR, none of the TestNetwork's
+namespaces. A row that cannot be met says what may be left (LEFT: why).
+
+The test synchronises on the lines the script prints ("ready" once its
+main thread is where the row says, seen from a thread of the script's that
+looks at the main thread's frames); the scripts run a few at a time."""
+
+import concurrent.futures
+import contextlib
+import dataclasses
+import os
+import queue
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+import test_script_end as ends
+
+# argv: what the script starts, where its main thread waits, and what it
+# does itself ("last", "raise", "exit": it ends so; "wait": until the test's
+# signal; "catch-int", "catch-exit": as "wait", and it catches the signal's
+# exception and goes on; "hang": as "wait", and its `finally` never ends).
+SCRIPT = r'''
+import atexit
+import contextlib
+import multiprocessing
+import os
+import signal
+import sys
+import threading
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+from vecuclient import canbridge, netns
+from vecuclient.ecu import start_vecu
+
+STARTED, WHERE, END = sys.argv[1:4]
+
+
+def say(*words):
+    print(*words, flush=True)
+
+
+def start_time(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except FileNotFoundError:
+        return None
+    return None if fields[0] in ("Z", "X") else int(fields[19])
+
+
+def identity(ecu):
+    return ecu.proc.pid, start_time(ecu.proc.pid), ecu.workdir
+
+
+def main_in(name):
+    """Whether the main thread runs the function `name` (scapy's or Python's)."""
+    frame = sys._current_frames().get(threading.main_thread().ident)
+    while frame is not None and frame.f_code.co_name != name:
+        frame = frame.f_back
+    return frame is not None
+
+
+def ready_when_main_in(name):
+    """Says "ready" once the main thread runs `name`, from a thread that takes no signal."""
+    def watch():
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM, signal.SIGHUP})
+        while not main_in(name):
+            time.sleep(0.005)
+        say("ready")
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
+def keep_busy(ecu):
+    while True:
+        ecu.link.echo()
+        time.sleep(0.05)
+
+
+def sleep():
+    while True:
+        time.sleep(0.05)
+
+
+def worker(box=None):
+    """A multiprocessing worker's ECU, left running: its identity."""
+    ecu = start_vecu(directed=True)
+    me = identity(ecu)
+    say("ecu worker", *me)
+    ecu.link.echo(b"w")
+    if box is not None:
+        box.put(me)
+    if STARTED == "daemon":
+        threading.Event().wait()  # until the parent's end terminates it
+    return me
+
+
+def check_worker(me, ecu):
+    """Once the worker has ended: whether its ECU and folder are gone, and the parent's ECU answers."""
+    pid, start, folder = me
+    left = [what for what, there in (("ecu", start_time(pid) == start), ("folder", os.path.exists(folder))) if there]
+    say("mark", "worker-left-" + "-".join(left) if left else "worker-gone")
+    try:
+        assert ecu.link.echo(b"p") == (0, b"p")
+    except Exception as e:
+        say("mark parent-lost", repr(e))
+
+
+def script_thread(ecu):
+    """A thread of the script's: it keeps the ECU busy once the main thread
+    has finished until the test's signal comes then, else it makes ten
+    requests then."""
+    if WHERE == "threads" and END == "wait":
+        while not main_in("_shutdown"):
+            time.sleep(0.005)
+        say("ready")
+        keep_busy(ecu)
+    threading.main_thread().join()
+    try:
+        for i in range(10):
+            assert ecu.link.echo(b"%d" % i) == (0, b"%d" % i)
+        say("mark answered")
+    except Exception:
+        say("mark lost")
+
+
+def answer_later(bridge):
+    """Once the main thread has finished and the ECU has run on for 500 ms
+    more: the frame the script's sniffing thread waits for."""
+    import can
+
+    threading.main_thread().join()
+    bridge.advance(500)
+    with can.Bus(interface="virtual", channel=bridge.channel(0)) as bus:
+        bus.send(can.Message(arbitration_id=0x6F9, is_extended_id=False, data=bytes.fromhex("02 7e 00")))
+
+
+def pool_task(ecu):
+    while not main_in("_python_exit"):  # the pool's exit hook waits for this task
+        time.sleep(0.005)
+    say("ready")
+    keep_busy(ecu)
+
+
+def at_exit():
+    say("mark atexit")
+    if WHERE == "atexit":
+        say("ready")
+        threading.Event().wait()
+
+
+atexit.register(at_exit)
+
+
+class Block:
+    """A `with` block of the script's."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        say("mark with")
+
+
+def start(stack):
+    global net, pool
+    if STARTED == "netns":
+        stack.enter_context(netns.TestNetwork()).add_vlan(5)
+    elif STARTED == "netns-open":  # never closed by the script
+        net = netns.TestNetwork().create()
+        net.enter()
+        net.add_vlan(5)
+    sock = None
+    if STARTED in ("bridge", "own-socket", "sniffer"):
+        from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from scapy.contrib.isotp import ISOTPSoftSocket
+
+        bridge = canbridge.start(directed=True)
+        ecu = bridge.ecu
+        if STARTED in ("bridge", "sniffer"):
+            sock = bridge.tester(0x6F1, 0x6F9)  # nobody answers 0x6F1
+        else:
+            sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)),
+                                   tx_id=0x6F1, rx_id=0x6F9)
+    else:
+        ecu = start_vecu(directed=True)
+    say("ecu main", *identity(ecu))
+    if STARTED in ("process", "daemon"):
+        box = multiprocessing.Queue()
+        child = multiprocessing.Process(target=worker, args=(box,), daemon=STARTED == "daemon")
+        child.start()
+        me = box.get()
+        if STARTED == "process":
+            child.join()
+            check_worker(me, ecu)
+    elif STARTED == "pool":
+        done = []
+        stack.callback(lambda: done and check_worker(done[0], ecu))  # once the pool has ended
+        done.append(stack.enter_context(multiprocessing.Pool(1)).apply(worker))
+    if STARTED == "thread" or (WHERE == "threads" and END == "wait"):
+        threading.Thread(target=script_thread, args=(ecu,)).start()
+    if STARTED == "sniffer":  # scapy's own function as the thread's, the frame sent by a daemon thread
+        sniff = dict(count=1, timeout=3600, prn=lambda _: say("mark sniffed"))
+        threading.Thread(target=sock.sniff, kwargs=sniff).start()
+        threading.Thread(target=answer_later, args=(bridge,), daemon=True).start()
+    if WHERE == "pool-hook":
+        pool = ThreadPoolExecutor(1)
+        pool.submit(pool_task, ecu)
+    return ecu, sock
+
+
+def wait(ecu, sock):
+    """Where the main thread waits for the test's signal."""
+    if WHERE == "code":
+        try:
+            say("ready")
+            # A Ctrl-C cutting a request short breaks the link: the caught one comes in a sleep.
+            sleep() if END == "catch-int" else keep_busy(ecu)
+        except KeyboardInterrupt if END == "catch-int" else ():
+            say("mark", "caught" if ecu.link.echo(b"on") == (0, b"on") else "caught-no-answer")
+        except SystemExit if END == "catch-exit" else ():
+            say("mark caught")
+            threading.Event().wait()
+    elif WHERE == "sniff":
+        ready_when_main_in("select_objects")
+        sock.sniff(count=1, timeout=3600)
+        say("mark sniffed")
+    elif WHERE == "sr1":
+        from scapy.contrib.isotp import ISOTP
+
+        ready_when_main_in("select_objects")
+        sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=3600, verbose=0)
+        say("mark answer")
+    elif WHERE == "retry":  # until an answer comes
+        while True:
+            ready_when_main_in("select_objects")
+            if sock.sniff(count=1, timeout=3600):
+                break
+            say("mark sniffed")
+
+
+with Block(), contextlib.ExitStack() as stack:
+    ecu, sock = start(stack)
+    try:
+        if END not in ("last", "raise", "exit"):
+            wait(ecu, sock)
+        if END == "raise":
+            raise RuntimeError("the script's own error")
+        if END == "exit":
+            sys.exit(3)
+    finally:
+        say("mark finally")
+        if END == "hang":
+            threading.Event().wait()
+'''
+
+CTRL_C = "Ctrl-C"  # SIGINT to the script's process group, as a terminal sends it
+
+# How the test ends the script: what the script does itself (its argument)
+# and the signals the test sends, each once a line has come (None: at once).
+WAYS = {
+    "last line": ("last", []),
+    "exception": ("raise", []),
+    "sys.exit(3)": ("exit", []),
+    "Ctrl-C": ("wait", [("ready", CTRL_C)]),
+    "Ctrl-C, caught": ("catch-int", [("ready", CTRL_C)]),
+    "SIGTERM": ("wait", [("ready", signal.SIGTERM)]),
+    "SIGTERM, caught": ("catch-exit", [("ready", signal.SIGTERM)]),
+    "SIGHUP": ("wait", [("ready", signal.SIGHUP)]),
+    # The second once the script waits again (the first swallowed), or
+    # once its clean-up runs (and hangs), or straight after the first.
+    "Ctrl-C, again": ("wait", [("ready", CTRL_C), ("ready", CTRL_C)]),
+    "SIGTERM, again": ("hang", [("ready", signal.SIGTERM), ("mark finally", signal.SIGTERM)]),
+    "SIGTERM, Ctrl-C": ("hang", [("ready", signal.SIGTERM), ("mark finally", CTRL_C)]),
+    "Ctrl-C+Ctrl-C": ("wait", [("ready", CTRL_C), (None, CTRL_C)]),
+    "SIGHUP+SIGHUP": ("wait", [("ready", signal.SIGHUP), (None, signal.SIGHUP)]),
+    "SIGKILL": ("wait", [("ready", signal.SIGKILL)]),
+}
+
+
+@dataclasses.dataclass
+class Row:
+    way: str      # a key of WAYS
+    where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook"
+    started: str  # "ecu", "bridge" (and its tester), "own-socket" (the script's own, on the bridge's channel),
+                  # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
+                  # "process", "pool", "daemon" (a multiprocessing worker with an ECU)
+    exit: int     # the exit code (-n: ended by signal n)
+    ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
+    stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
+                           # "trace" (the traceback of the script's exception), "any" (no traceback)
+    left: str = ""         # what may be left (keys of LEFT)
+
+    def __str__(self):
+        return f"{self.way} | {self.where} | {self.started}"
+
+
+# What a row may leave, and why.
+LEFT = {
+    "folder": "the main ECU's folder: a SIGKILLed process cleans nothing up; its ECU dies by its parent-death "
+              "signal (client/README.md says how to find and remove such folders)",
+    "netns": "the TestNetwork's namespaces and its VLAN relay, for the same reason (netns.cleanup_stale() "
+             "deletes the namespaces; the relay runs until it is killed)",
+}
+
+# The main thread in "code" talks to the ECU and sleeps; "sniff" and "sr1"
+# wait for an answer that never comes, "retry" in a loop that sniffs again
+# when scapy returns nothing; "threads": a thread of the script's keeps the
+# ECU busy after the main thread's last line; "atexit": the script's exit
+# handler waits; "pool-hook": a thread pool's exit hook waits for its task.
+# In "pool" the worker's ECU runs on in the worker, whose pool is ended by
+# the script's `with` (or, killed, by the pool's pipe that closes).
+ROWS = [
+    #   way                where        started       exit ran                                stderr   left
+    # -- the script ends by itself: its threads are served, then the ECUs stop
+    Row("last line",       "code",      "ecu",        0,   "finally with atexit"),
+    Row("last line",       "code",      "bridge",     0,   "finally with atexit"),
+    Row("last line",       "code",      "netns",      0,   "finally with atexit"),
+    Row("last line",       "threads",   "thread",     0,   "finally with answered atexit"),
+    Row("last line",       "threads",   "sniffer",    0,   "finally with sniffed atexit"),
+    Row("last line",       "code",      "process",    0,   "worker-gone finally with atexit"),
+    Row("last line",       "code",      "pool",       0,   "finally worker-gone with atexit"),
+    Row("exception",       "code",      "bridge",     1,   "finally with atexit",             "trace"),
+    Row("exception",       "threads",   "thread",     1,   "finally with answered atexit",    "trace"),
+    Row("sys.exit(3)",     "code",      "netns",      3,   "finally with atexit"),
+    Row("sys.exit(3)",     "threads",   "thread",     3,   "finally with answered atexit"),
+    # -- Ctrl-C: the script's KeyboardInterrupt while its main thread runs, in a tester's wait too; uncaught,
+    #    or once the main thread has left the script's code, it ends it all at once (no exit handler runs)
+    Row("Ctrl-C",          "code",      "ecu",        -2,  "finally with"),
+    Row("Ctrl-C",          "code",      "netns",      -2,  "finally with"),
+    Row("Ctrl-C, caught",  "code",      "ecu",        0,   "caught finally with atexit"),
+    Row("Ctrl-C",          "sniff",     "bridge",     -2,  "finally with"),
+    Row("Ctrl-C",          "sr1",       "bridge",     -2,  "finally with"),
+    Row("Ctrl-C",          "threads",   "thread",     -2,  "finally with"),
+    Row("Ctrl-C",          "atexit",    "ecu",        -2,  "finally with atexit"),
+    Row("Ctrl-C",          "pool-hook", "ecu",        -2,  "finally with"),
+    # -- SIGTERM, SIGHUP in the script's code: the ECUs killed, SystemExit(128 + signal); later: at once
+    Row("SIGTERM",         "code",      "ecu",        143, "finally with atexit"),
+    Row("SIGTERM",         "code",      "netns",      143, "finally with atexit"),
+    Row("SIGTERM",         "code",      "thread",     143, "finally with lost atexit"),
+    Row("SIGTERM",         "code",      "daemon",     143, "finally with atexit"),
+    Row("SIGTERM, caught", "code",      "ecu",        143, "caught",                          "line"),
+    Row("SIGTERM",         "sniff",     "bridge",     143, "finally with atexit"),
+    Row("SIGTERM",         "threads",   "thread",     143, "finally with"),
+    Row("SIGTERM",         "pool-hook", "bridge",     143, "finally with"),
+    Row("SIGHUP",          "code",      "bridge",     129, "finally with atexit"),
+    Row("SIGHUP",          "sr1",       "bridge",     129, "finally with atexit"),
+    Row("SIGHUP",          "threads",   "netns-open", 129, "finally with"),
+    Row("SIGHUP",          "atexit",    "ecu",        129, "finally with atexit"),
+    # -- two signals: the second ends it all at once, with a line
+    Row("Ctrl-C, again",   "retry",     "own-socket", -2,  "sniffed",                         "line"),
+    Row("SIGTERM, again",  "code",      "netns",      143, "finally",                         "line"),
+    Row("SIGTERM, Ctrl-C", "code",      "bridge",     143, "finally",                         "line"),
+    Row("Ctrl-C+Ctrl-C",   "code",      "bridge",     -2,  "?",                               "any"),
+    Row("SIGHUP+SIGHUP",   "code",      "ecu",        129, "?",                               "any"),
+    # -- SIGKILL: nothing of the script's runs any more; what is left stays (LEFT says why)
+    Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "folder"),
+    Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "folder netns"),
+    Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "folder"),
+]
+
+# Rows run at once: each mostly waits for its script.
+PARALLEL = 4
+
+
+def session_processes(sid):
+    """{pid: command line} of the processes of session `sid` that still run."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if fields[0] not in ("Z", "X") and int(fields[3]) == sid:
+            found[int(entry)] = command
+    return found
+
+
+def wait_gone(pid):
+    """Until process `pid` has ended (a guard against a hang)."""
+    try:
+        fd = os.pidfd_open(pid)
+    except ProcessLookupError:
+        return
+    try:
+        select.select([fd], [], [], ends.GUARD_S)
+    finally:
+        os.close(fd)
+
+
+def namespaces():
+    out = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True, check=True).stdout
+    return {line.split()[0] for line in out.splitlines() if line.strip()}
+
+
+class Script:
+    """A row's script, running: its standard output read line by line."""
+
+    def __init__(self, row, folder):
+        self.row = row
+        self.tmp = os.path.join(folder, "tmp")  # the script's TMPDIR: its ECUs' folders
+        os.mkdir(self.tmp)
+        path = os.path.join(folder, "script.py")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(SCRIPT)
+        env = ends.package_env()
+        env["TMPDIR"] = self.tmp
+        # A session of its own: what it leaves is found by the session.
+        self.proc = subprocess.Popen([sys.executable, path, row.started, row.where, WAYS[row.way][0]], cwd=folder,
+                                     env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, start_new_session=True)
+        self.lines = queue.Queue()
+        self.out = []
+        self.err = []
+        self.ended = None
+        self.readers = [threading.Thread(target=self._read, args=(self.proc.stdout, True)),
+                        threading.Thread(target=self._read, args=(self.proc.stderr, False))]
+        for t in self.readers:
+            t.start()
+
+    def _read(self, stream, is_out):
+        for line in stream:
+            line = line.decode(errors="replace").rstrip("\n")
+            (self.out if is_out else self.err).append(line)
+            if is_out:
+                self.lines.put(line)
+        if is_out:
+            self.lines.put(None)
+
+    def until(self, wanted):
+        """Reads up to the line `wanted`: False when the script ended before it."""
+        while True:
+            line = self.lines.get(timeout=ends.GUARD_S)
+            if line is None:
+                self.lines.put(None)
+                return False
+            if line == wanted:
+                return True
+
+    def send(self, sig):
+        with contextlib.suppress(ProcessLookupError):
+            if sig == CTRL_C:
+                os.killpg(self.proc.pid, signal.SIGINT)
+            else:
+                self.proc.send_signal(sig)
+
+    def ecus(self):
+        """(who, pid, start time, folder) of each ECU the script said it started."""
+        found = []
+        for line in self.out:
+            if line.startswith("ecu "):
+                _, who, pid, start, folder = line.split()
+                found.append((who, int(pid), int(start), folder))
+        return found
+
+    def end(self):
+        """Kills what is left of the script's session, deletes its
+        namespaces and reads its output to the end: {pid: (start time,
+        command line)} of the processes that were still running."""
+        if self.ended is not None:
+            return self.ended
+        sid = self.proc.pid
+        self.ended = {pid: (ends.start_time(pid), command) for pid, command in session_processes(sid).items()}
+        for pid in self.ended:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+        self.proc.wait()
+        for t in self.readers:
+            t.join()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        self.namespaces = {f"vecu{sid}e", f"vecu{sid}p"} & namespaces()  # its TestNetwork's
+        for ns in self.namespaces:
+            subprocess.run(["ip", "netns", "del", ns], capture_output=True, check=True)
+        return self.ended
+
+
+def judge(row, script, left_running):
+    """What is wrong with how the row's script ended: a list of lines.
+    `left_running`: {pid: (start time, command line)} of its session's
+    processes that ran on after it (Script.end())."""
+    problems = []
+    proc = script.proc
+    if proc.returncode != row.exit:
+        problems.append(f"exit code {proc.returncode}, not {row.exit}")
+    marks = sorted(line.split()[1] for line in script.out if line.startswith("mark "))
+    if row.ran != "?" and marks != sorted(row.ran.split()):
+        problems.append(f"ran {' '.join(marks) or 'nothing'}, not {row.ran or 'nothing'}")
+    err = [line for line in script.err if not line.startswith("WARNING: ")]  # scapy's
+    text = "\n".join(err)
+    if row.stderr == "trace":
+        if "Traceback" not in text or err[-1] != "RuntimeError: the script's own error":
+            problems.append("no traceback of the script's exception")
+    elif "Traceback" in text or "Exception ignored" in text:
+        problems.append("a traceback")
+    elif row.stderr == "quiet" and err:
+        problems.append("standard error not empty")
+    elif row.stderr == "line" and (len(err) != 1 or not err[0].startswith("vecuclient: ")):
+        problems.append("not one line of the package's on standard error")
+
+    left = set(row.left.split())
+    ecus = script.ecus()
+    for who, pid, start, _ in ecus:
+        if left_running.get(pid, (None,))[0] == start:
+            problems.append(f"the {who}'s ECU ran on")
+    others = sorted(command for pid, (_, command) in left_running.items()
+                    if pid not in {pid for _, pid, _, _ in ecus}
+                    and not ("netns" in left and "netns.py relay" in command))
+    if others:
+        problems.append(f"processes ran on: {others}")
+    folders = set(os.listdir(script.tmp))
+    if "folder" in left:
+        folders -= {os.path.basename(folder) for who, _, _, folder in ecus if who == "main"}
+    if folders:
+        problems.append(f"folders left: {sorted(folders)}")
+    if script.namespaces and "netns" not in left:
+        problems.append(f"namespaces left: {sorted(script.namespaces)}")
+    if problems:
+        problems.append("standard output:\n  " + "\n  ".join(script.out))
+        problems.append("standard error:\n  " + "\n  ".join(script.err[-15:]))
+    return problems
+
+
+def run_row(row):
+    """The row's script run and ended its way: what is wrong."""
+    folder = tempfile.mkdtemp(prefix="vecu-table-")
+    script = None
+    try:
+        script = Script(row, folder)
+        for line, sig in WAYS[row.way][1]:
+            if line is not None and not script.until(line):
+                break  # it ended before; what it did is judged below
+            script.send(sig)
+        try:
+            script.proc.wait(ends.GUARD_S)
+        except subprocess.TimeoutExpired:
+            return [f"the script did not end in {ends.GUARD_S} s", "standard output:\n  " + "\n  ".join(script.out)]
+        if row.way == "SIGKILL":  # what dies by it dies after the script
+            for pid, command in session_processes(script.proc.pid).items():
+                if not ("netns" in row.left and "netns.py relay" in command):
+                    wait_gone(pid)
+        # What runs on is ended before the output is read to its end (it may hold the pipes).
+        left_running = script.end()
+        return judge(row, script, left_running)
+    except queue.Empty:
+        return [f"the script printed no line in {ends.GUARD_S} s", "standard output:\n  " + "\n  ".join(script.out)]
+    finally:
+        if script is not None:
+            script.end()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+class ScriptEndTableTest(unittest.TestCase):
+    def test_every_way_a_script_ends(self):
+        with concurrent.futures.ThreadPoolExecutor(PARALLEL) as pool:
+            results = list(pool.map(run_row, ROWS))
+        for row, problems in zip(ROWS, results):
+            with self.subTest(str(row)):
+                if problems:
+                    self.fail("\n".join(problems))
+
+
+if __name__ == "__main__":
+    unittest.main()
