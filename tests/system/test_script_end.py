@@ -295,6 +295,7 @@ from vecuclient.ecu import start_vecu
 
 def wait_swallowing():
     try:
+        print("waiting", flush=True)  # inside: a Ctrl-C once it is said is swallowed
         time.sleep(3600)
     except KeyboardInterrupt:
         pass
@@ -304,7 +305,6 @@ ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
 sys.stdin.readline()
 while True:
-    print("waiting", flush=True)
     wait_swallowing()
 '''
 
