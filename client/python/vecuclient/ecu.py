@@ -273,9 +273,10 @@ def start_vecu(owner=None, *args, **kwargs):
     ends: a TestCase instance (after the test) or a TestCase class (after the
     class's tests); without an owner (a script, a Python prompt), when the
     script ends, or earlier by its stop() and cleanup(). The script ends once
-    its main thread and then its other threads have finished; a Ctrl-C,
-    SIGTERM or SIGHUP ends it all at once, without a traceback. The whole
-    rule is in vecuclient.lifetime."""
+    its main thread and then its other threads have finished; a Ctrl-C the
+    script does not catch, a SIGTERM or a SIGHUP kills the ECU and ends the
+    script without a traceback (SIGTERM and SIGHUP in the script's code
+    after its own clean-up). The whole rule is in vecuclient.lifetime."""
     ecu = Vecu(*args, **kwargs)
     if owner is None:
         lifetime.end_with_script(ecu)
