@@ -47,9 +47,11 @@
   threads, or that another thread took while the main thread waits there,
   would wait as long; the package's signal thread reads the signal numbers
   Python's own handler writes to its wakeup descriptor (signal.set_wakeup_fd)
-  and ends it itself. (In the script's code, a signal another thread took
-  while the main thread waits in a call that does not return is acted on
-  by the 5 s bound of a SIGTERM or SIGHUP, or by a second Ctrl-C.) While an
+  and ends it itself. (In the script's code, a Ctrl-C that another thread
+  took, or that landed just before the main thread entered a blocking call,
+  is brought to the main thread by a signal of the package's own,
+  SIGRTMIN+7, whose handler does nothing; a SIGTERM or SIGHUP so taken is
+  acted on by its 5 s bound.) While an
   asyncio loop has signal handlers of its own (loop.add_signal_handler) the
   descriptor is the loop's; the package takes it back when the main thread
   finishes.
@@ -576,7 +578,9 @@ def _wait_while_ending():
     exit handlers), and another thread ends it all at once: waits for that
     thread to end the process. Only there: a signal handler that waited
     might keep a lock the end needs."""
-    if _ending_now and threading.get_ident() != _ending_thread:
+    with _at_once_lock:  # decided together with end_at_once(): no exit handler runs once it has begun
+        other = _ending_now and threading.get_ident() != _ending_thread
+    if other:
         while True:
             time.sleep(60)
 
@@ -694,6 +698,8 @@ def _install_signal_handlers():
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
                 signal.signal(sig, _on_termination)
+        if signal.getsignal(_NUDGE) in (signal.SIG_DFL, None):
+            signal.signal(_NUDGE, _nudged)
     _start_watcher()
 
 
@@ -795,12 +801,31 @@ def _watch(r):
                     end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
                 else:
                     last_interrupt = now
+                    _nudge_main()
             if _deadline is not None and time.monotonic() >= _deadline and not _ending_now:
                 first = _terminating or _seen_termination
                 end_at_once(first, f"the script has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
                                    f"it ends now")
     except Exception as e:
         _say(f"the signal thread failed: {e!r}")
+
+
+# A signal of the package's own, sent to the main thread by the signal
+# thread after a Ctrl-C in the script's code: Python's handler for a signal
+# another thread took, or that landed just before the main thread entered a
+# blocking call, runs only once that call returns; interrupted by this one,
+# the call runs the pending handlers (its own handler does nothing).
+_NUDGE = signal.SIGRTMIN + 7
+
+
+def _nudged(signum, frame):
+    pass
+
+
+def _nudge_main():
+    if signal.getsignal(_NUDGE) is _nudged:
+        with contextlib.suppress(Exception):
+            signal.pthread_kill(threading.main_thread().ident, _NUDGE)
 
 
 def _main_code_ended():
@@ -832,9 +857,14 @@ def _wrap_threading_shutdown():
 
     @functools.wraps(shutdown)
     def _shutdown():
-        if threading.current_thread() is threading.main_thread():
+        main = threading.current_thread() is threading.main_thread()
+        if main:
             _main_code_ended()
-        return shutdown()
+        try:
+            return shutdown()
+        finally:
+            if main:  # a signal during the wait: the script's exit handlers do not run
+                _wait_while_ending()
 
     _shutdown.vecuclient_wrapped = True
     _shutdown_wrapper_code = _shutdown.__code__
