@@ -24,7 +24,7 @@
   namespaces, veth pair and relays of a netns.TestNetwork not yet closed are
   deleted), then SystemExit(128 + the signal) is raised in the main thread:
   the script's `finally` blocks, `with` exits and exit handlers run, and it
-  exits with 143 or 129. Should it not have ended 5 s after the signal (a
+  exits with 143 or 129. Should it not have ended 5 s after that (a
   test framework that catches the exception and goes on, a clean-up that
   hangs), or another signal come, it ends at once (below), with one line on
   standard error saying so.
@@ -50,8 +50,8 @@
   and ends it itself. (In the script's code, a Ctrl-C that another thread
   took, or that landed just before the main thread entered a blocking call,
   is brought to the main thread by a signal of the package's own,
-  SIGRTMIN+7, whose handler does nothing; a SIGTERM or SIGHUP so taken is
-  acted on by its 5 s bound.) While an
+  SIGRTMIN+7, whose handler does nothing, and so is a SIGTERM or SIGHUP;
+  should the main thread still not act, the 5 s bound does.) While an
   asyncio loop has signal handlers of its own (loop.add_signal_handler) the
   descriptor is the loop's; the package takes it back when the main thread
   finishes.
@@ -625,7 +625,9 @@ def _end_after(signum):
     """It all ends at once on `signum`: after a SIGTERM or SIGHUP, with
     that one's exit code and a line."""
     first = _terminating or _seen_termination
-    if first is None:
+    # The signal thread may have read this very signal while the main thread
+    # was on its way out of the script's code: the same kind is said once.
+    if first is None or (first == signum and _terminating is None):
         end_at_once(signum)
     else:
         end_at_once(first, f"{_signal_name(signum)} while the script ends on {_signal_name(first)}: "
@@ -658,7 +660,7 @@ def _on_interrupt(signum, frame):
 
 
 def _on_termination(signum, frame):
-    global _terminating
+    global _terminating, _deadline
     _own_state()
     if _ending_now:
         return
@@ -667,9 +669,10 @@ def _on_termination(signum, frame):
         _end_after(signum)
         return
     _terminating = signum
-    _arm_deadline()
+    _arm_deadline()  # should the clean-up below hang
     _wake_watcher()
     _clean_up()
+    _deadline = time.monotonic() + _GRACE_S  # the script's own clean-up has its time from here
     raise SystemExit(128 + signum)  # the script's finally blocks, with exits and exit handlers run
 
 
@@ -797,6 +800,7 @@ def _watch(r):
                 elif signum != signal.SIGINT:
                     _seen_termination = signum
                     _arm_deadline()
+                    _nudge_main()
                 elif last_interrupt is not None and now - last_interrupt < _AGAIN_S and not _is_prompt():
                     end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
                 else:
@@ -811,7 +815,7 @@ def _watch(r):
 
 
 # A signal of the package's own, sent to the main thread by the signal
-# thread after a Ctrl-C in the script's code: Python's handler for a signal
+# thread after a signal in the script's code: Python's handler for a signal
 # another thread took, or that landed just before the main thread entered a
 # blocking call, runs only once that call returns; interrupted by this one,
 # the call runs the pending handlers (its own handler does nothing).
