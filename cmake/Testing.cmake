@@ -3,6 +3,22 @@
 # scripts/shuffle-unit-tests runs them over many seeds (docs/testing.md).
 set(VECU_UNIT_TEST_SEED 1 CACHE STRING "Seed of the unit tests' shuffled order (1 to 99999)")
 
+# Every test runs with TMPDIR set to <build>/tmp, which the fixture vecu_tmp
+# empties before the first test of a ctest run and checks after the last:
+# a file or folder a test left there fails tmp_left_empty
+# (tests/build/tmp_folder.py). Created here too, for the programs that
+# scripts/shuffle-unit-tests runs with ctest's environment.
+set(VECU_TEST_TMPDIR ${CMAKE_BINARY_DIR}/tmp)
+file(MAKE_DIRECTORY ${VECU_TEST_TMPDIR})
+
+# vecu_test_tmp(<tests...>): the tests run with TMPDIR and require vecu_tmp.
+function(vecu_test_tmp)
+  foreach(t ${ARGN})
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "TMPDIR=${VECU_TEST_TMPDIR}")
+    set_property(TEST ${t} APPEND PROPERTY FIXTURES_REQUIRED vecu_tmp)
+  endforeach()
+endfunction()
+
 # vecu_unit_test(<name> SOURCES <files> [LIBS <libraries>])
 # A GoogleTest program registered with ctest under the label "unit", its
 # cases shuffled with VECU_UNIT_TEST_SEED. It links tests/unit/support's
@@ -17,12 +33,13 @@ function(vecu_unit_test NAME)
   endif()
   add_test(NAME ${NAME} COMMAND ${NAME} --gtest_shuffle --gtest_random_seed=${VECU_UNIT_TEST_SEED})
   set_tests_properties(${NAME} PROPERTIES LABELS unit TIMEOUT ${T_TIMEOUT})
+  vecu_test_tmp(${NAME})
 endfunction()
 
 # vecu_python_test(<name> SCRIPT <file> LABELS <labels> [TIMEOUT s] [ARGS ...] [ENV var=value ...])
 # A Python unittest script run with Debian's interpreter. The script gets the
-# build's bin folder in VECU_BIN and runs in a fresh temporary directory;
-# ENV adds environment variables. It runs under tests/system/run_test.py,
+# build's bin folder in VECU_BIN and <build>/tmp as TMPDIR; ENV adds
+# environment variables. It runs under tests/system/run_test.py,
 # which ends a test that starts a program of the build that is not built with
 # one line naming the program and the command that builds it.
 function(vecu_python_test NAME)
@@ -36,6 +53,7 @@ function(vecu_python_test NAME)
   set_tests_properties(${NAME} PROPERTIES
     LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "VECU_BIN=${CMAKE_BINARY_DIR}/bin;VECU_SOURCE=${CMAKE_SOURCE_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/system:${CMAKE_SOURCE_DIR}/client/python;PYTHONDONTWRITEBYTECODE=1;${T_ENV}")
+  vecu_test_tmp(${NAME})
 endfunction()
 
 # <build>/test-programs.txt: every executable of the build (what a test can

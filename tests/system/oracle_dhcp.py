@@ -13,6 +13,7 @@ otherwise outrun the peers' real time.
 
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import time
@@ -169,6 +170,7 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
         cls.cap = DhcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
         cls.folder = tempfile.mkdtemp(prefix="vecu-dhcp-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, True)  # after dnsmasq has stopped
         cls.log = os.path.join(cls.folder, "dnsmasq.log")
         cls.start_dnsmasq()
         cls.clock.ticks(BRING_UP_TICKS)

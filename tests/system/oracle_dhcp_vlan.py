@@ -12,6 +12,7 @@ readable.
 """
 
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -56,6 +57,7 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
         cls.cap = Vlan1Capture(cls.net)
         cls.addClassCleanup(cls.cap.close)
         folder = tempfile.mkdtemp(prefix="vecu-dhcp-vlan-")
+        cls.addClassCleanup(shutil.rmtree, folder, True)  # after dnsmasq has stopped
         cls.log = os.path.join(folder, "dnsmasq.log")
         cls.dnsmasq = cls.net.peer(
             ["dnsmasq", "--no-daemon", "--no-ping", "--log-dhcp", "--conf-file=/dev/null", "--port=0",

@@ -179,7 +179,7 @@ class XcpLockout(unittest.TestCase):
         self.m.send("c1", bytes.fromhex("06000000F2BF"))  # two of the six bytes of a packet
         self.step_until(lambda: self.memory.read("Xcp_TcpEthRxData", "<H", TCP_PENDING) == 6, 5000)
         self.m.close("c1")
-        self.m.tcp("c2", MASTER_A)  # refused until the ECU has closed its side: tried again
+        self.m.tcp("c2", MASTER_A)  # refused while the server reopens: tried again
         # The first CONNECT on the new connection is answered (not taken as
         # the rest of the old packet).
         self.assertEqual(self.m.answered_at_once("c2", CONNECT), CONNECT_ANSWER_ETH)

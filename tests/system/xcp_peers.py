@@ -8,7 +8,8 @@ The peer side is one Python process driven by lines on its standard input:
     udp NAME SRC      an unconnected UDP socket bound to SRC (ICMP errors
                       after a closed port do not end it)
     tcp NAME SRC      a TCP connection from SRC to the XCP server; prints
-                      "ready NAME", or "refused NAME" when it was refused
+                      "port NAME PORT" (its local port) and "ready NAME",
+                      or "refused NAME" when it was refused
     send NAME HEX     sends on the socket; prints "sent NAME"
     close NAME        closes it; prints "closed NAME"
     forge SRC HEX     a UDP datagram to the slave from SRC, an address
@@ -19,7 +20,10 @@ and prints "rx NAME HEX" for every datagram or piece of stream (HEX "eof"
 when the slave closed the connection).
 """
 
+import ipaddress
+import os
 import queue
+import re
 import struct
 import subprocess
 import threading
@@ -35,7 +39,7 @@ from scapy.contrib.automotive.xcp.xcp import CTORequest  # noqa: E402
 
 from gdbcall import CANIF_CS_STARTED, CANIF_GET_ONLINE, canif_state  # noqa: E402
 from oracle_eth_veth import set_up_on_veth  # noqa: E402
-from vecu import ProcessMemory  # noqa: E402
+from vecu import ProcessMemory, bin_dir  # noqa: E402
 from vecuclient.canbridge import CanBridge  # noqa: E402
 
 ECU_IP = "160.48.199.30"
@@ -48,6 +52,7 @@ MASTER_B = "160.48.199.101"
 CONNECT_ANSWER_ETH = bytes.fromhex("FF054032C8000101")
 CONNECT_ANSWER_CAN = bytes.fromhex("FF05400808000101")
 PEER_WAIT = 120.0  # s of host time for the peer's report; only ends a test that hangs
+TCP_TABLE, TCP_SOCKETS = "kvo_EthTcp_DynSockTbl_ast", 100  # the ECU's TCP sockets
 
 PEERS = r"""
 import os, select, socket, sys
@@ -90,6 +95,7 @@ def handle(words):
             s.close()
             say("refused", name)
             return
+        say("port", name, s.getsockname()[1])
     elif cmd == "send":
         data = bytes.fromhex(words[2])
         try:
@@ -160,6 +166,30 @@ def bound_tl(memory):
     return memory.read_bytes("Xcp_NoInit", 1, 5)[0]
 
 
+def tcp_table_layout():
+    """(size, offset of the socket state, of the remote address, of the
+    remote port) of an entry of the ECU's TCP socket table, from the
+    executable's debug information."""
+    field = "(long)&((kvo_EthTcp_DynSockTblType_tst*)0)->"
+    prints = ["sizeof(kvo_EthTcp_DynSockTblType_tst)", field + "SockState_en", field + "RemoteIPv4Addr_u32",
+              field + "RemotePort_u16"]
+    argv = ["gdb", "-batch", "-nx"] + [a for p in prints for a in ("-ex", "print " + p)]
+    out = subprocess.run(argv + [os.path.join(bin_dir(), "vecu")], capture_output=True, text=True, timeout=300)
+    values = [int(v) for v in re.findall(r"^\$\d+ = (\d+)$", out.stdout, re.M)]
+    if len(values) != len(prints):
+        raise AssertionError(f"gdb did not show the TCP table's layout: {out.stdout}{out.stderr}")
+    return tuple(values)
+
+
+def ecu_tcp_connections(memory, layout):
+    """The remotes (address, port) of the ECU's TCP table entries in use."""
+    size, state, address, port = layout
+    table = memory.read_bytes(TCP_TABLE, size * TCP_SOCKETS)
+    return {(str(ipaddress.IPv4Address(struct.unpack_from("<I", table, e + address)[0])),
+             struct.unpack_from("<H", table, e + port)[0])
+            for e in range(0, size * TCP_SOCKETS, size) if table[e + state] != 0}
+
+
 class Peers:
     """The peer process and what reached its sockets: per name the packets
     (the stream of a TCP socket cut into packets as it arrives)."""
@@ -173,6 +203,7 @@ class Peers:
         self.status = []
         self.packets = {}
         self.streams = {}
+        self.ports = {}  # local port of each TCP connection
         self.output = []
 
     def _read(self):
@@ -196,6 +227,8 @@ class Peers:
                 self.status.append(tuple(words))
             elif words[:1] == ["rx"] and len(words) == 3:
                 self._take(words[1], words[2])
+            elif words[:1] == ["port"] and len(words) == 3:
+                self.ports[words[1]] = int(words[2])
             else:
                 raise AssertionError("peer: " + "\n".join(self.output[-20:]))
 
@@ -234,11 +267,13 @@ class Peers:
 class Masters:
     """The masters of one test class: `peers` on Ethernet (in the peer
     namespace of `net`), `bus` on the CAN bridge's channel of controller 0,
-    `bridge` stepping the ECU."""
+    `bridge` stepping the ECU, `memory` its process's memory."""
 
-    def __init__(self, net, peers, bridge, bus):
-        self.net, self.peers, self.bridge, self.bus = net, peers, bridge, bus
+    def __init__(self, net, peers, bridge, bus, memory):
+        self.net, self.peers, self.bridge, self.bus, self.memory = net, peers, bridge, bus, memory
         self.can_rx = []
+        self.tcp_src = {}
+        self.tcp_layout = tcp_table_layout()
 
     def seen(self):
         """Steps until the ECU has answered a ping sent now, then 10 steps
@@ -276,13 +311,13 @@ class Masters:
         got = self.answers(name)
         return got[since] if len(got) > since else None
 
-    def until(self, pred, step=True):
+    def until(self, pred, step=True, what="the peer did not report"):
         """Steps the ECU 10 ms at a time (or only waits) until pred() holds;
-        host time bounds only a peer that hangs."""
+        host time bounds only a peer that hangs (`what` then fails the test)."""
         deadline = time.monotonic() + PEER_WAIT
         while not pred():
             if time.monotonic() > deadline:
-                raise AssertionError(f"the peer did not report: {self.peers.output[-5:]}")
+                raise AssertionError(f"{what}: {self.peers.output[-5:]}")
             if step:
                 self.bridge.step(1)
             else:
@@ -301,6 +336,7 @@ class Masters:
     def tcp(self, name, src, attempts=50):
         """A TCP connection; a refused one is tried again after 100 ms of ECU time."""
         self.peers.streams[name] = b""
+        self.tcp_src[name] = src
         for _ in range(attempts):
             ready, refused = self._reported("ready", name), self._reported("refused", name)
             self.peers.command("tcp", name, src)
@@ -309,13 +345,32 @@ class Masters:
                 return
             self.bridge.step(10)
         ss = self.net.peer_run(["ss", "-tan"], text=True).stdout
+        held = sorted(ecu_tcp_connections(self.memory, self.tcp_layout))
         raise AssertionError(f"{name}: connection refused {attempts} times; the peer's last lines "
-                             f"{self.peers.output[-8:]}; its sockets:\n{ss}")
+                             f"{self.peers.output[-8:]}; the remotes of the ECU's TCP sockets {held}; "
+                             f"the peer's sockets:\n{ss}")
 
     def close(self, name):
+        """Closes the master's socket; a TCP connection is then waited for
+        (the ECU stepped) until it is gone on both sides: no entry for it
+        left in the ECU's TCP table, no socket for it at the peer but one in
+        TIME-WAIT. ECU time does not bound that wait: a FIN the ECU missed
+        comes again when the peer's Linux sends it, on the host's clock."""
         done = self._reported("closed", name)
         self.peers.command("close", name)
         self.until(done, step=False)
+        port = self.peers.ports.pop(name, None)
+        if port is not None:
+            remote = (self.tcp_src[name], port)
+            self.until(lambda: remote not in ecu_tcp_connections(self.memory, self.tcp_layout)
+                       and not self.peer_holds(*remote), what=f"{name}: the connection from {remote} did not end")
+
+    def peer_holds(self, src, port):
+        """Whether the peer has a TCP socket from src:port other than one in TIME-WAIT."""
+        r = self.net.peer_run(["ss", "-Htan", "src", f"{src}:{port}"], text=True)
+        if r.returncode != 0:
+            raise AssertionError(f"ss failed: {r.stderr}")
+        return any(line.split()[0] != "TIME-WAIT" for line in r.stdout.splitlines() if line.strip())
 
     def send(self, name, data):
         """Sends bytes from an Ethernet master as they are."""
@@ -380,7 +435,7 @@ def set_up(owner):
     owner.addClassCleanup(bus.shutdown)
     peers = Peers(owner.net)
     owner.addClassCleanup(peers.close)
-    owner.m = Masters(owner.net, peers, owner.bridge, bus)
+    owner.m = Masters(owner.net, peers, owner.bridge, bus, owner.memory)
     owner.bridge.step(30)
     owner.m.udp("a", MASTER_A)
     owner.m.udp("b", MASTER_B)

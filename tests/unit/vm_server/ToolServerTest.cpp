@@ -827,9 +827,16 @@ TEST_F(ToolServerTest, FullQueueDropsTheOldest) {
 
 TEST(ToolServerStart, PortFileBindErrorsAndStop) {
   namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/vm_server_XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string tmpl = (fs::temp_directory_path() / "vm_server_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   const fs::path dir(tmpl);
+  struct RemovedAtEnd {  // also when a check below ends the test early
+    fs::path path;
+    ~RemovedAtEnd() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } removed{dir};
   FakeHost host;
   ToolServer a(host);
   std::string error;
@@ -850,7 +857,6 @@ TEST(ToolServerStart, PortFileBindErrorsAndStop) {
   a.stop();
   a.stop();
   EXPECT_TRUE(t.closedWithin(3000));
-  fs::remove_all(dir);
 }
 
 }  // namespace

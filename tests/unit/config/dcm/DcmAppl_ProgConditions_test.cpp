@@ -22,14 +22,14 @@ class ProgConditionsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    char tmpl[] = "/tmp/dcm-progcond-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "dcm-progcond-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(old_);
-    fs::remove_all(dir_);
+    if (!dir_.empty()) fs::remove_all(dir_);
   }
   static std::vector<uint8> FileBytes() {
     std::ifstream f(DcmAppl_ProgConditionsFile, std::ios::binary);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,9 +20,9 @@ struct MappedFile {
   int fd = -1;
   uint8_t* bytes = nullptr;
   MappedFile() {
-    char name[] = "/tmp/vecu_mapguard_XXXXXX";
-    fd = mkstemp(name);
-    unlink(name);
+    std::string name = (std::filesystem::temp_directory_path() / "vecu_mapguard_XXXXXX").string();
+    fd = mkstemp(name.data());
+    unlink(name.c_str());
     EXPECT_EQ(ftruncate(fd, kSize), 0);
     bytes = static_cast<uint8_t*>(mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
   }

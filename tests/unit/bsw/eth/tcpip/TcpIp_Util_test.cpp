@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,8 +83,8 @@ TEST_F(TcpIpUtil, PseudoHeaderOfAllOnesIsFoldedCompletely) {
 
 TEST_F(TcpIpUtil, ChecksumMatchesReferenceOverRandomMessages) {
   std::mt19937 gen(41);
-  char path[] = "/tmp/tcpip_ref_XXXXXX";
-  const int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "tcpip_ref_XXXXXX").string();
+  const int fd = mkstemp(path.data());
   ASSERT_GE(fd, 0);
   FILE* f = fdopen(fd, "w");
   std::vector<uint16> ours;
@@ -111,8 +112,8 @@ TEST_F(TcpIpUtil, ChecksumMatchesReferenceOverRandomMessages) {
     }
   }
   fclose(f);
-  const std::vector<std::string> ref = RunReference(std::string("sum ") + path);
-  unlink(path);
+  const std::vector<std::string> ref = RunReference("sum " + path);
+  unlink(path.c_str());
   ASSERT_EQ(ref.size(), ours.size());
   for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(std::to_string(ours[i]), ref[i]) << "case " << i;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -579,9 +580,9 @@ TEST_F(FrTpTest, DecoderReassemblesTheFramesOnTheAir) {
   Rx({0x90, 0, 0, 18});
   ASSERT_EQ(f.rx, m);
 
-  char dir[] = "/tmp/frtp_pcap_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string pcap = std::string(dir) + "/frtp.pcap";
+  std::string dir = (std::filesystem::temp_directory_path() / "frtp_pcap_XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string pcap = dir + "/frtp.pcap";
   WritePcap(pcap);
   const std::string cmd = "tshark -r " + pcap +
                           " -d flexray.subdissector,iso10681 -T fields -E separator=, -e flexray.fid"
@@ -589,13 +590,13 @@ TEST_F(FrTpTest, DecoderReassemblesTheFramesOnTheAir) {
                           " -e iso10681.sequence_number -e iso10681.bandwidth_control -e iso10681.buffer_size"
                           " -e iso10681.reassembled.length -e _ws.malformed 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::vector<std::string> lines;
   char line[256];
-  while (fgets(line, sizeof line, p) != nullptr) lines.emplace_back(line);
-  pclose(p);
-  std::remove(pcap.c_str());
-  rmdir(dir);
+  while (p != nullptr && fgets(line, sizeof line, p) != nullptr) lines.emplace_back(line);
+  if (p != nullptr) pclose(p);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  ASSERT_NE(p, nullptr);
   // fid,type,FPL,ML,SN,BC,BfS,reassembled,malformed
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "8,0x04,8,20,,,,,\n",     // start frame
