@@ -11,7 +11,6 @@ prints "waiting" from the socket's select, where scapy waits for a frame,
 and the ECU answers nothing from then on (the bridge no longer steps it)."""
 
 import ast
-import contextlib
 import os
 import re
 import select
@@ -23,13 +22,12 @@ import tempfile
 import time
 import unittest
 
+import test_script_end as ends
+from test_script_end import GUARD_S, package_env, start_time
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "..")
-PACKAGE = os.path.join(SOURCE, "client", "python")
 QUICKSTART = os.path.join(SOURCE, "docs", "quickstart.md")
-
-# A guard against a hang, not a measured bound.
-GUARD_S = 120
 
 
 def quickstart_tester():
@@ -90,17 +88,6 @@ except KeyboardInterrupt:
 '''
 
 
-def start_time(pid):
-    """The process's start time (clock ticks since boot), or None when it
-    is gone or has ended (a zombie)."""
-    try:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except FileNotFoundError:
-        return None
-    return None if fields[0] in ("Z", "X") else int(fields[19])
-
-
 class TesterCtrlCTest(unittest.TestCase):
     def run_script(self, *args):
         folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
@@ -108,19 +95,13 @@ class TesterCtrlCTest(unittest.TestCase):
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
             f.write(SCRIPT.replace("{quickstart}", quickstart_tester()))
-        env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT")}
-        env["PYTHONPATH"] = PACKAGE
-        proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0, start_new_session=True)
         self.addCleanup(self.end, proc)
         self.pending = b""
         return proc
 
-    @staticmethod
-    def end(proc):
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(proc.pid, signal.SIGKILL)
-        proc.communicate()
+    end = staticmethod(ends.ScriptEndTest.end)
 
     def read_line(self, proc):
         """The script's next line, or None when its output has ended."""
