@@ -102,14 +102,16 @@ class XcpLockout(unittest.TestCase):
         # filter), TCP and CAN (refused: the session is taken) get no answer,
         # at first and shortly before the 30 s.
         self.unanswered(["a", "t", "can"])
-        self.step_to(start + SILENCE_MS - 1000)
+        # Closing a connection takes what the peer's clock decides (a FIN
+        # sent again): the master reconnects with 3 s of the 30 s to spare.
+        self.step_to(start + SILENCE_MS - 3000)
         # A connection without a session lasts 30 s at most: the TCP master
         # connects again, as a tool does.
         self.m.close("t")
         self.m.tcp("t", MASTER_B)
         self.unanswered(["a", "t", "can"])
         self.assertEqual(self.bound(), UDP_TL)
-        self.step_until(lambda: self.bound() == NO_TL, 2000)
+        self.step_until(lambda: self.bound() == NO_TL, 4000)
         self.assertLessEqual(abs(self.bridge.now() - start - SILENCE_MS), 100)
         self.bridge.step(20)
         for name, answer in (("a", CONNECT_ANSWER_ETH), ("t", CONNECT_ANSWER_ETH), ("can", CONNECT_ANSWER_CAN)):

@@ -311,15 +311,20 @@ class Masters:
         got = self.answers(name)
         return got[since] if len(got) > since else None
 
-    def until(self, pred, step=True, what="the peer did not report"):
+    def until(self, pred, step=True, what="the peer did not report", paced=False):
         """Steps the ECU 10 ms at a time (or only waits) until pred() holds;
-        host time bounds only a peer that hangs (`what` then fails the test)."""
+        host time bounds only a peer that hangs (`what` then fails the test).
+        `paced`: a step at most every 10 ms of host time, for what the host's
+        clock decides (the ECU's time then never runs ahead of it)."""
         deadline = time.monotonic() + PEER_WAIT
+        stepped = None
         while not pred():
-            if time.monotonic() > deadline:
+            now = time.monotonic()
+            if now > deadline:
                 raise AssertionError(f"{what}: {self.peers.output[-5:]}")
-            if step:
+            if step and (not paced or stepped is None or now - stepped >= 0.01):
                 self.bridge.step(1)
+                stepped = now
             else:
                 time.sleep(0.002)
             self.peers.pump()
@@ -363,7 +368,8 @@ class Masters:
         if port is not None:
             remote = (self.tcp_src[name], port)
             self.until(lambda: remote not in ecu_tcp_connections(self.memory, self.tcp_layout)
-                       and not self.peer_holds(*remote), what=f"{name}: the connection from {remote} did not end")
+                       and not self.peer_holds(*remote), what=f"{name}: the connection from {remote} did not end",
+                       paced=True)
 
     def peer_holds(self, src, port):
         """Whether the peer has a TCP socket from src:port other than one in TIME-WAIT."""
