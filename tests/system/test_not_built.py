@@ -102,6 +102,8 @@ class NotBuiltTest(unittest.TestCase):
         self.assertFalse(os.path.exists(f"/proc/{ecu['pid']}"))
 
     def test_a_missing_program_outside_the_build_fails_as_any_error(self):
+        # Not below the test's temporary folder: that lies in the build.
+        elsewhere = "/nonexistent/vecu-elsewhere/tool"
         script = os.path.join(self.tmp, "script.py")
         with open(script, "w", encoding="utf-8") as f:
             f.write(textwrap.dedent(f"""
@@ -109,7 +111,7 @@ class NotBuiltTest(unittest.TestCase):
 
                 class Case(unittest.TestCase):
                     def test(self):
-                        subprocess.run([{os.path.join(self.tmp, "elsewhere", "tool")!r}])
+                        subprocess.run([{elsewhere!r}])
 
                 unittest.main()
                 """))
