@@ -18,8 +18,8 @@ except ImportError:
 
 from vecuclient import lifetime  # noqa: E402
 from vecuclient.ecu import *  # noqa: E402,F401,F403
-from vecuclient.ecu import (_as_bytes, _Stream, DirectedClock, EventReceiver, LinkError,  # noqa: E402,F401
-                            ProcessMemory, start_vecu)
+from vecuclient.ecu import DirectedClock, EventReceiver, LinkError, ProcessMemory, start_vecu  # noqa: E402,F401
+from vecuclient.link import _as_bytes, _Stream  # noqa: E402,F401
 
 # Shortly before ctest's time-out ends a hanging test (without a word), the
 # stacks of its threads go to standard error.

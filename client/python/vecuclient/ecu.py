@@ -26,7 +26,6 @@ import unittest
 
 from . import lifetime
 from .link import *  # noqa: F401,F403  (the link's names, for scripts that import them from here)
-from .link import _as_bytes, _Stream, _TimedOut  # noqa: F401
 from .link import EcuLink
 
 # The library's interrupt controller of core 0.
