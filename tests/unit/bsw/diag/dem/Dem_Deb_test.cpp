@@ -129,6 +129,16 @@ TEST_F(DemTest, TimeBasedFinalResultsSetTheTimerAtOnce) {
   Dem_ReportErrorStatus(kMsg04Checksum, kFailed);
   EXPECT_EQ(Byte(kMsg04Checksum), 0x23u);
   EXPECT_EQ(Fdc(kMsg04Checksum), 127);
+  // The main functions after it keep the timer at the threshold, so a
+  // pre-failure that follows finds the event qualified and reports nothing new.
+  Main();
+  EXPECT_EQ(Fdc(kMsg04Checksum), 127);
+  const std::size_t results = demfake::evBuff.size();
+  Dem_ReportErrorStatus(kMsg04Checksum, kPreFailed);
+  Main(12);
+  EXPECT_EQ(Fdc(kMsg04Checksum), 127);
+  EXPECT_EQ(Byte(kMsg04Checksum), 0x23u);
+  EXPECT_EQ(demfake::evBuff.size(), results);
   Dem_ReportErrorStatus(kMsg04Checksum, kPassed);
   EXPECT_EQ(Byte(kMsg04Checksum), 0x22u);
   EXPECT_EQ(Fdc(kMsg04Checksum), -128);
