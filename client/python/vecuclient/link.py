@@ -314,6 +314,8 @@ class EcuLink(_Stream):
     def _text(self, query, name):
         err, data = self.read_chunked_state(META_DEVICE, query, name)
         if err != 0:
+            if query != META_DEVICES:  # about one device: say so when there is none of that name
+                self.device_id(_as_bytes(name).decode("latin-1"))
             raise LinkError(f"query {query} for {name!r} answered {err}")
         return data.decode("latin-1")
 
