@@ -322,7 +322,7 @@ class CaughtCtrlCTest(unittest.TestCase):
         for _ in range(100):
             echo()
         span = 3 * (time.monotonic() - start) / 100  # about three requests
-        rng = random.Random(117)
+        rng = random.Random(1)
         outcomes = collections.Counter()
         for _ in range(self.ROUNDS):
             try:
