@@ -638,10 +638,11 @@ def _tester_class():
                 self.impl.rx_queue.clear()
 
         def close(self):
-            # An answer nobody read is dropped, before and after the
-            # reception stops: scapy would report it in a warning, and
-            # once more from its finalizer, as the interpreter shuts
-            # down, with a logging traceback.
+            # What nobody read is dropped: scapy would report it in a
+            # warning here, and again from its finalizer as the interpreter
+            # shuts down, there as a logging traceback. Dropped once more
+            # after scapy's close, for a frame delivered while it stopped
+            # the reception.
             self.impl.rx_queue.clear()
             super().close()
             self.impl.rx_queue.clear()
