@@ -139,27 +139,30 @@ ISOTPSoftSocket.select = staticmethod(select)
 
 bridge = canbridge.start(directed=True)
 print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+
+
+def request(hex):
+    if call == "ask":
+        return ask(hex)
+    got = sock.sr1(ISOTP(bytes.fromhex(hex)), timeout=60, verbose=False)
+    return bytes(got.data).hex(" ") if got else None
+
+
 connect(bridge)
 try:
     for i in range(3):
         if i == 2:
             if case == "in flight":
                 bridge.halt()
-            armed = case if case != "close" else "arrived"
-        if call == "ask":
-            ask("3e 00")
-        else:
-            sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=60, verbose=False)
+            armed = "arrived" if case == "close" else case
+        request("3e 00")
     print("returned", flush=True)
 except KeyboardInterrupt:
     print("caught", flush=True)
 if case == "in flight":
     armed = "resume"
-if call == "ask":
-    print("answer", ask("10 01"), flush=True)
-elif case != "close":
-    got = sock.sr1(ISOTP(bytes.fromhex("10 01")), timeout=60, verbose=False)
-    print("answer", bytes(got.data).hex(" ") if got else None, flush=True)
+if case != "close":
+    print("answer", request("10 01"), flush=True)
 '''
 
 
@@ -177,6 +180,16 @@ class TesterCtrlCTest(unittest.TestCase):
         return proc
 
     end = staticmethod(ends.ScriptEndTest.end)
+
+    def started(self, *args, script=SCRIPT):
+        """The script, once it has started its ECU: (process, (ECU's pid, its start time), ECU's folder)."""
+        proc = self.run_script(*args, script=script)
+        line = self.read_line(proc)
+        if line is None:
+            self.fail(f"the script ended: {proc.communicate()[1].decode(errors='replace')}")
+        _, pid, folder = line.split()
+        self.addCleanup(shutil.rmtree, folder, True)  # should the script fail and leave it
+        return proc, (int(pid), start_time(int(pid))), folder
 
     def read_line(self, proc):
         """The script's next line, or None when its output has ended."""
@@ -198,13 +211,7 @@ class TesterCtrlCTest(unittest.TestCase):
         for call in ("connect", "ask", "sr1"):
             for catch, returncode in (("caught", 0), ("uncaught", -signal.SIGINT)):
                 with self.subTest(call, catch=catch):
-                    proc = self.run_script(call, catch)
-                    line = self.read_line(proc)
-                    if line is None:
-                        self.fail(f"the script ended: {proc.communicate()[1].decode(errors='replace')}")
-                    _, pid, folder = line.split()
-                    self.addCleanup(shutil.rmtree, folder, True)  # should the script fail and leave it
-                    ecu = (int(pid), start_time(int(pid)))
+                    proc, ecu, folder = self.started(call, catch)
                     self.assertEqual(self.read_line(proc), "waiting")
                     proc.send_signal(signal.SIGINT)
                     # Not "waiting" again (the Ctrl-C lost), nor "returned", nor an error.
@@ -233,14 +240,8 @@ class TesterCtrlCTest(unittest.TestCase):
         for call, case, answer in (("ask", "arrived", "50 01"), ("ask", "in flight", "50 01"),
                                    ("sr1", "arrived", "50 01"), ("sr1", "close", None)):
             with self.subTest(call, case=case):
-                proc = self.run_script(call, case, script=LATE_SCRIPT)
-                line = self.read_line(proc)
-                if line is None:
-                    self.fail(f"the script ended: {proc.communicate()[1].decode(errors='replace')}")
-                _, pid, folder = line.split()
-                self.addCleanup(shutil.rmtree, folder, True)
-                ecu = (int(pid), start_time(int(pid)))
-                lines = []
+                proc, ecu, folder = self.started(call, case, script=LATE_SCRIPT)
+                line, lines = None, []
                 while line != "waiting":
                     line = self.read_line(proc)
                     self.assertIsNotNone(line, f"the script ended before its wait: {lines}")
@@ -263,6 +264,7 @@ class TesterCtrlCTest(unittest.TestCase):
                 self.assertNotIn("Logging error", err)
                 self.assertNotIn("Traceback", err)
                 self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+                self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
 
 
 if __name__ == "__main__":
