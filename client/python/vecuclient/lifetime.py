@@ -24,10 +24,15 @@
   namespaces, veth pair and relays of a netns.TestNetwork not yet closed are
   deleted), then SystemExit(128 + the signal) is raised in the main thread:
   the script's `finally` blocks, `with` exits and exit handlers run, and it
-  exits with 143 or 129. Should it not have ended 5 s after that (a
-  test framework that catches the exception and goes on, a clean-up that
-  hangs), or another signal come, it ends at once (below), with one line on
-  standard error saying so.
+  exits with 143 or 129. A thread of the script's that fails on the killed
+  ECU (a failed link or socket, or an error raised from one) ends without a
+  traceback; any other failure of a thread is shown. Should the script's
+  own code not have ended 5 s after that (a test framework that catches the
+  exception and goes on, a clean-up that hangs: the time the package's own
+  part of the end takes is not counted), or another signal come, it ends at
+  once (below), with one line on standard error saying so; so does a part
+  of the package's that hangs for 30 s, with a line that says it is the
+  package's.
 - Ctrl-C while the main thread runs the script's code is Python's
   KeyboardInterrupt, which the script may catch; one that ends the main
   thread ends it all at once, without a traceback (at a prompt it is shown
@@ -52,9 +57,14 @@
   is brought to the main thread by a signal of the package's own,
   SIGRTMIN+7, whose handler does nothing, and so is a SIGTERM or SIGHUP;
   should the main thread still not act, the 5 s bound does.) While an
-  asyncio loop has signal handlers of its own (loop.add_signal_handler) the
-  descriptor is the loop's; the package takes it back when the main thread
-  finishes.
+  asyncio loop has signal handlers of its own (loop.add_signal_handler),
+  they and the descriptor are the loop's; asyncio sets a signal back to
+  Python's default when its loop removes the handler (its close ends
+  asyncio.run()), so where the handler was the package's the package sets
+  its handler and its descriptor again. A descriptor taken before the
+  package was imported (by a toolkit, say) stays its owner's: the 5 s bound
+  holds all the same, but a signal another thread takes waits for the main
+  thread.
 - Every ECU process ends with the Python process, whichever of its threads
   started it and however the process ends (even by SIGKILL): processes are
   started by one thread of the package that lives as long as the process,
@@ -63,9 +73,14 @@
   SIGKILL leaves the folders (and test networks): client/README.md says how
   to find and remove them.
 
-Importing works in any thread at any time. Handlers for signals are set
-only from the main thread (Python allows no other), and only where the
-signal has Python's default: imported first by another thread (one started
+Importing works in any thread at any time. Imported by the main thread,
+this module (and with it vecuclient.ecu and canbridge; netns once it
+makes a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM, SIGHUP and
+SIGRTMIN+7, takes the wakeup descriptor, starts the signal thread, wraps
+threading._shutdown(), registers an exit handler and a fork hook
+(client/README.md lists what else an ECU's start and a signal set).
+Handlers for signals are set only from the main thread (Python allows no
+other), and only where the signal has Python's default: imported first by another thread (one started
 once the main thread had ended, say), the package sets none until the main
 thread starts an ECU, and Ctrl-C, SIGTERM and SIGHUP stay Python's own (the
 ECUs die with the process, their folders stay). A thread of the package
@@ -77,7 +92,8 @@ Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
 
 What this relies on of the interpreter and of scapy, each with the test of
-tests/system/test_script_end.py that fails should it change:
+tests/system/test_script_end.py (or the row of test_script_end_table.py)
+that fails should it change:
 - The interpreter calls threading._shutdown() once the main thread's code
   has finished, before it waits for the script's threads and runs the exit
   handlers (multiprocessing calls it in a child before os._exit): the
@@ -97,6 +113,11 @@ tests/system/test_script_end.py that fails should it change:
   test_what_the_end_cannot_close_is_named_in_one_line).
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on).
+- asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
+  whose add_signal_handler() and remove_signal_handler() the package wraps;
+  the latter sets the signal to Python's default (SIGINT to
+  default_int_handler) and, with the last one, the wakeup descriptor to -1
+  (the rows "SIGTERM | asyncio-after | loop-handlers" and "SIGHUP | ...").
 """
 
 import atexit
