@@ -695,6 +695,7 @@ def _own_part():
         _own_parts += 1
         if _own_parts == 1:
             _own_since = time.monotonic()
+    _wake_watcher()  # for the bound of this part
     try:
         yield
     finally:
