@@ -74,19 +74,20 @@
   to find and remove them.
 
 Importing works in any thread at any time. Imported by the main thread,
-this module (and with it vecuclient.ecu and canbridge; netns once it
-makes a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM, SIGHUP and
-SIGRTMIN+7, takes the wakeup descriptor, starts the signal thread, wraps
-threading._shutdown(), registers an exit handler and a fork hook
-(client/README.md lists what else an ECU's start and a signal set).
+this module (and with it vecuclient.ecu and canbridge; netns once it makes
+a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM,
+SIGHUP and SIGRTMIN+7, takes the wakeup descriptor, starts the signal
+thread, wraps threading._shutdown(), registers an exit handler and a fork
+hook (client/README.md lists what else an ECU's start and a signal set).
 Handlers for signals are set only from the main thread (Python allows no
-other), and only where the signal has Python's default: imported first by another thread (one started
-once the main thread had ended, say), the package sets none until the main
-thread starts an ECU, and Ctrl-C, SIGTERM and SIGHUP stay Python's own (the
-ECUs die with the process, their folders stay). A thread of the package
-that cannot start (some Python versions refuse new threads once the main
-thread has ended) is named in one line: ECUs are then started by the thread
-that asks and end with it, and the end runs at exit.
+other), and only where the signal has Python's default: imported first by
+another thread (one started once the main thread had ended, say), the
+package sets none until the main thread starts an ECU, and Ctrl-C, SIGTERM
+and SIGHUP stay Python's own (the ECUs die with the process, their folders
+stay). A thread of the package that cannot start (some Python versions
+refuse new threads once the main thread has ended) is named in one line:
+ECUs are then started by the thread that asks and end with it, and the end
+runs at exit.
 
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
