@@ -770,7 +770,7 @@ class ScriptEndTest(unittest.TestCase):
     def test_importing_the_link_changes_nothing_process_wide(self):
         # And importing what starts ECUs changes what client/README.md lists.
         for module, changed in (("vecuclient.link", ""),
-                                ("vecuclient.ecu", "SIGHUP SIGINT SIGRTMIN+7 SIGTERM atexit shutdown threads wakeup")):
+                                ("vecuclient.ecu", "SIGHUP SIGINT SIGRTMIN+7 SIGTERM atexit meta_path shutdown threads wakeup")):
             with self.subTest(module):
                 proc = self.run_script(IMPORT_SCRIPT, module)
                 out, err = proc.communicate(timeout=GUARD_S)

@@ -78,7 +78,9 @@ this module (and with it vecuclient.ecu and canbridge; netns once it makes
 a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM,
 SIGHUP and SIGRTMIN+7, takes the wakeup descriptor, starts the signal
 thread, wraps threading._shutdown(), registers an exit handler and a fork
-hook (client/README.md lists what else an ECU's start and a signal set).
+hook, and has asyncio's loop wrapped (now, or by a finder first in
+sys.meta_path once asyncio is imported); client/README.md lists what else
+an ECU's start and a signal set.
 Handlers for signals are set only from the main thread (Python allows no
 other), and only where the signal has Python's default: imported first by
 another thread (one started once the main thread had ended, say), the
@@ -115,10 +117,11 @@ that fails should it change:
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on).
 - asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
-  whose add_signal_handler() and remove_signal_handler() the package wraps;
-  the latter sets the signal to Python's default (SIGINT to
-  default_int_handler) and, with the last one, the wakeup descriptor to -1
-  (the rows "SIGTERM | asyncio-after | loop-handlers" and "SIGHUP | ...").
+  a module the path finder finds with a loader that has exec_module(); its
+  remove_signal_handler(), which the package wraps, sets the signal to
+  Python's default (SIGINT to default_int_handler) and, with the last one,
+  the wakeup descriptor to -1 (the rows "SIGTERM | asyncio-after |
+  loop-handlers" and "SIGHUP | ...").
 """
 
 import atexit
@@ -126,6 +129,7 @@ import contextlib
 import ctypes
 import functools
 import gc
+import importlib.machinery
 import os
 import queue
 import select
@@ -384,7 +388,6 @@ def start_process(args, **popen):
     joined with setns() is the joining thread's, not the process's), with
     in_child() as its preexec_fn; the process is killed when the package
     cleans up, unless process_ended() was told first."""
-    _keep_handlers_through_asyncio()
     caller_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
     try:
         def started():
@@ -794,61 +797,84 @@ def _interrupt_ends_script(kind, value, tb):
 
 
 _OURS = (_on_interrupt, _on_termination)
+_ours_set = set()  # the signals the package has set its handler for
 
 
 def _install_signal_handlers():
-    _keep_handlers_through_asyncio()
     if threading.current_thread() is not threading.main_thread():
         return
     with contextlib.suppress(ValueError, OSError):
         if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
             signal.signal(signal.SIGINT, _on_interrupt)
+            _ours_set.add(signal.SIGINT)
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
                 signal.signal(sig, _on_termination)
+                _ours_set.add(sig)
         if signal.getsignal(_NUDGE) in (signal.SIG_DFL, None):
             signal.signal(_NUDGE, _nudged)
+    if _ours_set:
+        _follow_asyncio()
     _start_watcher()
 
 
-def _keep_handlers_through_asyncio():
+def _keep_handlers_through_asyncio(unix_events=None):
     """asyncio's loop sets a signal back to Python's default when it removes
     its handler for it (loop.remove_signal_handler(), and its close()), and
     lets go of the wakeup descriptor with the last one, whatever was there
-    before its add_signal_handler(): where that was the package's handler,
-    the package's handler and descriptor are set again. Done once asyncio
-    has been imported, when the package sets its handlers or starts a
-    process (a script that imports asyncio only after its first ECU has
-    started keeps asyncio's behaviour: client/README.md)."""
-    unix_events = sys.modules.get("asyncio.unix_events")
+    before: where the package had set its handler, the package's handler
+    and descriptor are set again. Its loop is wrapped so once asyncio is
+    imported, before or after the package (_AsyncioImport)."""
+    unix_events = unix_events or sys.modules.get("asyncio.unix_events")
     loop_class = getattr(unix_events, "_UnixSelectorEventLoop", None)
     if loop_class is None:
         return
     with _lock:
-        add, remove = loop_class.add_signal_handler, loop_class.remove_signal_handler
+        remove = loop_class.remove_signal_handler
         if getattr(remove, "vecuclient_wrapped", False):
             return
-        replaced = set()  # the signals whose package handler a loop's replaced
-
-        @functools.wraps(add)
-        def add_signal_handler(self, sig, callback, *args):
-            ours = signal.getsignal(sig) in _OURS
-            add(self, sig, callback, *args)
-            if ours:
-                replaced.add(sig)
 
         @functools.wraps(remove)
         def remove_signal_handler(self, sig):
             removed = remove(self, sig)
-            if sig in replaced and signal.getsignal(sig) in (signal.SIG_DFL, signal.default_int_handler):
-                replaced.discard(sig)
+            if sig in _ours_set and signal.getsignal(sig) in (signal.SIG_DFL, signal.default_int_handler):
                 signal.signal(sig, _on_interrupt if sig == signal.SIGINT else _on_termination)
                 _reclaim_wakeup_fd()
             return removed
 
-        add_signal_handler.vecuclient_wrapped = remove_signal_handler.vecuclient_wrapped = True
-        loop_class.add_signal_handler = add_signal_handler
+        remove_signal_handler.vecuclient_wrapped = True
         loop_class.remove_signal_handler = remove_signal_handler
+
+
+class _AsyncioImport:
+    """A finder first in sys.meta_path until asyncio is imported: it finds
+    nothing itself, and has the loop wrapped once the module that defines
+    it has run."""
+
+    @staticmethod
+    def find_spec(name, path=None, target=None):
+        if name != "asyncio.unix_events":
+            return None
+        with contextlib.suppress(ValueError):
+            sys.meta_path.remove(_AsyncioImport)
+        spec = importlib.machinery.PathFinder.find_spec(name, path, target)
+        loader = getattr(spec, "loader", None)
+        run = getattr(loader, "exec_module", None)
+        if run is not None:
+            def exec_module(module):
+                run(module)
+                _keep_handlers_through_asyncio(module)
+
+            loader.exec_module = exec_module  # this spec's loader, made for this import
+        return spec
+
+
+def _follow_asyncio():
+    """The loop wrapped now, or once asyncio is imported."""
+    if "asyncio.unix_events" in sys.modules:
+        _keep_handlers_through_asyncio()
+    elif _AsyncioImport not in sys.meta_path:
+        sys.meta_path.insert(0, _AsyncioImport)
 
 
 def _start_watcher():
