@@ -53,8 +53,8 @@ if sys.argv[1] == "wakeup-taken":  # as an event loop or a toolkit does before t
         end.setblocking(False)
     signal.set_wakeup_fd(taken[1].fileno())
 
-from vecuclient import canbridge, netns
-from vecuclient.ecu import start_vecu
+from vecuclient import netns
+from vecuclient.ecu import start_vecu  # canbridge only where a bridge is started: python-can imports asyncio
 
 STARTED, WHERE, END = sys.argv[1:4]
 
@@ -230,6 +230,7 @@ def start(stack):
     sock = None
     if STARTED in ("bridge", "own-socket", "sniffer"):
         from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from vecuclient import canbridge
         from scapy.contrib.isotp import ISOTPSoftSocket
 
         bridge = canbridge.start(**vecu)
