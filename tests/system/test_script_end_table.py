@@ -186,6 +186,8 @@ def at_exit():
     if WHERE == "atexit":
         say("ready")
         threading.Event().wait()
+    if WHERE == "atexit-thread":  # started while the package's end may be looking for threads to wait for
+        threading.Thread(target=time.sleep, args=(0.2,)).start()
 
 
 async def in_loop():
@@ -362,7 +364,8 @@ WAYS = {
 class Row:
     way: str      # a key of WAYS
     where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook",
-                  # "asyncio" (in asyncio.run()), "asyncio-after" (once it has returned), "package-exit"
+                  # "asyncio" (in asyncio.run()), "asyncio-after" (once it has returned), "package-exit",
+                  # "atexit-thread" (the script's exit handler starts a thread)
     started: str  # "ecu", "bridge" (and its tester), "own-socket" (the script's own, on the bridge's channel),
                   # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
                   # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
@@ -462,6 +465,7 @@ ROWS = [
     Row("SIGTERM",         "package-exit",  "ecu",           143, "finally with atexit"),
     Row("Ctrl-C",          "package-exit",  "ecu",           -2,  "finally with atexit"),
     Row("SIGTERM",         "package-exit",  "bridge",        143, "finally with atexit"),
+    Row("last line",       "atexit-thread", "ecu",           0,   "finally with atexit"),
 ]
 
 # Rows run at once: each mostly waits for its script.
