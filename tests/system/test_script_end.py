@@ -161,6 +161,32 @@ def later():
 threading.Thread(target=later).start()
 '''
 
+# What importing the module argv[1] changed for the whole process, by name.
+IMPORT_SCRIPT = r'''
+import atexit
+import importlib
+import signal
+import sys
+import threading
+
+
+def state():
+    found = {name: signal.getsignal(sig) for name, sig in (
+        ("SIGINT", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP),
+        ("SIGRTMIN+7", signal.SIGRTMIN + 7))}
+    found["wakeup"] = signal.set_wakeup_fd(-1)
+    signal.set_wakeup_fd(found["wakeup"])
+    found.update(threads=len(threading.enumerate()), shutdown=threading._shutdown, excepthook=sys.excepthook,
+                 thread_excepthook=threading.excepthook, atexit=atexit._ncallbacks(), meta_path=list(sys.meta_path))
+    return found
+
+
+before = state()
+importlib.import_module(sys.argv[1])
+after = state()
+print(*sorted(name for name in before if before[name] != after[name]))
+'''
+
 # A child forked after the package started an ECU (and its threads) starts
 # one of its own, which ends with the child; the parent's runs on.
 FORK_SCRIPT = r'''
@@ -740,6 +766,15 @@ class ScriptEndTest(unittest.TestCase):
         proc = self.run_script(LATE_IMPORT_SCRIPT)
         ecu = self.ecu_line(proc)
         self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
+
+    def test_importing_the_link_changes_nothing_process_wide(self):
+        # And importing what starts ECUs changes what client/README.md lists.
+        for module, changed in (("vecuclient.link", ""),
+                                ("vecuclient.ecu", "SIGHUP SIGINT SIGRTMIN+7 SIGTERM atexit meta_path shutdown threads wakeup")):
+            with self.subTest(module):
+                proc = self.run_script(IMPORT_SCRIPT, module)
+                out, err = proc.communicate(timeout=GUARD_S)
+                self.assertEqual((out.decode().strip(), err.decode()), (changed, ""))
 
     def test_an_ecu_started_by_a_thread_that_ended_runs_on(self):
         started = []

@@ -41,13 +41,20 @@ import contextlib
 import multiprocessing
 import os
 import signal
+import socket
 import sys
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from vecuclient import canbridge, netns
-from vecuclient.ecu import start_vecu
+if sys.argv[1] == "wakeup-taken":  # as an event loop or a toolkit does before the package is imported
+    taken = socket.socketpair()
+    for end in taken:
+        end.setblocking(False)
+    signal.set_wakeup_fd(taken[1].fileno())
+
+from vecuclient import netns
+from vecuclient.ecu import start_vecu  # canbridge only where a bridge is started: python-can imports asyncio
 
 STARTED, WHERE, END = sys.argv[1:4]
 
@@ -88,10 +95,25 @@ def ready_when_main_in(name):
     threading.Thread(target=watch, daemon=True).start()
 
 
-def keep_busy(ecu):
-    while True:
-        ecu.link.echo()
+done = threading.Event()  # the main thread's wait is over (set by the script's own SIGTERM handler)
+
+
+def keep_busy(ecu, link=None):
+    link = link or ecu.link
+    while not done.is_set():
+        link.echo()
         time.sleep(0.05)
+
+
+def own_handler(signum, frame):
+    """The script's own SIGTERM handler: the second one ends the main thread's wait."""
+    say("mark own")
+    if own_handler.calls:
+        done.set()
+    own_handler.calls += 1
+
+
+own_handler.calls = 0
 
 
 def sleep():
@@ -164,6 +186,24 @@ def at_exit():
     if WHERE == "atexit":
         say("ready")
         threading.Event().wait()
+    if WHERE == "atexit-thread":  # started while the package's end may be looking for threads to wait for
+        threading.Thread(target=time.sleep, args=(0.2,)).start()
+
+
+async def in_loop():
+    """asyncio.run()'s coroutine: with the loop's own signal handlers, for
+    "loop-handlers"; waits for the test's signal in "asyncio", returns at
+    once in "asyncio-after"."""
+    import asyncio
+
+    stop = asyncio.Event()
+    if STARTED == "loop-handlers":
+        loop = asyncio.get_running_loop()
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            loop.add_signal_handler(sig, lambda: (say("mark loop"), stop.set()))
+    if WHERE == "asyncio":
+        say("ready")
+        await stop.wait()
 
 
 atexit.register(at_exit)
@@ -181,6 +221,8 @@ class Block:
 
 def start(stack):
     global net, pool
+    # The package's end waits as long as it takes a stopped ECU to end.
+    vecu = dict(directed=True, stop_timeout=3600 if WHERE == "package-exit" else 15)
     if STARTED == "netns":
         stack.enter_context(netns.TestNetwork()).add_vlan(5)
     elif STARTED == "netns-open":  # never closed by the script
@@ -190,18 +232,29 @@ def start(stack):
     sock = None
     if STARTED in ("bridge", "own-socket", "sniffer"):
         from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from vecuclient import canbridge
         from scapy.contrib.isotp import ISOTPSoftSocket
 
-        bridge = canbridge.start(directed=True)
+        bridge = canbridge.start(**vecu)
         ecu = bridge.ecu
         if STARTED in ("bridge", "sniffer"):
             sock = bridge.tester(0x6F1, 0x6F9)  # nobody answers 0x6F1
         else:
             sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)),
                                    tx_id=0x6F1, rx_id=0x6F9)
+    elif STARTED == "ecu-thread":  # the first ECU started by a thread that then ends
+        box = []
+        starter = threading.Thread(target=lambda: box.append(start_vecu(**vecu)))
+        starter.start()
+        starter.join()
+        ecu = box[0]
     else:
-        ecu = start_vecu(directed=True)
+        ecu = start_vecu(**vecu)
     say("ecu main", *identity(ecu))
+    if STARTED == "own-handler":
+        signal.signal(signal.SIGTERM, own_handler)
+    elif STARTED == "reader":  # a thread of the script's on a connection of its own, until it fails
+        threading.Thread(target=keep_busy, args=(ecu, ecu.connect())).start()
     if STARTED in ("process", "daemon"):
         box = multiprocessing.Queue()
         child = multiprocessing.Process(target=worker, args=(box,), daemon=STARTED == "daemon")
@@ -248,6 +301,16 @@ def wait(ecu, sock):
         ready_when_main_in("select_objects")
         sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=3600, verbose=0)
         say("mark answer")
+    elif WHERE in ("asyncio", "asyncio-after"):
+        import asyncio
+
+        asyncio.run(in_loop())
+        if WHERE == "asyncio-after":
+            say("ready")
+            keep_busy(ecu)
+    elif WHERE == "package-exit":  # the ECU stopped (SIGSTOP): the package's end waits for it to end
+        os.kill(ecu.proc.pid, signal.SIGSTOP)
+        ready_when_main_in("_at_exit")
     elif WHERE == "retry":  # until an answer comes
         while True:
             ready_when_main_in("select_objects")
@@ -292,16 +355,23 @@ WAYS = {
     "Ctrl-C+Ctrl-C": ("wait", [("ready", CTRL_C), (None, CTRL_C)]),
     "SIGHUP+SIGHUP": ("wait", [("ready", signal.SIGHUP), (None, signal.SIGHUP)]),
     "SIGKILL": ("wait", [("ready", signal.SIGKILL)]),
+    # The script's own handler takes both; the second ends its wait.
+    "SIGTERM, own handler": ("wait", [("ready", signal.SIGTERM), ("mark own", signal.SIGTERM)]),
 }
 
 
 @dataclasses.dataclass
 class Row:
     way: str      # a key of WAYS
-    where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook"
+    where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook",
+                  # "asyncio" (in asyncio.run()), "asyncio-after" (once it has returned), "package-exit",
+                  # "atexit-thread" (the script's exit handler starts a thread)
     started: str  # "ecu", "bridge" (and its tester), "own-socket" (the script's own, on the bridge's channel),
                   # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
-                  # "process", "pool", "daemon" (a multiprocessing worker with an ECU)
+                  # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
+                  # a thread that ended), "reader" (a thread reading the ECU that does not catch its failure),
+                  # "own-handler" (the script's own SIGTERM handler), "loop-handlers" (asyncio's), "wakeup-taken"
+                  # (Python's wakeup descriptor set before the package's import)
     exit: int     # the exit code (-n: ended by signal n)
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
@@ -327,6 +397,8 @@ LEFT = {
 # handler waits; "pool-hook": a thread pool's exit hook waits for its task.
 # In "pool" the worker's ECU runs on in the worker, whose pool is ended by
 # the script's `with` (or, killed, by the pool's pipe that closes).
+# "package-exit": the script stops its ECU with SIGSTOP before its last
+# line, so the package's exit handler waits for the end that stops it.
 ROWS = [
     #   way                where        started       exit ran                                stderr   left
     # -- the script ends by itself: its threads are served, then the ECUs stop
@@ -374,6 +446,26 @@ ROWS = [
     Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "folder"),
     Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "folder netns"),
     Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "folder"),
+    # -- signals and the script's own handling of them: asyncio's loop, its own handler, a descriptor taken
+    #    before the package's import; an ECU first started by another thread; the package's exit handler
+    Row("SIGTERM",         "asyncio",       "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C",          "asyncio",       "ecu",           -2,  "finally with"),
+    Row("SIGTERM",         "asyncio",       "loop-handlers", 0,   "loop finally with atexit"),
+    Row("SIGTERM",         "asyncio-after", "ecu",           143, "finally with atexit"),
+    Row("SIGTERM",         "asyncio-after", "loop-handlers", 143, "finally with atexit"),
+    Row("SIGHUP",          "asyncio-after", "loop-handlers", 129, "finally with atexit"),
+    Row("Ctrl-C",          "asyncio-after", "loop-handlers", -2,  "finally with"),
+    Row("SIGTERM, own handler", "code",     "own-handler",   0,   "own own finally with atexit"),
+    Row("SIGTERM",         "code",          "wakeup-taken",  143, "finally with atexit"),
+    Row("SIGTERM, caught", "code",          "wakeup-taken",  143, "caught",                    "line"),
+    Row("SIGTERM",         "code",          "ecu-thread",    143, "finally with atexit"),
+    Row("Ctrl-C",          "code",          "ecu-thread",    -2,  "finally with"),
+    Row("SIGTERM",         "code",          "reader",        143, "finally with atexit"),
+    Row("SIGHUP",          "code",          "reader",        129, "finally with atexit"),
+    Row("SIGTERM",         "package-exit",  "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C",          "package-exit",  "ecu",           -2,  "finally with atexit"),
+    Row("SIGTERM",         "package-exit",  "bridge",        143, "finally with atexit"),
+    Row("last line",       "atexit-thread", "ecu",           0,   "finally with atexit"),
 ]
 
 # Rows run at once: each mostly waits for its script.

@@ -360,7 +360,9 @@ class CanBridge:
         try:
             self.halt()
         except Exception:
-            if not self._killed:  # after a signal, the end of the script's own clean-up
+            # Once a signal has killed the ECU (and whatever else of the
+            # package's end closes the bridge then), its failure is no news.
+            if not (self._killed or lifetime.killed_on_signal()):
                 raise
         finally:
             self._stop.set()

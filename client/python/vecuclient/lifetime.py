@@ -24,10 +24,15 @@
   namespaces, veth pair and relays of a netns.TestNetwork not yet closed are
   deleted), then SystemExit(128 + the signal) is raised in the main thread:
   the script's `finally` blocks, `with` exits and exit handlers run, and it
-  exits with 143 or 129. Should it not have ended 5 s after that (a
-  test framework that catches the exception and goes on, a clean-up that
-  hangs), or another signal come, it ends at once (below), with one line on
-  standard error saying so.
+  exits with 143 or 129. A thread of the script's that fails on the killed
+  ECU (a failed link or socket, or an error raised from one) ends without a
+  traceback; any other failure of a thread is shown. Should the script's
+  own code not have ended 5 s after that (a test framework that catches the
+  exception and goes on, a clean-up that hangs: the time the package's own
+  part of the end takes is not counted), or another signal come, it ends at
+  once (below), with one line on standard error saying so; so does a part
+  of the package's that hangs for 30 s, with a line that says it is the
+  package's.
 - Ctrl-C while the main thread runs the script's code is Python's
   KeyboardInterrupt, which the script may catch; one that ends the main
   thread ends it all at once, without a traceback (at a prompt it is shown
@@ -52,9 +57,14 @@
   is brought to the main thread by a signal of the package's own,
   SIGRTMIN+7, whose handler does nothing, and so is a SIGTERM or SIGHUP;
   should the main thread still not act, the 5 s bound does.) While an
-  asyncio loop has signal handlers of its own (loop.add_signal_handler) the
-  descriptor is the loop's; the package takes it back when the main thread
-  finishes.
+  asyncio loop has signal handlers of its own (loop.add_signal_handler),
+  they and the descriptor are the loop's; asyncio sets a signal back to
+  Python's default when its loop removes the handler (its close ends
+  asyncio.run()), so where the handler was the package's the package sets
+  its handler and its descriptor again. A descriptor taken before the
+  package was imported (by a toolkit, say) stays its owner's: the 5 s bound
+  holds all the same, but a signal another thread takes waits for the main
+  thread.
 - Every ECU process ends with the Python process, whichever of its threads
   started it and however the process ends (even by SIGKILL): processes are
   started by one thread of the package that lives as long as the process,
@@ -63,21 +73,30 @@
   SIGKILL leaves the folders (and test networks): client/README.md says how
   to find and remove them.
 
-Importing works in any thread at any time. Handlers for signals are set
-only from the main thread (Python allows no other), and only where the
-signal has Python's default: imported first by another thread (one started
-once the main thread had ended, say), the package sets none until the main
-thread starts an ECU, and Ctrl-C, SIGTERM and SIGHUP stay Python's own (the
-ECUs die with the process, their folders stay). A thread of the package
-that cannot start (some Python versions refuse new threads once the main
-thread has ended) is named in one line: ECUs are then started by the thread
-that asks and end with it, and the end runs at exit.
+Importing works in any thread at any time. Imported by the main thread,
+this module (and with it vecuclient.ecu and canbridge; netns once it makes
+a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM,
+SIGHUP and SIGRTMIN+7, takes the wakeup descriptor, starts the signal
+thread, wraps threading._shutdown(), registers an exit handler and a fork
+hook, and has asyncio's loop wrapped (now, or by a finder first in
+sys.meta_path once asyncio is imported); client/README.md lists what else
+an ECU's start and a signal set.
+Handlers for signals are set only from the main thread (Python allows no
+other), and only where the signal has Python's default: imported first by
+another thread (one started once the main thread had ended, say), the
+package sets none until the main thread starts an ECU, and Ctrl-C, SIGTERM
+and SIGHUP stay Python's own (the ECUs die with the process, their folders
+stay). A thread of the package that cannot start (some Python versions
+refuse new threads once the main thread has ended) is named in one line:
+ECUs are then started by the thread that asks and end with it, and the end
+runs at exit.
 
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
 
 What this relies on of the interpreter and of scapy, each with the test of
-tests/system/test_script_end.py that fails should it change:
+tests/system/test_script_end.py (or the row of test_script_end_table.py)
+that fails should it change:
 - The interpreter calls threading._shutdown() once the main thread's code
   has finished, before it waits for the script's threads and runs the exit
   handlers (multiprocessing calls it in a child before os._exit): the
@@ -97,6 +116,12 @@ tests/system/test_script_end.py that fails should it change:
   test_what_the_end_cannot_close_is_named_in_one_line).
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on).
+- asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
+  a module the path finder finds with a loader that has exec_module(); its
+  remove_signal_handler(), which the package wraps, sets the signal to
+  Python's default (SIGINT to default_int_handler) and, with the last one,
+  the wakeup descriptor to -1 (the rows "SIGTERM | asyncio-after |
+  loop-handlers" and "SIGHUP | ...").
 """
 
 import atexit
@@ -104,6 +129,7 @@ import contextlib
 import ctypes
 import functools
 import gc
+import importlib.machinery
 import os
 import queue
 import select
@@ -116,13 +142,20 @@ import sys
 import threading
 import time
 
+from .link import LinkError
+
 # The signals that end the script.
 _SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 # A second Ctrl-C within this time ends it all at once, whatever caught the first.
 _AGAIN_S = 5.0
-# How long after a SIGTERM or SIGHUP taken in the script's code the script may take to end.
+# How long after a SIGTERM or SIGHUP taken in the script's code the script may take to end
+# (its own code: the time the package's part of the end takes is not counted).
 _GRACE_S = 5.0
+# How long the package's own part of that end may take before it all ends at
+# once (a guard against a hang: it kills, closes and removes, and is done in
+# well under a second).
+_OWN_PART_S = 30.0
 # How long the end waits for a thread it expects to end by itself (scapy's
 # timer thread, once its sockets are closed) before it says which one keeps
 # the script alive; the wait goes on after the line.
@@ -453,7 +486,10 @@ def _wait_for_script_threads():
         waiting = [t for t in _other_threads() if t is not timer]
         if not waiting:
             return
-        waiting[0].join()
+        try:
+            waiting[0].join()
+        except RuntimeError:  # listed while it is being started, and not yet joinable
+            time.sleep(0.01)
 
 
 def _close_scapy_sockets():
@@ -481,7 +517,8 @@ def _tell_threads_left():
     """Names, in one line, the threads that keep the script from ending."""
     deadline = time.monotonic() + _LEFT_THREAD_S
     for t in _other_threads():
-        t.join(max(deadline - time.monotonic(), 0))
+        with contextlib.suppress(RuntimeError):  # one being started
+            t.join(max(deadline - time.monotonic(), 0))
     left = [t for t in _other_threads() if t.is_alive()]
     if left:
         timer = _scapy_timer()
@@ -512,7 +549,8 @@ def _end_of_script():
     try:
         threading.main_thread().join()
         _wait_for_script_threads()
-        _end_ownerless()
+        with _own_part():
+            _end_ownerless()
     finally:
         _end_done.set()  # the exit's wait is over; the line below may take its while
     _tell_threads_left()
@@ -527,9 +565,14 @@ def _at_exit():
     _wait_while_ending()
     if _end_thread is not None and not threading.main_thread().is_alive():
         _end_done.wait()
-    if _end_failed:
-        _end_ownerless()
-    _clean_up()
+    with _own_part():
+        if _end_failed:
+            _end_ownerless()
+        _clean_up()
+    # A signal taken while this ran may be ending it all in another thread
+    # (the main thread's handler then left it to that one): Python's exit
+    # goes no further, it would end that thread half-way.
+    _wait_while_ending()
 
 
 # ---- signals ----------------------------------------------------------------------
@@ -542,6 +585,10 @@ _seen_termination = None  # the first SIGTERM or SIGHUP the signal thread saw in
 _deadline = None          # by then (time.monotonic()) the script has ended after it, or ends at once
 _last_interrupt = None    # when the handler took the last Ctrl-C (None: none, or the prompt showed it)
 _code_finished = False    # the main thread has left the script's code (threading._shutdown() called)
+_killed_on_signal = False  # a signal has made the package kill its processes
+_own_lock = threading.RLock()  # _own_parts and _own_since (a handler may run in a thread that holds it)
+_own_parts = 0            # the parts of the package's own end running now (_own_part())
+_own_since = None         # since when (time.monotonic()) one has been running
 
 # The signal thread and the socket pair Python writes the signal numbers to,
 # one datagram each (a 0 only wakes the thread). A forked child writes its
@@ -590,7 +637,7 @@ def end_at_once(signum, why=None):
     the folders and ends the process without a traceback: as Python's Ctrl-C
     ends it for SIGINT, else with 128 + signum. `why`, when given, is said
     in one line first. A second call does nothing (returns)."""
-    global _ending_now, _ending_thread
+    global _ending_now, _ending_thread, _killed_on_signal
     with _at_once_lock:
         busy = _ending_now
         if not busy:
@@ -598,6 +645,7 @@ def end_at_once(signum, why=None):
             _ending_thread = threading.get_ident()
     if busy:
         return
+    _killed_on_signal = True
     for sig in _SIGNALS:  # a further signal changes nothing
         with contextlib.suppress(Exception):
             if signal.getsignal(sig) in _OURS:
@@ -641,6 +689,63 @@ def _arm_deadline():
         _deadline = deadline
 
 
+@contextlib.contextmanager
+def _own_part():
+    """A part of the package's own end (killing, closing, stopping,
+    removing): the script's time after a SIGTERM or SIGHUP stands still
+    while one runs, in any thread, and goes on from where it stood."""
+    global _own_parts, _own_since, _deadline
+    with _own_lock:
+        _own_parts += 1
+        if _own_parts == 1:
+            _own_since = time.monotonic()
+    _wake_watcher()  # for the bound of this part
+    try:
+        yield
+    finally:
+        with _own_lock:
+            _own_parts -= 1
+            if _own_parts == 0:
+                if _deadline is not None:
+                    _deadline += time.monotonic() - _own_since
+                _own_since = None
+        _wake_watcher()
+
+
+def killed_on_signal():
+    """Whether a signal has made the package kill its processes (from the
+    moment it set out to): what fails from then on failed by that end."""
+    return _killed_on_signal
+
+
+def _caused_by_the_end(error):
+    """Whether `error`, or what it was raised from, is a failed link or
+    socket: what a killed ECU causes in a thread still using it."""
+    seen = set()
+    while error is not None and id(error) not in seen:
+        if isinstance(error, (LinkError, OSError)):
+            return True
+        seen.add(id(error))
+        error = error.__cause__ or error.__context__
+    return False
+
+
+def _quiet_threads():
+    """Once a signal has killed the ECUs in the script's code: a script's
+    thread that fails on it ends without a traceback, as the at-once end's
+    threads do. Any other failure of a thread is shown as before."""
+    hook = threading.excepthook
+    if getattr(hook, "vecuclient_quiet", False):
+        return
+
+    def excepthook(args):
+        if not _caused_by_the_end(args.exc_value):
+            hook(args)
+
+    excepthook.vecuclient_quiet = True
+    threading.excepthook = excepthook
+
+
 def _on_interrupt(signum, frame):
     global _interrupts, _last_interrupt
     _interrupts += 1
@@ -660,7 +765,7 @@ def _on_interrupt(signum, frame):
 
 
 def _on_termination(signum, frame):
-    global _terminating, _deadline
+    global _terminating, _deadline, _killed_on_signal
     _own_state()
     if _ending_now:
         return
@@ -669,9 +774,11 @@ def _on_termination(signum, frame):
         _end_after(signum)
         return
     _terminating = signum
-    _arm_deadline()  # should the clean-up below hang
-    _wake_watcher()
-    _clean_up()
+    _killed_on_signal = True
+    _arm_deadline()
+    _quiet_threads()
+    with _own_part():  # bounded by _OWN_PART_S should it hang
+        _clean_up()
     _deadline = time.monotonic() + _GRACE_S  # the script's own clean-up has its time from here
     raise SystemExit(128 + signum)  # the script's finally blocks, with exits and exit handlers run
 
@@ -690,6 +797,7 @@ def _interrupt_ends_script(kind, value, tb):
 
 
 _OURS = (_on_interrupt, _on_termination)
+_ours_set = set()  # the signals the package has set its handler for
 
 
 def _install_signal_handlers():
@@ -698,17 +806,83 @@ def _install_signal_handlers():
     with contextlib.suppress(ValueError, OSError):
         if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
             signal.signal(signal.SIGINT, _on_interrupt)
+            _ours_set.add(signal.SIGINT)
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
                 signal.signal(sig, _on_termination)
+                _ours_set.add(sig)
         if signal.getsignal(_NUDGE) in (signal.SIG_DFL, None):
             signal.signal(_NUDGE, _nudged)
+    if _ours_set:
+        _follow_asyncio()
     _start_watcher()
 
 
+def _keep_handlers_through_asyncio(unix_events=None):
+    """asyncio's loop sets a signal back to Python's default when it removes
+    its handler for it (loop.remove_signal_handler(), and its close()), and
+    lets go of the wakeup descriptor with the last one, whatever was there
+    before: where the package had set its handler, the package's handler
+    and descriptor are set again. Its loop is wrapped so once asyncio is
+    imported, before or after the package (_AsyncioImport)."""
+    unix_events = unix_events or sys.modules.get("asyncio.unix_events")
+    loop_class = getattr(unix_events, "_UnixSelectorEventLoop", None)
+    if loop_class is None:
+        return
+    with _lock:
+        remove = loop_class.remove_signal_handler
+        if getattr(remove, "vecuclient_wrapped", False):
+            return
+
+        @functools.wraps(remove)
+        def remove_signal_handler(self, sig):
+            removed = remove(self, sig)
+            if sig in _ours_set and signal.getsignal(sig) in (signal.SIG_DFL, signal.default_int_handler):
+                signal.signal(sig, _on_interrupt if sig == signal.SIGINT else _on_termination)
+                _reclaim_wakeup_fd()
+            return removed
+
+        remove_signal_handler.vecuclient_wrapped = True
+        loop_class.remove_signal_handler = remove_signal_handler
+
+
+class _AsyncioImport:
+    """A finder first in sys.meta_path until asyncio is imported: it finds
+    nothing itself, and has the loop wrapped once the module that defines
+    it has run."""
+
+    @staticmethod
+    def find_spec(name, path=None, target=None):
+        if name != "asyncio.unix_events":
+            return None
+        with contextlib.suppress(ValueError):
+            sys.meta_path.remove(_AsyncioImport)
+        spec = importlib.machinery.PathFinder.find_spec(name, path, target)
+        loader = getattr(spec, "loader", None)
+        run = getattr(loader, "exec_module", None)
+        if run is not None:
+            def exec_module(module):
+                run(module)
+                _keep_handlers_through_asyncio(module)
+
+            loader.exec_module = exec_module  # this spec's loader, made for this import
+        return spec
+
+
+def _follow_asyncio():
+    """The loop wrapped now, or once asyncio is imported."""
+    if "asyncio.unix_events" in sys.modules:
+        _keep_handlers_through_asyncio()
+    elif _AsyncioImport not in sys.meta_path:
+        sys.meta_path.insert(0, _AsyncioImport)
+
+
 def _start_watcher():
-    """The signal thread and Python's wakeup descriptor (main thread only):
-    unless the descriptor is someone else's already."""
+    """The signal thread, and its socket as Python's wakeup descriptor (main
+    thread only) unless the descriptor is someone else's already (an event
+    loop's, a toolkit's): the thread keeps the bound after a SIGTERM or
+    SIGHUP all the same, and the descriptor is taken when it is free (see
+    _reclaim_wakeup_fd())."""
     global _wake_r, _wake_w, _watcher
     if _watcher is not None:
         return
@@ -716,24 +890,14 @@ def _start_watcher():
     r.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
     r.setblocking(False)
     w.setblocking(False)
-    try:
-        old = signal.set_wakeup_fd(w.fileno(), warn_on_full_buffer=False)
-    except (ValueError, OSError):
-        old = None
-    if old != -1:
-        if old is not None:
-            signal.set_wakeup_fd(old)
+    _watcher = _start_thread(functools.partial(_watch, r), "vecuclient-signals",
+                             "acts on signals Python's main thread cannot take")
+    if _watcher is None:
         r.close()
         w.close()
         return
     _wake_r, _wake_w = r, w
-    _watcher = _start_thread(functools.partial(_watch, r), "vecuclient-signals",
-                             "acts on signals Python's main thread cannot take")
-    if _watcher is None:
-        signal.set_wakeup_fd(-1)
-        r.close()
-        w.close()
-        _wake_r = _wake_w = None
+    _reclaim_wakeup_fd()
 
 
 def _read_signals(r):
@@ -782,8 +946,8 @@ def _watch(r):
     last_interrupt = None
     try:
         while True:
-            deadline = _deadline
-            timeout = None if deadline is None else max(deadline - time.monotonic(), 0)
+            when = _next_bound()
+            timeout = None if when is None else max(when[0] - time.monotonic(), 0)
             select.select([r], [], [], timeout)
             with _pipe_lock:
                 data = _read_signals(r)
@@ -806,12 +970,30 @@ def _watch(r):
                 else:
                     last_interrupt = now
                     _nudge_main()
-            if _deadline is not None and time.monotonic() >= _deadline and not _ending_now:
+            when = _next_bound()
+            if when is not None and time.monotonic() >= when[0] and not _ending_now:
                 first = _terminating or _seen_termination
-                end_at_once(first, f"the script has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
-                                   f"it ends now")
+                if when[1]:
+                    end_at_once(first, f"the package's own clean-up after {_signal_name(first)} has not ended in "
+                                       f"{_OWN_PART_S:g} s: it ends now")
+                else:
+                    end_at_once(first, f"the script has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
+                                       f"it ends now")
     except Exception as e:
         _say(f"the signal thread failed: {e!r}")
+
+
+def _next_bound():
+    """(when, whether it bounds the package's own part) of the next bound
+    after a SIGTERM or SIGHUP, or None: the script's deadline, or, while a
+    part of the package's own end runs, that part's."""
+    with _own_lock:
+        deadline, since = _deadline, _own_since
+    if deadline is None:
+        return None
+    if since is not None:
+        return since + _OWN_PART_S, True
+    return deadline, False
 
 
 # A signal of the package's own, sent to the main thread by the signal
@@ -889,6 +1071,7 @@ def _after_fork_in_child():
     global _state_pid, _starter, _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _lock
     global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
+    global _killed_on_signal, _own_lock, _own_parts, _own_since
     _state_pid = os.getpid()
     _starter = _Starter()
     _end_lock = threading.Lock()
@@ -911,6 +1094,10 @@ def _after_fork_in_child():
     _last_interrupt = None
     _code_finished = False
     _interrupts = 0
+    _killed_on_signal = False
+    _own_lock = threading.RLock()
+    _own_parts = 0
+    _own_since = None
     _pipe_lock = threading.Lock()
     if _wake_w is not None:
         # The parent's signal thread reads this pipe: the child writes none
