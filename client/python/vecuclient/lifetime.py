@@ -116,6 +116,8 @@ import sys
 import threading
 import time
 
+from . import cleaner
+
 # The signals that end the script.
 _SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
@@ -153,13 +155,23 @@ def _say(text):
 # ---- what the package made ------------------------------------------------------
 
 _lock = threading.RLock()  # the registers below (a handler may run in a thread that holds it)
-_processes = set()   # subprocess.Popen started and not known to have ended
-_folders = set()     # temporary folders not yet removed
+_processes = {}      # subprocess.Popen started and not known to have ended -> its clean-up process key
+_folders = {}        # temporary folders not yet removed -> their clean-up process keys
+_process_keys = {}   # other processes the clean-up process ends (track_process()) -> their keys
 _ownerless = []      # Vecu started without an owner, in the order of their starts
 # Calls (as keys, in the order registered): at the script's end, before its
 # ECUs stop; and when what the package made is removed (see on_cleanup()).
 _script_end_calls = {}
 _cleanup_calls = {}
+_calls_running = {}  # call -> the thread that makes it (_make_calls())
+_calls_done = threading.Condition(_lock)
+
+# The network namespace this process had when the package was imported:
+# where its clean-up process runs.
+_home_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+# Removes what this process made once it has ended, however it ends (see
+# vecuclient.cleaner); told of each thing made and removed.
+_cleaner = cleaner.Link(_home_netns)
 
 
 def keep_tmp():
@@ -169,8 +181,9 @@ def keep_tmp():
 def track_folder(path):
     """A temporary folder the package made: removed when the process ends
     (unless VECU_KEEP_TMP is set), or earlier by remove_folder()."""
+    key = None if keep_tmp() else _cleaner.add("folder", path)
     with _lock:
-        _folders.add(path)
+        _folders[path] = key
 
 
 def remove_folder(path):
@@ -178,30 +191,61 @@ def remove_folder(path):
     if keep_tmp():
         return
     shutil.rmtree(path, ignore_errors=True)
+    if os.path.lexists(path):
+        return  # still there: removed at the end, or by the clean-up process
     with _lock:
-        _folders.discard(path)
+        key = _folders.pop(path, None)
+    _cleaner.drop(key)
 
 
 def process_ended(proc):
     """A process of start_process() has ended (and been waited for): forgotten."""
     with _lock:
-        _processes.discard(proc)
+        key = _processes.pop(proc, None)
+    _cleaner.drop(key)
+
+
+def track(kind, *args):
+    """Tells the clean-up process of a thing made, or about to be made
+    (vecuclient.cleaner: "netns" name, "veth" namespace name): its key for
+    untrack(), once the thing is gone."""
+    return _cleaner.add(kind, *args)
+
+
+def untrack(key):
+    _cleaner.drop(key)
+
+
+def track_process(proc):
+    """A process started (and not yet waited for) that the clean-up process
+    kills should this process end first; untrack_process() once it has ended."""
+    key = _cleaner.add_process(proc.pid)
+    with _lock:
+        _process_keys[proc] = key
+
+
+def untrack_process(proc):
+    with _lock:
+        key = _process_keys.pop(proc, None)
+    _cleaner.drop(key)
 
 
 def on_script_end(call):
     """call() once the script's threads have finished, before its ECUs stop
     (when there are ECUs without an owner). Made once; forget(call) withdraws it."""
     with _lock:
-        _script_end_calls[call] = None
+        _script_end_calls[call] = object()  # this registration (see _make_calls())
 
 
 def on_cleanup(call):
     """call() when what the package made is removed: after its processes were
     killed by a signal (whether the script then goes on to its own clean-up
     or ends at once), and at the process's exit; before the folders go. Made
-    once; forget(call) withdraws it."""
+    once; forget(call) withdraws it. A call that registers itself again
+    while it is made (it could not finish its work) is made again at the
+    next clean-up."""
     with _lock:
-        _cleanup_calls[call] = None
+        _cleanup_calls[call] = object()  # this registration (see _make_calls())
 
 
 def forget(call):
@@ -211,19 +255,54 @@ def forget(call):
         _cleanup_calls.pop(call, None)
 
 
+# How long _make_calls() waits for a call another thread makes.
+_OTHER_CALL_S = 15.0
+
+
 def _make_calls(calls):
-    """Makes each registered call once, in the order registered; a failure is one line."""
+    """Makes each registered call once, in the order registered; a failure
+    is one line. A call is dropped once it has been made (one cut short by
+    an exception of a signal stays, for the clean-up that follows, and so
+    does one that registered itself again while it was made). One that
+    another thread makes is waited for (bounded), not made again; one this
+    thread makes already (a signal's handler interrupted it) is made again
+    here, as the one interrupted will not finish."""
+    tried = set()
+    me = threading.get_ident()
+    deadline = None
     while True:
         with _lock:
-            if not calls:
+            pending = [c for c in calls if c not in tried]
+            if not pending:
                 return
-            call = next(iter(calls))
-            del calls[call]
+            mine = [c for c in pending if _calls_running.get(c) in (None, me)]
+            if not mine:
+                deadline = deadline or time.monotonic() + _OTHER_CALL_S
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return
+                _calls_done.wait(left)
+                continue
+            call = mine[0]
+            registration = calls[call]
+            tried.add(call)
+            nested = call in _calls_running
+            _calls_running[call] = me
+        made = False
         try:
             call()
+            made = True
         except Exception as e:
+            made = True
             if not _ending_now:
                 _say(e)
+        finally:
+            with _lock:
+                if not nested:
+                    _calls_running.pop(call, None)
+                if made and calls.get(call) is registration:
+                    calls.pop(call)
+                _calls_done.notify_all()
 
 
 def _kill_processes():
@@ -354,20 +433,44 @@ def start_process(args, **popen):
     the child in the network namespace of the calling thread (a namespace
     joined with setns() is the joining thread's, not the process's), with
     in_child() as its preexec_fn; the process is killed when the package
-    cleans up, unless process_ended() was told first."""
+    cleans up, unless process_ended() was told first, and by the clean-up
+    process should this one end first.
+
+    Where Python refuses a preexec_fn (3.12.0 to 3.12.2 do once the main
+    thread has ended), the calling thread starts it without one, with the
+    ending signals unblocked: in the caller's namespace, without the
+    parent-death signal (the clean-up process is then what ends it)."""
     caller_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
     try:
         def started():
             same = _namespace(caller_netns) == _namespace("/proc/thread-self/ns/net")
-            proc = subprocess.Popen(args, preexec_fn=functools.partial(
-                in_child, os.getpid(), None if same else caller_netns), **popen)
-            with _lock:
-                _processes.add(proc)
+            try:
+                proc = subprocess.Popen(args, preexec_fn=functools.partial(
+                    in_child, os.getpid(), None if same else caller_netns), **popen)
+            except RuntimeError as e:
+                if "preexec_fn" not in str(e):
+                    raise
+                return None
+            _record_process(proc)
             return proc
 
-        return _starter.call(started)
+        proc = _starter.call(started)
     finally:
         os.close(caller_netns)
+    if proc is None:
+        mask = signal.pthread_sigmask(signal.SIG_UNBLOCK, _SIGNALS)
+        try:
+            proc = subprocess.Popen(args, **popen)
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, mask)
+        _record_process(proc)
+    return proc
+
+
+def _record_process(proc):
+    key = _cleaner.add_process(proc.pid)
+    with _lock:
+        _processes[proc] = key
 
 
 # ---- the end of the script ------------------------------------------------------
@@ -887,6 +990,7 @@ def _after_fork_in_child():
     made is the parent's to end: it starts afresh (run in every fork of the
     process, a process's start too, so it only drops state and descriptors)."""
     global _state_pid, _starter, _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _lock
+    global _calls_done
     global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
     _state_pid = os.getpid()
@@ -899,6 +1003,10 @@ def _after_fork_in_child():
     _lock = threading.RLock()
     _processes.clear()
     _folders.clear()
+    _process_keys.clear()
+    _calls_running.clear()
+    _calls_done = threading.Condition(_lock)
+    _cleaner.forget_all()
     _ownerless.clear()
     _script_end_calls.clear()
     _cleanup_calls.clear()
