@@ -417,7 +417,7 @@ ROWS = [
     #    for a TestNetwork left open: what the signal runs deletes the namespaces
     Row("SIGTERM",         "net-with",  "netns",      143, "finally with atexit"),
     Row("Ctrl-C",          "net-with",  "netns",      -2,  "finally with"),
-    Row("SIGTERM",         "net-close", "netns",      143, "finally with atexit"),
+    Row("SIGTERM",         "net-close", "netns-open", 143, "finally with atexit"),
     Row("Ctrl-C",          "net-end",   "netns-open", -2,  "finally with atexit"),
     Row("SIGHUP",          "net-end",   "netns-open", 129, "finally with atexit"),
     # -- os._exit: the script's process cleans nothing up
