@@ -55,23 +55,30 @@
   asyncio loop has signal handlers of its own (loop.add_signal_handler) the
   descriptor is the loop's; the package takes it back when the main thread
   finishes.
-- Every ECU process ends with the Python process, whichever of its threads
-  started it and however the process ends (even by SIGKILL): processes are
-  started by one thread of the package that lives as long as the process,
-  and Linux's parent-death signal (SIGKILL) follows that thread. The
-  process runs in the network namespace of the thread that asked for it.
-  SIGKILL leaves the folders (and test networks): client/README.md says how
-  to find and remove them.
+- Whatever the process leaves, however it ends (its last line, os._exit, a
+  signal left at its default, SIGKILL, a crash), its clean-up process
+  removes once it has ended (vecuclient.cleaner): it kills the ECUs still
+  running, removes their folders, deletes the namespaces and veth pair of a
+  test network and ends its relays. The package tells it of each thing it
+  makes and of each that the process's own end removed: after any end but
+  SIGKILL and os._exit it finds nothing to remove. Every ECU process also
+  gets Linux's parent-death signal (SIGKILL), whichever thread asked for
+  it: processes are started by one thread of the package that lives as
+  long as the process, and the signal follows that thread (where Python
+  refuses a preexec_fn, 3.12.0 to 3.12.2 once the main thread has ended,
+  the ECU starts without it, and the clean-up process is what ends it).
+  The process runs in the network namespace of the thread that asked for it.
 
 Importing works in any thread at any time. Handlers for signals are set
 only from the main thread (Python allows no other), and only where the
 signal has Python's default: imported first by another thread (one started
 once the main thread had ended, say), the package sets none until the main
 thread starts an ECU, and Ctrl-C, SIGTERM and SIGHUP stay Python's own (the
-ECUs die with the process, their folders stay). A thread of the package
-that cannot start (some Python versions refuse new threads once the main
-thread has ended) is named in one line: ECUs are then started by the thread
-that asks and end with it, and the end runs at exit.
+ECUs die with the process, the clean-up process removes their folders). A
+thread of the package that cannot start (some Python versions refuse new
+threads once the main thread has ended) is named in one line: ECUs are then
+started by the thread that asks (and end with it where they get its
+parent-death signal), and the end runs at exit.
 
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
@@ -97,6 +104,10 @@ tests/system/test_script_end.py that fails should it change:
   test_what_the_end_cannot_close_is_named_in_one_line).
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on).
+- Linux closes a process's descriptors however it ends, so its clean-up
+  process reads the end of their socket pair; a pidfd names one process,
+  not a process id that another may take (tests/system/test_cleaner.py,
+  and the SIGKILL rows of test_script_end_table.py).
 """
 
 import atexit
@@ -366,8 +377,7 @@ class _Starter:
         with self._lock:
             if self._thread is None and not self._failed:
                 self._thread = _start_thread(self._serve, "vecuclient-starter",
-                                             "starts ECUs: each ECU is started by the thread that asks for it, "
-                                             "and ends with that thread")
+                                             "starts ECUs: each ECU is started by the thread that asks for it")
                 self._failed = self._thread is None
             thread = self._thread
         if thread is None or threading.current_thread() is thread:

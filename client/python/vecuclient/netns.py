@@ -44,7 +44,8 @@ Use from a test:
 
 `TestNetwork` is also a context manager (create and enter, then close).
 A network created and not yet closed is deleted when the process ends: at
-exit, or on a signal that ends it (vecuclient.lifetime).
+exit, or on a signal that ends it (vecuclient.lifetime), and, whatever
+ended the process (SIGKILL too), by its clean-up process (vecuclient.cleaner).
 `cleanup_stale()` deletes the namespaces of test processes that no longer
 run. From the shell: `python3 client/python/vecuclient/netns.py cleanup`.
 """
