@@ -129,6 +129,8 @@ class Link:
         the parent's (the socket is closed, nothing is said)."""
         self._lock = threading.RLock()
         self._records.clear()
+        if self._proc is not None:
+            self._proc.returncode = 0  # not this process's child: nothing to wait for, nothing to warn of
         if self._sock is not None:
             with contextlib.suppress(OSError):
                 self._sock.close()
@@ -160,6 +162,8 @@ class Link:
 
     def _start(self):
         """Starts a clean-up process and waits until it runs: whether it does."""
+        if self._proc is not None:
+            self._proc.poll()  # one that died: waited for
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         fds = [theirs.fileno()]
         args = [sys.executable, "-I", os.path.abspath(__file__), str(theirs.fileno())]
