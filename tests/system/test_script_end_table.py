@@ -232,17 +232,18 @@ def start(stack):
 
 def ready_when_deleting():
     """Says "ready" once the main thread deletes the TestNetwork and `ip
-    netns del` runs. The first `ip netns del` is held (for at most 10 s)
-    until the namespace is gone or the script has ended: a signal comes
-    while it runs, and its namespace is deleted by what the signal runs or
-    not at all."""
+    netns del` runs. The first `ip netns del` is held until the namespace is
+    gone or the script has ended, for 5 s at most (an end at once in
+    another thread waits for the deletion the main thread runs): a signal
+    comes while it runs, and its namespace is deleted by what the signal
+    runs or not at all."""
     held = os.path.abspath("held")
     os.mkdir("bin")
     with open("bin/ip", "w", encoding="ascii") as f:
         f.write(f"""#!/bin/sh
 if [ "$1 $2" = "netns del" ] && mkdir {held} 2>/dev/null; then
-    i=0
-    while [ -e "/run/netns/$3" ] && kill -0 $PPID 2>/dev/null && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done
+    end=$(($(date +%s) + 5))
+    while [ -e "/run/netns/$3" ] && kill -0 $PPID 2>/dev/null && [ "$(date +%s)" -lt $end ]; do sleep 0.01; done
     if [ ! -e "/run/netns/$3" ] || ! kill -0 $PPID 2>/dev/null; then exit 1; fi
 fi
 exec {shutil.which("ip")} "$@"

@@ -643,6 +643,9 @@ def _at_exit():
     if _end_failed:
         _end_ownerless()
     _clean_up()
+    # A signal's end at once in another thread may have waited for a
+    # clean-up call made here (_make_calls()): it ends the process.
+    _wait_while_ending()
 
 
 # ---- signals ----------------------------------------------------------------------
