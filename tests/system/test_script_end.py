@@ -12,6 +12,7 @@ Only the ECUs these scripts started are looked at (by their process id and
 start time): other ECUs on the machine are none of this test's business."""
 
 import contextlib
+import glob
 import itertools
 import os
 import pty
@@ -498,30 +499,6 @@ except BaseException:
     raise
 '''
 
-# Python refuses new threads once the main thread has ended (3.12.0 to
-# 3.12.2 do): a thread of the script then imports the package and starts an ECU.
-START_REFUSED_SCRIPT = r'''
-import sys
-import threading
-
-
-def refuse(thread):
-    raise RuntimeError("can't create new thread at interpreter shutdown")
-
-
-def later():
-    threading.main_thread().join()
-    threading.Thread.start = refuse
-    from vecuclient.ecu import start_vecu
-    ecu = start_vecu(directed=True)
-    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-    sys.stdin.readline()
-    print("answered", *ecu.link.echo(b"late"), flush=True)
-
-
-threading.Thread(target=later).start()
-'''
-
 # A thread pool's task that keeps the pool's exit hook waiting: it says so
 # once the main thread waits in the hook (concurrent.futures.thread's
 # _python_exit, called by threading._shutdown() before the script's threads
@@ -619,8 +596,8 @@ def package_env():
 
 
 class ScriptEndTest(unittest.TestCase):
-    def run_script(self, code, *args):
-        """The script started: the process."""
+    def run_script(self, code, *args, python=sys.executable):
+        """The script started (by `python`): the process."""
         folder = tempfile.mkdtemp(prefix="vecu-script-")
         self.addCleanup(shutil.rmtree, folder, True)
         self.folder = folder
@@ -628,7 +605,7 @@ class ScriptEndTest(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as f:
             f.write(code)
         # In a session of its own, so that a hung script's forked child goes with it (see end()).
-        proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(),
+        proc = subprocess.Popen([python, path, *args], cwd=folder, env=package_env(),
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
                                 start_new_session=True)
         self.addCleanup(self.end, proc)
@@ -1012,13 +989,21 @@ class ScriptEndTest(unittest.TestCase):
                 self.assert_ended(proc, ecu, code)
 
     def test_a_thread_python_refuses_to_start_is_named_and_nothing_waits_for_it(self):
-        proc = self.run_script(START_REFUSED_SCRIPT)
-        ecu = self.ecu_line(proc)
-        self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
-        lines = self.stderr.splitlines()
-        self.assertEqual(len(lines), 2, self.stderr)
-        for line in lines:
-            self.assertRegex(line, r"^vecuclient: cannot start the thread that .*can't create new thread")
+        # Python 3.12.0 to 3.12.2 refuse new threads, and a preexec_fn, once
+        # the main thread has ended: the late thread's ECU starts all the
+        # same. Run with each such Python found beside this one (pyenv's).
+        found = sorted(glob.glob(os.path.expanduser("~/.pyenv/versions/3.12.[0-2]/bin/python3")))
+        if not found:
+            self.skipTest("no Python 3.12.0 to 3.12.2 here")
+        for python in found:
+            with self.subTest(python):
+                proc = self.run_script(LATE_IMPORT_SCRIPT, python=python)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
+                lines = self.stderr.splitlines()
+                self.assertEqual(len(lines), 2, self.stderr)
+                for line in lines:
+                    self.assertRegex(line, r"^vecuclient: cannot start the thread that .*can't create new thread")
 
     def test_a_signal_while_a_thread_pools_exit_hook_waits_ends_the_script_at_once(self):
         for sig, code in ((signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM)):

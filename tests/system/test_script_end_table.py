@@ -7,9 +7,11 @@ netns.TestNetwork, a thread still using the ECU, a multiprocessing worker
 with an ECU of its own). Each row checks the exit code, what ran of the
 script's clean-up (its `finally`, its `with` block's exit, its atexit
 handler, each printing a "mark" line) and that nothing of the package's is
-left: no process of the script's session, no ECU (by process id and start
-time), no folder in the script's TMPDIR, none of the TestNetwork's
-namespaces. A row that cannot be met says what may be left (LEFT: why).
+left once the script and the package's clean-up processes have ended: no
+process of the script's session, no ECU (by process id and start time), no
+folder in the script's TMPDIR, none of the TestNetwork's namespaces; and
+that the clean-up processes had nothing to remove, unless the row says
+what the script leaves to them (LEFT: why).
 
 The test synchronises on the lines the script prints ("ready" once its
 main thread is where the row says, seen from a thread of the script's that
@@ -40,6 +42,7 @@ import atexit
 import contextlib
 import multiprocessing
 import os
+import shutil
 import signal
 import socket
 import sys
@@ -224,7 +227,8 @@ def start(stack):
     # The package's end waits as long as it takes a stopped ECU to end.
     vecu = dict(directed=True, stop_timeout=3600 if WHERE == "package-exit" else 15)
     if STARTED == "netns":
-        stack.enter_context(netns.TestNetwork()).add_vlan(5)
+        net = stack.enter_context(netns.TestNetwork())
+        net.add_vlan(5)
     elif STARTED == "netns-open":  # never closed by the script
         net = netns.TestNetwork().create()
         net.enter()
@@ -279,9 +283,45 @@ def start(stack):
     return ecu, sock
 
 
+def ready_when_deleting():
+    """Says "ready" once the main thread deletes the TestNetwork and `ip
+    netns del` runs. The first `ip netns del` is held until the namespace is
+    gone or the script has ended, for 5 s at most (an end at once in
+    another thread waits for the deletion the main thread runs): a signal
+    comes while it runs, and its namespace is deleted by what the signal
+    runs or not at all."""
+    held = os.path.abspath("held")
+    os.mkdir("bin")
+    with open("bin/ip", "w", encoding="ascii") as f:
+        f.write(f"""#!/bin/sh
+if [ "$1 $2" = "netns del" ] && mkdir {held} 2>/dev/null; then
+    end=$(($(date +%s) + 5))
+    while [ -e "/run/netns/$3" ] && kill -0 $PPID 2>/dev/null && [ "$(date +%s)" -lt $end ]; do sleep 0.01; done
+    if [ ! -e "/run/netns/$3" ] || ! kill -0 $PPID 2>/dev/null; then exit 1; fi
+fi
+exec {shutil.which("ip")} "$@"
+""")
+    os.chmod("bin/ip", 0o755)
+    os.environ["PATH"] = os.path.abspath("bin") + os.pathsep + os.environ["PATH"]
+
+    def watch():
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM, signal.SIGHUP})
+        while not (os.path.isdir(held) and main_in("delete")):
+            time.sleep(0.005)
+        say("ready")
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def wait(ecu, sock):
     """Where the main thread waits for the test's signal."""
-    if WHERE == "code":
+    if END == "os-exit":
+        os._exit(5)
+    if WHERE.startswith("net-"):  # the TestNetwork's deletion: by the `with` block, close() or the package's end
+        ready_when_deleting()
+        if WHERE == "net-close":
+            net.close()
+    elif WHERE == "code":
         try:
             say("ready")
             # A Ctrl-C cutting a request short breaks the link: the caught one comes in a sleep.
@@ -357,6 +397,7 @@ WAYS = {
     "SIGKILL": ("wait", [("ready", signal.SIGKILL)]),
     # The script's own handler takes both; the second ends its wait.
     "SIGTERM, own handler": ("wait", [("ready", signal.SIGTERM), ("mark own", signal.SIGTERM)]),
+    "os._exit(5)": ("os-exit", []),
 }
 
 
@@ -365,7 +406,8 @@ class Row:
     way: str      # a key of WAYS
     where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook",
                   # "asyncio" (in asyncio.run()), "asyncio-after" (once it has returned), "package-exit",
-                  # "atexit-thread" (the script's exit handler starts a thread)
+                  # "atexit-thread" (the script's exit handler starts a thread), "net-with", "net-close",
+                  # "net-end" (deleting the TestNetwork)
     started: str  # "ecu", "bridge" (and its tester), "own-socket" (the script's own, on the bridge's channel),
                   # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
                   # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
@@ -376,7 +418,7 @@ class Row:
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
                            # "trace" (the traceback of the script's exception), "any" (no traceback)
-    left: str = ""         # what may be left (keys of LEFT)
+    left: str = ""         # what the script may leave to the clean-up process (keys of LEFT)
 
     def __str__(self):
         return f"{self.way} | {self.where} | {self.started}"
@@ -384,10 +426,8 @@ class Row:
 
 # What a row may leave, and why.
 LEFT = {
-    "folder": "the main ECU's folder: a SIGKILLed process cleans nothing up; its ECU dies by its parent-death "
-              "signal (client/README.md says how to find and remove such folders)",
-    "netns": "the TestNetwork's namespaces and its VLAN relay, for the same reason (netns.cleanup_stale() "
-             "deletes the namespaces; the relay runs until it is killed)",
+    "cleaned": "what the script made, to the package's clean-up process, which removes it once the script's "
+               "process has ended: a SIGKILLed process, or one that ends by os._exit, cleans nothing up itself",
 }
 
 # The main thread in "code" talks to the ECU and sleeps; "sniff" and "sr1"
@@ -442,10 +482,19 @@ ROWS = [
     Row("SIGTERM, Ctrl-C", "code",      "bridge",     143, "finally",                         "line"),
     Row("Ctrl-C+Ctrl-C",   "code",      "bridge",     -2,  "?",                               "any"),
     Row("SIGHUP+SIGHUP",   "code",      "ecu",        129, "?",                               "any"),
-    # -- SIGKILL: nothing of the script's runs any more; what is left stays (LEFT says why)
-    Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "folder"),
-    Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "folder netns"),
-    Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "folder"),
+    # -- SIGKILL: nothing of the script's runs any more; the package's clean-up process removes what it made
+    Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "cleaned"),
+    # -- a signal while `ip netns del` runs, in the `with` block's exit, in close(), in the package's end
+    #    for a TestNetwork left open: what the signal runs deletes the namespaces
+    Row("SIGTERM",         "net-with",  "netns",      143, "finally with atexit"),
+    Row("Ctrl-C",          "net-with",  "netns",      -2,  "finally with"),
+    Row("SIGTERM",         "net-close", "netns-open", 143, "finally with atexit"),
+    Row("Ctrl-C",          "net-end",   "netns-open", -2,  "finally with atexit"),
+    Row("SIGHUP",          "net-end",   "netns-open", 129, "finally with atexit"),
+    # -- os._exit: the script's process cleans nothing up
+    Row("os._exit(5)",     "code",      "netns",      5,   "",                                "quiet", "cleaned"),
     # -- signals and the script's own handling of them: asyncio's loop, its own handler, a descriptor taken
     #    before the package's import; an ECU first started by another thread; the package's exit handler
     Row("SIGTERM",         "asyncio",       "ecu",           143, "finally with atexit"),
@@ -519,6 +568,8 @@ class Script:
             f.write(SCRIPT)
         env = ends.package_env()
         env["TMPDIR"] = self.tmp
+        self.cleaner_log = os.path.join(folder, "cleaner.log")  # what the package's clean-up processes did
+        env["VECU_CLEANER_LOG"] = self.cleaner_log
         # A session of its own: what it leaves is found by the session.
         self.proc = subprocess.Popen([sys.executable, path, row.started, row.where, WAYS[row.way][0]], cwd=folder,
                                      env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -566,6 +617,19 @@ class Script:
                 _, who, pid, start, folder = line.split()
                 found.append((who, int(pid), int(start), folder))
         return found
+
+    def cleaner_lines(self):
+        with contextlib.suppress(FileNotFoundError), open(self.cleaner_log, encoding="utf-8") as f:
+            return f.read().splitlines()
+        return []
+
+    def wait_for_cleaners(self):
+        """Until the package's clean-up processes (one per process of the
+        script's that made something) have ended: those still running."""
+        pids = [int(line.split()[1]) for line in self.cleaner_lines() if line.startswith("pid ")]
+        for pid in pids:
+            wait_gone(pid)
+        return [pid for pid in pids if ends.start_time(pid) is not None]
 
     def end(self):
         """Kills what is left of the script's session, deletes its
@@ -617,18 +681,17 @@ def judge(row, script, left_running):
     for who, pid, start, _ in ecus:
         if left_running.get(pid, (None,))[0] == start:
             problems.append(f"the {who}'s ECU ran on")
-    others = sorted(command for pid, (_, command) in left_running.items()
-                    if pid not in {pid for _, pid, _, _ in ecus}
-                    and not ("netns" in left and "netns.py relay" in command))
+    others = sorted(command for pid, (_, command) in left_running.items() if pid not in {pid for _, pid, _, _ in ecus})
     if others:
         problems.append(f"processes ran on: {others}")
     folders = set(os.listdir(script.tmp))
-    if "folder" in left:
-        folders -= {os.path.basename(folder) for who, _, _, folder in ecus if who == "main"}
     if folders:
         problems.append(f"folders left: {sorted(folders)}")
-    if script.namespaces and "netns" not in left:
+    if script.namespaces:
         problems.append(f"namespaces left: {sorted(script.namespaces)}")
+    removed = [line for line in script.cleaner_lines() if line.startswith("removed ")]
+    if removed and "cleaned" not in left:
+        problems.append(f"the clean-up process had to remove: {removed}")
     if problems:
         problems.append("standard output:\n  " + "\n  ".join(script.out))
         problems.append("standard error:\n  " + "\n  ".join(script.err[-15:]))
@@ -649,10 +712,12 @@ def run_row(row):
             script.proc.wait(ends.GUARD_S)
         except subprocess.TimeoutExpired:
             return [f"the script did not end in {ends.GUARD_S} s", "standard output:\n  " + "\n  ".join(script.out)]
+        running = script.wait_for_cleaners()  # what they remove is gone once they have ended
+        if running:
+            return [f"the clean-up processes {running} did not end in {ends.GUARD_S} s"]
         if row.way == "SIGKILL":  # what dies by it dies after the script
-            for pid, command in session_processes(script.proc.pid).items():
-                if not ("netns" in row.left and "netns.py relay" in command):
-                    wait_gone(pid)
+            for pid in session_processes(script.proc.pid):
+                wait_gone(pid)
         # What runs on is ended before the output is read to its end (it may hold the pipes).
         left_running = script.end()
         return judge(row, script, left_running)

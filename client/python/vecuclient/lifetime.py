@@ -65,13 +65,19 @@
   package was imported (by a toolkit, say) stays its owner's: the 5 s bound
   holds all the same, but a signal another thread takes waits for the main
   thread.
-- Every ECU process ends with the Python process, whichever of its threads
-  started it and however the process ends (even by SIGKILL): processes are
-  started by one thread of the package that lives as long as the process,
-  and Linux's parent-death signal (SIGKILL) follows that thread. The
-  process runs in the network namespace of the thread that asked for it.
-  SIGKILL leaves the folders (and test networks): client/README.md says how
-  to find and remove them.
+- Whatever the process leaves, however it ends (its last line, os._exit, a
+  signal left at its default, SIGKILL, a crash), its clean-up process
+  removes once it has ended (vecuclient.cleaner): it kills the ECUs still
+  running, removes their folders, deletes the namespaces and veth pair of a
+  test network and ends its relays. The package tells it of each thing it
+  makes and of each that the process's own end removed: after any end but
+  SIGKILL and os._exit it finds nothing to remove. Every ECU process also
+  gets Linux's parent-death signal (SIGKILL), whichever thread asked for
+  it: processes are started by one thread of the package that lives as
+  long as the process, and the signal follows that thread (where Python
+  refuses a preexec_fn, 3.12.0 to 3.12.2 once the main thread has ended,
+  the ECU starts without it, and the clean-up process is what ends it).
+  The process runs in the network namespace of the thread that asked for it.
 
 Importing works in any thread at any time. Imported by the main thread,
 this module (and with it vecuclient.ecu and canbridge; netns once it makes
@@ -85,11 +91,11 @@ Handlers for signals are set only from the main thread (Python allows no
 other), and only where the signal has Python's default: imported first by
 another thread (one started once the main thread had ended, say), the
 package sets none until the main thread starts an ECU, and Ctrl-C, SIGTERM
-and SIGHUP stay Python's own (the ECUs die with the process, their folders
-stay). A thread of the package that cannot start (some Python versions
-refuse new threads once the main thread has ended) is named in one line:
-ECUs are then started by the thread that asks and end with it, and the end
-runs at exit.
+and SIGHUP stay Python's own (the ECUs die with the process, the clean-up
+process removes their folders). A thread of the package that cannot start
+(some Python versions refuse new threads once the main thread has ended) is
+named in one line: ECUs are then started by the thread that asks (and end
+with it where they get its parent-death signal), and the end runs at exit.
 
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
@@ -122,6 +128,10 @@ that fails should it change:
   Python's default (SIGINT to default_int_handler) and, with the last one,
   the wakeup descriptor to -1 (the rows "SIGTERM | asyncio-after |
   loop-handlers" and "SIGHUP | ...").
+- Linux closes a process's descriptors however it ends, so its clean-up
+  process reads the end of their socket pair; a pidfd names one process,
+  not a process id that another may take (tests/system/test_cleaner.py,
+  and the SIGKILL rows of test_script_end_table.py).
 """
 
 import atexit
@@ -142,6 +152,7 @@ import sys
 import threading
 import time
 
+from . import cleaner
 from .link import LinkError
 
 # The signals that end the script.
@@ -186,13 +197,23 @@ def _say(text):
 # ---- what the package made ------------------------------------------------------
 
 _lock = threading.RLock()  # the registers below (a handler may run in a thread that holds it)
-_processes = set()   # subprocess.Popen started and not known to have ended
-_folders = set()     # temporary folders not yet removed
+_processes = {}      # subprocess.Popen started and not known to have ended -> its clean-up process key
+_folders = {}        # temporary folders not yet removed -> their clean-up process keys
+_process_keys = {}   # other processes the clean-up process ends (track_process()) -> their keys
 _ownerless = []      # Vecu started without an owner, in the order of their starts
 # Calls (as keys, in the order registered): at the script's end, before its
 # ECUs stop; and when what the package made is removed (see on_cleanup()).
 _script_end_calls = {}
 _cleanup_calls = {}
+_calls_running = {}  # call -> the thread that makes it (_make_calls())
+_calls_done = threading.Condition(_lock)
+
+# The network namespace this process had when the package was imported:
+# where its clean-up process runs.
+_home_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+# Removes what this process made once it has ended, however it ends (see
+# vecuclient.cleaner); told of each thing made and removed.
+_cleaner = cleaner.Link(_home_netns)
 
 
 def keep_tmp():
@@ -202,8 +223,9 @@ def keep_tmp():
 def track_folder(path):
     """A temporary folder the package made: removed when the process ends
     (unless VECU_KEEP_TMP is set), or earlier by remove_folder()."""
+    key = None if keep_tmp() else _cleaner.add("folder", path)
     with _lock:
-        _folders.add(path)
+        _folders[path] = key
 
 
 def remove_folder(path):
@@ -211,30 +233,61 @@ def remove_folder(path):
     if keep_tmp():
         return
     shutil.rmtree(path, ignore_errors=True)
+    if os.path.lexists(path):
+        return  # still there: removed at the end, or by the clean-up process
     with _lock:
-        _folders.discard(path)
+        key = _folders.pop(path, None)
+    _cleaner.drop(key)
 
 
 def process_ended(proc):
     """A process of start_process() has ended (and been waited for): forgotten."""
     with _lock:
-        _processes.discard(proc)
+        key = _processes.pop(proc, None)
+    _cleaner.drop(key)
+
+
+def track(kind, *args):
+    """Tells the clean-up process of a thing made, or about to be made
+    (vecuclient.cleaner: "netns" name, "veth" namespace name): its key for
+    untrack(), once the thing is gone."""
+    return _cleaner.add(kind, *args)
+
+
+def untrack(key):
+    _cleaner.drop(key)
+
+
+def track_process(proc):
+    """A process started (and not yet waited for) that the clean-up process
+    kills should this process end first; untrack_process() once it has ended."""
+    key = _cleaner.add_process(proc.pid)
+    with _lock:
+        _process_keys[proc] = key
+
+
+def untrack_process(proc):
+    with _lock:
+        key = _process_keys.pop(proc, None)
+    _cleaner.drop(key)
 
 
 def on_script_end(call):
     """call() once the script's threads have finished, before its ECUs stop
     (when there are ECUs without an owner). Made once; forget(call) withdraws it."""
     with _lock:
-        _script_end_calls[call] = None
+        _script_end_calls[call] = object()  # this registration (see _make_calls())
 
 
 def on_cleanup(call):
     """call() when what the package made is removed: after its processes were
     killed by a signal (whether the script then goes on to its own clean-up
     or ends at once), and at the process's exit; before the folders go. Made
-    once; forget(call) withdraws it."""
+    once; forget(call) withdraws it. A call that registers itself again
+    while it is made (it could not finish its work) is made again at the
+    next clean-up."""
     with _lock:
-        _cleanup_calls[call] = None
+        _cleanup_calls[call] = object()  # this registration (see _make_calls())
 
 
 def forget(call):
@@ -244,19 +297,54 @@ def forget(call):
         _cleanup_calls.pop(call, None)
 
 
+# How long _make_calls() waits for a call another thread makes.
+_OTHER_CALL_S = 15.0
+
+
 def _make_calls(calls):
-    """Makes each registered call once, in the order registered; a failure is one line."""
+    """Makes each registered call once, in the order registered; a failure
+    is one line. A call is dropped once it has been made (one cut short by
+    an exception of a signal stays, for the clean-up that follows, and so
+    does one that registered itself again while it was made). One that
+    another thread makes is waited for (bounded), not made again; one this
+    thread makes already (a signal's handler interrupted it) is made again
+    here, as the one interrupted will not finish."""
+    tried = set()
+    me = threading.get_ident()
+    deadline = None
     while True:
         with _lock:
-            if not calls:
+            pending = [c for c in calls if c not in tried]
+            if not pending:
                 return
-            call = next(iter(calls))
-            del calls[call]
+            mine = [c for c in pending if _calls_running.get(c) in (None, me)]
+            if not mine:
+                deadline = deadline or time.monotonic() + _OTHER_CALL_S
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return
+                _calls_done.wait(left)
+                continue
+            call = mine[0]
+            registration = calls[call]
+            tried.add(call)
+            nested = call in _calls_running
+            _calls_running[call] = me
+        made = False
         try:
             call()
+            made = True
         except Exception as e:
+            made = True
             if not _ending_now:
                 _say(e)
+        finally:
+            with _lock:
+                if not nested:
+                    _calls_running.pop(call, None)
+                if made and calls.get(call) is registration:
+                    calls.pop(call)
+                _calls_done.notify_all()
 
 
 def _kill_processes():
@@ -320,8 +408,7 @@ class _Starter:
         with self._lock:
             if self._thread is None and not self._failed:
                 self._thread = _start_thread(self._serve, "vecuclient-starter",
-                                             "starts ECUs: each ECU is started by the thread that asks for it, "
-                                             "and ends with that thread")
+                                             "starts ECUs: each ECU is started by the thread that asks for it")
                 self._failed = self._thread is None
             thread = self._thread
         if thread is None or threading.current_thread() is thread:
@@ -387,20 +474,44 @@ def start_process(args, **popen):
     the child in the network namespace of the calling thread (a namespace
     joined with setns() is the joining thread's, not the process's), with
     in_child() as its preexec_fn; the process is killed when the package
-    cleans up, unless process_ended() was told first."""
+    cleans up, unless process_ended() was told first, and by the clean-up
+    process should this one end first.
+
+    Where Python refuses a preexec_fn (3.12.0 to 3.12.2 do once the main
+    thread has ended), the calling thread starts it without one, with the
+    ending signals unblocked: in the caller's namespace, without the
+    parent-death signal (the clean-up process is then what ends it)."""
     caller_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
     try:
         def started():
             same = _namespace(caller_netns) == _namespace("/proc/thread-self/ns/net")
-            proc = subprocess.Popen(args, preexec_fn=functools.partial(
-                in_child, os.getpid(), None if same else caller_netns), **popen)
-            with _lock:
-                _processes.add(proc)
+            try:
+                proc = subprocess.Popen(args, preexec_fn=functools.partial(
+                    in_child, os.getpid(), None if same else caller_netns), **popen)
+            except RuntimeError as e:
+                if "preexec_fn" not in str(e):
+                    raise
+                return None
+            _record_process(proc)
             return proc
 
-        return _starter.call(started)
+        proc = _starter.call(started)
     finally:
         os.close(caller_netns)
+    if proc is None:
+        mask = signal.pthread_sigmask(signal.SIG_UNBLOCK, _SIGNALS)
+        try:
+            proc = subprocess.Popen(args, **popen)
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, mask)
+        _record_process(proc)
+    return proc
+
+
+def _record_process(proc):
+    key = _cleaner.add_process(proc.pid)
+    with _lock:
+        _processes[proc] = key
 
 
 # ---- the end of the script ------------------------------------------------------
@@ -570,8 +681,9 @@ def _at_exit():
             _end_ownerless()
         _clean_up()
     # A signal taken while this ran may be ending it all in another thread
-    # (the main thread's handler then left it to that one): Python's exit
-    # goes no further, it would end that thread half-way.
+    # (the main thread's handler then left it to that one, or a signal's end
+    # at once waited for a clean-up call made here): Python's exit goes no
+    # further, it would end that thread half-way.
     _wait_while_ending()
 
 
@@ -1069,6 +1181,7 @@ def _after_fork_in_child():
     made is the parent's to end: it starts afresh (run in every fork of the
     process, a process's start too, so it only drops state and descriptors)."""
     global _state_pid, _starter, _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _lock
+    global _calls_done
     global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
     global _killed_on_signal, _own_lock, _own_parts, _own_since
@@ -1082,6 +1195,10 @@ def _after_fork_in_child():
     _lock = threading.RLock()
     _processes.clear()
     _folders.clear()
+    _process_keys.clear()
+    _calls_running.clear()
+    _calls_done = threading.Condition(_lock)
+    _cleaner.forget_all()
     _ownerless.clear()
     _script_end_calls.clear()
     _cleanup_calls.clear()
