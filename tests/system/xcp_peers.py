@@ -369,7 +369,10 @@ class Masters:
         self.until(done, step=False)
 
     def tcp(self, name, src, attempts=50):
-        """A TCP connection; a refused one is tried again after 100 ms of ECU time."""
+        """A TCP connection; a refused one is tried again after 100 ms of
+        ECU time. A refusal while the ECU still holds a connection whose
+        master's FIN it acknowledged RELEASE_MS of ECU time ago fails naming
+        that connection (whoever closed it did not wait for it)."""
         self.peers.streams[name] = b""
         self.tcp_src[name] = src
         for _ in range(attempts):
