@@ -55,6 +55,8 @@ PEER_WAIT = 120.0  # s of host time for the peer's report; only ends a test that
 TCP_TABLE, TCP_SOCKETS = "kvo_EthTcp_DynSockTbl_ast", 100  # the ECU's TCP sockets
 TCP_STATES = ("CLOSED", "LISTEN", "SYN_SENT", "SYN_RCVD", "ESTABLISHED", "FIN_WAIT_1", "FIN_WAIT_2", "CLOSE_WAIT",
               "CLOSING", "LAST_ACK", "TIME_WAIT")  # the ECU's connection states, by value
+PEER_TCP_STATES = {1: "ESTAB", 2: "SYN-SENT", 3: "SYN-RECV", 4: "FIN-WAIT-1", 5: "FIN-WAIT-2", 6: "TIME-WAIT",
+                   7: "CLOSE", 8: "CLOSE-WAIT", 9: "LAST-ACK", 10: "LISTEN", 11: "CLOSING"}  # Linux's, by value
 FIN_ACKED = ("FIN-WAIT-2", "TIME-WAIT")  # a peer socket whose FIN the ECU has acknowledged (ss's names)
 # ECU time within which the ECU frees a connection whose master's FIN it has
 # acknowledged; a healthy ECU takes a few 10 ms cycles (its FIN, the
@@ -207,11 +209,10 @@ def fin_retry_span(net):
     that many retries, doubling from 200 ms and each gap at most
     tcp_rto_max_ms; that timer comes at most one longest gap later (with
     the defaults 102.2 s + 120 s)."""
-    def sysctl(key, default):
-        r = net.peer_run(["cat", f"/proc/sys/net/ipv4/{key}"], text=True)
-        return int(r.stdout) if r.returncode == 0 else default
-    retries = sysctl("tcp_orphan_retries", 0) or 8
-    rto_max = sysctl("tcp_rto_max_ms", 120000) / 1000
+    r = net.peer_run(["sysctl", "-n", "net.ipv4.tcp_orphan_retries", "net.ipv4.tcp_rto_max_ms"], text=True)
+    values = [int(v) for v in r.stdout.split()]
+    retries = values[0] or 8
+    rto_max = (values[1] if len(values) > 1 else 120000) / 1000  # the setting is newer than the retries
     doublings = min(retries, int(rto_max / 0.2).bit_length() - 1)
     model = (2 ** (doublings + 1) - 1) * 0.2 + (retries - doublings) * rto_max
     return model + rto_max
@@ -432,11 +433,12 @@ class Masters:
                 f"the ECU's entry for it: {ecu}; the master's socket: {' '.join(peer.split()) or 'none'}")
 
     def peer_states(self, src, port):
-        """The states of the peer's TCP sockets from src:port (ss's names)."""
-        r = self.net.peer_run(["ss", "-Htan", "src", f"{src}:{port}"], text=True)
-        if r.returncode != 0:
-            raise AssertionError(f"ss failed: {r.stderr}")
-        return [line.split()[0] for line in r.stdout.splitlines() if line.strip()]
+        """The states of the peer's TCP sockets from src:port (ss's names),
+        read from its namespace's socket table (a file read: this is polled)."""
+        local = "%08X:%04X" % (struct.unpack("<I", ipaddress.IPv4Address(src).packed)[0], port)
+        with open(f"/proc/{self.peers.proc.pid}/net/tcp", encoding="ascii") as table:
+            next(table)
+            return [PEER_TCP_STATES.get(int(w[3], 16), w[3]) for w in map(str.split, table) if w[1] == local]
 
     def send(self, name, data):
         """Sends bytes from an Ethernet master as they are."""
