@@ -53,6 +53,15 @@ CONNECT_ANSWER_ETH = bytes.fromhex("FF054032C8000101")
 CONNECT_ANSWER_CAN = bytes.fromhex("FF05400808000101")
 PEER_WAIT = 120.0  # s of host time for the peer's report; only ends a test that hangs
 TCP_TABLE, TCP_SOCKETS = "kvo_EthTcp_DynSockTbl_ast", 100  # the ECU's TCP sockets
+TCP_STATES = ("CLOSED", "LISTEN", "SYN_SENT", "SYN_RCVD", "ESTABLISHED", "FIN_WAIT_1", "FIN_WAIT_2", "CLOSE_WAIT",
+              "CLOSING", "LAST_ACK", "TIME_WAIT")  # the ECU's connection states, by value
+PEER_TCP_STATES = {1: "ESTAB", 2: "SYN-SENT", 3: "SYN-RECV", 4: "FIN-WAIT-1", 5: "FIN-WAIT-2", 6: "TIME-WAIT",
+                   7: "CLOSE", 8: "CLOSE-WAIT", 9: "LAST-ACK", 10: "LISTEN", 11: "CLOSING"}  # Linux's, by value
+FIN_ACKED = ("FIN-WAIT-2", "TIME-WAIT")  # a peer socket whose FIN the ECU has acknowledged (ss's names)
+# ECU time within which the ECU frees a connection whose master's FIN it has
+# acknowledged; a healthy ECU takes a few 10 ms cycles (its FIN, the
+# master's ACK of it).
+RELEASE_MS = 1000
 
 PEERS = r"""
 import os, select, socket, sys
@@ -168,11 +177,11 @@ def bound_tl(memory):
 
 def tcp_table_layout():
     """(size, offset of the socket state, of the remote address, of the
-    remote port) of an entry of the ECU's TCP socket table, from the
-    executable's debug information."""
+    remote port, of the connection state) of an entry of the ECU's TCP
+    socket table, from the executable's debug information."""
     field = "(long)&((kvo_EthTcp_DynSockTblType_tst*)0)->"
     prints = ["sizeof(kvo_EthTcp_DynSockTblType_tst)", field + "SockState_en", field + "RemoteIPv4Addr_u32",
-              field + "RemotePort_u16"]
+              field + "RemotePort_u16", field + "State_en"]
     argv = ["gdb", "-batch", "-nx"] + [a for p in prints for a in ("-ex", "print " + p)]
     out = subprocess.run(argv + [os.path.join(bin_dir(), "vecu")], capture_output=True, text=True, timeout=300)
     values = [int(v) for v in re.findall(r"^\$\d+ = (\d+)$", out.stdout, re.M)]
@@ -182,12 +191,31 @@ def tcp_table_layout():
 
 
 def ecu_tcp_connections(memory, layout):
-    """The remotes (address, port) of the ECU's TCP table entries in use."""
-    size, state, address, port = layout
+    """The ECU's TCP table entries in use: their connection state's name
+    by remote (address, port)."""
+    size, state, address, port, conn = layout
     table = memory.read_bytes(TCP_TABLE, size * TCP_SOCKETS)
     return {(str(ipaddress.IPv4Address(struct.unpack_from("<I", table, e + address)[0])),
-             struct.unpack_from("<H", table, e + port)[0])
+             struct.unpack_from("<H", table, e + port)[0]):
+            TCP_STATES[table[e + conn]] if table[e + conn] < len(TCP_STATES) else str(table[e + conn])
             for e in range(0, size * TCP_SOCKETS, size) if table[e + state] != 0}
+
+
+def fin_retry_span(net):
+    """Host seconds within which the peer namespace's Linux has its FIN on
+    a closed (orphaned) socket acknowledged or gives the connection up.
+    It sends the FIN again tcp_orphan_retries times (0: 8), and gives up
+    at the first retransmission timer after the time its model allots to
+    that many retries, doubling from 200 ms and each gap at most
+    tcp_rto_max_ms; that timer comes at most one longest gap later (with
+    the defaults 102.2 s + 120 s)."""
+    r = net.peer_run(["sysctl", "-n", "net.ipv4.tcp_orphan_retries", "net.ipv4.tcp_rto_max_ms"], text=True)
+    values = [int(v) for v in r.stdout.split()]
+    retries = values[0] or 8
+    rto_max = (values[1] if len(values) > 1 else 120000) / 1000  # the setting is newer than the retries
+    doublings = min(retries, int(rto_max / 0.2).bit_length() - 1)
+    model = (2 ** (doublings + 1) - 1) * 0.2 + (retries - doublings) * rto_max
+    return model + rto_max
 
 
 class Peers:
@@ -274,6 +302,8 @@ class Masters:
         self.can_rx = []
         self.tcp_src = {}
         self.tcp_layout = tcp_table_layout()
+        self.fin_span = fin_retry_span(net)
+        self.closing = {}  # remote: (master, ECU time its FIN was acknowledged), until the ECU frees it
 
     def seen(self):
         """Steps until the ECU has answered a ping sent now, then 10 steps
@@ -311,17 +341,18 @@ class Masters:
         got = self.answers(name)
         return got[since] if len(got) > since else None
 
-    def until(self, pred, step=True, what="the peer did not report", paced=False):
+    def until(self, pred, step=True, what="the peer did not report", paced=False, host_s=PEER_WAIT):
         """Steps the ECU 10 ms at a time (or only waits) until pred() holds;
-        host time bounds only a peer that hangs (`what` then fails the test).
-        `paced`: a step at most every 10 ms of host time, for what the host's
-        clock decides (the ECU's time then never runs ahead of it)."""
-        deadline = time.monotonic() + PEER_WAIT
+        host_s seconds of host time bound only a peer that hangs (`what`, or
+        what it returns when callable, then fails the test). `paced`: a step
+        at most every 10 ms of host time, for what the host's clock decides
+        (the ECU's time then never runs ahead of it)."""
+        deadline = time.monotonic() + host_s
         stepped = None
         while not pred():
             now = time.monotonic()
             if now > deadline:
-                raise AssertionError(f"{what}: {self.peers.output[-5:]}")
+                raise AssertionError(what() if callable(what) else f"{what}: {self.peers.output[-5:]}")
             if step and (not paced or stepped is None or now - stepped >= 0.01):
                 self.bridge.step(1)
                 stepped = now
@@ -339,7 +370,10 @@ class Masters:
         self.until(done, step=False)
 
     def tcp(self, name, src, attempts=50):
-        """A TCP connection; a refused one is tried again after 100 ms of ECU time."""
+        """A TCP connection; a refused one is tried again after 100 ms of
+        ECU time. A refusal while the ECU still holds a connection whose
+        master's FIN it acknowledged RELEASE_MS of ECU time ago fails naming
+        that connection (whoever closed it did not wait for it)."""
         self.peers.streams[name] = b""
         self.tcp_src[name] = src
         for _ in range(attempts):
@@ -348,35 +382,63 @@ class Masters:
             self.until(lambda: ready() or refused())
             if ready():
                 return
+            self.released()
             self.bridge.step(10)
         ss = self.net.peer_run(["ss", "-tan"], text=True).stdout
-        held = sorted(ecu_tcp_connections(self.memory, self.tcp_layout))
+        held = sorted(ecu_tcp_connections(self.memory, self.tcp_layout).items())
         raise AssertionError(f"{name}: connection refused {attempts} times; the peer's last lines "
                              f"{self.peers.output[-8:]}; the remotes of the ECU's TCP sockets {held}; "
                              f"the peer's sockets:\n{ss}")
 
     def close(self, name):
         """Closes the master's socket; a TCP connection is then waited for
-        (the ECU stepped) until it is gone on both sides: no entry for it
-        left in the ECU's TCP table, no socket for it at the peer but one in
-        TIME-WAIT. ECU time does not bound that wait: a FIN the ECU missed
-        comes again when the peer's Linux sends it, on the host's clock."""
+        until it is gone on both sides, the ECU stepped at the host's pace.
+        First the master's side: its FIN acknowledged (its socket in
+        FIN-WAIT-2, TIME-WAIT or gone), on the host's clock (a FIN the ECU
+        missed comes again on Linux's back-off), within the span of Linux's
+        FIN retries. Then the ECU's: its entry for the connection freed
+        within RELEASE_MS of ECU time. Each fails naming the side that
+        still holds the connection."""
         done = self._reported("closed", name)
         self.peers.command("close", name)
         self.until(done, step=False)
         port = self.peers.ports.pop(name, None)
-        if port is not None:
-            remote = (self.tcp_src[name], port)
-            self.until(lambda: remote not in ecu_tcp_connections(self.memory, self.tcp_layout)
-                       and not self.peer_holds(*remote), what=f"{name}: the connection from {remote} did not end",
-                       paced=True)
+        if port is None:
+            return
+        remote = (self.tcp_src[name], port)
+        self.until(lambda: all(s in FIN_ACKED for s in self.peer_states(*remote)), paced=True,
+                   host_s=self.fin_span,
+                   what=lambda: self._held(name, remote, "master's", f"{self.fin_span:g} s of host time after it "
+                                                                     "closed its socket"))
+        self.closing[remote] = (name, self.bridge.now())
+        self.until(self.released, paced=True)
 
-    def peer_holds(self, src, port):
-        """Whether the peer has a TCP socket from src:port other than one in TIME-WAIT."""
-        r = self.net.peer_run(["ss", "-Htan", "src", f"{src}:{port}"], text=True)
-        if r.returncode != 0:
-            raise AssertionError(f"ss failed: {r.stderr}")
-        return any(line.split()[0] != "TIME-WAIT" for line in r.stdout.splitlines() if line.strip())
+    def released(self):
+        """Whether the ECU has freed every connection whose master's FIN
+        it acknowledged; fails naming one it still holds RELEASE_MS of ECU
+        time after."""
+        held = ecu_tcp_connections(self.memory, self.tcp_layout)
+        for remote, (name, since) in list(self.closing.items()):
+            if remote not in held:
+                del self.closing[remote]
+            elif self.bridge.now() - since >= RELEASE_MS:
+                raise AssertionError(self._held(name, remote, "ECU's", f"{self.bridge.now() - since} ms of ECU "
+                                                                       "time after it acknowledged the master's FIN"))
+        return not self.closing
+
+    def _held(self, name, remote, side, after):
+        ecu = ecu_tcp_connections(self.memory, self.tcp_layout).get(remote, "none")
+        peer = self.net.peer_run(["ss", "-Htanoi", "src", "%s:%d" % remote], text=True).stdout.strip()
+        return (f"{name}: the {side} side still holds the connection from {remote[0]}:{remote[1]}, {after}; "
+                f"the ECU's entry for it: {ecu}; the master's socket: {' '.join(peer.split()) or 'none'}")
+
+    def peer_states(self, src, port):
+        """The states of the peer's TCP sockets from src:port (ss's names),
+        read from its namespace's socket table (a file read: this is polled)."""
+        local = "%08X:%04X" % (struct.unpack("<I", ipaddress.IPv4Address(src).packed)[0], port)
+        with open(f"/proc/{self.peers.proc.pid}/net/tcp", encoding="ascii") as table:
+            next(table)
+            return [PEER_TCP_STATES.get(int(w[3], 16), w[3]) for w in map(str.split, table) if w[1] == local]
 
     def send(self, name, data):
         """Sends bytes from an Ethernet master as they are."""

@@ -508,11 +508,12 @@ class CanBridge:
         controller), and a report still unmatched had its write before the
         bridge subscribed (the step's writes were all reported before the
         ECU went idle). Neither is carried into the next step, where a later
-        frame of the same identifier and data would be paired with it."""
-        for queue in self._written.values():
-            queue.clear()
-        for queue in self._unstamped.values():
-            queue.clear()
+        frame of the same identifier and data would be paired with it. The
+        tables are emptied whole: kept keys, one per distinct frame ever
+        written (a counter in the data makes each new), would make every
+        step slower than the last."""
+        self._written.clear()
+        self._unstamped.clear()
         self._unsent = 0
 
     def _step(self):
