@@ -233,9 +233,26 @@ def _kill_processes():
         if proc.poll() is None:
             with contextlib.suppress(OSError):
                 proc.kill()
-            with contextlib.suppress(Exception):
-                proc.wait(60)  # a loaded disk can hold an ending process
+            _wait_ended(proc, 60)  # a loaded disk can hold an ending process
         process_ended(proc)
+
+
+def _wait_ended(proc, timeout):
+    """Until the process `proc` has ended, at most `timeout` seconds. Not
+    with proc.wait(): a signal's handler runs this in the thread it
+    interrupted, which may be inside a wait for that very process (the
+    script's own, or the package's stop of an ECU) and hold the lock that
+    proc.wait() takes; that wait reaps the process once the handler is done."""
+    try:
+        fd = os.pidfd_open(proc.pid)
+    except OSError:  # reaped already
+        return
+    try:
+        select.select([fd], [], [], timeout)
+    finally:
+        os.close(fd)
+    with contextlib.suppress(Exception):
+        proc.poll()
 
 
 def _remove_folders():
