@@ -20,12 +20,12 @@ import contextlib
 import dataclasses
 import os
 import queue
+import re
 import select
 import shutil
 import signal
 import subprocess
 import sys
-import re
 import tempfile
 import threading
 import time
@@ -159,7 +159,8 @@ def check_worker(me, ecu):
 
 
 def state(where):
-    """Whether the main ECU has been killed and its folder removed by the time the script's clean-up runs `where`."""
+    """Says whether the main ECU has been killed and its folder removed
+    when the script's clean-up runs `where`."""
     ecu = globals().get("ecu")
     if ecu is not None:
         say("state", where, "killed" if ecu.proc.poll() is not None else "running",
@@ -175,6 +176,7 @@ def hold_worker(stack, ecu):
     child = context.Process(target=worker, args=(box,))
     child.start()
     me = box.get()
+
     def end(kind, *_):
         if kind is not KeyboardInterrupt:  # a Ctrl-C to the process group has ended the worker too
             child.terminate()
@@ -226,7 +228,6 @@ def at_exit():
     if WHERE == "atexit":
         say("ready")
         threading.Event().wait()
-
 
 
 class Block:
@@ -437,11 +438,11 @@ LEFT = {
 # In "pool" the worker's ECU runs on in the worker, whose pool is ended by
 # the script's `with` (or, killed, by the pool's pipe that closes).
 # "long-sleep": the main thread blocks the ending signals and sleeps for an
-# hour, and a thread of the script's takes them; "own-handler": the script
-# sets its own SIGINT handler; "proc-wait": the main thread waits for the
-# ECU's process to end (Popen.wait()); "idle": the main thread sleeps in a loop while
-# a worker ("process-fork", "process-spawn": a Process, ended by the
-# script's `with`; "pool-fork", "pool-spawn": as "pool") holds its ECU.
+# hour, and a thread of the script's takes them; "proc-wait": the main
+# thread waits for the ECU's process to end (Popen.wait()); "own-handler":
+# the script sets its own SIGINT handler; "idle": the main thread sleeps in
+# a loop while a worker ("process-fork", "process-spawn": a Process, ended
+# by the script's `with`; "pool-fork", "pool-spawn": as "pool") holds its ECU.
 # "closed-pool": a pool's worker starts an ECU, and the pool is closed and
 # joined (its worker ends by itself).
 ROWS = [
@@ -491,23 +492,24 @@ ROWS = [
     Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "folder"),
     Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "folder netns"),
     Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "folder"),
-    # -- what the rule relies on: a signal another thread takes while the main thread sleeps is brought to it;
-    #    the script's own handler is left to run; the script's 5 s count from the end of the package's clean-up;
-    #    a worker, forked or spawned, ends with its own signal and leaves the parent's ECU and folder alone
-    Row("last line",       "code",      "closed-pool",   0,  "worker-gone finally with atexit"),
-    Row("SIGTERM",         "long-sleep", "ecu",       143, "finally with atexit"),
-    Row("SIGTERM",         "proc-wait", "ecu",        143, "finally with atexit"),
-    Row("Ctrl-C",          "long-sleep", "ecu",       -2,  "finally with"),
-    Row("Ctrl-C, own handler", "own-handler", "ecu",  0,   "own own finally with atexit"),
-    Row("SIGTERM, slow clean-ups", "code", "ecu",     143, "finally with atexit"),
-    Row("Ctrl-C",          "idle",      "process-fork",  -2, "finally worker-gone with",      "worker-trace"),
-    Row("Ctrl-C",          "idle",      "process-spawn", -2, "finally worker-gone with",      "worker-trace"),
-    Row("Ctrl-C",          "idle",      "pool-fork",     -2, "finally worker-gone with",      "worker-trace"),
-    Row("Ctrl-C",          "idle",      "pool-spawn",    -2, "finally worker-gone with",      "worker-trace"),
-    Row("SIGTERM",         "idle",      "process-fork",  143, "finally worker-gone parent-killed with atexit"),
-    Row("SIGTERM",         "idle",      "process-spawn", 143, "finally worker-gone parent-killed with atexit"),
-    Row("SIGTERM",         "idle",      "pool-fork",     143, "finally worker-gone parent-killed with atexit"),
-    Row("SIGTERM",         "idle",      "pool-spawn",    143, "finally worker-gone parent-killed with atexit"),
+    # -- what the rule relies on: a signal that another thread takes while the main thread sleeps, or that
+    #    lands while it waits for an ECU's process, is acted on; the script's own handler is left to run; the
+    #    script's 5 s count from the end of the package's clean-up; a worker, forked or spawned, ends with its
+    #    own end or signal and leaves the parent's ECU and folder alone
+    Row("SIGTERM",         "long-sleep",  "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C",          "long-sleep",  "ecu",           -2,  "finally with"),
+    Row("SIGTERM",         "proc-wait",   "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C, own handler", "own-handler", "ecu",       0,   "own own finally with atexit"),
+    Row("SIGTERM, slow clean-ups", "code", "ecu",          143, "finally with atexit"),
+    Row("last line",       "code",        "closed-pool",   0,   "worker-gone finally with atexit"),
+    Row("Ctrl-C",          "idle",        "process-fork",  -2,  "finally worker-gone with",    "worker-trace"),
+    Row("Ctrl-C",          "idle",        "process-spawn", -2,  "finally worker-gone with",    "worker-trace"),
+    Row("Ctrl-C",          "idle",        "pool-fork",     -2,  "finally worker-gone with",    "worker-trace"),
+    Row("Ctrl-C",          "idle",        "pool-spawn",    -2,  "finally worker-gone with",    "worker-trace"),
+    Row("SIGTERM",         "idle",        "process-fork",  143, "finally worker-gone parent-killed with atexit"),
+    Row("SIGTERM",         "idle",        "process-spawn", 143, "finally worker-gone parent-killed with atexit"),
+    Row("SIGTERM",         "idle",        "pool-fork",     143, "finally worker-gone parent-killed with atexit"),
+    Row("SIGTERM",         "idle",        "pool-spawn",    143, "finally worker-gone parent-killed with atexit"),
 ]
 
 # Rows run at once: each mostly waits for its script.
@@ -731,13 +733,15 @@ def how_it_ended(row, script, err):
     start = script.sent_at or script.seen.get("mark finally", script.started_at)
     took = script.exited_at - start
     if took > END_LIMIT_S:
-        problems.append(f"ended {took:.1f} s after the test's last signal (or its `finally`), not within {END_LIMIT_S} s")
+        problems.append(f"ended {took:.1f} s after the test's last signal (or its `finally`), "
+                        f"not within {END_LIMIT_S} s")
     if row.stderr == "line" and row.way in LINES and not (err and re.match(LINES[row.way], err[0])):
         problems.append(f"not the line {LINES[row.way]!r}")
     signals = WAYS[row.way][1]
     if signals and signals[0][1] in (signal.SIGTERM, signal.SIGHUP) and row.where in IN_CODE:
-        found = [line for line in script.out if line.startswith("state ") and not line.endswith(" killed removed")]
-        if found or ("finally" in row.ran.split() and not any(line.startswith("state finally ") for line in script.out)):
+        states = [line for line in script.out if line.startswith("state ")]
+        found = [line for line in states if not line.endswith(" killed removed")]
+        if found or ("finally" in row.ran.split() and not any(line.startswith("state finally ") for line in states)):
             problems.append(f"the ECU not killed and removed when the script's clean-up ran: {found}")
     return problems
 
