@@ -72,14 +72,37 @@ bool idOf(const char* s, int& id) {
   return true;
 }
 
-// What an answer means. The tool sends only to an action or event it found
-// in the device's own listing, so a 2 is the device refusing what the
-// request holds, not an unknown id.
-const char* resultText(int result) {
+// The causes for which the variable and function access devices answer 2
+// to each of their requests; the device does not say which one it was.
+struct RefusalCauses {
+  const char* item;  // device.action or device.event
+  const char* causes;
+};
+const RefusalCauses kAccessRefusals[] = {
+    {"VECU_VarControl.SetVariable", "no such variable, an array, or a value without a number"},
+    {"VECU_VarControl.GetVariable", "no such variable, or an array"},
+    {"VECU_VarControl.SetArray",
+     "no such variable, a variable that is not an array, a count of 0 or beyond the array, fewer elements than "
+     "the count, or an empty element or one without a number"},
+    {"VECU_VarControl.GetArray",
+     "no such variable, a variable that is not an array, or a count of 0 or beyond the array"},
+    {"VECU_FunControl.CallFunction",
+     "no such function, a number of arguments other than it takes, or an argument without a number"},
+};
+
+// What an answer to `item` (device.action or device.event) means. The tool
+// sends only to an action or event it found in the device's own listing, so
+// a 2 is the device refusing what the request holds, not an unknown id; the
+// access devices' causes are named.
+std::string resultText(int result, const std::string& item) {
   switch (result) {
     case 2:
-      return "the device refused the request's values: for the access devices, no such variable or function, or "
-             "the wrong kind";
+      for (const RefusalCauses& r : kAccessRefusals) {
+        if (item == r.item) {
+          return std::string("the device refused the request's values for a cause it does not name: ") + r.causes;
+        }
+      }
+      return "the device refused the request's values";
     case 3:
       return "refused by the device";
     case 4:
@@ -260,6 +283,14 @@ std::size_t utf8Sequence(const unsigned char* p, uint32_t& code) {
     code = (code << 6) | (c & 0x3fu);
   }
   return n;
+}
+
+// The bytes of the character at `p` as a message shows it: a valid UTF-8
+// sequence, or a single byte that is not part of one.
+std::size_t characterLength(const char* p) {
+  uint32_t code = 0;
+  const std::size_t n = utf8Sequence(reinterpret_cast<const unsigned char*>(p), code);
+  return n != 0 ? n : 1;
 }
 
 // A text from the command line as a message quotes it: a line feed shown as
@@ -443,8 +474,8 @@ void refuseTooLong(woboFormatString& format, const std::vector<const char*>& val
   woboFormatElement* e = format.FirstDataElement();
   for (std::size_t i = 0; i < largest && e != nullptr; ++i) e = e->Next();
   const char* value = values[largest];
-  // Its size as the user wrote it: items of a byte list, else characters
-  // (UTF-8 continuation bytes not counted).
+  // Its size as the user wrote it: items of a byte list, else characters as
+  // a message shows them.
   std::size_t count = 0;
   const char* unit = "characters";
   std::size_t blobLen = 0;
@@ -457,13 +488,11 @@ void refuseTooLong(woboFormatString& format, const std::vector<const char*>& val
       while (*p != '\0' && *p != ' ' && *p != ',') ++p;
     }
   } else {
-    for (const char* p = value; *p != '\0'; ++p) count += (static_cast<unsigned char>(*p) & 0xc0) != 0x80;
+    for (const char* p = value; *p != '\0'; p += characterLength(p)) ++count;
   }
-  // Its first 20 characters, cut at a character's start.
+  // Its first 20 characters.
   std::size_t cut = 0;
-  for (std::size_t chars = 0; value[cut] != '\0'; ++cut) {
-    if ((static_cast<unsigned char>(value[cut]) & 0xc0) != 0x80 && chars++ == 20) break;
-  }
+  for (std::size_t chars = 0; value[cut] != '\0' && chars < 20; ++chars) cut += characterLength(value + cut);
   const std::string start = shown(std::string(value, cut).c_str()) + (value[cut] != '\0' ? "..." : "");
   const std::string name = e != nullptr ? parameterName(e, largest) : std::to_string(largest + 1);
   std::fprintf(stderr,
@@ -663,8 +692,8 @@ int report(const char* what, const std::string& item, woboFormatString& format, 
     const std::string reason = recordedReason(record);
     if (!reason.empty()) why = std::string("; ") + record.recorder->Name() + " recorded why: " + reason;
   }
-  std::fprintf(stderr, "vecu-tool: %s %s answered %d (%s)%s\n", what, item.c_str(), result, resultText(result),
-               why.c_str());
+  std::fprintf(stderr, "vecu-tool: %s %s answered %d (%s)%s\n", what, item.c_str(), result,
+               resultText(result, item).c_str(), why.c_str());
   return kRefused;
 }
 

@@ -3,7 +3,8 @@
 scripts/shuffle-unit-tests is driven against fake GoogleTest programs in a
 temporary build folder (a hand-written CTestTestfile.cmake): a case that
 fails under one seed fails the run, named with its seed; a program that
-cannot list its cases fails the run; seeds outside 1 to 99999 are refused;
+cannot list its cases fails the run, and one past its time-out is ended
+though it ignores SIGTERM; seeds outside 1 to 99999 are refused;
 an empty selection or a folder that is no build ends the script with one
 line. The ctest presets, run on a
 copy of the source's CMakePresets.json, fail a selection that finds no
@@ -29,10 +30,14 @@ FAKE = textwrap.dedent("""\
     MODE = {mode!r}
     if MODE == "hangs":
         # A child in a session of its own keeps the output open after the
-        # program's process group is killed; its id goes beside the program.
+        # program's process group is killed; its id goes beside the program,
+        # and the program's own id beside it. The program ignores SIGTERM.
         child = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(600)"], start_new_session=True)
         with open(sys.argv[0] + ".child", "w") as f:
             f.write(str(child.pid))
+        with open(sys.argv[0] + ".pid", "w") as f:
+            f.write(str(os.getpid()))
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
         time.sleep(600)
     if MODE == "crash":
         os.kill(os.getpid(), signal.SIGSEGV)
@@ -158,19 +163,25 @@ class ShuffleUnitTestsTest(RunnerCase):
         with open(program[0] + ".seeds", encoding="utf-8") as f:
             self.assertEqual(f.read().split(), ["99999"])  # a refused run runs nothing
 
-    def test_a_program_past_its_time_out_ends_though_its_output_stays_open(self):
+    def test_a_program_past_its_time_out_ends_though_it_ignores_sigterm_and_its_output_stays_open(self):
         build = os.path.join(self.tmp, "build")
         program = fake_program(build, "hung_test", "hangs")
         write_build(build, [("hung_test", program, "unit")], timeout=2)
 
-        def end_child():
+        def end(suffix, marker):
+            # Only a process that still runs what was started here: an id is
+            # free for reuse once the script has ended its process.
             try:
-                with open(program[0] + ".child", encoding="utf-8") as f:
-                    os.kill(int(f.read()), signal.SIGKILL)
+                with open(program[0] + suffix, encoding="utf-8") as f:
+                    pid = int(f.read())
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if marker in f.read():
+                        os.kill(pid, signal.SIGKILL)
             except (FileNotFoundError, ProcessLookupError):
                 pass
 
-        self.addCleanup(end_child)
+        self.addCleanup(end, ".child", b"time.sleep(600)")
+        self.addCleanup(end, ".pid", program[0].encode())
         rc, out, err = shuffle(build)
         self.assertEqual(rc, 1, out + err)
         self.assertTrue(any(l.startswith("hung_test: FAILED, cannot list its cases (timed out after 2 s)")

@@ -296,18 +296,40 @@ class ClientToolTest(unittest.TestCase):
         ])
         self.assertEqual((self.ok("state", "Port", "DET"), self.ok("state", "Spi", "DET")), (port_det, spi_det))
 
-    def test_an_answer_2_says_the_device_refused_the_values(self):
+    def test_an_answer_2_names_the_causes_the_access_devices_have(self):
         # The tool found the event in the device's listing: a 2 is the
-        # device refusing what the request names, not an unknown event.
-        refused = ("answered 2 (the device refused the request's values: for the access devices, "
-                   "no such variable or function, or the wrong kind)")
+        # device refusing what the request holds, not an unknown event. The
+        # access devices do not say why; the line names every cause the
+        # request may have, so that a variable or function that exists with
+        # that kind is not blamed for a value or count it was given.
+        set_variable = "no such variable, an array, or a value without a number"
+        get_variable = "no such variable, or an array"
+        set_array = ("no such variable, a variable that is not an array, a count of 0 or beyond the array, "
+                     "fewer elements than the count, or an empty element or one without a number")
+        get_array = "no such variable, a variable that is not an array, or a count of 0 or beyond the array"
+        call = "no such function, a number of arguments other than it takes, or an argument without a number"
+        # Each request, the causes the line names, and the one that applies.
+        cases = [
+            ("state", "VECU_VarControl", "GetVariable", ("nosuch",), get_variable, "no such variable"),
+            ("state", "VECU_VarControl", "GetVariable", ("TC_ByteArray",), get_variable, "an array"),
+            ("action", "VECU_VarControl", "SetVariable", ("TC_UInt8", "abc"), set_variable, "a value without a number"),
+            ("action", "VECU_VarControl", "SetVariable", ("TC_UInt8", ""), set_variable, "a value without a number"),
+            ("action", "VECU_VarControl", "SetArray", (101, "TC_ByteArray", "1"), set_array, "beyond the array"),
+            ("action", "VECU_VarControl", "SetArray", (4, "TC_ByteArray", "1 2 3"), set_array, "fewer elements"),
+            ("action", "VECU_VarControl", "SetArray", (2, "TC_ByteArray", "1  2"), set_array, "an empty element"),
+            ("state", "VECU_VarControl", "GetArray", (4, "nosuch"), get_array, "no such variable"),
+            ("state", "VECU_VarControl", "GetArray", (4, "TC_UInt8"), get_array, "not an array"),
+            ("state", "VECU_VarControl", "GetArray", (101, "TC_ByteArray"), get_array, "beyond the array"),
+            ("state", "VECU_FunControl", "CallFunction", ("nosuch", ""), call, "no such function"),
+            ("state", "VECU_FunControl", "CallFunction", ("FUN_LLL", "1,2,3"), call, "a number of arguments"),
+            ("state", "VECU_FunControl", "CallFunction", ("FUN_LL", "abc"), call, "an argument without a number"),
+        ]
+        for *_, causes, cause in cases:
+            self.assertIn(cause, causes)
         self.assert_refused([
-            (("state", "VECU_VarControl", "GetVariable", "nosuch"), "state VECU_VarControl.GetVariable " + refused),
-            (("state", "VECU_VarControl", "GetArray", 4, "nosuch"), "state VECU_VarControl.GetArray " + refused),
-            (("state", "VECU_VarControl", "GetArray", 4, "TC_Uint8"), "state VECU_VarControl.GetArray " + refused),
-            (("state", "VECU_FunControl", "CallFunction", "nosuch", ""),
-             "state VECU_FunControl.CallFunction " + refused),
-        ])
+            ((command, device, request) + values, "%s %s.%s answered 2 (the device refused the request's values for "
+             "a cause it does not name: %s)" % (command, device, request, causes))
+            for command, device, request, values, causes, _ in cases])
 
     def test_a_request_too_long_for_one_message_is_not_sent(self):
         # A request carries at most 60000 bytes of data: a longer one is
@@ -317,8 +339,8 @@ class ClientToolTest(unittest.TestCase):
         fill = bytes([0x5A] * 23)
         self.assertEqual(link.send_action(obt, OBT_SET_BUFFER, fill), 0)
         limit = "and a request carries at most 60000"
-        answer_2 = ("answered 2 (the device refused the request's values: for the access devices, "
-                    "no such variable or function, or the wrong kind)")
+        answer_2 = ("answered 2 (the device refused the request's values for a cause it does not name: "
+                    "no such variable, or an array)")
         cases = [
             ("60001 items", ("action", "kvo_CObt_Device_0", "Set_kvoCObt_RxTxBuffer", " ".join(["7"] * 60001)),
              'parameter BufferValue: "7 7 7 7 7 7 7 7 7 7 ..." (60001 items) is too long: '
@@ -330,6 +352,10 @@ class ClientToolTest(unittest.TestCase):
             ("60030 bytes of UTF-8", ("state", "VECU_VarControl", "GetVariable", "\x9b€" * 10 + "x" * 59980),
              'parameter Name: "%s..." (60000 characters) is too long: the request would carry 60031 bytes, %s'
              % ("\\x9b€" * 10, limit)),
+            # A byte that is not part of UTF-8 is one character, shown as \xNN.
+            ("60010 bytes 0x9b", ("state", "VECU_VarControl", "GetVariable", b"\x9b" * 60010),
+             'parameter Name: "%s..." (60010 characters) is too long: the request would carry 60011 bytes, %s'
+             % ("\\x9b" * 20, limit)),
             # Neither value is too long on its own: the longer one is named.
             ("two values", ("action", "VECU_VarControl", "SetVariable", "v" * 30000, "w" * 30001),
              'parameter Value: "%s..." (30001 characters) is too long: the request would carry 60004 bytes, %s'

@@ -7,14 +7,25 @@ SIGSTOP while a request waits.
 
 A stream out of step (a reply of another kind or malformed, the server's end
 gone, a send failed or cut off) breaks the link: the failing request raises
-and no later request is sent."""
+and no later request is sent.
 
+A caught Ctrl-C leaves the link in step (the interrupted request's reply is
+dropped when it comes) or breaks it, never a later request waiting for a
+reply already taken or getting another request's: at the instants where the
+reply's bytes are taken, and at random instants of a request loop against
+the real process."""
+
+import collections
 import os
+import random
+import re
 import select
 import signal
 import socket
 import struct
+import sys
 import threading
+import time
 import unittest
 
 from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_MAGIC,
@@ -23,6 +34,9 @@ from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, R
 DEV, ID = 5, 7
 SHORT = 0.05  # s: the time-out of a request the fake server does not answer in time
 LONG = 60.0   # s: only stops a request whose reply is already sent from hanging
+# s: a reply already sent is read long before this; a request left waiting
+# for one that never comes fails after it instead of hanging for LONG.
+WAITED = 5.0
 
 
 def state_reply(data, dev=DEV, magic=ECU_MAGIC):
@@ -164,6 +178,63 @@ class FakeServerTest(unittest.TestCase):
                     request()
                 self.assert_broken(sent, cut)
 
+    def test_a_ctrl_c_as_a_reply_comes_leaves_the_link_in_step_or_broken(self):
+        class Interrupted:
+            """The link's socket, but for a Ctrl-C at its first receive:
+            before it takes anything (`waiting`) or once it has taken the bytes."""
+
+            def __init__(self, sock, waiting):
+                self.sock, self.waiting, self.done = sock, waiting, False
+
+            def __getattr__(self, name):
+                return getattr(self.sock, name)
+
+            def recv(self, n, flags=0):
+                if self.done or (flags & socket.MSG_PEEK and not self.waiting):
+                    return self.sock.recv(n, flags)
+                self.done = True
+                if not self.waiting:
+                    self.sock.recv(n, flags)
+                raise KeyboardInterrupt
+
+        class PopInterrupted(collections.deque):
+            """The requests owed, but for a Ctrl-C as the first reply is
+            taken, after its bytes left the buffer."""
+
+            def popleft(self):
+                self.popleft = super().popleft
+                raise KeyboardInterrupt
+
+        def interrupt_recv(waiting):
+            return lambda: setattr(self.link, "sock", Interrupted(self.link.sock, waiting))
+
+        cases = {
+            # The reply is owed and dropped when read: the link stays in step.
+            "while the link waits": (interrupt_recv(True), False),
+            # Bytes taken and then lost, or a reply taken with its request still
+            # owed: the next request gets its own reply or is refused at once.
+            "between the socket and the buffer": (interrupt_recv(False), True),
+            "between the buffer and the requests owed":
+                (lambda: setattr(self.link, "_owed", PopInterrupted(self.link._owed)), True),
+        }
+        for name, (arrange, may_break) in cases.items():
+            with self.subTest(name):
+                self.connect(timeout=WAITED)
+                self.server.sendall(state_reply(b"old"))
+                arrange()
+                with self.assertRaises(KeyboardInterrupt):
+                    self.link.read_state(DEV, ID, b"1")
+                self.server.sendall(state_reply(b"new"))
+                try:
+                    self.assertEqual(self.link.read_state(DEV, ID, b"2"), (0, b"new"))
+                except LinkError as e:
+                    if not may_break:
+                        raise
+                    self.assertRegex(str(e), r"^the link is broken \(a read was cut off by KeyboardInterrupt\(\)\)")
+                    continue
+                self.server.sendall(state_reply(b"next"))
+                self.assertEqual(self.link.read_state(DEV, ID, b"3"), (0, b"next"))
+
     def test_a_send_cut_by_ctrl_c_breaks_the_link(self):
         self.connect_cramped(timeout=LONG)
         self.addCleanup(signal.signal, signal.SIGINT, signal.signal(signal.SIGINT, signal.default_int_handler))
@@ -215,6 +286,62 @@ class StoppedProcessTest(unittest.TestCase):
         err, data = evented(5)
         self.assertEqual((err, struct.unpack_from("<I", data)[0]), (0, 5), "the reply of the late request")
         self.assertEqual(ticks_now() - before, 3 + 5, "both requests ticked")
+
+
+class CaughtCtrlCTest(unittest.TestCase):
+    """A Ctrl-C caught by the script, landing at any instant of a request loop."""
+
+    ROUNDS = 200
+    # s: the ECU echoes within milliseconds; a request left waiting for a
+    # reply that never comes fails after this instead of the link's 20 s.
+    TIMEOUT = 10.0
+
+    def test_the_next_request_is_answered_or_refused_at_once(self):
+        ecu = start_vecu(self)
+        # A timer's signal with Python's Ctrl-C handler: the KeyboardInterrupt
+        # of a Ctrl-C, raised at whatever the main thread is doing (a SIGINT
+        # from a thread of the test would come only when the main thread
+        # lets go of the interpreter lock, in a blocking call).
+        self.addCleanup(signal.signal, signal.SIGALRM, signal.signal(signal.SIGALRM, signal.default_int_handler))
+        self.addCleanup(signal.setitimer, signal.ITIMER_REAL, 0)
+        links = []
+        self.addCleanup(lambda: [link.close() for link in links])
+
+        def connect():
+            links.append(ecu.connect(timeout=self.TIMEOUT))
+            return links[-1]
+
+        link = connect()
+        serial = iter(range(1 << 30))
+
+        def echo():
+            data = b"%d" % next(serial)
+            self.assertEqual(link.echo(data), (0, data), "the reply of another request")
+
+        start = time.monotonic()
+        for _ in range(100):
+            echo()
+        span = 3 * (time.monotonic() - start) / 100  # about three requests
+        rng = random.Random(1)
+        outcomes = collections.Counter()
+        for _ in range(self.ROUNDS):
+            try:
+                signal.setitimer(signal.ITIMER_REAL, rng.uniform(1e-6, span))
+                while True:
+                    echo()
+            except KeyboardInterrupt:
+                pass
+            try:
+                echo()
+                outcomes["in step"] += 1
+            except LinkError as e:
+                cut = re.match(r"the link is broken \(a (send|read) was cut off by KeyboardInterrupt\(\)\)", str(e))
+                if not cut:
+                    self.fail(f"the request after a Ctrl-C was neither answered nor refused at once: {e}")
+                outcomes[f"refused, a {cut[1]} cut off"] += 1
+                link.close()
+                link = connect()
+        print(f"after {self.ROUNDS} Ctrl-Cs: {dict(outcomes)}", file=sys.stderr)
 
 
 if __name__ == "__main__":

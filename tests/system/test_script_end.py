@@ -12,6 +12,7 @@ Only the ECUs these scripts started are looked at (by their process id and
 start time): other ECUs on the machine are none of this test's business."""
 
 import contextlib
+import glob
 import itertools
 import os
 import pty
@@ -150,6 +151,32 @@ def later():
 
 
 threading.Thread(target=later).start()
+'''
+
+# What importing the module argv[1] changed for the whole process, by name.
+IMPORT_SCRIPT = r'''
+import atexit
+import importlib
+import signal
+import sys
+import threading
+
+
+def state():
+    found = {name: signal.getsignal(sig) for name, sig in (
+        ("SIGINT", signal.SIGINT), ("SIGTERM", signal.SIGTERM), ("SIGHUP", signal.SIGHUP),
+        ("SIGRTMIN+7", signal.SIGRTMIN + 7))}
+    found["wakeup"] = signal.set_wakeup_fd(-1)
+    signal.set_wakeup_fd(found["wakeup"])
+    found.update(threads=len(threading.enumerate()), shutdown=threading._shutdown, excepthook=sys.excepthook,
+                 thread_excepthook=threading.excepthook, atexit=atexit._ncallbacks(), meta_path=list(sys.meta_path))
+    return found
+
+
+before = state()
+importlib.import_module(sys.argv[1])
+after = state()
+print(*sorted(name for name in before if before[name] != after[name]))
 '''
 
 # A child forked after the package started an ECU (and its threads) starts
@@ -326,30 +353,6 @@ except BaseException:
     raise
 '''
 
-# Python refuses new threads once the main thread has ended (3.12.0 to
-# 3.12.2 do): a thread of the script then imports the package and starts an ECU.
-START_REFUSED_SCRIPT = r'''
-import sys
-import threading
-
-
-def refuse(thread):
-    raise RuntimeError("can't create new thread at interpreter shutdown")
-
-
-def later():
-    threading.main_thread().join()
-    threading.Thread.start = refuse
-    from vecuclient.ecu import start_vecu
-    ecu = start_vecu(directed=True)
-    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-    sys.stdin.readline()
-    print("answered", *ecu.link.echo(b"late"), flush=True)
-
-
-threading.Thread(target=later).start()
-'''
-
 # A test of the suite's that starts a script (argv: the folder of the
 # tests, the script's code), which starts an ECU, as these tests do; its
 # ECU's folder goes in the test's folder. It waits to be killed.
@@ -447,15 +450,15 @@ def start_script(args, **popen):
 
 
 class ScriptEndTest(unittest.TestCase):
-    def run_script(self, code, *args):
-        """The script started: the process."""
+    def run_script(self, code, *args, python=sys.executable):
+        """The script started (by `python`): the process."""
         folder = tempfile.mkdtemp(prefix="vecu-script-")
         self.addCleanup(shutil.rmtree, folder, True)
         self.folder = folder
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
             f.write(code)
-        proc = start_script([sys.executable, path, *args], cwd=folder, env=package_env(),
+        proc = start_script([python, path, *args], cwd=folder, env=package_env(),
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
         self.addCleanup(self.end, proc)
         self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
@@ -583,6 +586,15 @@ class ScriptEndTest(unittest.TestCase):
         proc = self.run_script(LATE_IMPORT_SCRIPT)
         ecu = self.ecu_line(proc)
         self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
+
+    def test_importing_the_link_changes_nothing_process_wide(self):
+        # And importing what starts ECUs changes what client/README.md lists.
+        for module, changed in (("vecuclient.link", ""),
+                                ("vecuclient.ecu", "SIGHUP SIGINT SIGRTMIN+7 SIGTERM atexit meta_path shutdown threads wakeup")):
+            with self.subTest(module):
+                proc = self.run_script(IMPORT_SCRIPT, module)
+                out, err = proc.communicate(timeout=GUARD_S)
+                self.assertEqual((out.decode().strip(), err.decode()), (changed, ""))
 
     def test_an_ecu_started_by_a_thread_that_ended_runs_on(self):
         started = []
@@ -760,13 +772,21 @@ class ScriptEndTest(unittest.TestCase):
                 self.assert_ended(proc, ecu, code)
 
     def test_a_thread_python_refuses_to_start_is_named_and_nothing_waits_for_it(self):
-        proc = self.run_script(START_REFUSED_SCRIPT)
-        ecu = self.ecu_line(proc)
-        self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
-        lines = self.stderr.splitlines()
-        self.assertEqual(len(lines), 2, self.stderr)
-        for line in lines:
-            self.assertRegex(line, r"^vecuclient: cannot start the thread that .*can't create new thread")
+        # Python 3.12.0 to 3.12.2 refuse new threads, and a preexec_fn, once
+        # the main thread has ended: the late thread's ECU starts all the
+        # same. Run with each such Python found beside this one (pyenv's).
+        found = sorted(glob.glob(os.path.expanduser("~/.pyenv/versions/3.12.[0-2]/bin/python3")))
+        if not found:
+            self.skipTest("no Python 3.12.0 to 3.12.2 here")
+        for python in found:
+            with self.subTest(python):
+                proc = self.run_script(LATE_IMPORT_SCRIPT, python=python)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
+                lines = self.stderr.splitlines()
+                self.assertEqual(len(lines), 2, self.stderr)
+                for line in lines:
+                    self.assertRegex(line, r"^vecuclient: cannot start the thread that .*can't create new thread")
 
     def test_a_test_killed_by_its_time_out_leaves_no_script_running(self):
         # As ctest's time-out kills a test: SIGKILL to the test's process.

@@ -7,9 +7,11 @@ netns.TestNetwork, a thread still using the ECU, a multiprocessing worker
 with an ECU of its own). Each row checks the exit code, what ran of the
 script's clean-up (its `finally`, its `with` block's exit, its atexit
 handler, each printing a "mark" line) and that nothing of the package's is
-left: no process of the script's session, no ECU (by process id and start
-time), no folder in the script's TMPDIR, none of the TestNetwork's
-namespaces. A row that cannot be met says what may be left (LEFT: why).
+left once the script and the package's clean-up processes have ended: no
+process of the script's session, no ECU (by process id and start time), no
+folder in the script's TMPDIR, none of the TestNetwork's namespaces; and
+that the clean-up processes had nothing to remove, unless the row says
+what the script leaves to them (LEFT: why).
 
 The test synchronises on the lines the script prints ("ready" once its
 main thread is where the row says, seen from a thread of the script's that
@@ -42,14 +44,22 @@ import atexit
 import contextlib
 import multiprocessing
 import os
+import shutil
 import signal
+import socket
 import sys
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from vecuclient import canbridge, netns
-from vecuclient.ecu import start_vecu
+if sys.argv[1] == "wakeup-taken":  # as an event loop or a toolkit does before the package is imported
+    taken = socket.socketpair()
+    for end in taken:
+        end.setblocking(False)
+    signal.set_wakeup_fd(taken[1].fileno())
+
+from vecuclient import netns
+from vecuclient.ecu import start_vecu  # canbridge only where a bridge is started: python-can imports asyncio
 
 STARTED, WHERE, END = sys.argv[1:4]
 
@@ -113,10 +123,25 @@ def ready_when_main_calls(name):
     threading.Thread(target=watch, daemon=True).start()
 
 
-def keep_busy(ecu):
-    while True:
-        ecu.link.echo()
+done = threading.Event()  # the main thread's wait is over (set by the script's own SIGTERM handler)
+
+
+def keep_busy(ecu, link=None):
+    link = link or ecu.link
+    while not done.is_set():
+        link.echo()
         time.sleep(0.05)
+
+
+def own_handler(signum, frame):
+    """The script's own SIGTERM handler: the second one ends the main thread's wait."""
+    say("mark own")
+    if own_handler.calls:
+        done.set()
+    own_handler.calls += 1
+
+
+own_handler.calls = 0
 
 
 def sleep():
@@ -228,6 +253,24 @@ def at_exit():
     if WHERE == "atexit":
         say("ready")
         threading.Event().wait()
+    if WHERE == "atexit-thread":  # started while the package's end may be looking for threads to wait for
+        threading.Thread(target=time.sleep, args=(0.2,)).start()
+
+
+async def in_loop():
+    """asyncio.run()'s coroutine: with the loop's own signal handlers, for
+    "loop-handlers"; waits for the test's signal in "asyncio", returns at
+    once in "asyncio-after"."""
+    import asyncio
+
+    stop = asyncio.Event()
+    if STARTED == "loop-handlers":
+        loop = asyncio.get_running_loop()
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            loop.add_signal_handler(sig, lambda: (say("mark loop"), stop.set()))
+    if WHERE == "asyncio":
+        say("ready")
+        await stop.wait()
 
 
 class Block:
@@ -243,8 +286,11 @@ class Block:
 
 def start(stack):
     global net, pool
+    # The package's end waits as long as it takes a stopped ECU to end.
+    vecu = dict(directed=True, stop_timeout=3600 if WHERE == "package-exit" else 15)
     if STARTED == "netns":
-        stack.enter_context(netns.TestNetwork()).add_vlan(5)
+        net = stack.enter_context(netns.TestNetwork())
+        net.add_vlan(5)
     elif STARTED == "netns-open":  # never closed by the script
         net = netns.TestNetwork().create()
         net.enter()
@@ -252,18 +298,29 @@ def start(stack):
     sock = None
     if STARTED in ("bridge", "own-socket", "sniffer"):
         from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from vecuclient import canbridge
         from scapy.contrib.isotp import ISOTPSoftSocket
 
-        bridge = canbridge.start(directed=True)
+        bridge = canbridge.start(**vecu)
         ecu = bridge.ecu
         if STARTED in ("bridge", "sniffer"):
             sock = bridge.tester(0x6F1, 0x6F9)  # nobody answers 0x6F1
         else:
             sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)),
                                    tx_id=0x6F1, rx_id=0x6F9)
+    elif STARTED == "ecu-thread":  # the first ECU started by a thread that then ends
+        box = []
+        starter = threading.Thread(target=lambda: box.append(start_vecu(**vecu)))
+        starter.start()
+        starter.join()
+        ecu = box[0]
     else:
-        ecu = start_vecu(directed=True)
+        ecu = start_vecu(**vecu)
     say("ecu main", *identity(ecu))
+    if STARTED == "own-handler":
+        signal.signal(signal.SIGTERM, own_handler)
+    elif STARTED == "reader":  # a thread of the script's on a connection of its own, until it fails
+        threading.Thread(target=keep_busy, args=(ecu, ecu.connect())).start()
     if STARTED in ("process", "daemon"):
         box = multiprocessing.Queue()
         child = multiprocessing.Process(target=worker, args=(box,), daemon=STARTED == "daemon")
@@ -304,9 +361,45 @@ def start(stack):
     return ecu, sock
 
 
+def ready_when_deleting():
+    """Says "ready" once the main thread deletes the TestNetwork and `ip
+    netns del` runs. The first `ip netns del` is held until the namespace is
+    gone or the script has ended, for 5 s at most (an end at once in
+    another thread waits for the deletion the main thread runs): a signal
+    comes while it runs, and its namespace is deleted by what the signal
+    runs or not at all."""
+    held = os.path.abspath("held")
+    os.mkdir("bin")
+    with open("bin/ip", "w", encoding="ascii") as f:
+        f.write(f"""#!/bin/sh
+if [ "$1 $2" = "netns del" ] && mkdir {held} 2>/dev/null; then
+    end=$(($(date +%s) + 5))
+    while [ -e "/run/netns/$3" ] && kill -0 $PPID 2>/dev/null && [ "$(date +%s)" -lt $end ]; do sleep 0.01; done
+    if [ ! -e "/run/netns/$3" ] || ! kill -0 $PPID 2>/dev/null; then exit 1; fi
+fi
+exec {shutil.which("ip")} "$@"
+""")
+    os.chmod("bin/ip", 0o755)
+    os.environ["PATH"] = os.path.abspath("bin") + os.pathsep + os.environ["PATH"]
+
+    def watch():
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM, signal.SIGHUP})
+        while not (os.path.isdir(held) and main_in("delete")):
+            time.sleep(0.005)
+        say("ready")
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def wait(ecu, sock):
     """Where the main thread waits for the test's signal."""
-    if WHERE == "code":
+    if END == "os-exit":
+        os._exit(5)
+    if WHERE.startswith("net-"):  # the TestNetwork's deletion: by the `with` block, close() or the package's end
+        ready_when_deleting()
+        if WHERE == "net-close":
+            net.close()
+    elif WHERE == "code":
         try:
             say("ready")
             # A Ctrl-C cutting a request short breaks the link: the caught one comes in a sleep.
@@ -326,6 +419,16 @@ def wait(ecu, sock):
         ready_when_main_in("select_objects")
         sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=3600, verbose=0)
         say("mark answer")
+    elif WHERE in ("asyncio", "asyncio-after"):
+        import asyncio
+
+        asyncio.run(in_loop())
+        if WHERE == "asyncio-after":
+            say("ready")
+            keep_busy(ecu)
+    elif WHERE == "package-exit":  # the ECU stopped (SIGSTOP): the package's end waits for it to end
+        os.kill(ecu.proc.pid, signal.SIGSTOP)
+        ready_when_main_in("_at_exit")
     elif WHERE == "idle":
         say("ready")
         sleep()
@@ -337,7 +440,7 @@ def wait(ecu, sock):
     elif WHERE == "proc-wait":  # for the ECU's process to end
         ready_when_main_calls("wait4")
         ecu.proc.wait()
-    elif WHERE == "own-handler":  # the script's own Ctrl-C handler, which ends it at the second
+    elif WHERE == "own-sigint":  # the script's own Ctrl-C handler, which ends it at the second
         calls = []
 
         def own(signum, frame):
@@ -397,6 +500,9 @@ WAYS = {
     "Ctrl-C+Ctrl-C": ("wait", [("ready", CTRL_C), (None, CTRL_C)]),
     "SIGHUP+SIGHUP": ("wait", [("ready", signal.SIGHUP), (None, signal.SIGHUP)]),
     "SIGKILL": ("wait", [("ready", signal.SIGKILL)]),
+    # The script's own handler takes both; the second ends its wait.
+    "SIGTERM, own handler": ("wait", [("ready", signal.SIGTERM), ("mark own", signal.SIGTERM)]),
+    "os._exit(5)": ("os-exit", []),
     # The script's own Ctrl-C handler takes both; the package's clean-up takes 4 s and the script's `finally` 2 s.
     "Ctrl-C, own handler": ("wait", [("ready", CTRL_C), ("mark own", CTRL_C)]),
     "SIGTERM, slow clean-ups": ("slow", [("ready", signal.SIGTERM)]),
@@ -406,17 +512,23 @@ WAYS = {
 @dataclasses.dataclass
 class Row:
     way: str      # a key of WAYS
-    where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook"
+    where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook",
+                  # "asyncio" (in asyncio.run()), "asyncio-after" (once it has returned), "package-exit",
+                  # "atexit-thread" (the script's exit handler starts a thread), "net-with", "net-close",
+                  # "net-end" (deleting the TestNetwork)
     started: str  # "ecu", "bridge" (and its tester), "own-socket" (the script's own, on the bridge's channel),
                   # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
-                  # "process", "pool", "daemon" (a multiprocessing worker with an ECU)
+                  # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
+                  # a thread that ended), "reader" (a thread reading the ECU that does not catch its failure),
+                  # "own-handler" (the script's own SIGTERM handler), "loop-handlers" (asyncio's), "wakeup-taken"
+                  # (Python's wakeup descriptor set before the package's import)
     exit: int     # the exit code (-n: ended by signal n)
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
                            # "trace" (the traceback of the script's exception), "any" (no traceback),
                            # "worker-trace" (as "quiet", but for the KeyboardInterrupt tracebacks that
                            # multiprocessing prints of its workers on a Ctrl-C to the process group)
-    left: str = ""         # what may be left (keys of LEFT)
+    left: str = ""         # what the script may leave to the clean-up process (keys of LEFT)
 
     def __str__(self):
         return f"{self.way} | {self.where} | {self.started}"
@@ -424,10 +536,8 @@ class Row:
 
 # What a row may leave, and why.
 LEFT = {
-    "folder": "the main ECU's folder: a SIGKILLed process cleans nothing up; its ECU dies by its parent-death "
-              "signal (client/README.md says how to find and remove such folders)",
-    "netns": "the TestNetwork's namespaces and its VLAN relay, for the same reason (netns.cleanup_stale() "
-             "deletes the namespaces; the relay runs until it is killed)",
+    "cleaned": "what the script made, to the package's clean-up process, which removes it once the script's "
+               "process has ended: a SIGKILLed process, or one that ends by os._exit, cleans nothing up itself",
 }
 
 # The main thread in "code" talks to the ECU and sleeps; "sniff" and "sr1"
@@ -437,9 +547,11 @@ LEFT = {
 # handler waits; "pool-hook": a thread pool's exit hook waits for its task.
 # In "pool" the worker's ECU runs on in the worker, whose pool is ended by
 # the script's `with` (or, killed, by the pool's pipe that closes).
+# "package-exit": the script stops its ECU with SIGSTOP before its last
+# line, so the package's exit handler waits for the end that stops it.
 # "long-sleep": the main thread blocks the ending signals and sleeps for an
 # hour, and a thread of the script's takes them; "proc-wait": the main
-# thread waits for the ECU's process to end (Popen.wait()); "own-handler":
+# thread waits for the ECU's process to end (Popen.wait()); "own-sigint":
 # the script sets its own SIGINT handler; "idle": the main thread sleeps in
 # a loop while a worker ("process-fork", "process-spawn": a Process, ended
 # by the script's `with`; "pool-fork", "pool-spawn": as "pool") holds its ECU.
@@ -488,10 +600,39 @@ ROWS = [
     Row("SIGTERM, Ctrl-C", "code",      "bridge",     143, "finally",                         "line"),
     Row("Ctrl-C+Ctrl-C",   "code",      "bridge",     -2,  "?",                               "any"),
     Row("SIGHUP+SIGHUP",   "code",      "ecu",        129, "?",                               "any"),
-    # -- SIGKILL: nothing of the script's runs any more; what is left stays (LEFT says why)
-    Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "folder"),
-    Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "folder netns"),
-    Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "folder"),
+    # -- SIGKILL: nothing of the script's runs any more; the package's clean-up process removes what it made
+    Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "cleaned"),
+    # -- a signal while `ip netns del` runs, in the `with` block's exit, in close(), in the package's end
+    #    for a TestNetwork left open: what the signal runs deletes the namespaces
+    Row("SIGTERM",         "net-with",  "netns",      143, "finally with atexit"),
+    Row("Ctrl-C",          "net-with",  "netns",      -2,  "finally with"),
+    Row("SIGTERM",         "net-close", "netns-open", 143, "finally with atexit"),
+    Row("Ctrl-C",          "net-end",   "netns-open", -2,  "finally with atexit"),
+    Row("SIGHUP",          "net-end",   "netns-open", 129, "finally with atexit"),
+    # -- os._exit: the script's process cleans nothing up
+    Row("os._exit(5)",     "code",      "netns",      5,   "",                                "quiet", "cleaned"),
+    # -- signals and the script's own handling of them: asyncio's loop, its own handler, a descriptor taken
+    #    before the package's import; an ECU first started by another thread; the package's exit handler
+    Row("SIGTERM",         "asyncio",       "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C",          "asyncio",       "ecu",           -2,  "finally with"),
+    Row("SIGTERM",         "asyncio",       "loop-handlers", 0,   "loop finally with atexit"),
+    Row("SIGTERM",         "asyncio-after", "ecu",           143, "finally with atexit"),
+    Row("SIGTERM",         "asyncio-after", "loop-handlers", 143, "finally with atexit"),
+    Row("SIGHUP",          "asyncio-after", "loop-handlers", 129, "finally with atexit"),
+    Row("Ctrl-C",          "asyncio-after", "loop-handlers", -2,  "finally with"),
+    Row("SIGTERM, own handler", "code",     "own-handler",   0,   "own own finally with atexit"),
+    Row("SIGTERM",         "code",          "wakeup-taken",  143, "finally with atexit"),
+    Row("SIGTERM, caught", "code",          "wakeup-taken",  143, "caught",                    "line"),
+    Row("SIGTERM",         "code",          "ecu-thread",    143, "finally with atexit"),
+    Row("Ctrl-C",          "code",          "ecu-thread",    -2,  "finally with"),
+    Row("SIGTERM",         "code",          "reader",        143, "finally with atexit"),
+    Row("SIGHUP",          "code",          "reader",        129, "finally with atexit"),
+    Row("SIGTERM",         "package-exit",  "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C",          "package-exit",  "ecu",           -2,  "finally with atexit"),
+    Row("SIGTERM",         "package-exit",  "bridge",        143, "finally with atexit"),
+    Row("last line",       "atexit-thread", "ecu",           0,   "finally with atexit"),
     # -- what the rule relies on: a signal that another thread takes while the main thread sleeps, or that
     #    lands while it waits for an ECU's process, is acted on; the script's own handler is left to run; the
     #    script's 5 s count from the end of the package's clean-up; a worker, forked or spawned, ends with its
@@ -499,7 +640,7 @@ ROWS = [
     Row("SIGTERM",         "long-sleep",  "ecu",           143, "finally with atexit"),
     Row("Ctrl-C",          "long-sleep",  "ecu",           -2,  "finally with"),
     Row("SIGTERM",         "proc-wait",   "ecu",           143, "finally with atexit"),
-    Row("Ctrl-C, own handler", "own-handler", "ecu",       0,   "own own finally with atexit"),
+    Row("Ctrl-C, own handler", "own-sigint", "ecu",        0,   "own own finally with atexit"),
     Row("SIGTERM, slow clean-ups", "code", "ecu",          143, "finally with atexit"),
     Row("last line",       "code",        "closed-pool",   0,   "worker-gone finally with atexit"),
     Row("Ctrl-C",          "idle",        "process-fork",  -2,  "finally worker-gone with",    "worker-trace"),
@@ -563,6 +704,8 @@ class Script:
             f.write(SCRIPT)
         env = ends.package_env()
         env["TMPDIR"] = self.tmp
+        self.cleaner_log = os.path.join(folder, "cleaner.log")  # what the package's clean-up processes did
+        env["VECU_CLEANER_LOG"] = self.cleaner_log
         # A session of its own: what it leaves is found by the session.
         self.proc = ends.start_script([sys.executable, path, row.started, row.where, WAYS[row.way][0]], cwd=folder,
                                       env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -617,6 +760,19 @@ class Script:
                 found.append((who, int(pid), int(start), folder))
         return found
 
+    def cleaner_lines(self):
+        with contextlib.suppress(FileNotFoundError), open(self.cleaner_log, encoding="utf-8") as f:
+            return f.read().splitlines()
+        return []
+
+    def wait_for_cleaners(self):
+        """Until the package's clean-up processes (one per process of the
+        script's that made something) have ended: those still running."""
+        pids = [int(line.split()[1]) for line in self.cleaner_lines() if line.startswith("pid ")]
+        for pid in pids:
+            wait_gone(pid)
+        return [pid for pid in pids if ends.start_time(pid) is not None]
+
     def end(self):
         """Kills what is left of the script's session, deletes its
         namespaces and reads its output to the end: {pid: (start time,
@@ -669,18 +825,17 @@ def judge(row, script, left_running):
     for who, pid, start, _ in ecus:
         if left_running.get(pid, (None,))[0] == start:
             problems.append(f"the {who}'s ECU ran on")
-    others = sorted(command for pid, (_, command) in left_running.items()
-                    if pid not in {pid for _, pid, _, _ in ecus}
-                    and not ("netns" in left and "netns.py relay" in command))
+    others = sorted(command for pid, (_, command) in left_running.items() if pid not in {pid for _, pid, _, _ in ecus})
     if others:
         problems.append(f"processes ran on: {others}")
     folders = set(os.listdir(script.tmp))
-    if "folder" in left:
-        folders -= {os.path.basename(folder) for who, _, _, folder in ecus if who == "main"}
     if folders:
         problems.append(f"folders left: {sorted(folders)}")
-    if script.namespaces and "netns" not in left:
+    if script.namespaces:
         problems.append(f"namespaces left: {sorted(script.namespaces)}")
+    removed = [line for line in script.cleaner_lines() if line.startswith("removed ")]
+    if removed and "cleaned" not in left:
+        problems.append(f"the clean-up process had to remove: {removed}")
     problems += how_it_ended(row, script, err)
     if problems:
         problems.append("standard output:\n  " + "\n  ".join(script.out))
@@ -689,10 +844,11 @@ def judge(row, script, left_running):
 
 
 # How long a script may take to end after the test's last signal (or, when
-# the test sends none, after its `finally`): the longest path, the 5 s a
-# script has after a SIGTERM (plus the package's clean-up), with every core
-# busy. It tells a bound that holds from one that does not (a 60 s one);
-# which path ended the script is told by what ran and by the line.
+# the test sends none, after its `finally`, where it has one): the longest
+# path, the 5 s a script has after a SIGTERM (plus the package's clean-up),
+# with every core busy. It tells a bound that holds from one that does not
+# (a 60 s one); which path ended the script is told by what ran and by the
+# line.
 END_LIMIT_S = 15
 
 # The package's line, for the rows that expect one.
@@ -704,7 +860,7 @@ LINES = {
 }
 
 # Where the main thread runs the script's own code when the test's signal comes.
-IN_CODE = ("code", "sniff", "sr1", "retry", "long-sleep", "proc-wait", "idle")
+IN_CODE = ("code", "sniff", "sr1", "retry", "long-sleep", "proc-wait", "idle", "asyncio", "asyncio-after")
 
 
 def without_worker_interrupts(err):
@@ -730,15 +886,15 @@ def how_it_ended(row, script, err):
     line, and the state of the ECU that the script's clean-up found after a
     SIGTERM or SIGHUP in its code (the ECU killed, its folder removed)."""
     problems = []
-    start = script.sent_at or script.seen.get("mark finally", script.started_at)
-    took = script.exited_at - start
+    start = script.sent_at or script.seen.get("mark finally")
+    took = script.exited_at - (start or script.exited_at)
     if took > END_LIMIT_S:
         problems.append(f"ended {took:.1f} s after the test's last signal (or its `finally`), "
                         f"not within {END_LIMIT_S} s")
     if row.stderr == "line" and row.way in LINES and not (err and re.match(LINES[row.way], err[0])):
         problems.append(f"not the line {LINES[row.way]!r}")
     signals = WAYS[row.way][1]
-    if signals and signals[0][1] in (signal.SIGTERM, signal.SIGHUP) and row.where in IN_CODE:
+    if signals and signals[0][1] in (signal.SIGTERM, signal.SIGHUP) and row.where in IN_CODE and row.exit in (143, 129):
         states = [line for line in script.out if line.startswith("state ")]
         found = [line for line in states if not line.endswith(" killed removed")]
         if found or ("finally" in row.ran.split() and not any(line.startswith("state finally ") for line in states)):
@@ -765,10 +921,12 @@ def run_row(row):
         for pid, command in session_processes(script.proc.pid).items():
             if "resource_tracker" in command:
                 wait_gone(pid)
+        running = script.wait_for_cleaners()  # what they remove is gone once they have ended
+        if running:
+            return [f"the clean-up processes {running} did not end in {ends.GUARD_S} s"]
         if row.way == "SIGKILL":  # what dies by it dies after the script
-            for pid, command in session_processes(script.proc.pid).items():
-                if not ("netns" in row.left and "netns.py relay" in command):
-                    wait_gone(pid)
+            for pid in session_processes(script.proc.pid):
+                wait_gone(pid)
         # What runs on is ended before the output is read to its end (it may hold the pipes).
         left_running = script.end()
         return judge(row, script, left_running)

@@ -5,10 +5,16 @@ handling the Ctrl-C would be lost (the quickstart's connect() sends its next
 TesterPresent; sr1() with retries sends again and waits again) or read as
 "no answer" (the quickstart's ask()).
 
+The answer to the request the Ctrl-C cut short still comes. Caught, the
+Ctrl-C must not make it the answer to the script's next request, nor leave
+it for scapy to report when the tester closes at the script's end.
+
 The scripts use the quickstart's own tester(), connect() and ask(), taken
 from docs/quickstart.md. The Ctrl-C lands inside scapy's wait: the script
 prints "waiting" from the socket's select, where scapy waits for a frame,
-and the ECU answers nothing from then on (the bridge no longer steps it)."""
+and the ECU answers nothing from then on (the bridge no longer steps it),
+or, for the late answer, the script waits there for the Ctrl-C with the
+answer in the tester's queue or with the ECU halted before it answered."""
 
 import ast
 import os
@@ -88,13 +94,85 @@ except KeyboardInterrupt:
 '''
 
 
+# A Ctrl-C, caught, in a request whose answer then comes late. argv: the
+# call ("ask": the quickstart's ask() in a loop of TesterPresents; "sr1":
+# scapy's sr1() on the tester) and where the answer is when the Ctrl-C lands
+# ("arrived": in the tester's queue, unread; "in flight": not sent yet, the
+# ECU halted until the next request has been sent). After "caught" the
+# script sends DiagnosticSessionControl and prints "answer" and what it got,
+# but for "sr1 close", which ends with the late answer unread.
+LATE_SCRIPT = r'''
+import sys
+import time
+
+from scapy.contrib.isotp import ISOTPSoftSocket
+
+call, case = sys.argv[1:3]
+
+{quickstart}
+
+armed = None
+scapy_select = ISOTPSoftSocket.select
+
+
+def wait_for_ctrl_c():
+    print("waiting", flush=True)
+    time.sleep(3600)
+
+
+def select(sockets, remain=None):
+    global armed
+    if armed == "arrived":
+        armed = None
+        assert scapy_select(sockets, 120), "no answer came"
+        wait_for_ctrl_c()
+    elif armed == "in flight":
+        armed = None
+        wait_for_ctrl_c()
+    elif armed == "resume":  # the next request has been sent: the ECU runs on
+        armed = None
+        bridge.run()
+    return scapy_select(sockets, remain)
+
+
+ISOTPSoftSocket.select = staticmethod(select)
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+
+
+def request(hex):
+    if call == "ask":
+        return ask(hex)
+    got = sock.sr1(ISOTP(bytes.fromhex(hex)), timeout=60, verbose=False)
+    return bytes(got.data).hex(" ") if got else None
+
+
+connect(bridge)
+try:
+    for i in range(3):
+        if i == 2:
+            if case == "in flight":
+                bridge.halt()
+            armed = "arrived" if case == "close" else case
+        request("3e 00")
+    print("returned", flush=True)
+except KeyboardInterrupt:
+    print("caught", flush=True)
+if case == "in flight":
+    armed = "resume"
+if case != "close":
+    print("answer", request("10 01"), flush=True)
+'''
+
+
 class TesterCtrlCTest(unittest.TestCase):
-    def run_script(self, *args):
+    def run_script(self, *args, script=SCRIPT):
         folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
         self.addCleanup(shutil.rmtree, folder, True)
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
-            f.write(SCRIPT.replace("{quickstart}", quickstart_tester()))
+            f.write(script.replace("{quickstart}", quickstart_tester()))
         proc = ends.start_script([sys.executable, path, *args], cwd=folder, env=package_env(),
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
         self.addCleanup(self.end, proc)
@@ -102,6 +180,16 @@ class TesterCtrlCTest(unittest.TestCase):
         return proc
 
     end = staticmethod(ends.ScriptEndTest.end)
+
+    def started(self, *args, script=SCRIPT):
+        """The script, once it has started its ECU: (process, (ECU's pid, its start time), ECU's folder)."""
+        proc = self.run_script(*args, script=script)
+        line = self.read_line(proc)
+        if line is None:
+            self.fail(f"the script ended: {proc.communicate()[1].decode(errors='replace')}")
+        _, pid, folder = line.split()
+        self.addCleanup(shutil.rmtree, folder, True)  # should the script fail and leave it
+        return proc, (int(pid), start_time(int(pid))), folder
 
     def read_line(self, proc):
         """The script's next line, or None when its output has ended."""
@@ -123,13 +211,7 @@ class TesterCtrlCTest(unittest.TestCase):
         for call in ("connect", "ask", "sr1"):
             for catch, returncode in (("caught", 0), ("uncaught", -signal.SIGINT)):
                 with self.subTest(call, catch=catch):
-                    proc = self.run_script(call, catch)
-                    line = self.read_line(proc)
-                    if line is None:
-                        self.fail(f"the script ended: {proc.communicate()[1].decode(errors='replace')}")
-                    _, pid, folder = line.split()
-                    self.addCleanup(shutil.rmtree, folder, True)  # should the script fail and leave it
-                    ecu = (int(pid), start_time(int(pid)))
+                    proc, ecu, folder = self.started(call, catch)
                     self.assertEqual(self.read_line(proc), "waiting")
                     proc.send_signal(signal.SIGINT)
                     # Not "waiting" again (the Ctrl-C lost), nor "returned", nor an error.
@@ -149,6 +231,40 @@ class TesterCtrlCTest(unittest.TestCase):
                     self.assertNotIn("Traceback", err)
                     self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
                     self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
+
+    def test_a_caught_ctrl_c_never_hands_the_late_answer_to_the_next_request(self):
+        # The answer to the cut-short TesterPresent (7e 00) is not the
+        # session request's, whether it came before that request was sent
+        # (the tester drops it) or after (ask() takes only its service's),
+        # and nothing is left for scapy to report when the tester closes.
+        for call, case, answer in (("ask", "arrived", "50 01"), ("ask", "in flight", "50 01"),
+                                   ("sr1", "arrived", "50 01"), ("sr1", "close", None)):
+            with self.subTest(call, case=case):
+                proc, ecu, folder = self.started(call, case, script=LATE_SCRIPT)
+                line, lines = None, []
+                while line != "waiting":
+                    line = self.read_line(proc)
+                    self.assertIsNotNone(line, f"the script ended before its wait: {lines}")
+                    lines.append(line)
+                proc.send_signal(signal.SIGINT)
+                try:
+                    out, err = proc.communicate(timeout=GUARD_S)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"the script did not end in {GUARD_S} s")
+                err = err.decode(errors="replace")
+                lines = [line for line in (self.pending + out).decode().splitlines() if " -> " not in line]
+                self.assertEqual(proc.returncode, 0, err)
+                self.assertEqual(lines[0], "caught", err)
+                if answer is None:
+                    self.assertEqual(lines, ["caught"])
+                else:
+                    self.assertEqual(len(lines), 2, lines)
+                    self.assertRegex(lines[1], rf"^answer {answer}( |$)")
+                self.assertNotIn("RX queue not empty", err)
+                self.assertNotIn("Logging error", err)
+                self.assertNotIn("Traceback", err)
+                self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+                self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import unittest
 
 import vecu
 from vecu import (ANY, ICU_CLEAR, ICU_CORE0, ICU_DISABLE, ICU_PENDING, ICU_RAISE, META_DEVICE,
-                  EventReceiver, Vecu, start_vecu)
+                  EventReceiver, LinkError, Vecu, start_vecu)
 
 # Vector 32 has no use in the ECU and is never enabled, so a raise stays
 # pending until it is cleared (enabling it would hand the application thread
@@ -46,6 +46,9 @@ class ToolServerTest(unittest.TestCase):
                 self.assertEqual(err, 0, (name, query))
         for query in (vecu.META_ACTIONS, vecu.META_EVENTS, vecu.META_INFO):
             self.assertEqual(self.link.read_state(META_DEVICE, query, "NoSuchDevice")[0], 3)
+        for query in (self.link.actions, self.link.events, self.link.info):
+            with self.assertRaisesRegex(LinkError, r"^no device 'NoSuchDevice' in \['VirtualMachine', 'ICU_Core0', "):
+                query("NoSuchDevice")
 
     def test_interrupt_controller_pending_state(self):
         link = self.link

@@ -11,6 +11,8 @@ test network, send on-board test requests.
                the script's threads, on Ctrl-C, SIGTERM or SIGHUP (after
                the script's own clean-up, or at once), and always with the
                process
+    cleaner    the clean-up process: removes what a process made once it
+               has ended, however it ended (SIGKILL too)
     canbridge  the CAN controllers on python-can's virtual bus (start())
     netns      two network namespaces joined by a veth pair (run as root)
     veth       the executable beside a mapping file for the veth end

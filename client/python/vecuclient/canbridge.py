@@ -212,7 +212,10 @@ class CanBridge:
         sniff(), sr(), sr1(), recv() or tshark() is a KeyboardInterrupt
         once the call has ended (at once, retries and all), never an empty
         answer: scapy's own sniff() takes the Ctrl-C for "stop" and
-        returns what it has."""
+        returns what it has. After a Ctrl-C, the tester's next send (or
+        sr(), sr1()) first drops what it had received and nobody read, the
+        answers owed to the requests the Ctrl-C cut short; closing the
+        tester drops what is unread as well."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
 
         extended = rx_id > 0x7FF
@@ -357,7 +360,9 @@ class CanBridge:
         try:
             self.halt()
         except Exception:
-            if not self._killed:  # after a signal, the end of the script's own clean-up
+            # Once a signal has killed the ECU (and whatever else of the
+            # package's end closes the bridge then), its failure is no news.
+            if not (self._killed or lifetime.killed_on_signal()):
                 raise
         finally:
             self._stop.set()
@@ -582,6 +587,18 @@ def _waits(call):
     return wait
 
 
+def _requests(call):
+    """A tester's call that sends and waits for the answers (sr, sr1): late
+    answers are dropped before scapy's wait begins, as at a send (see
+    Tester._drop_late_answers), since with threaded=True scapy sends from a
+    thread of its own once its wait has begun."""
+    @functools.wraps(call)
+    def request(self, *args, **kwargs):
+        self._drop_late_answers()
+        return call(self, *args, **kwargs)
+    return request
+
+
 @functools.cache
 def _tester_class():
     """scapy's ISOTPSoftSocket, but for a Ctrl-C during its waits (see _waits)."""
@@ -589,18 +606,48 @@ def _tester_class():
 
     class Tester(ISOTPSoftSocket):
         """scapy's ISOTPSoftSocket, opened by CanBridge.tester(): a Ctrl-C
-        during its waits is the script's KeyboardInterrupt."""
+        during its waits is the script's KeyboardInterrupt, and an answer
+        still owed to a request the Ctrl-C cut short is not taken for the
+        next request's (see _drop_late_answers)."""
 
         sniff = _waits(ISOTPSoftSocket.sniff)
-        sr = _waits(ISOTPSoftSocket.sr)
-        sr1 = _waits(ISOTPSoftSocket.sr1)
+        sr = _requests(_waits(ISOTPSoftSocket.sr))
+        sr1 = _requests(_waits(ISOTPSoftSocket.sr1))
         recv = _waits(ISOTPSoftSocket.recv)
         tshark = _waits(ISOTPSoftSocket.tshark)
+
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **kwargs)
+            self._ctrl_c_at_send = lifetime.interrupt_count()
 
         def send(self, x):
             if _interrupted():
                 raise KeyboardInterrupt
+            self._drop_late_answers()
             return super().send(x)
+
+        def _drop_late_answers(self):
+            """At a send, when a Ctrl-C has come since the tester's previous
+            send: what the tester has received and nobody read is dropped.
+            Those are answers to requests the Ctrl-C cut short (in the wait
+            for the answer, or between the send and the wait), never to
+            this request, which has yet to go out. An answer still on its
+            way now comes after the drop: a script tells it apart by its
+            service (docs/can-bridge.md)."""
+            count = lifetime.interrupt_count()
+            if count != self._ctrl_c_at_send:
+                self._ctrl_c_at_send = count
+                self.impl.rx_queue.clear()
+
+        def close(self):
+            # What nobody read is dropped: scapy would report it in a
+            # warning here, and again from its finalizer as the interpreter
+            # shuts down, there as a logging traceback. Dropped once more
+            # after scapy's close, for a frame delivered while it stopped
+            # the reception.
+            self.impl.rx_queue.clear()
+            super().close()
+            self.impl.rx_queue.clear()
 
         @staticmethod
         def select(sockets, remain=None):

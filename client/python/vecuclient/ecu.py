@@ -8,8 +8,12 @@ DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
 The link to the tool server (EcuLink, EventReceiver, the message builders
-and the protocol's constants) is vecuclient.link's, and is here too, so
-`from vecuclient.ecu import EcuLink, start_vecu` works.
+and the protocol's constants) is vecuclient.link's: a tool that only talks
+to an ECU imports it from there, as importing vecuclient.link changes
+nothing process-wide, while importing this module sets the package's
+signal handlers and its signal thread (vecuclient.lifetime; client/README.md
+lists what). The names are here too, for a script that starts its ECU
+(`from vecuclient.ecu import EcuLink, start_vecu` works).
 Standard library only.
 """
 

@@ -32,24 +32,49 @@ once. How this module keeps it:
   code it brings the signal to the main thread with SIGRTMIN+7 (whose
   handler does nothing: a blocking call returns and Python runs the pending
   handler), counts a second Ctrl-C within 5 s and a second signal, and
-  keeps the 5 s bound of a SIGTERM or SIGHUP, counted from the end of the
-  package's own clean-up. While an asyncio loop has signal handlers of its
-  own the descriptor is the loop's; the package takes it back when the
-  main thread finishes.
+  keeps the bounds of a SIGTERM or SIGHUP: 5 s for the script's own code,
+  counted once the package's own part of the end is done, and 30 s for
+  that part. While an asyncio loop has signal handlers of its own
+  (loop.add_signal_handler), they and the descriptor are the loop's;
+  asyncio sets a signal back to Python's default when its loop removes the
+  handler (its close ends asyncio.run()), so where the handler was the
+  package's the package sets its handler and its descriptor again. A
+  descriptor taken before the package was imported (by a toolkit, say)
+  stays its owner's: the bounds hold all the same, but a signal another
+  thread takes waits for the main thread.
+- Whatever the process leaves, however it ends (its last line, os._exit, a
+  signal left at its default, SIGKILL, a crash), its clean-up process
+  removes once it has ended (vecuclient.cleaner): it kills the ECUs still
+  running, removes their folders, deletes the namespaces and veth pair of a
+  test network and ends its relays. The package tells it of each thing it
+  makes and of each that the process's own end removed: after any end but
+  SIGKILL and os._exit it finds nothing to remove.
 - Every process is started by one thread of the package (vecuclient-starter)
   that lives as long as the Python process: Linux's parent-death signal
-  (SIGKILL) follows the thread that started the child, so an ECU dies with
-  the process however it ends, even by SIGKILL. The child runs in the
-  network namespace of the thread that asked for it (a namespace joined
-  with setns() is the joining thread's).
+  (SIGKILL) follows the thread that started the child, so every ECU also
+  dies with the process, whichever thread asked for it (where Python
+  refuses a preexec_fn, 3.12.0 to 3.12.2 once the main thread has ended,
+  the ECU starts without it, and the clean-up process is what ends it).
+  The child runs in the network namespace of the thread that asked for it
+  (a namespace joined with setns() is the joining thread's).
 
-Importing works in any thread at any time. Imported first by another
-thread (one started once the main thread had ended, say), the package sets
-no handler until the main thread starts an ECU: Ctrl-C, SIGTERM and SIGHUP
-stay Python's own (the ECUs die with the process, their folders stay). A
-thread of the package that cannot start (some Python versions refuse new
-threads once the main thread has ended) is named in one line: ECUs are then
-started by the thread that asks and end with it, and the end runs at exit.
+Importing works in any thread at any time. Imported by the main thread,
+this module (and with it vecuclient.ecu and canbridge; netns once it makes
+a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM,
+SIGHUP and SIGRTMIN+7, takes the wakeup descriptor, starts the signal
+thread, wraps threading._shutdown(), registers an exit handler and a fork
+hook, and has asyncio's loop wrapped (now, or by a finder first in
+sys.meta_path once asyncio is imported); client/README.md lists what else
+an ECU's start and a signal set.
+Handlers for signals are set only from the main thread (Python allows no
+other), and only where the signal has Python's default: imported first by
+another thread (one started once the main thread had ended, say), the
+package sets none until the main thread starts an ECU, and Ctrl-C, SIGTERM
+and SIGHUP stay Python's own (the ECUs die with the process, the clean-up
+process removes their folders). A thread of the package that cannot start
+(some Python versions refuse new threads once the main thread has ended) is
+named in one line: ECUs are then started by the thread that asks (and end
+with it where they get its parent-death signal), and the end runs at exit.
 
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
@@ -86,6 +111,16 @@ test_script_end_table.py is named by its way | where | started):
   socket's class (its `select`), to end a wait that has taken a Ctrl-C
   (test_tester_ctrl_c.py's
   test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
+- asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
+  a module the path finder finds with a loader that has exec_module(); its
+  remove_signal_handler(), which the package wraps, sets the signal to
+  Python's default (SIGINT to default_int_handler) and, with the last one,
+  the wakeup descriptor to -1 (the rows "SIGTERM | asyncio-after |
+  loop-handlers" and "SIGHUP | ...").
+- Linux closes a process's descriptors however it ends, so its clean-up
+  process reads the end of their socket pair; a pidfd names one process,
+  not a process id that another may take (tests/system/test_cleaner.py,
+  and the SIGKILL rows of test_script_end_table.py).
 """
 
 import atexit
@@ -93,6 +128,7 @@ import contextlib
 import ctypes
 import functools
 import gc
+import importlib.machinery
 import os
 import queue
 import select
@@ -105,13 +141,21 @@ import sys
 import threading
 import time
 
+from . import cleaner
+from .link import LinkError
+
 # The signals that end the script.
 _SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 # A second Ctrl-C within this time ends it all at once, whatever caught the first.
 _AGAIN_S = 5.0
-# How long after a SIGTERM or SIGHUP taken in the script's code the script may take to end.
+# How long after a SIGTERM or SIGHUP taken in the script's code the script may take to end
+# (its own code: the time the package's part of the end takes is not counted).
 _GRACE_S = 5.0
+# How long the package's own part of that end may take before it all ends at
+# once (a guard against a hang: it kills, closes and removes, and is done in
+# well under a second).
+_OWN_PART_S = 30.0
 # How long the end waits for a thread it expects to end by itself (scapy's
 # timer thread, once its sockets are closed) before it says which one keeps
 # the script alive; the wait goes on after the line.
@@ -142,13 +186,23 @@ def _say(text):
 # ---- what the package made ------------------------------------------------------
 
 _lock = threading.RLock()  # the registers below (a handler may run in a thread that holds it)
-_processes = set()   # subprocess.Popen started and not known to have ended
-_folders = set()     # temporary folders not yet removed
+_processes = {}      # subprocess.Popen started and not known to have ended -> its clean-up process key
+_folders = {}        # temporary folders not yet removed -> their clean-up process keys
+_process_keys = {}   # other processes the clean-up process ends (track_process()) -> their keys
 _ownerless = []      # Vecu started without an owner, in the order of their starts
 # Calls (as keys, in the order registered): at the script's end, before its
 # ECUs stop; and when what the package made is removed (see on_cleanup()).
 _script_end_calls = {}
 _cleanup_calls = {}
+_calls_running = {}  # call -> the thread that makes it (_make_calls())
+_calls_done = threading.Condition(_lock)
+
+# The network namespace this process had when the package was imported:
+# where its clean-up process runs.
+_home_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+# Removes what this process made once it has ended, however it ends (see
+# vecuclient.cleaner); told of each thing made and removed.
+_cleaner = cleaner.Link(_home_netns)
 
 
 def keep_tmp():
@@ -158,8 +212,9 @@ def keep_tmp():
 def track_folder(path):
     """A temporary folder the package made: removed when the process ends
     (unless VECU_KEEP_TMP is set), or earlier by remove_folder()."""
+    key = None if keep_tmp() else _cleaner.add("folder", path)
     with _lock:
-        _folders.add(path)
+        _folders[path] = key
 
 
 def remove_folder(path):
@@ -167,30 +222,61 @@ def remove_folder(path):
     if keep_tmp():
         return
     shutil.rmtree(path, ignore_errors=True)
+    if os.path.lexists(path):
+        return  # still there: removed at the end, or by the clean-up process
     with _lock:
-        _folders.discard(path)
+        key = _folders.pop(path, None)
+    _cleaner.drop(key)
 
 
 def process_ended(proc):
     """A process of start_process() has ended (and been waited for): forgotten."""
     with _lock:
-        _processes.discard(proc)
+        key = _processes.pop(proc, None)
+    _cleaner.drop(key)
+
+
+def track(kind, *args):
+    """Tells the clean-up process of a thing made, or about to be made
+    (vecuclient.cleaner: "netns" name, "veth" namespace name): its key for
+    untrack(), once the thing is gone."""
+    return _cleaner.add(kind, *args)
+
+
+def untrack(key):
+    _cleaner.drop(key)
+
+
+def track_process(proc):
+    """A process started (and not yet waited for) that the clean-up process
+    kills should this process end first; untrack_process() once it has ended."""
+    key = _cleaner.add_process(proc.pid)
+    with _lock:
+        _process_keys[proc] = key
+
+
+def untrack_process(proc):
+    with _lock:
+        key = _process_keys.pop(proc, None)
+    _cleaner.drop(key)
 
 
 def on_script_end(call):
     """call() once the script's threads have finished, before its ECUs stop
     (when there are ECUs without an owner). Made once; forget(call) withdraws it."""
     with _lock:
-        _script_end_calls[call] = None
+        _script_end_calls[call] = object()  # this registration (see _make_calls())
 
 
 def on_cleanup(call):
     """call() when what the package made is removed: after its processes were
     killed by a signal (whether the script then goes on to its own clean-up
     or ends at once), and at the process's exit; before the folders go. Made
-    once; forget(call) withdraws it."""
+    once; forget(call) withdraws it. A call that registers itself again
+    while it is made (it could not finish its work) is made again at the
+    next clean-up."""
     with _lock:
-        _cleanup_calls[call] = None
+        _cleanup_calls[call] = object()  # this registration (see _make_calls())
 
 
 def forget(call):
@@ -200,19 +286,54 @@ def forget(call):
         _cleanup_calls.pop(call, None)
 
 
+# How long _make_calls() waits for a call another thread makes.
+_OTHER_CALL_S = 15.0
+
+
 def _make_calls(calls):
-    """Makes each registered call once, in the order registered; a failure is one line."""
+    """Makes each registered call once, in the order registered; a failure
+    is one line. A call is dropped once it has been made (one cut short by
+    an exception of a signal stays, for the clean-up that follows, and so
+    does one that registered itself again while it was made). One that
+    another thread makes is waited for (bounded), not made again; one this
+    thread makes already (a signal's handler interrupted it) is made again
+    here, as the one interrupted will not finish."""
+    tried = set()
+    me = threading.get_ident()
+    deadline = None
     while True:
         with _lock:
-            if not calls:
+            pending = [c for c in calls if c not in tried]
+            if not pending:
                 return
-            call = next(iter(calls))
-            del calls[call]
+            mine = [c for c in pending if _calls_running.get(c) in (None, me)]
+            if not mine:
+                deadline = deadline or time.monotonic() + _OTHER_CALL_S
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return
+                _calls_done.wait(left)
+                continue
+            call = mine[0]
+            registration = calls[call]
+            tried.add(call)
+            nested = call in _calls_running
+            _calls_running[call] = me
+        made = False
         try:
             call()
+            made = True
         except Exception as e:
+            made = True
             if not _ending_now:
                 _say(e)
+        finally:
+            with _lock:
+                if not nested:
+                    _calls_running.pop(call, None)
+                if made and calls.get(call) is registration:
+                    calls.pop(call)
+                _calls_done.notify_all()
 
 
 def _kill_processes():
@@ -293,8 +414,7 @@ class _Starter:
         with self._lock:
             if self._thread is None and not self._failed:
                 self._thread = _start_thread(self._serve, "vecuclient-starter",
-                                             "starts ECUs: each ECU is started by the thread that asks for it, "
-                                             "and ends with that thread")
+                                             "starts ECUs: each ECU is started by the thread that asks for it")
                 self._failed = self._thread is None
             thread = self._thread
         if thread is None or threading.current_thread() is thread:
@@ -360,20 +480,44 @@ def start_process(args, **popen):
     the child in the network namespace of the calling thread (a namespace
     joined with setns() is the joining thread's, not the process's), with
     in_child() as its preexec_fn; the process is killed when the package
-    cleans up, unless process_ended() was told first."""
+    cleans up, unless process_ended() was told first, and by the clean-up
+    process should this one end first.
+
+    Where Python refuses a preexec_fn (3.12.0 to 3.12.2 do once the main
+    thread has ended), the calling thread starts it without one, with the
+    ending signals unblocked: in the caller's namespace, without the
+    parent-death signal (the clean-up process is then what ends it)."""
     caller_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
     try:
         def started():
             same = _namespace(caller_netns) == _namespace("/proc/thread-self/ns/net")
-            proc = subprocess.Popen(args, preexec_fn=functools.partial(
-                in_child, os.getpid(), None if same else caller_netns), **popen)
-            with _lock:
-                _processes.add(proc)
+            try:
+                proc = subprocess.Popen(args, preexec_fn=functools.partial(
+                    in_child, os.getpid(), None if same else caller_netns), **popen)
+            except RuntimeError as e:
+                if "preexec_fn" not in str(e):
+                    raise
+                return None
+            _record_process(proc)
             return proc
 
-        return _starter.call(started)
+        proc = _starter.call(started)
     finally:
         os.close(caller_netns)
+    if proc is None:
+        mask = signal.pthread_sigmask(signal.SIG_UNBLOCK, _SIGNALS)
+        try:
+            proc = subprocess.Popen(args, **popen)
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, mask)
+        _record_process(proc)
+    return proc
+
+
+def _record_process(proc):
+    key = _cleaner.add_process(proc.pid)
+    with _lock:
+        _processes[proc] = key
 
 
 # ---- the end of the script ------------------------------------------------------
@@ -459,7 +603,10 @@ def _wait_for_script_threads():
         waiting = [t for t in _other_threads() if t is not timer]
         if not waiting:
             return
-        waiting[0].join()
+        try:
+            waiting[0].join()
+        except RuntimeError:  # listed while it is being started, and not yet joinable
+            time.sleep(0.01)
 
 
 def _close_scapy_sockets():
@@ -487,7 +634,8 @@ def _tell_threads_left():
     """Names, in one line, the threads that keep the script from ending."""
     deadline = time.monotonic() + _LEFT_THREAD_S
     for t in _other_threads():
-        t.join(max(deadline - time.monotonic(), 0))
+        with contextlib.suppress(RuntimeError):  # one being started
+            t.join(max(deadline - time.monotonic(), 0))
     left = [t for t in _other_threads() if t.is_alive()]
     if left:
         timer = _scapy_timer()
@@ -518,7 +666,8 @@ def _end_of_script():
     try:
         threading.main_thread().join()
         _wait_for_script_threads()
-        _end_ownerless()
+        with _own_part():
+            _end_ownerless()
     finally:
         _end_done.set()  # the exit's wait is over; the line below may take its while
     _tell_threads_left()
@@ -533,9 +682,15 @@ def _at_exit():
     _wait_while_ending()
     if _end_thread is not None and not threading.main_thread().is_alive():
         _end_done.wait()
-    if _end_failed:
-        _end_ownerless()
-    _clean_up()
+    with _own_part():
+        if _end_failed:
+            _end_ownerless()
+        _clean_up()
+    # A signal taken while this ran may be ending it all in another thread
+    # (the main thread's handler then left it to that one, or a signal's end
+    # at once waited for a clean-up call made here): Python's exit goes no
+    # further, it would end that thread half-way.
+    _wait_while_ending()
 
 
 # ---- signals ----------------------------------------------------------------------
@@ -548,6 +703,10 @@ _seen_termination = None  # the first SIGTERM or SIGHUP the signal thread saw in
 _deadline = None          # by then (time.monotonic()) the script has ended after it, or ends at once
 _last_interrupt = None    # when the handler took the last Ctrl-C (None: none, or the prompt showed it)
 _code_finished = False    # the main thread has left the script's code (threading._shutdown() called)
+_killed_on_signal = False  # a signal has made the package kill its processes
+_own_lock = threading.RLock()  # _own_parts and _own_since (a handler may run in a thread that holds it)
+_own_parts = 0            # the parts of the package's own end running now (_own_part())
+_own_since = None         # since when (time.monotonic()) one has been running
 
 # The signal thread and the socket pair Python writes the signal numbers to,
 # one datagram each (a 0 only wakes the thread). A forked child writes its
@@ -596,7 +755,7 @@ def end_at_once(signum, why=None):
     the folders and ends the process without a traceback: as Python's Ctrl-C
     ends it for SIGINT, else with 128 + signum. `why`, when given, is said
     in one line first. A second call does nothing (returns)."""
-    global _ending_now, _ending_thread
+    global _ending_now, _ending_thread, _killed_on_signal
     with _at_once_lock:
         busy = _ending_now
         if not busy:
@@ -604,6 +763,7 @@ def end_at_once(signum, why=None):
             _ending_thread = threading.get_ident()
     if busy:
         return
+    _killed_on_signal = True
     for sig in _SIGNALS:  # a further signal changes nothing
         with contextlib.suppress(Exception):
             if signal.getsignal(sig) in _OURS:
@@ -647,6 +807,63 @@ def _arm_deadline():
         _deadline = deadline
 
 
+@contextlib.contextmanager
+def _own_part():
+    """A part of the package's own end (killing, closing, stopping,
+    removing): the script's time after a SIGTERM or SIGHUP stands still
+    while one runs, in any thread, and goes on from where it stood."""
+    global _own_parts, _own_since, _deadline
+    with _own_lock:
+        _own_parts += 1
+        if _own_parts == 1:
+            _own_since = time.monotonic()
+    _wake_watcher()  # for the bound of this part
+    try:
+        yield
+    finally:
+        with _own_lock:
+            _own_parts -= 1
+            if _own_parts == 0:
+                if _deadline is not None:
+                    _deadline += time.monotonic() - _own_since
+                _own_since = None
+        _wake_watcher()
+
+
+def killed_on_signal():
+    """Whether a signal has made the package kill its processes (from the
+    moment it set out to): what fails from then on failed by that end."""
+    return _killed_on_signal
+
+
+def _caused_by_the_end(error):
+    """Whether `error`, or what it was raised from, is a failed link or
+    socket: what a killed ECU causes in a thread still using it."""
+    seen = set()
+    while error is not None and id(error) not in seen:
+        if isinstance(error, (LinkError, OSError)):
+            return True
+        seen.add(id(error))
+        error = error.__cause__ or error.__context__
+    return False
+
+
+def _quiet_threads():
+    """Once a signal has killed the ECUs in the script's code: a script's
+    thread that fails on it ends without a traceback, as the at-once end's
+    threads do. Any other failure of a thread is shown as before."""
+    hook = threading.excepthook
+    if getattr(hook, "vecuclient_quiet", False):
+        return
+
+    def excepthook(args):
+        if not _caused_by_the_end(args.exc_value):
+            hook(args)
+
+    excepthook.vecuclient_quiet = True
+    threading.excepthook = excepthook
+
+
 def _on_interrupt(signum, frame):
     global _interrupts, _last_interrupt
     _interrupts += 1
@@ -666,7 +883,7 @@ def _on_interrupt(signum, frame):
 
 
 def _on_termination(signum, frame):
-    global _terminating, _deadline
+    global _terminating, _deadline, _killed_on_signal
     _own_state()
     if _ending_now:
         return
@@ -675,9 +892,11 @@ def _on_termination(signum, frame):
         _end_after(signum)
         return
     _terminating = signum
-    _arm_deadline()  # should the clean-up below hang
-    _wake_watcher()
-    _clean_up()
+    _killed_on_signal = True
+    _arm_deadline()
+    _quiet_threads()
+    with _own_part():  # bounded by _OWN_PART_S should it hang
+        _clean_up()
     _deadline = time.monotonic() + _GRACE_S  # the script's own clean-up has its time from here
     raise SystemExit(128 + signum)  # the script's finally blocks, with exits and exit handlers run
 
@@ -696,6 +915,7 @@ def _interrupt_ends_script(kind, value, tb):
 
 
 _OURS = (_on_interrupt, _on_termination)
+_ours_set = set()  # the signals the package has set its handler for
 
 
 def _install_signal_handlers():
@@ -704,17 +924,83 @@ def _install_signal_handlers():
     with contextlib.suppress(ValueError, OSError):
         if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
             signal.signal(signal.SIGINT, _on_interrupt)
+            _ours_set.add(signal.SIGINT)
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
                 signal.signal(sig, _on_termination)
+                _ours_set.add(sig)
         if signal.getsignal(_NUDGE) in (signal.SIG_DFL, None):
             signal.signal(_NUDGE, _nudged)
+    if _ours_set:
+        _follow_asyncio()
     _start_watcher()
 
 
+def _keep_handlers_through_asyncio(unix_events=None):
+    """asyncio's loop sets a signal back to Python's default when it removes
+    its handler for it (loop.remove_signal_handler(), and its close()), and
+    lets go of the wakeup descriptor with the last one, whatever was there
+    before: where the package had set its handler, the package's handler
+    and descriptor are set again. Its loop is wrapped so once asyncio is
+    imported, before or after the package (_AsyncioImport)."""
+    unix_events = unix_events or sys.modules.get("asyncio.unix_events")
+    loop_class = getattr(unix_events, "_UnixSelectorEventLoop", None)
+    if loop_class is None:
+        return
+    with _lock:
+        remove = loop_class.remove_signal_handler
+        if getattr(remove, "vecuclient_wrapped", False):
+            return
+
+        @functools.wraps(remove)
+        def remove_signal_handler(self, sig):
+            removed = remove(self, sig)
+            if sig in _ours_set and signal.getsignal(sig) in (signal.SIG_DFL, signal.default_int_handler):
+                signal.signal(sig, _on_interrupt if sig == signal.SIGINT else _on_termination)
+                _reclaim_wakeup_fd()
+            return removed
+
+        remove_signal_handler.vecuclient_wrapped = True
+        loop_class.remove_signal_handler = remove_signal_handler
+
+
+class _AsyncioImport:
+    """A finder first in sys.meta_path until asyncio is imported: it finds
+    nothing itself, and has the loop wrapped once the module that defines
+    it has run."""
+
+    @staticmethod
+    def find_spec(name, path=None, target=None):
+        if name != "asyncio.unix_events":
+            return None
+        with contextlib.suppress(ValueError):
+            sys.meta_path.remove(_AsyncioImport)
+        spec = importlib.machinery.PathFinder.find_spec(name, path, target)
+        loader = getattr(spec, "loader", None)
+        run = getattr(loader, "exec_module", None)
+        if run is not None:
+            def exec_module(module):
+                run(module)
+                _keep_handlers_through_asyncio(module)
+
+            loader.exec_module = exec_module  # this spec's loader, made for this import
+        return spec
+
+
+def _follow_asyncio():
+    """The loop wrapped now, or once asyncio is imported."""
+    if "asyncio.unix_events" in sys.modules:
+        _keep_handlers_through_asyncio()
+    elif _AsyncioImport not in sys.meta_path:
+        sys.meta_path.insert(0, _AsyncioImport)
+
+
 def _start_watcher():
-    """The signal thread and Python's wakeup descriptor (main thread only):
-    unless the descriptor is someone else's already."""
+    """The signal thread, and its socket as Python's wakeup descriptor (main
+    thread only) unless the descriptor is someone else's already (an event
+    loop's, a toolkit's): the thread keeps the bound after a SIGTERM or
+    SIGHUP all the same, and the descriptor is taken when it is free (see
+    _reclaim_wakeup_fd())."""
     global _wake_r, _wake_w, _watcher
     if _watcher is not None:
         return
@@ -722,24 +1008,14 @@ def _start_watcher():
     r.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
     r.setblocking(False)
     w.setblocking(False)
-    try:
-        old = signal.set_wakeup_fd(w.fileno(), warn_on_full_buffer=False)
-    except (ValueError, OSError):
-        old = None
-    if old != -1:
-        if old is not None:
-            signal.set_wakeup_fd(old)
+    _watcher = _start_thread(functools.partial(_watch, r), "vecuclient-signals",
+                             "acts on signals Python's main thread cannot take")
+    if _watcher is None:
         r.close()
         w.close()
         return
     _wake_r, _wake_w = r, w
-    _watcher = _start_thread(functools.partial(_watch, r), "vecuclient-signals",
-                             "acts on signals Python's main thread cannot take")
-    if _watcher is None:
-        signal.set_wakeup_fd(-1)
-        r.close()
-        w.close()
-        _wake_r = _wake_w = None
+    _reclaim_wakeup_fd()
 
 
 def _read_signals(r):
@@ -788,8 +1064,8 @@ def _watch(r):
     last_interrupt = None
     try:
         while True:
-            deadline = _deadline
-            timeout = None if deadline is None else max(deadline - time.monotonic(), 0)
+            when = _next_bound()
+            timeout = None if when is None else max(when[0] - time.monotonic(), 0)
             select.select([r], [], [], timeout)
             with _pipe_lock:
                 data = _read_signals(r)
@@ -812,12 +1088,30 @@ def _watch(r):
                 else:
                     last_interrupt = now
                     _nudge_main()
-            if _deadline is not None and time.monotonic() >= _deadline and not _ending_now:
+            when = _next_bound()
+            if when is not None and time.monotonic() >= when[0] and not _ending_now:
                 first = _terminating or _seen_termination
-                end_at_once(first, f"the script has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
-                                   f"it ends now")
+                if when[1]:
+                    end_at_once(first, f"the package's own clean-up after {_signal_name(first)} has not ended in "
+                                       f"{_OWN_PART_S:g} s: it ends now")
+                else:
+                    end_at_once(first, f"the script has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
+                                       f"it ends now")
     except Exception as e:
         _say(f"the signal thread failed: {e!r}")
+
+
+def _next_bound():
+    """(when, whether it bounds the package's own part) of the next bound
+    after a SIGTERM or SIGHUP, or None: the script's deadline, or, while a
+    part of the package's own end runs, that part's."""
+    with _own_lock:
+        deadline, since = _deadline, _own_since
+    if deadline is None:
+        return None
+    if since is not None:
+        return since + _OWN_PART_S, True
+    return deadline, False
 
 
 # A signal of the package's own, sent to the main thread by the signal
@@ -893,8 +1187,10 @@ def _after_fork_in_child():
     made is the parent's to end: it starts afresh (run in every fork of the
     process, a process's start too, so it only drops state and descriptors)."""
     global _state_pid, _starter, _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _lock
+    global _calls_done
     global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
+    global _killed_on_signal, _own_lock, _own_parts, _own_since
     _state_pid = os.getpid()
     _starter = _Starter()
     _end_lock = threading.Lock()
@@ -905,6 +1201,10 @@ def _after_fork_in_child():
     _lock = threading.RLock()
     _processes.clear()
     _folders.clear()
+    _process_keys.clear()
+    _calls_running.clear()
+    _calls_done = threading.Condition(_lock)
+    _cleaner.forget_all()
     _ownerless.clear()
     _script_end_calls.clear()
     _cleanup_calls.clear()
@@ -917,6 +1217,10 @@ def _after_fork_in_child():
     _last_interrupt = None
     _code_finished = False
     _interrupts = 0
+    _killed_on_signal = False
+    _own_lock = threading.RLock()
+    _own_parts = 0
+    _own_since = None
     _pipe_lock = threading.Lock()
     if _wake_w is not None:
         # The parent's signal thread reads this pipe: the child writes none

@@ -103,6 +103,10 @@ class _Stream:
         self.closed = False
         self.ended = False  # the peer closed its end
         self._buf = bytearray()  # received, not yet read
+        # Bytes are off the socket (or a reply off the buffer) and not yet
+        # where the stream's account of them says: an exception now leaves
+        # the stream out of step.
+        self._settling = False
 
     def close(self):
         if not self.closed:
@@ -128,26 +132,27 @@ class _Stream:
                 raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes")
             self.sock.settimeout(left)
             try:
-                chunk = self.sock.recv(max(n - len(self._buf), 65536))
+                # The wait takes nothing off the socket: an interrupt while it
+                # waits leaves the stream as it was.
+                if not self.sock.recv(1, socket.MSG_PEEK):
+                    self.ended = True
+                    raise LinkError("connection closed")
+                # Python raises a signal handler's exception (a Ctrl-C's
+                # KeyboardInterrupt) between any two bytecodes: one that comes
+                # after the bytes left the socket and before they are in the
+                # buffer loses them. `_settling` says so until they are.
+                self._settling = True
+                self._buf += self.sock.recv(max(n - len(self._buf), 65536))
+                self._settling = False
             except socket.timeout as e:
+                self._settling = False  # nothing was taken
                 raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes") from e
             except OSError as e:
                 raise LinkError(f"receive failed: {e}") from e
-            if not chunk:
-                self.ended = True
-                raise LinkError("connection closed")
-            self._buf += chunk
 
-    def _take(self, n):
-        out = bytes(self._buf[:n])
-        del self._buf[:n]
-        return out
-
-    def _read_message(self, header, magic, timeout=None, deadline=None):
+    def _next_message(self, header, magic, deadline):
         """The header's fields (length last but for the ECU's time) and the
-        data of the next whole message; taken only once all of it came."""
-        if deadline is None:
-            deadline = time.monotonic() + timeout
+        size of the next message, once all of it is buffered; it stays there."""
         self._fill(header.size, deadline)
         fields = header.unpack_from(self._buf)
         length = fields[5] if header is ECU_HEADER else fields[3]
@@ -156,10 +161,13 @@ class _Stream:
         if length > MAX_DATA:
             raise LinkError(f"length {length} above {MAX_DATA}")
         self._fill(header.size + length, deadline)
-        return fields, self._take(header.size + length)[header.size:]
+        return fields, header.size + length
 
     def read_ecu(self, timeout):
-        (type_, magic, dev, id_, err, _length, time_), data = self._read_message(ECU_HEADER, ECU_MAGIC, timeout)
+        fields, size = self._next_message(ECU_HEADER, ECU_MAGIC, time.monotonic() + timeout)
+        (type_, magic, dev, id_, err, _length, time_) = fields
+        data = bytes(self._buf[ECU_HEADER.size:size])
+        del self._buf[:size]
         return Message(type_, magic, dev, id_, err, time_, data)
 
     def is_closed(self, timeout=3.0):
@@ -188,10 +196,13 @@ class EcuLink(_Stream):
     request itself. A request whose reply does not come within `timeout`
     raises LinkError; its reply is still owed, and when it comes late it is
     read and dropped before the reply of the next request, so no request is
-    ever answered with an earlier one's reply. Once the stream is out of step
-    (a reply of another kind, a malformed header, a send failed or cut off by
-    a Ctrl-C, the server gone), the link is broken: every later request
-    raises LinkError saying why (`broken`), and a new connection is needed."""
+    ever answered with an earlier one's reply. A Ctrl-C (or any exception a
+    signal handler raises) while a request waits for its reply leaves the
+    reply owed in the same way. Once the stream is out of step (a reply of
+    another kind, a malformed header, a send failed or cut off by a Ctrl-C,
+    a reply's read cut off by one, the server gone), the link is broken:
+    every later request raises LinkError saying why (`broken`) without being
+    sent, and a new connection is needed."""
 
     def __init__(self, port, host="127.0.0.1", timeout=20.0):
         self.timeout = timeout
@@ -225,23 +236,36 @@ class EcuLink(_Stream):
             self.broken = f"a send failed: {e}" if isinstance(e, LinkError) else f"a send was cut off by {e!r}"
             raise
         deadline = time.monotonic() + self.timeout
-        while True:
-            header, magic, kind = self._owed[0]
-            try:
-                fields, data = self._read_message(header, magic, deadline=deadline)
-            except _TimedOut as e:
-                raise LinkError(f"no reply to {what} within {self.timeout} s ({e}); "
-                                f"a late reply is dropped when it comes") from e
-            except LinkError as e:
-                self.broken = str(e)
-                raise
-            self._owed.popleft()
-            got = fields[:1] + fields[2:4] if header is ECU_HEADER else fields[:1]
-            if got != kind:
-                self.broken = f"a reply to {got} came for a request {kind}"
-                raise LinkError(f"reply {fields} does not answer {what}: the link is broken")
-            if not self._owed:
-                return fields, data
+        try:
+            while True:
+                header, magic, kind = self._owed[0]
+                try:
+                    fields, size = self._next_message(header, magic, deadline)
+                except _TimedOut as e:
+                    raise LinkError(f"no reply to {what} within {self.timeout} s ({e}); "
+                                    f"a late reply is dropped when it comes") from e
+                except LinkError as e:
+                    self.broken = str(e)
+                    raise
+                got = fields[:1] + fields[2:4] if header is ECU_HEADER else fields[:1]
+                if got != kind:
+                    self.broken = f"a reply to {got} came for a request {kind}"
+                    raise LinkError(f"reply {fields} does not answer {what}: the link is broken")
+                data = bytes(self._buf[header.size:size])
+                # The reply leaves the buffer and its request the owed ones together.
+                self._settling = True
+                del self._buf[:size]
+                self._owed.popleft()
+                self._settling = False
+                if not self._owed:
+                    return fields, data
+        except BaseException as e:
+            # A Ctrl-C while the link waits leaves the reply owed, to be
+            # dropped when it comes; one that lands while a reply is being
+            # taken may have lost its bytes or kept its request owed.
+            if self._settling and not isinstance(e, LinkError):
+                self.broken = f"a read was cut off by {e!r}"
+            raise
 
     def request(self, type_, dev, id_, data=b""):
         data = _as_bytes(data)
@@ -290,6 +314,8 @@ class EcuLink(_Stream):
     def _text(self, query, name):
         err, data = self.read_chunked_state(META_DEVICE, query, name)
         if err != 0:
+            if query != META_DEVICES:  # about one device: say so when there is none of that name
+                self.device_id(_as_bytes(name).decode("latin-1"))
             raise LinkError(f"query {query} for {name!r} answered {err}")
         return data.decode("latin-1")
 

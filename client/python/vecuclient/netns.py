@@ -44,11 +44,13 @@ Use from a test:
 
 `TestNetwork` is also a context manager (create and enter, then close).
 A network created and not yet closed is deleted when the process ends: at
-exit, or on a signal that ends it (vecuclient.lifetime).
+exit, or on a signal that ends it (vecuclient.lifetime), and, whatever
+ended the process (SIGKILL too), by its clean-up process (vecuclient.cleaner).
 `cleanup_stale()` deletes the namespaces of test processes that no longer
 run. From the shell: `python3 client/python/vecuclient/netns.py cleanup`.
 """
 
+import contextlib
 import ctypes
 import os
 import re
@@ -108,6 +110,7 @@ class TestNetwork:
         self._home = None
         self._relays = {}
         self._procs = []
+        self._keys = []  # the clean-up process's keys of the namespaces and the veth pair
         self.created = False
 
     # ---- life cycle ---------------------------------------------------------
@@ -116,8 +119,12 @@ class TestNetwork:
         """Creates both namespaces and the veth pair, one end in each, up.
         Until close() or delete(), they are deleted when the process ends
         (at exit, or on a signal: vecuclient.lifetime)."""
-        _lifetime().on_cleanup(self.delete)
+        lifetime = _lifetime()
+        lifetime.on_cleanup(self.delete)
         try:
+            # Told to the clean-up process before they are made.
+            self._keys = [lifetime.track("netns", self.ecu_ns), lifetime.track("netns", self.peer_ns),
+                          lifetime.track("veth", self.ecu_ns, self.ecu_if)]
             _ip("netns", "add", self.ecu_ns)
             _ip("netns", "add", self.peer_ns)
             self.created = True
@@ -156,8 +163,10 @@ class TestNetwork:
 
     def delete(self):
         """Stops relays and peer processes, deletes both namespaces (the veth
-        pair and the TAPs go with them)."""
-        _lifetime().forget(self.delete)
+        pair and the TAPs go with them). Until both are gone it stays the
+        clean-up call of the process's end (a signal may cut it short), and
+        may be made again."""
+        lifetime = _lifetime()
         for p in list(self._relays.values()) + self._procs:
             if p.poll() is None:
                 p.terminate()
@@ -165,14 +174,24 @@ class TestNetwork:
                     p.wait(timeout=5)
                 except subprocess.TimeoutExpired:
                     p.kill()
-                    p.wait()
+                    with contextlib.suppress(subprocess.TimeoutExpired):  # bounded: a signal's handler may
+                        p.wait(timeout=5)                                # call this while the call it cut waits
             for stream in (p.stdin, p.stdout, p.stderr):
                 if stream is not None:
                     stream.close()
+            if p.poll() is not None:
+                lifetime.untrack_process(p)
         self._relays.clear()
         self._procs.clear()
         for ns in (self.ecu_ns, self.peer_ns):
             _ip("netns", "del", ns, check=False)
+        if any(os.path.exists(f"/run/netns/{ns}") for ns in (self.ecu_ns, self.peer_ns)):
+            lifetime.on_cleanup(self.delete)  # still there: made again at the end
+            return
+        for key in self._keys:
+            lifetime.untrack(key)
+        self._keys = []
+        lifetime.forget(self.delete)
         self.created = False
 
     def close(self):
@@ -194,6 +213,7 @@ class TestNetwork:
         ended at close() if it still runs."""
         p = subprocess.Popen(["ip", "netns", "exec", self.peer_ns] + list(argv), **kwargs)
         self._procs.append(p)
+        _lifetime().track_process(p)
         return p
 
     def peer_run(self, argv, timeout=60, **kwargs):

@@ -24,6 +24,8 @@ extern "C" {
 #define KVO_RUNTIME_NUM_MON_ISRS 7u
 #define KVO_RUNTIME_NOT_MONITORED 255u
 
+// The control record tools read, by offset: the two words at 0 and 4, the
+// four bytes at 8 to 11; 12 bytes without padding.
 typedef struct {
   uint32 endiannessDetection_u32;
   uint32 ticksPerSecond_u32;

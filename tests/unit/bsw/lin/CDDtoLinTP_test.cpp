@@ -34,7 +34,8 @@ TEST(CDDtoLinTP, ReceptionStaysInsideItsArea) {
   PduInfoType info = {nullptr, 0u};
   PduLengthType room = 0u;
   EXPECT_EQ(CDDtoLinTP_StartOfReception(0u, &info, 0u, &room), BUFREQ_E_NOT_OK);
-  EXPECT_EQ(CDDtoLinTP_StartOfReception(0u, &info, CDDTOLINTP_RX_AREA_SIZE + 1u, &room), BUFREQ_E_NOT_OK);
+  // One byte more than the longest LIN transport message (4,095 bytes).
+  EXPECT_EQ(CDDtoLinTP_StartOfReception(0u, &info, 4096u, &room), BUFREQ_E_NOT_OK);
   ASSERT_EQ(CDDtoLinTP_StartOfReception(0u, &info, 20u, &room), BUFREQ_OK);
   EXPECT_EQ(room, 20u);
   std::vector<uint8> piece(6u, 0xAAu);
@@ -49,9 +50,10 @@ TEST(CDDtoLinTP, ReceptionStaysInsideItsArea) {
   p.SduLength = 0u;
   EXPECT_EQ(CDDtoLinTP_CopyRxData(0u, &p, &room), BUFREQ_E_NOT_OK);
   EXPECT_EQ(room, 2u);
-  // A new start of reception gives the whole area again.
-  ASSERT_EQ(CDDtoLinTP_StartOfReception(0u, &info, CDDTOLINTP_RX_AREA_SIZE, &room), BUFREQ_OK);
-  std::vector<uint8> big(CDDTOLINTP_RX_AREA_SIZE, 1u);
+  // A new start of reception gives the whole area again, for the longest message.
+  ASSERT_EQ(CDDtoLinTP_StartOfReception(0u, &info, 4095u, &room), BUFREQ_OK);
+  EXPECT_EQ(room, 4095u);
+  std::vector<uint8> big(4095u, 1u);
   p = {big.data(), static_cast<PduLengthType>(big.size())};
   EXPECT_EQ(CDDtoLinTP_CopyRxData(0u, &p, &room), BUFREQ_OK);
   EXPECT_EQ(room, 0u);

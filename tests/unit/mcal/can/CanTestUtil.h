@@ -26,6 +26,27 @@ enum : woboActionID {
   kInjectState = 8
 };
 
+// The driver's service ids as the tracer and the "DET" event get them,
+// written out rather than taken from Can.h, so that a wrong number there shows.
+enum : uint32_t {
+  kSidInit = 0,
+  kSidMainFunctionWrite = 1,
+  kSidInitController = 2,
+  kSidSetControllerMode = 3,
+  kSidDisableControllerInterrupts = 4,
+  kSidEnableControllerInterrupts = 5,
+  kSidWrite = 6,
+  kSidGetVersionInfo = 7,
+  kSidMainFunctionRead = 8,
+  kSidMainFunctionBusOff = 9,
+  kSidMainFunctionWakeup = 10,
+  kSidCheckWakeup = 11,
+  kSidMainFunctionMode = 12,
+  kSidChangeBaudrate = 13,
+  kSidCheckBaudrate = 14,
+  kSidSetBaudrate = 15
+};
+
 inline const char* const kControllerDevices[3] = {"CanController_0", "CanController_1", "CanController_J1939_Can0"};
 
 class Payload {

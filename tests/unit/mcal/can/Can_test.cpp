@@ -81,9 +81,9 @@ TEST(CanBeforeInit, ServicesAnswerUninitialisedAndDevicesShowUninit) {
   const auto det = DetCalls();
   ASSERT_EQ(det.size(), 3u);
   EXPECT_EQ(det[0].a, 80u);
-  EXPECT_EQ(det[0].c, CAN_SID_WRITE);
-  EXPECT_EQ(det[1].c, CAN_SID_MAINFUNCTION_READ);
-  EXPECT_EQ(det[2].c, CAN_SID_SET_CONTROLLER_MODE);
+  EXPECT_EQ(det[0].c, kSidWrite);
+  EXPECT_EQ(det[1].c, kSidMainFunctionRead);
+  EXPECT_EQ(det[2].c, kSidSetControllerMode);
   for (auto& d : det) EXPECT_EQ(d.d, CAN_E_UNINIT);
 
   // Tool actions before init change nothing; the reception by identifier has
@@ -162,7 +162,7 @@ TEST_F(CanTest, InitPublishesStatesAndSetsDefaultBaudrates) {
 
   Can_Init(nullptr);  // a second init is refused
   ASSERT_EQ(DetCalls().size(), 1u);
-  EXPECT_EQ(DetCalls()[0].c, CAN_SID_INIT);
+  EXPECT_EQ(DetCalls()[0].c, kSidInit);
   EXPECT_EQ(DetCalls()[0].d, CAN_E_TRANSITION);
   EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, 1, CAN_E_TRANSITION}));
 
@@ -171,6 +171,11 @@ TEST_F(CanTest, InitPublishesStatesAndSetsDefaultBaudrates) {
   EXPECT_EQ(v.moduleID, 80u);
   EXPECT_EQ(v.vendorID, 0x7FFFu);
   EXPECT_EQ(v.sw_major_version * 10000 + v.sw_minor_version * 100 + v.sw_patch_version, 10038);
+  canfake::Clear();
+  Can_GetVersionInfo_helper(nullptr);
+  ASSERT_EQ(DetCalls().size(), 1u);
+  EXPECT_EQ(DetCalls()[0].c, kSidGetVersionInfo);
+  EXPECT_EQ(DetCalls()[0].d, CAN_E_PARAM_POINTER);
 }
 
 TEST_F(CanTest, DeviceTextsNameTheToolContract) {
@@ -220,7 +225,7 @@ TEST_P(CanModeTest, TransitionIndicatesBeforeReturning) {
     EXPECT_TRUE(det.empty());
   } else {
     ASSERT_EQ(det.size(), 1u);
-    EXPECT_EQ(det[0].c, CAN_SID_SET_CONTROLLER_MODE);
+    EXPECT_EQ(det[0].c, kSidSetControllerMode);
     EXPECT_EQ(det[0].d, m.detError);
   }
   EXPECT_EQ(Can_Virtual.State(1), m.hardwareAfter);
@@ -268,11 +273,11 @@ TEST_F(CanTest, ModeRequestsForUnknownControllerAndFromToolsReportAsThePartSays)
   canfake::Clear();
   EXPECT_EQ(Act(kControllerDevices[0], kInjectState, Payload().U32(CAN_T_START)), 0);
   EXPECT_TRUE(DetCalls().empty());
-  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, CAN_SID_SET_CONTROLLER_MODE + 1, CAN_E_TRANSITION}));
+  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, kSidSetControllerMode + 1, CAN_E_TRANSITION}));
   canfake::Clear();
   EXPECT_EQ(Can_SetControllerMode(0, CAN_T_START), CAN_NOT_OK);
   EXPECT_EQ(DetCalls().size(), 1u);
-  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, CAN_SID_SET_CONTROLLER_MODE + 1, CAN_E_TRANSITION}));
+  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, kSidSetControllerMode + 1, CAN_E_TRANSITION}));
 }
 
 // ---- Transmission --------------------------------------------------------------------------
@@ -401,7 +406,7 @@ TEST_F(CanTest, WriteChecksAndControllersThatAreNotRunning) {
     Can_PduType pdu = Pdu(c.nullSdu ? nullptr : data, 0x10, 1, c.length);
     EXPECT_EQ(Can_Write(c.hth, c.nullPdu ? nullptr : &pdu), CAN_NOT_OK);
     ASSERT_EQ(DetCalls().size(), 1u);
-    EXPECT_EQ(DetCalls()[0].c, CAN_SID_WRITE);
+    EXPECT_EQ(DetCalls()[0].c, kSidWrite);
     EXPECT_EQ(DetCalls()[0].d, c.error);
     EXPECT_TRUE(canfake::RaisedOf(Dev(0), kEvWrite).empty());
   }
@@ -532,7 +537,7 @@ TEST_F(CanTest, SecondFrameInAFullMailboxIsLostAndReportedOnce) {
   ASSERT_EQ(ind.size(), 1u);
   EXPECT_EQ(ind[0].data, std::vector<uint8_t>{1});  // the older frame
   ASSERT_EQ(DetCalls().size(), 1u);
-  EXPECT_EQ(DetCalls()[0].c, CAN_SID_MAINFUNCTION_READ);
+  EXPECT_EQ(DetCalls()[0].c, kSidMainFunctionRead);
   EXPECT_EQ(DetCalls()[0].d, CAN_E_DATALOST);
   Can_MainFunction_Read();
   EXPECT_EQ(DetCalls().size(), 1u);
@@ -588,11 +593,11 @@ TEST_F(CanTest, ToolPayloadsThatNameNothingAreAnswered3AndCopyNothing) {
   // handle that is not a transmit object: the driver's checks report to the
   // "DET" event only, and the action is answered 3.
   EXPECT_EQ(Act(kControllerDevices[0], kInjectWrite, Payload().U32(1).U32(50).U32(1).U32(0x10).U32(9).Data({})), 3);
-  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, CAN_SID_WRITE + 1, CAN_E_PARAM_DLC}));
+  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, kSidWrite + 1, CAN_E_PARAM_DLC}));
   EXPECT_EQ(Act(kControllerDevices[0], kInjectWrite, Payload().U32(1).U32(50).U32(1).U32(0x10).U32(0x105).Data({})),
             3);
   EXPECT_EQ(Act(kControllerDevices[0], kInjectWrite, Payload().U32(1).U32(10).U32(1).U32(0x10).U32(1).Data({})), 3);
-  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, CAN_SID_WRITE + 1, CAN_E_PARAM_HANDLE}));
+  EXPECT_EQ(LastDetEvent(), (std::vector<uint32_t>{0, kSidWrite + 1, CAN_E_PARAM_HANDLE}));
   EXPECT_TRUE(DetCalls().empty());
   EXPECT_TRUE(canfake::RaisedOf(Dev(0), kEvWrite).empty());
   WorkerPass();
@@ -827,14 +832,14 @@ TEST_F(CanTest, BaudrateServices) {
     uint8_t api;
     uint8_t error;
   } cases[] = {
-      {[] { return Can_CheckBaudrate(2, 1000); }, CAN_SID_CHECK_BAUDRATE, CAN_E_PARAM_BAUDRATE},
-      {[] { return Can_SetBaudrate(2, 1); }, CAN_SID_SET_BAUDRATE, CAN_E_PARAM_BAUDRATE},
-      {[] { return Can_ChangeBaudrate(9, 500); }, CAN_SID_CHANGE_BAUDRATE, CAN_E_PARAM_CONTROLLER},
+      {[] { return Can_CheckBaudrate(2, 1000); }, kSidCheckBaudrate, CAN_E_PARAM_BAUDRATE},
+      {[] { return Can_SetBaudrate(2, 1); }, kSidSetBaudrate, CAN_E_PARAM_BAUDRATE},
+      {[] { return Can_ChangeBaudrate(9, 500); }, kSidChangeBaudrate, CAN_E_PARAM_CONTROLLER},
       {[] {
          Can_InitController(0, nullptr);
          return static_cast<Std_ReturnType>(E_NOT_OK);
        },
-       CAN_SID_INIT_CONTROLLER, CAN_E_PARAM_POINTER},
+       kSidInitController, CAN_E_PARAM_POINTER},
   };
   for (auto& c : cases) {
     canfake::Clear();

@@ -24,23 +24,23 @@ TEST(CanUninit, EveryServiceReportsUnderItsOwnServiceId) {
     uint8_t sid;
   };
   const Case cases[] = {
-      {"Can_MainFunction_Write", [] { Can_MainFunction_Write(); }, CAN_SID_MAINFUNCTION_WRITE},
-      {"Can_InitController", [&] { Can_InitController(0, &rate); }, CAN_SID_INIT_CONTROLLER},
+      {"Can_MainFunction_Write", [] { Can_MainFunction_Write(); }, kSidMainFunctionWrite},
+      {"Can_InitController", [&] { Can_InitController(0, &rate); }, kSidInitController},
       {"Can_SetControllerMode", [] { EXPECT_EQ(Can_SetControllerMode(0, CAN_T_START), CAN_NOT_OK); },
-       CAN_SID_SET_CONTROLLER_MODE},
+       kSidSetControllerMode},
       {"Can_DisableControllerInterrupts", [] { Can_DisableControllerInterrupts(0); },
-       CAN_SID_DISABLE_CONTROLLER_INTERRUPTS},
+       kSidDisableControllerInterrupts},
       {"Can_EnableControllerInterrupts", [] { Can_EnableControllerInterrupts(0); },
-       CAN_SID_ENABLE_CONTROLLER_INTERRUPTS},
-      {"Can_Write", [&] { EXPECT_EQ(Can_Write(50, &pdu), CAN_NOT_OK); }, CAN_SID_WRITE},
-      {"Can_MainFunction_Read", [] { Can_MainFunction_Read(); }, CAN_SID_MAINFUNCTION_READ},
-      {"Can_MainFunction_BusOff", [] { Can_MainFunction_BusOff(); }, CAN_SID_MAINFUNCTION_BUSOFF},
-      {"Can_MainFunction_Wakeup", [] { Can_MainFunction_Wakeup(); }, CAN_SID_MAINFUNCTION_WAKEUP},
-      {"CheckWakeup", [] { EXPECT_EQ(Can_CheckWakeup_helper(0), CAN_NOT_OK); }, CAN_SID_CHECK_WAKEUP},
-      {"Can_MainFunction_Mode", [] { Can_MainFunction_Mode(); }, CAN_SID_MAINFUNCTION_MODE},
-      {"Can_ChangeBaudrate", [] { EXPECT_EQ(Can_ChangeBaudrate(0, 500), E_NOT_OK); }, CAN_SID_CHANGE_BAUDRATE},
-      {"Can_CheckBaudrate", [] { EXPECT_EQ(Can_CheckBaudrate(0, 500), E_NOT_OK); }, CAN_SID_CHECK_BAUDRATE},
-      {"Can_SetBaudrate", [] { EXPECT_EQ(Can_SetBaudrate(0, 1), E_NOT_OK); }, CAN_SID_SET_BAUDRATE},
+       kSidEnableControllerInterrupts},
+      {"Can_Write", [&] { EXPECT_EQ(Can_Write(50, &pdu), CAN_NOT_OK); }, kSidWrite},
+      {"Can_MainFunction_Read", [] { Can_MainFunction_Read(); }, kSidMainFunctionRead},
+      {"Can_MainFunction_BusOff", [] { Can_MainFunction_BusOff(); }, kSidMainFunctionBusOff},
+      {"Can_MainFunction_Wakeup", [] { Can_MainFunction_Wakeup(); }, kSidMainFunctionWakeup},
+      {"CheckWakeup", [] { EXPECT_EQ(Can_CheckWakeup_helper(0), CAN_NOT_OK); }, kSidCheckWakeup},
+      {"Can_MainFunction_Mode", [] { Can_MainFunction_Mode(); }, kSidMainFunctionMode},
+      {"Can_ChangeBaudrate", [] { EXPECT_EQ(Can_ChangeBaudrate(0, 500), E_NOT_OK); }, kSidChangeBaudrate},
+      {"Can_CheckBaudrate", [] { EXPECT_EQ(Can_CheckBaudrate(0, 500), E_NOT_OK); }, kSidCheckBaudrate},
+      {"Can_SetBaudrate", [] { EXPECT_EQ(Can_SetBaudrate(0, 1), E_NOT_OK); }, kSidSetBaudrate},
   };
   const woboDevID driver = canfake::IdOf("Can");
   for (const Case& c : cases) {
@@ -65,7 +65,7 @@ TEST(CanUninit, EveryServiceReportsUnderItsOwnServiceId) {
   Os_Entry_Can_IrqHandler();
   std::vector<uint32_t> sids;
   for (const auto& d : canfake::Calls("Det")) sids.push_back(d.c);
-  EXPECT_EQ(sids, (std::vector<uint32_t>{CAN_SID_MAINFUNCTION_BUSOFF, CAN_SID_MAINFUNCTION_WAKEUP,
-                                         CAN_SID_MAINFUNCTION_READ, CAN_SID_MAINFUNCTION_WRITE}));
+  EXPECT_EQ(sids, (std::vector<uint32_t>{kSidMainFunctionBusOff, kSidMainFunctionWakeup,
+                                         kSidMainFunctionRead, kSidMainFunctionWrite}));
   EXPECT_EQ(Can_DriverState, CAN_UNINIT);
 }

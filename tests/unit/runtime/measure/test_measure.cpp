@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,16 @@ constexpr unsigned kMon10ms = 4;  // monitor index of Os_Task_10ms
 constexpr uint32_t kIdleElement = 0;
 
 uint32_t IdOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+
+// Tools read the control record by offset: two 32-bit words, then four
+// bytes, 12 bytes in all. A field widened by mistake moves the ones after it.
+static_assert(sizeof(kvo_Runtime_CtrlInfo_tst) == 12);
+static_assert(offsetof(kvo_Runtime_CtrlInfo_tst, endiannessDetection_u32) == 0);
+static_assert(offsetof(kvo_Runtime_CtrlInfo_tst, ticksPerSecond_u32) == 4);
+static_assert(offsetof(kvo_Runtime_CtrlInfo_tst, samplesPerSecond_u8) == 8);
+static_assert(offsetof(kvo_Runtime_CtrlInfo_tst, protocolVersion_u8) == 9);
+static_assert(offsetof(kvo_Runtime_CtrlInfo_tst, concurrentMeasures_u8) == 10);
+static_assert(offsetof(kvo_Runtime_CtrlInfo_tst, numberOfCores_u8) == 11);
 
 void Spend(uint32_t ticks) { fakevm::vm.now += ticks; }
 

@@ -200,6 +200,12 @@ std::string Printable(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 // Every probe variable as text, to show that a refused write changed none.
 std::string AllProbes() {
   std::string all, text;
@@ -231,6 +237,7 @@ TEST_F(VarAccessTest, ActionsAnswerWhetherTheWriteWasMade) {
       {kSetVariable, Text("TC_Float\n1.5"), 0, "TC_Float", "1.500000"},
       {kSetArray, Counted(4, "TC_ByteArray\n9 8 7 6"), 0, "TC_ByteArray", "09 08 07 06 05 "},
       {kSetArray, Counted(2, "TC_ByteArray\n9 8 7 6"), 0, "TC_ByteArray", "09 08 03 04 05 "},
+      {kSetArray, Counted(100, "TC_ByteArray\n" + Repeated("7 ", 100)), 0, "TC_ByteArray", "07 07 07 07 07 "},
       {kSetVariable, Text("TC_Uint8\n9"), 2, nullptr, nullptr},  // no such variable
       {kSetVariable, Text("TC_UInt8\nabc"), 2, nullptr, nullptr},
       {kSetVariable, Text("TC_UInt8\n"), 2, nullptr, nullptr},

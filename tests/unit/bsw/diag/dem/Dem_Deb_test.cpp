@@ -129,6 +129,21 @@ TEST_F(DemTest, TimeBasedFinalResultsSetTheTimerAtOnce) {
   Dem_ReportErrorStatus(kMsg04Checksum, kFailed);
   EXPECT_EQ(Byte(kMsg04Checksum), 0x23u);
   EXPECT_EQ(Fdc(kMsg04Checksum), 127);
+  // The main functions after it keep the timer at the threshold, so a
+  // pre-failure that follows does not count up afresh: the event stays
+  // qualified and nothing new is reported.
+  Main();
+  EXPECT_EQ(Fdc(kMsg04Checksum), 127);
+  const std::size_t results = demfake::evBuff.size();
+  Dem_ReportErrorStatus(kMsg04Checksum, kPreFailed);
+  std::vector<int> fdcs;
+  for (int i = 0; i < 11; ++i) {
+    Main();
+    fdcs.push_back(Fdc(kMsg04Checksum));
+  }
+  EXPECT_EQ(fdcs, std::vector<int>(11, 127));
+  EXPECT_EQ(Byte(kMsg04Checksum), 0x23u);
+  EXPECT_EQ(demfake::evBuff.size(), results);
   Dem_ReportErrorStatus(kMsg04Checksum, kPassed);
   EXPECT_EQ(Byte(kMsg04Checksum), 0x22u);
   EXPECT_EQ(Fdc(kMsg04Checksum), -128);

@@ -3,6 +3,7 @@
 // field), and the version record.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,13 +103,13 @@ TEST(Bfx, FieldsRoundTripWithoutTouchingOtherBits) {
   }
 }
 
+// Every field of the caller's record is written: none keeps what it held.
 TEST(Bfx, VersionRecord) {
-  Std_VersionInfoType v{};
+  Std_VersionInfoType v;
+  std::memset(&v, 0xA5, sizeof v);
   Bfx_GetVersionInfo(&v);
-  EXPECT_EQ(v.vendorID, 0x7FFF);
-  EXPECT_EQ(v.moduleID, 205);
-  EXPECT_EQ((std::vector<int>{v.sw_major_version, v.sw_minor_version, v.sw_patch_version}),
-            (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ((std::vector<int>{v.vendorID, v.moduleID, v.sw_major_version, v.sw_minor_version, v.sw_patch_version}),
+            (std::vector<int>{0x7FFF, 205, 2, 0, 0}));
   Bfx_GetVersionInfo(nullptr);  // ignored
 }
 

@@ -1,0 +1,188 @@
+"""The package's clean-up process (vecuclient.cleaner): what it kills and
+removes once the process that told it has ended, and what keeps it working
+when things go wrong around it: a process id used again, the terminal's
+signals, a clean-up process that died, a forked child, a thread in a test
+network's namespace. Each script is ended by SIGKILL, so that only the
+clean-up process removes anything."""
+
+import contextlib
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import test_script_end as ends
+from vecuclient import cleaner
+
+GUARD_S = ends.GUARD_S
+
+# Starts an ECU (in the namespace argv[1] names, when given, joined by the
+# main thread first), says "ecu PID FOLDER CLEANER-PID", and once it reads
+# a line starts another and says the same; then waits. SIGPIPE is left at
+# its default: a write to a clean-up process that died must not end it.
+# argv[2] "fork": a forked child starts the second ECU and waits.
+REPLACED_SCRIPT = r'''
+import os
+import signal
+import sys
+import time
+
+from vecuclient import lifetime, netns
+from vecuclient.ecu import start_vecu
+
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+if sys.argv[1] != "-":
+    netns._setns(f"/run/netns/{sys.argv[1]}")
+
+
+def started():
+    ecu = start_vecu(directed=True)
+    print("ecu", ecu.proc.pid, ecu.workdir, lifetime._cleaner.pid, flush=True)
+    return ecu
+
+
+first = started()
+sys.stdin.readline()
+if sys.argv[2] == "fork" and os.fork() == 0:
+    second = started()
+    time.sleep(3600)
+if sys.argv[2] != "fork":
+    second = started()
+time.sleep(3600)
+'''
+
+
+def running(pid, start):
+    return ends.start_time(pid) == start
+
+
+def wait_gone(pid):
+    """Until process `pid` (not a child of this one) has ended: whether it has."""
+    try:
+        fd = os.pidfd_open(pid)
+    except ProcessLookupError:
+        return True
+    try:
+        return bool(select.select([fd], [], [], GUARD_S)[0])
+    finally:
+        os.close(fd)
+
+
+class CleanerTest(unittest.TestCase):
+    run_script = ends.ScriptEndTest.run_script
+    read_line = ends.ScriptEndTest.read_line
+    end = staticmethod(ends.ScriptEndTest.end)
+
+    def setUp(self):
+        folder = tempfile.mkdtemp(prefix="vecu-cleaner-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", folder])
+        self.log = os.path.join(folder, "log")
+        saved = os.environ.get(cleaner.LOG_ENV)
+        os.environ[cleaner.LOG_ENV] = self.log
+        self.addCleanup(lambda: os.environ.pop(cleaner.LOG_ENV) if saved is None
+                        else os.environ.update({cleaner.LOG_ENV: saved}))
+        self.tmp = folder
+
+    def removed(self):
+        with open(self.log, encoding="utf-8") as f:
+            return sorted(line.split(" ", 1)[1] for line in f.read().splitlines() if line.startswith("removed "))
+
+    def ecu(self, proc):
+        """(pid, start time, folder, clean-up process id) of the script's next "ecu" line."""
+        _, pid, folder, cleaner_pid = self.read_line(proc).split()
+        ecu = (int(pid), ends.start_time(int(pid)), folder, int(cleaner_pid))
+        self.assertTrue(running(*ecu[:2]) and os.path.isdir(folder))
+        return ecu
+
+    def assert_removed_after_sigkill(self, proc, cleaner_pid, *ecus):
+        proc.kill()
+        proc.wait()
+        self.assertTrue(wait_gone(cleaner_pid), f"the clean-up process did not end in {GUARD_S} s")
+        for pid, start, folder, _ in ecus:
+            self.assertFalse(running(pid, start), "an ECU runs on")
+            self.assertFalse(os.path.exists(folder), "an ECU's folder is left")
+
+    def test_it_kills_only_the_process_it_was_told_of_and_takes_no_terminal_signal(self):
+        # Two processes of this test: one told with its start time, one as
+        # though its process id were another's now (started again since);
+        # a folder told, one told and then said removed.
+        link = cleaner.Link()
+        told, reused = (subprocess.Popen(["sleep", "600"]) for _ in range(2))
+        for p in (told, reused):
+            self.addCleanup(p.wait)
+            self.addCleanup(p.kill)
+        link.add_process(told.pid)
+        link.add("process", reused.pid, ends.start_time(reused.pid) + 1)
+        left, kept = (tempfile.mkdtemp(dir=self.tmp) for _ in range(2))
+        link.add("folder", left)
+        link.drop(link.add("folder", kept))
+        # What reaches it as the script's terminal closes or is interrupted
+        # changes nothing: it still removes what it was told of, after them.
+        for sig in (signal.SIGINT, signal.SIGHUP):
+            os.kill(link.pid, sig)
+        link.close()
+        self.assertEqual(link._proc.wait(GUARD_S), 0)
+        self.assertEqual(told.wait(GUARD_S), -signal.SIGKILL)
+        self.assertIsNone(reused.poll())
+        self.assertFalse(os.path.exists(left))
+        self.assertTrue(os.path.isdir(kept))
+        self.assertEqual(self.removed(), sorted([f"process {told.pid}", f"folder {left}"]))
+
+    def test_a_clean_up_process_that_died_is_replaced_and_told_everything(self):
+        # The script's main thread runs in a namespace of this test's: each
+        # clean-up process runs in the script's first one, from "/", with
+        # no descriptor of the script's but its socket.
+        ns = f"vecuclean{os.getpid()}"
+        subprocess.run(["ip", "netns", "add", ns], check=True)
+        self.addCleanup(subprocess.run, ["ip", "netns", "del", ns])
+        subprocess.run(["ip", "-n", ns, "link", "set", "lo", "up"], check=True)
+        proc = self.run_script(REPLACED_SCRIPT, ns, "-")
+        first = self.ecu(proc)
+        self.assert_alone(first[3], proc.pid)
+        os.kill(first[3], signal.SIGKILL)
+        self.assertTrue(wait_gone(first[3]))
+        proc.stdin.write(b"\n")
+        second = self.ecu(proc)
+        self.assertNotEqual(second[3], first[3])
+        self.assert_alone(second[3], proc.pid)
+        self.assertEqual(os.stat(f"/proc/{first[0]}/ns/net").st_ino, os.stat(f"/run/netns/{ns}").st_ino)
+        self.assert_removed_after_sigkill(proc, second[3], first, second)
+        # (The ECUs may have died by their parent-death signal first.)
+        self.assertEqual([what for what in self.removed() if what.startswith("folder ")],
+                         sorted(f"folder {ecu[2]}" for ecu in (first, second)))
+
+    def assert_alone(self, pid, script):
+        """The clean-up process `pid` runs in the script's first namespace
+        (this test's), in "/", and holds only /dev/null, one socket and the
+        pidfds of the processes it was told of."""
+        self.assertEqual(os.readlink(f"/proc/{pid}/ns/net"), os.readlink(f"/proc/{os.getpid()}/ns/net"))
+        self.assertEqual(os.readlink(f"/proc/{pid}/cwd"), "/")
+        fds = {int(fd): os.readlink(f"/proc/{pid}/fd/{fd}") for fd in os.listdir(f"/proc/{pid}/fd")}
+        self.assertEqual({fds.pop(fd) for fd in (0, 1, 2)}, {"/dev/null"})
+        sockets = [target for target in fds.values() if target.startswith("socket:")]
+        self.assertEqual(len(sockets), 1, fds)
+        self.assertEqual(set(fds.values()) - set(sockets), {"anon_inode:[pidfd]"}, fds)
+        self.assertNotEqual(os.getsid(pid), os.getsid(script))
+
+    def test_a_forked_child_has_a_clean_up_process_of_its_own(self):
+        # The parent's ends when the parent is killed, though its child runs
+        # on; the child's when the child is.
+        proc = self.run_script(REPLACED_SCRIPT, "-", "fork")
+        parent = self.ecu(proc)
+        proc.stdin.write(b"\n")
+        child = self.ecu(proc)
+        self.assertNotEqual(child[3], parent[3])
+        with open(f"/proc/{child[3]}/stat", encoding="ascii") as f:
+            child_pid = int(f.read().rsplit(")", 1)[1].split()[1])  # the clean-up process's parent
+        self.assert_removed_after_sigkill(proc, parent[3], parent)
+        self.assertTrue(running(*child[:2]) and os.path.isdir(child[2]), "the child's ECU was removed")
+        os.kill(child_pid, signal.SIGKILL)
+        self.assertTrue(wait_gone(child[3]), f"the child's clean-up process did not end in {GUARD_S} s")
+        self.assertFalse(running(*child[:2]) or os.path.exists(child[2]))
+
+
+if __name__ == "__main__":
+    unittest.main()
