@@ -81,22 +81,22 @@ on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
 
 What this relies on of the interpreter and of scapy, each beside the test
 of tests/system that fails should it change (a row of
-test_script_end_table.py is named by its way | where | started):
+test_script_end_table.py is named "way | where | started"):
 - The interpreter calls threading._shutdown() once the main thread's code
   has finished, before it waits for the script's threads and runs the exit
   handlers (multiprocessing calls it in a child before os._exit): the
   package wraps it to learn that the main thread has left the script's
-  code (rows Ctrl-C | pool-hook | ecu and SIGTERM | pool-hook | bridge).
+  code (rows "Ctrl-C | pool-hook | ecu" and "SIGTERM | pool-hook | bridge").
 - Python's C-level handler writes each signal's number to the descriptor
   of signal.set_wakeup_fd(), whichever thread took the signal
   (test_script_end.py's
   test_a_signal_at_the_main_threads_last_instant_ends_the_script; rows
-  SIGTERM | long-sleep | ecu and Ctrl-C | long-sleep | ecu); Linux tells
+  "SIGTERM | long-sleep | ecu" and "Ctrl-C | long-sleep | ecu"); Linux tells
   the sender's process id with each datagram of a Unix socket (SO_PASSCRED;
   test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
 - multiprocessing runs its util.Finalize callbacks in a child
   (util._exit_function) before it ends the child with os._exit (rows
-  last line | code | process and last line | code | closed-pool).
+  "last line | code | process" and "last line | code | closed-pool").
 - scapy keeps its ISO-TP timer thread as TimeoutScheduler._thread of
   scapy.contrib.isotp.isotp_soft_socket, from before it starts it
   (test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
@@ -106,7 +106,7 @@ test_script_end_table.py is named by its way | where | started):
   (test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
-  row Ctrl-C | code | ecu).
+  row "Ctrl-C | code | ecu").
 - The bridge's tester (canbridge) relies on scapy's waits selecting on the
   socket's class (its `select`), to end a wait that has taken a Ctrl-C
   (test_tester_ctrl_c.py's
