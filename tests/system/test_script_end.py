@@ -12,6 +12,7 @@ Only the ECUs these scripts started are looked at (by their process id and
 start time): other ECUs on the machine are none of this test's business."""
 
 import contextlib
+import ctypes
 import glob
 import itertools
 import os
@@ -355,12 +356,15 @@ except BaseException:
 
 # A test of the suite's that starts a script (argv: the folder of the
 # tests, the script's code), which starts an ECU, as these tests do; its
-# ECU's folder goes in the test's folder. It waits to be killed.
+# ECU's folder goes in the test's folder. It ignores Ctrl-C, as a test run
+# in the background of a non-interactive shell does, and waits to be killed.
 KILLED_TEST_SCRIPT = r'''
 import os
+import signal
 import sys
 import time
 
+signal.signal(signal.SIGINT, signal.SIG_IGN)
 sys.path.insert(0, sys.argv[1])
 import test_script_end as ends  # noqa: E402
 
@@ -440,13 +444,27 @@ def package_env():
     return env
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+_libc.signal.restype = ctypes.c_void_p
+_libc.signal.argtypes = (ctypes.c_int, ctypes.c_void_p)
+
+
+def as_users_script():
+    """For Popen's preexec_fn: SIGKILL should the thread of the test that
+    starts the script end first (ctest's time-out kills the test's process
+    alone, and no kill to its process group reaches the script's session),
+    and Ctrl-C at its default, as at a terminal (a test run in the
+    background of a non-interactive shell has SIGINT ignored, and so would
+    its scripts)."""
+    die_with_test()
+    _libc.signal(signal.SIGINT, 0)  # SIG_DFL (Python's signal.signal() works in the main thread only)
+
+
 def start_script(args, **popen):
-    """A script started as a user starts it, in a session of its own (what
-    it leaves is found by its session, and a hung script's forked child
-    goes with it), and ended with SIGKILL should the thread of the test that
-    starts it end first: ctest's time-out kills the test's process alone,
-    and no kill to its process group reaches another session."""
-    return subprocess.Popen(args, start_new_session=True, preexec_fn=die_with_test, **popen)
+    """A script started as a user starts it (as_users_script()), in a
+    session of its own: what it leaves is found by its session, and a hung
+    script's forked child goes with it."""
+    return subprocess.Popen(args, start_new_session=True, preexec_fn=as_users_script, **popen)
 
 
 class ScriptEndTest(unittest.TestCase):
@@ -789,13 +807,17 @@ class ScriptEndTest(unittest.TestCase):
                     self.assertRegex(line, r"^vecuclient: cannot start the thread that .*can't create new thread")
 
     def test_a_test_killed_by_its_time_out_leaves_no_script_running(self):
-        # As ctest's time-out kills a test: SIGKILL to the test's process.
+        # The script takes Ctrl-C as at a terminal, though its test ignores
+        # it; ctest's time-out kills the test: SIGKILL to the test's process.
         test = self.run_script(KILLED_TEST_SCRIPT, HERE, ECU_SCRIPT)
         lines = dict(self.read_line(test).split(" ", 1) for _ in range(2))  # the test's line and its script's
         script = int(lines["script"])
         script = (script, start_time(script))
         self.addCleanup(lambda: start_time(script[0]) == script[1] and os.kill(script[0], signal.SIGKILL))
         ecu = self.running_ecu(*lines["ecu"].split())
+        with open(f"/proc/{script[0]}/status", encoding="ascii") as f:
+            ignored = int(dict(line.split(":", 1) for line in f.read().splitlines())["SigIgn"], 16)
+        self.assertFalse(ignored >> (signal.SIGINT - 1) & 1, "the script ignores Ctrl-C")
         test.kill()
         test.wait()
         with contextlib.suppress(ProcessLookupError):
