@@ -5,12 +5,10 @@ signals, a clean-up process that died, a forked child, a thread in a test
 network's namespace. Each script is ended by SIGKILL, so that only the
 clean-up process removes anything."""
 
-import contextlib
 import os
 import select
 import signal
 import subprocess
-import sys
 import tempfile
 import unittest
 
