@@ -12,6 +12,7 @@ Only the ECUs these scripts started are looked at (by their process id and
 start time): other ECUs on the machine are none of this test's business."""
 
 import contextlib
+import ctypes
 import glob
 import itertools
 import os
@@ -26,7 +27,7 @@ import threading
 import time
 import unittest
 
-from vecu import start_vecu
+from vecu import die_with_test, start_vecu
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "..", "..", "client", "python")
@@ -93,10 +94,10 @@ if mode in ("wait", "hold"):
 
 # The ECU's requests handed to other threads; the main thread ends at once.
 # argv: "thread" (one thread, not a daemon), "pool-first" or "pool-after" (a
-# ThreadPoolExecutor, imported before or after the package), "forever" (a
-# thread that goes on until the test's signal). Each request waits until the
-# main thread has run its last line, so that every one is made while the
-# script ends, and lets the ECU run 100 ms, so that the ECU has work to do.
+# ThreadPoolExecutor, imported before or after the package). Each request
+# waits until the main thread has run its last line, so that every one is
+# made while the script ends, and lets the ECU run 100 ms, so that the ECU
+# has work to do.
 THREAD_SCRIPT = r'''
 import sys
 import threading
@@ -126,17 +127,8 @@ def request(i):
         print("answered", err, data.decode(), flush=True)
 
 
-def forever():
-    request(0)
-    while True:
-        with lock:
-            ecu.link.echo()
-
-
 if how == "thread":
     threading.Thread(target=lambda: [request(i) for i in range(10)]).start()
-elif how == "forever":
-    threading.Thread(target=forever).start()
 else:
     pool = ThreadPoolExecutor(2)
     for i in range(10):
@@ -210,82 +202,6 @@ print("parent", ecu.link.echo(b"p"), flush=True)
 '''
 
 
-# The script's own clean-up around its wait for the test's signal: a
-# `finally`, a `with` block's exit and an exit handler, each writing a file
-# (in its folder) that says whether the ECU had been killed and its folder
-# removed by then.
-CLEANUP_SCRIPT = r'''
-import atexit
-import contextlib
-import os
-import sys
-import time
-
-from vecuclient.ecu import start_vecu
-
-
-def note(what):
-    with open(what, "w", encoding="ascii") as f:
-        f.write(f"killed {ecu.proc.poll() is not None} removed {not os.path.exists(ecu.workdir)}")
-
-
-@contextlib.contextmanager
-def block():
-    try:
-        yield
-    finally:
-        note("with")
-
-
-atexit.register(note, "atexit")
-ecu = start_vecu(directed=True)
-with block():
-    try:
-        print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-        sys.stdin.readline()
-        time.sleep(3600)
-    finally:
-        note("finally")
-'''
-
-# An ECU on a test network with a VLAN relay. argv: "with" (in a `with
-# TestNetwork()` block, waiting for the test's signal) or "left" (created and
-# entered, never closed; the main thread ends, a thread of the script runs on).
-NETNS_SCRIPT = r'''
-import sys
-import threading
-import time
-
-from vecuclient import netns
-from vecuclient.ecu import start_vecu
-
-
-def started(net):
-    net.add_vlan(5)
-    ecu = start_vecu(directed=True)
-    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-    sys.stdin.readline()
-    print("net", net.ecu_ns, net.peer_ns, net._relays[5].pid, flush=True)
-
-
-def after_main():
-    threading.main_thread().join()
-    print("main ended", flush=True)
-    time.sleep(3600)
-
-
-if sys.argv[1] == "with":
-    with netns.TestNetwork() as net:
-        started(net)
-        time.sleep(3600)
-else:
-    net = netns.TestNetwork()
-    net.create()
-    net.enter()
-    started(net)
-    threading.Thread(target=after_main).start()
-'''
-
 # A unittest run: the first case's ECU (owned by the case) and clean-up,
 # then a case that takes an hour; the test's SIGTERM comes in the first.
 UNITTEST_SCRIPT = r'''
@@ -309,67 +225,6 @@ class Case(unittest.TestCase):
 
 
 unittest.main()
-'''
-
-# A call that catches KeyboardInterrupt and returns, as scapy's sniff() and
-# others do, in a loop.
-SWALLOW_SCRIPT = r'''
-import sys
-import time
-
-from vecuclient.ecu import start_vecu
-
-
-def wait_swallowing():
-    try:
-        print("waiting", flush=True)  # inside: a Ctrl-C once it is said is swallowed
-        time.sleep(3600)
-    except KeyboardInterrupt:
-        pass
-
-
-ecu = start_vecu(directed=True)
-print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-sys.stdin.readline()
-while True:
-    wait_swallowing()
-'''
-
-# A process that multiprocessing forks starts an ECU of its own. argv:
-# "process" (a Process), "pool" (a Pool's worker, the pool closed and
-# joined) or "pool-with" (the same in a `with` block, which terminates the
-# worker with SIGTERM).
-MULTIPROCESSING_SCRIPT = r'''
-import multiprocessing
-import sys
-
-from vecuclient.ecu import start_vecu
-
-
-def child():
-    ecu = start_vecu(directed=True)
-    print("child", ecu.proc.pid, ecu.workdir, *ecu.link.echo(b"c"), flush=True)
-
-
-ecu = start_vecu(directed=True)
-print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-sys.stdin.readline()
-context = multiprocessing.get_context("fork")
-how = sys.argv[1]
-if how == "process":
-    process = context.Process(target=child)
-    process.start()
-    process.join()
-    print("exit code", process.exitcode, flush=True)
-elif how == "pool":
-    pool = context.Pool(1)
-    pool.apply(child)
-    pool.close()
-    pool.join()
-else:
-    with context.Pool(1) as pool:
-        pool.apply(child)
-print("parent", *ecu.link.echo(b"p"), flush=True)
 '''
 
 # A child forked while the parent's bridge is open. argv: how the child
@@ -499,39 +354,33 @@ except BaseException:
     raise
 '''
 
-# A thread pool's task that keeps the pool's exit hook waiting: it says so
-# once the main thread waits in the hook (concurrent.futures.thread's
-# _python_exit, called by threading._shutdown() before the script's threads
-# are waited for) and goes on until the test's signal.
-POOL_HOOK_SCRIPT = r'''
+# A test of the suite's that starts a script (argv: the folder of the
+# tests, the script's code), which starts an ECU, as these tests do; its
+# ECU's folder goes in the test's folder. It ignores Ctrl-C, as a test run
+# in the background of a non-interactive shell does, and waits to be killed.
+KILLED_TEST_SCRIPT = r'''
+import os
+import signal
 import sys
-import threading
+import time
+
+signal.signal(signal.SIGINT, signal.SIG_IGN)
+sys.path.insert(0, sys.argv[1])
+import test_script_end as ends  # noqa: E402
+
+script = ends.start_script([sys.executable, "-c", sys.argv[2]], env=dict(ends.package_env(), TMPDIR=os.getcwd()))
+print("script", script.pid, flush=True)
+time.sleep(3600)
+'''
+
+ECU_SCRIPT = r'''
 import time
 
 from vecuclient.ecu import start_vecu
-from concurrent.futures import ThreadPoolExecutor
-
-
-def main_in_exit_hook():
-    frame = sys._current_frames().get(threading.main_thread().ident)
-    while frame is not None:
-        if frame.f_code.co_name == "_python_exit":
-            return True
-        frame = frame.f_back
-    return False
-
-
-def task():
-    while not main_in_exit_hook():
-        time.sleep(0.01)
-    print("in the exit hook", flush=True)
-    threading.Event().wait()
-
 
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-sys.stdin.readline()
-ThreadPoolExecutor(1).submit(task)
+time.sleep(3600)
 '''
 
 
@@ -595,6 +444,29 @@ def package_env():
     return env
 
 
+_libc = ctypes.CDLL(None, use_errno=True)
+_libc.signal.restype = ctypes.c_void_p
+_libc.signal.argtypes = (ctypes.c_int, ctypes.c_void_p)
+
+
+def as_users_script():
+    """For Popen's preexec_fn: SIGKILL should the thread of the test that
+    starts the script end first (ctest's time-out kills the test's process
+    alone, and no kill to its process group reaches the script's session),
+    and Ctrl-C at its default, as at a terminal (a test run in the
+    background of a non-interactive shell has SIGINT ignored, and so would
+    its scripts)."""
+    die_with_test()
+    _libc.signal(signal.SIGINT, 0)  # SIG_DFL (Python's signal.signal() works in the main thread only)
+
+
+def start_script(args, **popen):
+    """A script started as a user starts it (as_users_script()), in a
+    session of its own: what it leaves is found by its session, and a hung
+    script's forked child goes with it."""
+    return subprocess.Popen(args, start_new_session=True, preexec_fn=as_users_script, **popen)
+
+
 class ScriptEndTest(unittest.TestCase):
     def run_script(self, code, *args, python=sys.executable):
         """The script started (by `python`): the process."""
@@ -604,10 +476,8 @@ class ScriptEndTest(unittest.TestCase):
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
             f.write(code)
-        # In a session of its own, so that a hung script's forked child goes with it (see end()).
-        proc = subprocess.Popen([python, path, *args], cwd=folder, env=package_env(),
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0,
-                                start_new_session=True)
+        proc = start_script([python, path, *args], cwd=folder, env=package_env(),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
         self.addCleanup(self.end, proc)
         self.out = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
         return proc
@@ -730,15 +600,6 @@ class ScriptEndTest(unittest.TestCase):
                 self.assertEqual(sorted(out.splitlines()), sorted(f"answered 0 request {i}" for i in range(10)),
                                  self.stderr)
 
-    def test_ctrl_c_while_a_thread_of_the_script_runs_ends_it_at_once(self):
-        for sig, returncode in ((signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM)):
-            with self.subTest(sig.name):
-                proc = self.run_script(THREAD_SCRIPT, "forever")
-                ecu = self.ecu_line(proc)
-                self.assertEqual(self.read_line(proc), "answered 0 request 0")  # the main thread has finished
-                proc.send_signal(sig)
-                self.assert_ended(proc, ecu, returncode)
-
     def test_a_thread_imports_the_package_after_the_main_thread_has_finished(self):
         proc = self.run_script(LATE_IMPORT_SCRIPT)
         ecu = self.ecu_line(proc)
@@ -827,8 +688,7 @@ class ScriptEndTest(unittest.TestCase):
         a Ctrl-C while a statement runs (twice), the prompt goes on, exit()
         ends the ECU."""
         master, slave = pty.openpty()
-        proc = subprocess.Popen([sys.executable, *flags], env=package_env(), stdin=slave, stdout=slave,
-                                stderr=slave, start_new_session=True)
+        proc = start_script([sys.executable, *flags], env=package_env(), stdin=slave, stdout=slave, stderr=slave)
         os.close(slave)
         self.addCleanup(self.end, proc)
         self.addCleanup(os.close, master)
@@ -876,39 +736,6 @@ class ScriptEndTest(unittest.TestCase):
         self.assertEqual(proc.returncode, 0)
         self.assert_gone(ecu)
 
-    def test_sigterm_in_the_scripts_code_kills_the_ecu_then_runs_the_scripts_clean_up(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(sig.name):
-                proc = self.run_script(CLEANUP_SCRIPT)
-                ecu = self.ecu_line(proc)
-                proc.send_signal(sig)
-                self.assert_ended(proc, ecu, 128 + sig)
-                for what in ("finally", "with", "atexit"):
-                    with open(os.path.join(self.folder, what), encoding="ascii") as f:
-                        self.assertEqual(f.read(), "killed True removed True", what)
-
-    def test_a_signal_deletes_the_test_network_with_its_relay(self):
-        # In the script's code (SystemExit, the `with` block's exit finds it
-        # gone) and once the main thread has ended (at once).
-        for how in ("with", "left"):
-            with self.subTest(how):
-                proc = self.run_script(NETNS_SCRIPT, how)
-                ecu = self.ecu_line(proc)
-                _, ecu_ns, peer_ns, relay = self.read_line(proc).split()
-                relay = (int(relay), start_time(int(relay)))
-                self.assertLessEqual({ecu_ns, peer_ns}, self.namespaces())
-                if how == "left":
-                    self.assertEqual(self.read_line(proc), "main ended")
-                proc.send_signal(signal.SIGTERM)
-                self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
-                self.assertFalse({ecu_ns, peer_ns} & self.namespaces())
-                self.assertNotEqual(start_time(relay[0]), relay[1], "the relay still runs")
-
-    @staticmethod
-    def namespaces():
-        out = subprocess.run(["ip", "netns", "list"], check=True, capture_output=True, text=True).stdout
-        return {line.split()[0] for line in out.splitlines() if line.strip()}
-
     def test_a_script_that_goes_on_after_sigterm_ends_a_few_seconds_later(self):
         # unittest takes the SystemExit for the case's error and runs the
         # next case: the package ends it, after the case's clean-up has run.
@@ -918,32 +745,6 @@ class ScriptEndTest(unittest.TestCase):
         self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
         self.assertTrue(os.path.exists(os.path.join(self.folder, "cleanup")))
         self.assertIn("vecuclient: the script has not ended 5 s after SIGTERM: it ends now", self.stderr)
-
-    def test_a_second_ctrl_c_ends_a_script_whose_library_caught_the_first(self):
-        proc = self.run_script(SWALLOW_SCRIPT)
-        ecu = self.ecu_line(proc)
-        self.assertEqual(self.read_line(proc), "waiting")
-        proc.send_signal(signal.SIGINT)
-        self.assertEqual(self.read_line(proc), "waiting")  # caught: the loop goes on
-        proc.send_signal(signal.SIGINT)
-        self.assert_ended(proc, ecu, -signal.SIGINT)
-        self.assertIn("vecuclient: a second Ctrl-C within 5 s: the script ends now", self.stderr)
-
-    def test_a_multiprocessing_childs_ecu_ends_with_the_child(self):
-        # multiprocessing ends a child with os._exit after its finalizers
-        # (multiprocessing.util.Finalize): the child's ECU is stopped and its
-        # folder removed by then; the parent's ECU answers on.
-        for how in ("process", "pool", "pool-with"):
-            with self.subTest(how):
-                proc = self.run_script(MULTIPROCESSING_SCRIPT, how)
-                ecu = self.ecu_line(proc)
-                _, _, folder, err, echoed = self.read_line(proc).split()
-                self.assertEqual((err, echoed), ("0", "b'c'"))
-                if how == "process":
-                    self.assertEqual(self.read_line(proc), "exit code 0")
-                self.assertEqual(self.read_line(proc), "parent 0 b'p'")
-                self.assert_ended(proc, ecu, 0)
-                self.assertFalse(os.path.exists(folder), "the child's ECU's folder is left")
 
     def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
         # The child's end runs (it started an ECU) or a SIGTERM ends it: the
@@ -1005,14 +806,26 @@ class ScriptEndTest(unittest.TestCase):
                 for line in lines:
                     self.assertRegex(line, r"^vecuclient: cannot start the thread that .*can't create new thread")
 
-    def test_a_signal_while_a_thread_pools_exit_hook_waits_ends_the_script_at_once(self):
-        for sig, code in ((signal.SIGINT, -signal.SIGINT), (signal.SIGTERM, 128 + signal.SIGTERM)):
-            with self.subTest(sig.name):
-                proc = self.run_script(POOL_HOOK_SCRIPT)
-                ecu = self.ecu_line(proc)
-                self.assertEqual(self.read_line(proc), "in the exit hook")
-                proc.send_signal(sig)
-                self.assert_ended(proc, ecu, code)
+    def test_a_test_killed_by_its_time_out_leaves_no_script_running(self):
+        # The script takes Ctrl-C as at a terminal, though its test ignores
+        # it; ctest's time-out kills the test: SIGKILL to the test's process.
+        test = self.run_script(KILLED_TEST_SCRIPT, HERE, ECU_SCRIPT)
+        lines = dict(self.read_line(test).split(" ", 1) for _ in range(2))  # the test's line and its script's
+        script = int(lines["script"])
+        script = (script, start_time(script))
+        self.addCleanup(lambda: start_time(script[0]) == script[1] and os.kill(script[0], signal.SIGKILL))
+        ecu = self.running_ecu(*lines["ecu"].split())
+        with open(f"/proc/{script[0]}/status", encoding="ascii") as f:
+            ignored = int(dict(line.split(":", 1) for line in f.read().splitlines())["SigIgn"], 16)
+        self.assertFalse(ignored >> (signal.SIGINT - 1) & 1, "the script ignores Ctrl-C")
+        test.kill()
+        test.wait()
+        with contextlib.suppress(ProcessLookupError):
+            fd = os.pidfd_open(script[0])
+            select.select([fd], [], [], GUARD_S)
+            os.close(fd)
+        self.assertNotEqual(start_time(script[0]), script[1], "the test's script runs on")
+        self.assertNotEqual(start_time(ecu[0]), ecu[1], "the script's ECU runs on")
 
     def test_an_older_python_is_named_in_one_line(self):
         code = "import sys; sys.version_info = (3, 10, 12, 'final', 0); import vecuclient.ecu"

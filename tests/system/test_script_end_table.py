@@ -22,6 +22,7 @@ import contextlib
 import dataclasses
 import os
 import queue
+import re
 import select
 import shutil
 import signal
@@ -29,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 import test_script_end as ends
@@ -98,6 +100,29 @@ def ready_when_main_in(name):
     threading.Thread(target=watch, daemon=True).start()
 
 
+# The numbers of the system calls the main thread waits in.
+CALLS = {"clock_nanosleep": {"x86_64": "230", "aarch64": "115"}, "wait4": {"x86_64": "61", "aarch64": "260"}}
+
+
+def ready_when_main_calls(name):
+    """Says "ready" once the main thread waits in the system call `name`
+    (time.sleep(): clock_nanosleep, Popen.wait(): wait4) in the script's wait()."""
+    main = threading.main_thread().native_id
+    call = CALLS[name][os.uname().machine]
+
+    def calls():
+        with open(f"/proc/self/task/{main}/syscall", encoding="ascii") as f:
+            return f.read().split()[0] == call
+
+    def watch():
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM, signal.SIGHUP})
+        while not (main_in("wait") and calls()):
+            time.sleep(0.005)
+        say("ready")
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 done = threading.Event()  # the main thread's wait is over (set by the script's own SIGTERM handler)
 
 
@@ -126,6 +151,7 @@ def sleep():
 
 def worker(box=None):
     """A multiprocessing worker's ECU, left running: its identity."""
+    parent = os.getppid()
     ecu = start_vecu(directed=True)
     me = identity(ecu)
     say("ecu worker", *me)
@@ -134,18 +160,55 @@ def worker(box=None):
         box.put(me)
     if STARTED == "daemon":
         threading.Event().wait()  # until the parent's end terminates it
+    elif STARTED.startswith("process-"):  # until its signal, or its parent has ended
+        while os.getppid() == parent:
+            time.sleep(0.05)
     return me
 
 
 def check_worker(me, ecu):
-    """Once the worker has ended: whether its ECU and folder are gone, and the parent's ECU answers."""
+    """Once the worker has ended: whether its ECU and folder are gone, and
+    whether the parent's ECU answers and has its folder (unless both hold,
+    "parent-" and what holds: "killed" (neither), "lost" (no answer),
+    "no-folder")."""
     pid, start, folder = me
     left = [what for what, there in (("ecu", start_time(pid) == start), ("folder", os.path.exists(folder))) if there]
     say("mark", "worker-left-" + "-".join(left) if left else "worker-gone")
     try:
-        assert ecu.link.echo(b"p") == (0, b"p")
-    except Exception as e:
-        say("mark parent-lost", repr(e))
+        answers = ecu.link.echo(b"p") == (0, b"p")
+    except Exception:
+        answers = False
+    there = os.path.isdir(ecu.workdir)
+    if not (answers and there):
+        say("mark", "parent-" + ("no-folder" if answers else "lost" if there else "killed"))
+
+
+def state(where):
+    """Says whether the main ECU has been killed and its folder removed
+    when the script's clean-up runs `where`."""
+    ecu = globals().get("ecu")
+    if ecu is not None:
+        say("state", where, "killed" if ecu.proc.poll() is not None else "running",
+            "there" if os.path.exists(ecu.workdir) else "removed")
+
+
+def hold_worker(stack, ecu):
+    """A Process, started by fork or spawn, whose ECU runs on until the
+    worker's signal ends it: the script's `with` waits for it after a
+    Ctrl-C, else ends it (terminate, join)."""
+    context = multiprocessing.get_context(STARTED.split("-")[1])
+    box = context.Queue()
+    child = context.Process(target=worker, args=(box,))
+    child.start()
+    me = box.get()
+
+    def end(kind, *_):
+        if kind is not KeyboardInterrupt:  # a Ctrl-C to the process group has ended the worker too
+            child.terminate()
+        child.join()
+
+    stack.callback(check_worker, me, ecu)  # once the worker has ended
+    stack.push(end)
 
 
 def script_thread(ecu):
@@ -186,6 +249,7 @@ def pool_task(ecu):
 
 def at_exit():
     say("mark atexit")
+    state("atexit")
     if WHERE == "atexit":
         say("ready")
         threading.Event().wait()
@@ -209,9 +273,6 @@ async def in_loop():
         await stop.wait()
 
 
-atexit.register(at_exit)
-
-
 class Block:
     """A `with` block of the script's."""
 
@@ -220,6 +281,7 @@ class Block:
 
     def __exit__(self, *exc):
         say("mark with")
+        state("with")
 
 
 def start(stack):
@@ -267,10 +329,26 @@ def start(stack):
         if STARTED == "process":
             child.join()
             check_worker(me, ecu)
-    elif STARTED == "pool":
+    elif STARTED.startswith("pool"):  # "pool" (the default start method), "pool-fork", "pool-spawn"
+        context = multiprocessing.get_context(STARTED.partition("-")[2] or None)
         done = []
         stack.callback(lambda: done and check_worker(done[0], ecu))  # once the pool has ended
-        done.append(stack.enter_context(multiprocessing.Pool(1)).apply(worker))
+        workers = stack.enter_context(context.Pool(1))
+        # After a Ctrl-C, which has ended the worker too, the pool ends by itself before its `with` ends it.
+        stack.push(lambda kind, *_: kind is KeyboardInterrupt and (workers.close(), workers.join()) and False)
+        done.append(workers.apply(worker))
+    elif STARTED.startswith("process-"):
+        hold_worker(stack, ecu)
+    elif STARTED == "closed-pool":  # closed and joined: its worker ends by itself
+        workers = multiprocessing.Pool(1)
+        me = workers.apply(worker)
+        workers.close()
+        workers.join()
+        check_worker(me, ecu)
+    if END == "slow":  # the package's own clean-up on a signal takes 4 s
+        from vecuclient import lifetime
+
+        lifetime.on_cleanup(lambda: time.sleep(4))
     if STARTED == "thread" or (WHERE == "threads" and END == "wait"):
         threading.Thread(target=script_thread, args=(ecu,)).start()
     if STARTED == "sniffer":  # scapy's own function as the thread's, the frame sent by a daemon thread
@@ -351,6 +429,28 @@ def wait(ecu, sock):
     elif WHERE == "package-exit":  # the ECU stopped (SIGSTOP): the package's end waits for it to end
         os.kill(ecu.proc.pid, signal.SIGSTOP)
         ready_when_main_in("_at_exit")
+    elif WHERE == "idle":
+        say("ready")
+        sleep()
+    elif WHERE == "long-sleep":  # a thread of the script's takes the signals the main thread blocks
+        threading.Thread(target=sleep, daemon=True).start()
+        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM, signal.SIGHUP})
+        ready_when_main_calls("clock_nanosleep")
+        time.sleep(3600)
+    elif WHERE == "proc-wait":  # for the ECU's process to end
+        ready_when_main_calls("wait4")
+        ecu.proc.wait()
+    elif WHERE == "own-sigint":  # the script's own Ctrl-C handler, which ends it at the second
+        calls = []
+
+        def own(signum, frame):
+            calls.append(signum)
+            say("mark own")
+
+        signal.signal(signal.SIGINT, own)
+        say("ready")
+        while len(calls) < 2:
+            time.sleep(0.05)
     elif WHERE == "retry":  # until an answer comes
         while True:
             ready_when_main_in("select_objects")
@@ -359,19 +459,24 @@ def wait(ecu, sock):
             say("mark sniffed")
 
 
-with Block(), contextlib.ExitStack() as stack:
-    ecu, sock = start(stack)
-    try:
-        if END not in ("last", "raise", "exit"):
-            wait(ecu, sock)
-        if END == "raise":
-            raise RuntimeError("the script's own error")
-        if END == "exit":
-            sys.exit(3)
-    finally:
-        say("mark finally")
-        if END == "hang":
-            threading.Event().wait()
+if __name__ == "__main__":  # not in a worker that multiprocessing spawned
+    atexit.register(at_exit)
+    with Block(), contextlib.ExitStack() as stack:
+        ecu, sock = start(stack)
+        try:
+            if END not in ("last", "raise", "exit"):
+                wait(ecu, sock)
+            if END == "raise":
+                raise RuntimeError("the script's own error")
+            if END == "exit":
+                sys.exit(3)
+        finally:
+            state("finally")
+            say("mark finally")
+            if END == "hang":
+                threading.Event().wait()
+            if END == "slow":
+                time.sleep(2)
 '''
 
 CTRL_C = "Ctrl-C"  # SIGINT to the script's process group, as a terminal sends it
@@ -398,6 +503,9 @@ WAYS = {
     # The script's own handler takes both; the second ends its wait.
     "SIGTERM, own handler": ("wait", [("ready", signal.SIGTERM), ("mark own", signal.SIGTERM)]),
     "os._exit(5)": ("os-exit", []),
+    # The script's own Ctrl-C handler takes both; the package's clean-up takes 4 s and the script's `finally` 2 s.
+    "Ctrl-C, own handler": ("wait", [("ready", CTRL_C), ("mark own", CTRL_C)]),
+    "SIGTERM, slow clean-ups": ("slow", [("ready", signal.SIGTERM)]),
 }
 
 
@@ -417,7 +525,9 @@ class Row:
     exit: int     # the exit code (-n: ended by signal n)
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
-                           # "trace" (the traceback of the script's exception), "any" (no traceback)
+                           # "trace" (the traceback of the script's exception), "any" (no traceback),
+                           # "worker-trace" (as "quiet", but for the KeyboardInterrupt tracebacks that
+                           # multiprocessing prints of its workers on a Ctrl-C to the process group)
     left: str = ""         # what the script may leave to the clean-up process (keys of LEFT)
 
     def __str__(self):
@@ -439,6 +549,14 @@ LEFT = {
 # the script's `with` (or, killed, by the pool's pipe that closes).
 # "package-exit": the script stops its ECU with SIGSTOP before its last
 # line, so the package's exit handler waits for the end that stops it.
+# "long-sleep": the main thread blocks the ending signals and sleeps for an
+# hour, and a thread of the script's takes them; "proc-wait": the main
+# thread waits for the ECU's process to end (Popen.wait()); "own-sigint":
+# the script sets its own SIGINT handler; "idle": the main thread sleeps in
+# a loop while a worker ("process-fork", "process-spawn": a Process, ended
+# by the script's `with`; "pool-fork", "pool-spawn": as "pool") holds its ECU.
+# "closed-pool": a pool's worker starts an ECU, and the pool is closed and
+# joined (its worker ends by itself).
 ROWS = [
     #   way                where        started       exit ran                                stderr   left
     # -- the script ends by itself: its threads are served, then the ECUs stop
@@ -515,6 +633,24 @@ ROWS = [
     Row("Ctrl-C",          "package-exit",  "ecu",           -2,  "finally with atexit"),
     Row("SIGTERM",         "package-exit",  "bridge",        143, "finally with atexit"),
     Row("last line",       "atexit-thread", "ecu",           0,   "finally with atexit"),
+    # -- what the rule relies on: a signal that another thread takes while the main thread sleeps, or that
+    #    lands while it waits for an ECU's process, is acted on; the script's own handler is left to run; the
+    #    script's 5 s count from the end of the package's clean-up; a worker, forked or spawned, ends with its
+    #    own end or signal and leaves the parent's ECU and folder alone
+    Row("SIGTERM",         "long-sleep",  "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C",          "long-sleep",  "ecu",           -2,  "finally with"),
+    Row("SIGTERM",         "proc-wait",   "ecu",           143, "finally with atexit"),
+    Row("Ctrl-C, own handler", "own-sigint", "ecu",        0,   "own own finally with atexit"),
+    Row("SIGTERM, slow clean-ups", "code", "ecu",          143, "finally with atexit"),
+    Row("last line",       "code",        "closed-pool",   0,   "worker-gone finally with atexit"),
+    Row("Ctrl-C",          "idle",        "process-fork",  -2,  "finally worker-gone with",    "worker-trace"),
+    Row("Ctrl-C",          "idle",        "process-spawn", -2,  "finally worker-gone with",    "worker-trace"),
+    Row("Ctrl-C",          "idle",        "pool-fork",     -2,  "finally worker-gone with",    "worker-trace"),
+    Row("Ctrl-C",          "idle",        "pool-spawn",    -2,  "finally worker-gone with",    "worker-trace"),
+    Row("SIGTERM",         "idle",        "process-fork",  143, "finally worker-gone parent-killed with atexit"),
+    Row("SIGTERM",         "idle",        "process-spawn", 143, "finally worker-gone parent-killed with atexit"),
+    Row("SIGTERM",         "idle",        "pool-fork",     143, "finally worker-gone parent-killed with atexit"),
+    Row("SIGTERM",         "idle",        "pool-spawn",    143, "finally worker-gone parent-killed with atexit"),
 ]
 
 # Rows run at once: each mostly waits for its script.
@@ -571,10 +707,14 @@ class Script:
         self.cleaner_log = os.path.join(folder, "cleaner.log")  # what the package's clean-up processes did
         env["VECU_CLEANER_LOG"] = self.cleaner_log
         # A session of its own: what it leaves is found by the session.
-        self.proc = subprocess.Popen([sys.executable, path, row.started, row.where, WAYS[row.way][0]], cwd=folder,
-                                     env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, start_new_session=True)
+        self.proc = ends.start_script([sys.executable, path, row.started, row.where, WAYS[row.way][0]], cwd=folder,
+                                      env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE)
         self.lines = queue.Queue()
+        self.started_at = time.monotonic()
+        self.sent_at = None    # when the test sent its last signal
+        self.exited_at = None  # when the test saw the script's process end
+        self.seen = {}         # when each line of standard output came first
         self.out = []
         self.err = []
         self.ended = None
@@ -588,6 +728,7 @@ class Script:
             line = line.decode(errors="replace").rstrip("\n")
             (self.out if is_out else self.err).append(line)
             if is_out:
+                self.seen.setdefault(line, time.monotonic())
                 self.lines.put(line)
         if is_out:
             self.lines.put(None)
@@ -603,6 +744,7 @@ class Script:
                 return True
 
     def send(self, sig):
+        self.sent_at = time.monotonic()
         with contextlib.suppress(ProcessLookupError):
             if sig == CTRL_C:
                 os.killpg(self.proc.pid, signal.SIGINT)
@@ -665,13 +807,15 @@ def judge(row, script, left_running):
     if row.ran != "?" and marks != sorted(row.ran.split()):
         problems.append(f"ran {' '.join(marks) or 'nothing'}, not {row.ran or 'nothing'}")
     err = [line for line in script.err if not line.startswith("WARNING: ")]  # scapy's
+    if row.stderr == "worker-trace":
+        err = without_worker_interrupts(err)
     text = "\n".join(err)
     if row.stderr == "trace":
         if "Traceback" not in text or err[-1] != "RuntimeError: the script's own error":
             problems.append("no traceback of the script's exception")
     elif "Traceback" in text or "Exception ignored" in text:
         problems.append("a traceback")
-    elif row.stderr == "quiet" and err:
+    elif row.stderr in ("quiet", "worker-trace") and err:
         problems.append("standard error not empty")
     elif row.stderr == "line" and (len(err) != 1 or not err[0].startswith("vecuclient: ")):
         problems.append("not one line of the package's on standard error")
@@ -692,9 +836,69 @@ def judge(row, script, left_running):
     removed = [line for line in script.cleaner_lines() if line.startswith("removed ")]
     if removed and "cleaned" not in left:
         problems.append(f"the clean-up process had to remove: {removed}")
+    problems += how_it_ended(row, script, err)
     if problems:
         problems.append("standard output:\n  " + "\n  ".join(script.out))
         problems.append("standard error:\n  " + "\n  ".join(script.err[-15:]))
+    return problems
+
+
+# How long a script may take to end after the test's last signal (or, when
+# the test sends none, after its `finally`, where it has one): the longest
+# path, the 5 s a script has after a SIGTERM (plus the package's clean-up),
+# with every core busy. It tells a bound that holds from one that does not
+# (a 60 s one); which path ended the script is told by what ran and by the
+# line.
+END_LIMIT_S = 15
+
+# The package's line, for the rows that expect one.
+LINES = {
+    "Ctrl-C, again": r"^vecuclient: a second Ctrl-C within 5 s: the script ends now$",
+    "SIGTERM, caught": r"^vecuclient: the script has not ended 5 s after SIGTERM: it ends now$",
+    "SIGTERM, again": r"^vecuclient: SIGTERM while the script ends on SIGTERM: it ends now$",
+    "SIGTERM, Ctrl-C": r"^vecuclient: SIGINT while the script ends on SIGTERM: it ends now$",
+}
+
+# Where the main thread runs the script's own code when the test's signal comes.
+IN_CODE = ("code", "sniff", "sr1", "retry", "long-sleep", "proc-wait", "idle", "asyncio", "asyncio-after")
+
+
+def without_worker_interrupts(err):
+    """Standard error without the tracebacks multiprocessing prints of a
+    worker that a Ctrl-C ended ("Process NAME:", the traceback, "KeyboardInterrupt")."""
+    kept = []
+    i = 0
+    while i < len(err):
+        if re.fullmatch(r"Process \S+:", err[i]) and i + 1 < len(err) and err[i + 1].startswith("Traceback "):
+            end = i + 2
+            while end < len(err) and err[end].startswith(" "):
+                end += 1
+            if end < len(err) and err[end] == "KeyboardInterrupt":
+                i = end + 1
+                continue
+        kept.append(err[i])
+        i += 1
+    return kept
+
+
+def how_it_ended(row, script, err):
+    """What is wrong with the time the script took to end, the package's
+    line, and the state of the ECU that the script's clean-up found after a
+    SIGTERM or SIGHUP in its code (the ECU killed, its folder removed)."""
+    problems = []
+    start = script.sent_at or script.seen.get("mark finally")
+    took = script.exited_at - (start or script.exited_at)
+    if took > END_LIMIT_S:
+        problems.append(f"ended {took:.1f} s after the test's last signal (or its `finally`), "
+                        f"not within {END_LIMIT_S} s")
+    if row.stderr == "line" and row.way in LINES and not (err and re.match(LINES[row.way], err[0])):
+        problems.append(f"not the line {LINES[row.way]!r}")
+    signals = WAYS[row.way][1]
+    if signals and signals[0][1] in (signal.SIGTERM, signal.SIGHUP) and row.where in IN_CODE and row.exit in (143, 129):
+        states = [line for line in script.out if line.startswith("state ")]
+        found = [line for line in states if not line.endswith(" killed removed")]
+        if found or ("finally" in row.ran.split() and not any(line.startswith("state finally ") for line in states)):
+            problems.append(f"the ECU not killed and removed when the script's clean-up ran: {found}")
     return problems
 
 
@@ -712,6 +916,11 @@ def run_row(row):
             script.proc.wait(ends.GUARD_S)
         except subprocess.TimeoutExpired:
             return [f"the script did not end in {ends.GUARD_S} s", "standard output:\n  " + "\n  ".join(script.out)]
+        script.exited_at = time.monotonic()
+        # multiprocessing's resource tracker (of a spawning script) ends once the script's end of its pipe closes.
+        for pid, command in session_processes(script.proc.pid).items():
+            if "resource_tracker" in command:
+                wait_gone(pid)
         running = script.wait_for_cleaners()  # what they remove is gone once they have ended
         if running:
             return [f"the clean-up processes {running} did not end in {ends.GUARD_S} s"]

@@ -173,8 +173,8 @@ class TesterCtrlCTest(unittest.TestCase):
         path = os.path.join(folder, "script.py")
         with open(path, "w", encoding="utf-8") as f:
             f.write(script.replace("{quickstart}", quickstart_tester()))
-        proc = subprocess.Popen([sys.executable, path, *args], cwd=folder, env=package_env(), stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0, start_new_session=True)
+        proc = ends.start_script([sys.executable, path, *args], cwd=folder, env=package_env(),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
         self.addCleanup(self.end, proc)
         self.pending = b""
         return proc

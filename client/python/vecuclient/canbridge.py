@@ -41,7 +41,7 @@ From a script or a Python prompt, without a test:
     ...                                          # bridge.ecu is the Vecu
 
 Both end with the script (or by bridge.close() and bridge.ecu.stop()), as
-vecuclient.lifetime tells: once the script's threads have finished, every
+client/README.md tells: once the script's threads have finished, every
 bridge still open is closed (its testers with it, its pcap written), then
 the ECU stops. A tester closes with its bridge; an ISO-TP socket the script
 opened itself (on any channel) and left open is closed at the end as well.

@@ -3,7 +3,7 @@
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
-without a test, at the end of the script, as vecuclient.lifetime tells).
+without a test, at the end of the script, as client/README.md tells).
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
@@ -279,7 +279,8 @@ def start_vecu(owner=None, *args, **kwargs):
     its main thread and then its other threads have finished; a Ctrl-C the
     script does not catch, a SIGTERM or a SIGHUP kills the ECU and ends the
     script without a traceback (SIGTERM and SIGHUP in the script's code
-    after its own clean-up). The whole rule is in vecuclient.lifetime."""
+    after its own clean-up). The whole rule is in client/README.md, "How an
+    ECU started from Python ends"; vecuclient.lifetime keeps it."""
     ecu = Vecu(*args, **kwargs)
     if owner is None:
         lifetime.end_with_script(ecu)

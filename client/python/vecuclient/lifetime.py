@@ -1,83 +1,62 @@
-"""How what the package starts ends: the one rule, and the one place that keeps it.
+"""How what the package starts ends: the one place that keeps the rule
+client/README.md states ("How an ECU started from Python ends"). In short:
+an ECU with an owner ends with its owner; one without ends with the
+script, once its main thread and then its other threads have finished;
+SIGTERM or SIGHUP in the script's code kill the ECUs, remove what the
+package made and raise SystemExit(128 + the signal), and the script has
+5 s for its own clean-up; Ctrl-C there is the script's KeyboardInterrupt;
+once the main thread has left the script's code, a signal ends it all at
+once. How this module keeps it:
 
-- An ECU with an owner (a `with Vecu(...)` block, a test given to
-  start_vecu(), a caller's own stop() and cleanup()) ends with its owner.
-- An ECU started without an owner (start_vecu() or canbridge.start() in a
-  script or at a Python prompt) ends with the script: once its main thread
-  has finished and then every other thread of the script has ended, as
-  Python waits for them too (a thread left working on the ECU keeps it, one
-  that waits in scapy's sniff() as well). Only the thread scapy starts for
-  itself, the timer of its ISO-TP sockets, is not waited for: it ends only
-  when its sockets close, which the end does. The end then closes the CAN
-  bridges still open (and the testers opened with them), every scapy ISO-TP
-  socket still open on any channel, and stops the ECUs, the last started
-  first, removing their folders. What it cannot end (a thread that still
-  keeps the script alive) it names in one line on standard error. Python's
-  own exit handlers are not held up by the wait: it runs in a thread of its
-  own. A process started by multiprocessing ends its ECUs the same way
-  before multiprocessing ends it (with os._exit, once its finalizers have
-  run: the end is one of them). A forked child starts with none of its
-  parent's ECUs, folders, bridges or test networks: those stay the parent's.
-- SIGTERM or SIGHUP (a closed terminal) while the main thread runs the
-  script's code: the ECUs are killed and what the package made is removed
-  (their folders; the pcap files of the bridges still open are written; the
-  namespaces, veth pair and relays of a netns.TestNetwork not yet closed are
-  deleted), then SystemExit(128 + the signal) is raised in the main thread:
-  the script's `finally` blocks, `with` exits and exit handlers run, and it
-  exits with 143 or 129. A thread of the script's that fails on the killed
-  ECU (a failed link or socket, or an error raised from one) ends without a
-  traceback; any other failure of a thread is shown. Should the script's
-  own code not have ended 5 s after that (a test framework that catches the
-  exception and goes on, a clean-up that hangs: the time the package's own
-  part of the end takes is not counted), or another signal come, it ends at
-  once (below), with one line on standard error saying so; so does a part
-  of the package's that hangs for 30 s, with a line that says it is the
-  package's.
-- Ctrl-C while the main thread runs the script's code is Python's
-  KeyboardInterrupt, which the script may catch; one that ends the main
-  thread ends it all at once, without a traceback (at a prompt it is shown
-  as usual and the prompt goes on). Whatever a library catches, a second
-  Ctrl-C within 5 s of the first ends it all at once, with one line (a
-  Ctrl-C the prompt has shown does not count).
-- Once the main thread has left the script's code (Python waits for the
-  script's threads, runs its exit handlers, or the end runs), Ctrl-C,
-  SIGTERM and SIGHUP end it all at once: the ECUs are killed, what the
-  package made is removed, and the process ends without a traceback and
-  without the script's exit handlers: on Ctrl-C as Python's own Ctrl-C ends
-  it (killed by SIGINT), on SIGTERM or SIGHUP with 128 + the signal (after
-  a SIGTERM or SIGHUP, with that one's code, and a line). A further signal
-  while that runs changes nothing. A signal sent at any moment is acted on:
-  Python runs handlers only in its main thread, between two steps of its
-  code, so one that lands as the main thread enters Python's wait for the
-  threads, or that another thread took while the main thread waits there,
-  would wait as long; the package's signal thread reads the signal numbers
-  Python's own handler writes to its wakeup descriptor (signal.set_wakeup_fd)
-  and ends it itself. (In the script's code, a Ctrl-C that another thread
-  took, or that landed just before the main thread entered a blocking call,
-  is brought to the main thread by a signal of the package's own,
-  SIGRTMIN+7, whose handler does nothing, and so is a SIGTERM or SIGHUP;
-  should the main thread still not act, the 5 s bound does.) While an
-  asyncio loop has signal handlers of its own (loop.add_signal_handler),
-  they and the descriptor are the loop's; asyncio sets a signal back to
-  Python's default when its loop removes the handler (its close ends
-  asyncio.run()), so where the handler was the package's the package sets
-  its handler and its descriptor again. A descriptor taken before the
-  package was imported (by a toolkit, say) stays its owner's: the 5 s bound
-  holds all the same, but a signal another thread takes waits for the main
-  thread.
+- The end of the script runs in a thread of its own (vecuclient-end), so
+  that Python's exit handlers are not held up: it waits for the main thread
+  and then for every thread Python waits for, but scapy's ISO-TP timer,
+  which runs until its sockets close. It makes the calls of
+  on_script_end() (the CAN bridges close, with their testers), closes every
+  scapy ISO-TP socket still open on any channel (the timer then ends), and
+  stops the ECUs, the last started first. What still keeps the script alive
+  it names in one line. _at_exit() waits for the end and removes what is
+  left. A process that multiprocessing started ends with os._exit once its
+  finalizers have run: there the end is the last of them, in the main
+  thread. A forked child starts with none of its parent's state.
+- Handlers for SIGINT, SIGTERM and SIGHUP are set from the main thread
+  (Python allows no other), only where a signal has Python's default.
+  Python runs a handler only in its main thread, between two steps of its
+  code, so a signal that lands as the main thread enters Python's wait for
+  the threads, or that another thread took while the main thread waits
+  there, would wait as long: the signal thread (vecuclient-signals) reads
+  the numbers Python's C-level handler writes to the wakeup descriptor
+  (signal.set_wakeup_fd), whichever thread took the signal, and acts only
+  on a signal whose handler is still the package's. Once the main thread
+  has left the script's code it ends it all at once itself. In the script's
+  code it brings the signal to the main thread with SIGRTMIN+7 (whose
+  handler does nothing: a blocking call returns and Python runs the pending
+  handler), counts a second Ctrl-C within 5 s and a second signal, and
+  keeps the bounds of a SIGTERM or SIGHUP: 5 s for the script's own code,
+  counted once the package's own part of the end is done, and 30 s for
+  that part. While an asyncio loop has signal handlers of its own
+  (loop.add_signal_handler), they and the descriptor are the loop's;
+  asyncio sets a signal back to Python's default when its loop removes the
+  handler (its close ends asyncio.run()), so where the handler was the
+  package's the package sets its handler and its descriptor again. A
+  descriptor taken before the package was imported (by a toolkit, say)
+  stays its owner's: the bounds hold all the same, but a signal another
+  thread takes waits for the main thread.
 - Whatever the process leaves, however it ends (its last line, os._exit, a
   signal left at its default, SIGKILL, a crash), its clean-up process
   removes once it has ended (vecuclient.cleaner): it kills the ECUs still
   running, removes their folders, deletes the namespaces and veth pair of a
   test network and ends its relays. The package tells it of each thing it
   makes and of each that the process's own end removed: after any end but
-  SIGKILL and os._exit it finds nothing to remove. Every ECU process also
-  gets Linux's parent-death signal (SIGKILL), whichever thread asked for
-  it: processes are started by one thread of the package that lives as
-  long as the process, and the signal follows that thread (where Python
+  SIGKILL and os._exit it finds nothing to remove.
+- Every process is started by one thread of the package (vecuclient-starter)
+  that lives as long as the Python process: Linux's parent-death signal
+  (SIGKILL) follows the thread that started the child, so every ECU also
+  dies with the process, whichever thread asked for it (where Python
   refuses a preexec_fn, 3.12.0 to 3.12.2 once the main thread has ended,
   the ECU starts without it, and the clean-up process is what ends it).
-  The process runs in the network namespace of the thread that asked for it.
+  The child runs in the network namespace of the thread that asked for it
+  (a namespace joined with setns() is the joining thread's).
 
 Importing works in any thread at any time. Imported by the main thread,
 this module (and with it vecuclient.ecu and canbridge; netns once it makes
@@ -100,28 +79,38 @@ with it where they get its parent-death signal), and the end runs at exit.
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
 
-What this relies on of the interpreter and of scapy, each with the test of
-tests/system/test_script_end.py (or the row of test_script_end_table.py)
-that fails should it change:
+What this relies on of the interpreter and of scapy, each beside the test
+of tests/system that fails should it change (a row of
+test_script_end_table.py is named "way | where | started"):
 - The interpreter calls threading._shutdown() once the main thread's code
   has finished, before it waits for the script's threads and runs the exit
   handlers (multiprocessing calls it in a child before os._exit): the
   package wraps it to learn that the main thread has left the script's
-  code (test_a_signal_while_a_thread_pools_exit_hook_waits_ends_the_script_at_once).
+  code (rows "Ctrl-C | pool-hook | ecu" and "SIGTERM | pool-hook | bridge").
 - Python's C-level handler writes each signal's number to the descriptor
   of signal.set_wakeup_fd(), whichever thread took the signal
-  (test_a_signal_at_the_main_threads_last_instant_ends_the_script); Linux
-  tells the sender's process id with each datagram of a Unix socket
-  (SO_PASSCRED; test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
+  (test_script_end.py's
+  test_a_signal_at_the_main_threads_last_instant_ends_the_script; rows
+  "SIGTERM | long-sleep | ecu" and "Ctrl-C | long-sleep | ecu"); Linux tells
+  the sender's process id with each datagram of a Unix socket (SO_PASSCRED;
+  test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
 - multiprocessing runs its util.Finalize callbacks in a child
-  (util._exit_function) before it ends the child with os._exit
-  (test_a_multiprocessing_childs_ecu_ends_with_the_child).
+  (util._exit_function) before it ends the child with os._exit (rows
+  "last line | code | process" and "last line | code | closed-pool").
 - scapy keeps its ISO-TP timer thread as TimeoutScheduler._thread of
   scapy.contrib.isotp.isotp_soft_socket, from before it starts it
   (test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
   test_what_the_end_cannot_close_is_named_in_one_line).
+- gc.get_objects() finds scapy's ISO-TP sockets, and their `closed` tells
+  an open one from a closed one
+  (test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
-  the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on).
+  the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
+  row "Ctrl-C | code | ecu").
+- The bridge's tester (canbridge) relies on scapy's waits selecting on the
+  socket's class (its `select`), to end a wait that has taken a Ctrl-C
+  (test_tester_ctrl_c.py's
+  test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
 - asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
   a module the path finder finds with a loader that has exec_module(); its
   remove_signal_handler(), which the package wraps, sets the signal to
@@ -354,9 +343,26 @@ def _kill_processes():
         if proc.poll() is None:
             with contextlib.suppress(OSError):
                 proc.kill()
-            with contextlib.suppress(Exception):
-                proc.wait(60)  # a loaded disk can hold an ending process
+            _wait_ended(proc, 60)  # a loaded disk can hold an ending process
         process_ended(proc)
+
+
+def _wait_ended(proc, timeout):
+    """Until the process `proc` has ended, at most `timeout` seconds. Not
+    with proc.wait(): a signal's handler runs this in the thread it
+    interrupted, which may be inside a wait for that very process (the
+    script's own, or the package's stop of an ECU) and hold the lock that
+    proc.wait() takes; that wait reaps the process once the handler is done."""
+    try:
+        fd = os.pidfd_open(proc.pid)
+    except OSError:  # reaped already
+        return
+    try:
+        select.select([fd], [], [], timeout)
+    finally:
+        os.close(fd)
+    with contextlib.suppress(Exception):
+        proc.poll()
 
 
 def _remove_folders():
