@@ -60,6 +60,8 @@ _IP_S = 5.0
 _FOLDER_S = 8.0
 _CLONE_NEWNET = 0x40000000
 _READY = b"R"
+# How long a starting clean-up process may take to say it runs (a loaded machine takes a second or so).
+_START_S = 60.0
 
 
 def start_time(pid):
@@ -179,7 +181,9 @@ class Link:
         finally:
             theirs.close()
         try:
+            ours.settimeout(_START_S)  # a clean-up process that hangs at its start must not hang the script
             ready = ours.recv(1) == _READY
+            ours.settimeout(None)
         except OSError:
             ready = False
         if not ready:
