@@ -6,7 +6,6 @@ network's namespace. Each script is ended by SIGKILL, so that only the
 clean-up process removes anything."""
 
 import os
-import select
 import signal
 import subprocess
 import tempfile
@@ -57,18 +56,6 @@ def running(pid, start):
     return ends.start_time(pid) == start
 
 
-def wait_gone(pid):
-    """Until process `pid` (not a child of this one) has ended: whether it has."""
-    try:
-        fd = os.pidfd_open(pid)
-    except ProcessLookupError:
-        return True
-    try:
-        return bool(select.select([fd], [], [], GUARD_S)[0])
-    finally:
-        os.close(fd)
-
-
 class CleanerTest(unittest.TestCase):
     run_script = ends.ScriptEndTest.run_script
     read_line = ends.ScriptEndTest.read_line
@@ -98,7 +85,7 @@ class CleanerTest(unittest.TestCase):
     def assert_removed_after_sigkill(self, proc, cleaner_pid, *ecus):
         proc.kill()
         proc.wait()
-        self.assertTrue(wait_gone(cleaner_pid), f"the clean-up process did not end in {GUARD_S} s")
+        self.assertTrue(ends.wait_gone(cleaner_pid), f"the clean-up process did not end in {GUARD_S} s")
         for pid, start, folder, _ in ecus:
             self.assertFalse(running(pid, start), "an ECU runs on")
             self.assertFalse(os.path.exists(folder), "an ECU's folder is left")
@@ -141,7 +128,7 @@ class CleanerTest(unittest.TestCase):
         first = self.ecu(proc)
         self.assert_alone(first[3], proc.pid)
         os.kill(first[3], signal.SIGKILL)
-        self.assertTrue(wait_gone(first[3]))
+        self.assertTrue(ends.wait_gone(first[3]))
         proc.stdin.write(b"\n")
         second = self.ecu(proc)
         self.assertNotEqual(second[3], first[3])
@@ -178,7 +165,7 @@ class CleanerTest(unittest.TestCase):
         self.assert_removed_after_sigkill(proc, parent[3], parent)
         self.assertTrue(running(*child[:2]) and os.path.isdir(child[2]), "the child's ECU was removed")
         os.kill(child_pid, signal.SIGKILL)
-        self.assertTrue(wait_gone(child[3]), f"the child's clean-up process did not end in {GUARD_S} s")
+        self.assertTrue(ends.wait_gone(child[3]), f"the child's clean-up process did not end in {GUARD_S} s")
         self.assertFalse(running(*child[:2]) or os.path.exists(child[2]))
 
 

@@ -28,6 +28,7 @@ import time
 import unittest
 
 from vecu import die_with_test, start_vecu
+from vecuclient.cleaner import start_time  # noqa: F401  (the start time the tests tell a process by)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACKAGE = os.path.join(HERE, "..", "..", "client", "python")
@@ -427,15 +428,17 @@ print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
 '''
 
 
-def start_time(pid):
-    """The process's start time (clock ticks since boot), or None when it
-    is gone or has ended (a zombie)."""
+def wait_gone(pid):
+    """Until process `pid` (a child of this one or not) has ended, at most
+    GUARD_S: whether it has."""
     try:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except (FileNotFoundError, ProcessLookupError):  # gone before, or while, it was read
-        return None
-    return None if fields[0] in ("Z", "X") else int(fields[19])
+        fd = os.pidfd_open(pid)
+    except ProcessLookupError:
+        return True
+    try:
+        return bool(select.select([fd], [], [], GUARD_S)[0])
+    finally:
+        os.close(fd)
 
 
 def package_env():
@@ -820,10 +823,7 @@ class ScriptEndTest(unittest.TestCase):
         self.assertFalse(ignored >> (signal.SIGINT - 1) & 1, "the script ignores Ctrl-C")
         test.kill()
         test.wait()
-        with contextlib.suppress(ProcessLookupError):
-            fd = os.pidfd_open(script[0])
-            select.select([fd], [], [], GUARD_S)
-            os.close(fd)
+        wait_gone(script[0])
         self.assertNotEqual(start_time(script[0]), script[1], "the test's script runs on")
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the script's ECU runs on")
 

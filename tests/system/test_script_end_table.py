@@ -23,7 +23,6 @@ import dataclasses
 import os
 import queue
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -675,18 +674,6 @@ def session_processes(sid):
     return found
 
 
-def wait_gone(pid):
-    """Until process `pid` has ended (a guard against a hang)."""
-    try:
-        fd = os.pidfd_open(pid)
-    except ProcessLookupError:
-        return
-    try:
-        select.select([fd], [], [], ends.GUARD_S)
-    finally:
-        os.close(fd)
-
-
 def namespaces():
     out = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True, check=True).stdout
     return {line.split()[0] for line in out.splitlines() if line.strip()}
@@ -769,9 +756,7 @@ class Script:
         """Until the package's clean-up processes (one per process of the
         script's that made something) have ended: those still running."""
         pids = [int(line.split()[1]) for line in self.cleaner_lines() if line.startswith("pid ")]
-        for pid in pids:
-            wait_gone(pid)
-        return [pid for pid in pids if ends.start_time(pid) is not None]
+        return [pid for pid in pids if not ends.wait_gone(pid)]
 
     def end(self):
         """Kills what is left of the script's session, deletes its
@@ -921,13 +906,13 @@ def run_row(row):
         # a process that is ending already shows no command line any more (its memory is gone).
         for pid, command in session_processes(script.proc.pid).items():
             if "resource_tracker" in command or not command:
-                wait_gone(pid)
+                ends.wait_gone(pid)
         running = script.wait_for_cleaners()  # what they remove is gone once they have ended
         if running:
             return [f"the clean-up processes {running} did not end in {ends.GUARD_S} s"]
         if row.way == "SIGKILL":  # what dies by it dies after the script
             for pid in session_processes(script.proc.pid):
-                wait_gone(pid)
+                ends.wait_gone(pid)
         # What runs on is ended before the output is read to its end (it may hold the pipes).
         left_running = script.end()
         return judge(row, script, left_running)
