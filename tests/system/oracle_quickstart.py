@@ -16,13 +16,18 @@ tshark then reads the captures the page wrote, with the options the page
 and docs/interfaces.md give, and must find the decoded fields: the CAN
 bridge's pcap as ISO-TP and UDS, the Ethernet capture as DoIP with the UDS
 request and answer inside, and the service discovery's offers as SOME/IP-SD.
+
+Each Python block is also read as Python 3.11's prompt reads a paste, line
+by line: the prompt must accept every line of it.
 """
 
+import codeop
 import os
 import queue
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import unittest
@@ -246,6 +251,44 @@ class QuickstartPage(unittest.TestCase):
 
     def test_the_on_board_test_request_switches_the_activation_line(self):
         self.assertIn("activation line: passed " + " ".join(["00"] * 15), self.results[3][3])
+
+
+def prompt_refusals(code):
+    """The lines of `code` that Python 3.11's prompt refuses when the code is
+    pasted there, each with the error: the prompt reads a paste line by
+    line and runs each statement once it is complete, as
+    code.InteractiveConsole does (a loop or a `with` block ends at a blank
+    line; a line that follows one at once without a blank line is refused,
+    and so is an indented line after a blank line inside a block)."""
+    refused = []
+    lines = []
+    for number, line in enumerate(code.split("\n") + [""], 1):
+        lines.append(line)
+        try:
+            complete = codeop.compile_command("\n".join(lines), "<stdin>", "single")
+        except (SyntaxError, ValueError, OverflowError) as e:
+            refused.append(f"line {number} {line!r}: {e.msg if isinstance(e, SyntaxError) else e}")
+            lines = []
+            continue
+        if complete is not None:
+            lines = []
+    return refused
+
+
+class QuickstartPaste(unittest.TestCase):
+    """The page's Python blocks are meant to be pasted at a prompt, one
+    after the other: each is accepted as the prompt reads a paste."""
+
+    def test_every_python_block_pastes_at_the_prompt(self):
+        self.assertEqual(sys.version_info[:2], (3, 11), "the prompt this checks is Debian 12's Python")
+        with open(PAGE, encoding="utf-8") as f:
+            text = f.read()
+        blocks = [m for m in BLOCK.finditer(text) if m.group(1) == "python"]
+        self.assertTrue(blocks)
+        for block in blocks:
+            first = text.count("\n", 0, block.start()) + 2  # the block's first line on the page
+            with self.subTest(line=first):
+                self.assertEqual(prompt_refusals(block.group(2)), [])
 
 
 if __name__ == "__main__":
