@@ -43,12 +43,15 @@ GUARD_S = 120
 # A tester on the bridge, answered TesterPresent. argv: "end" (the script
 # ends after its last line), "wait" (until the test's signal) or "hold" (as
 # "wait", and the package's clean-up on the signal, when it has begun, says
-# "ending" and waits for a line on standard input before it goes on); how the
+# "ending" and waits for a line on standard input before it goes on: the
+# handler runs it in the main thread, which may be in a print of its own,
+# so it writes and reads the descriptors, not sys.stdout and sys.stdin); how the
 # tester is opened: "own" (scapy's socket on the bridge's channel, opened
 # by the script), "tester" (the bridge's tester()), "can0" (as "own", and one
 # more on a channel no bridge serves), "stuck" (as "own", and scapy's timer
 # kept busy by something that is no socket). Every socket is left open.
 ISOTP_SCRIPT = r'''
+import os
 import sys
 import time
 
@@ -59,8 +62,8 @@ from vecuclient import canbridge, lifetime
 mode, opened = sys.argv[1:3]
 if mode == "hold":
     def hold():
-        print("ending", flush=True)
-        sys.stdin.readline()
+        os.write(1, b"ending\n")
+        os.read(0, 1)
 
     lifetime.on_cleanup(hold)
 bridge = canbridge.start(directed=True)
@@ -428,6 +431,43 @@ print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
 '''
 
 
+# A write of the script's own that never ends: more than a pipe holds, to
+# standard output or error, which the test does not read until it has sent
+# SIGTERM (argv: "stderr"), or not until the script has ended ("stdout",
+# once the script has caught the SIGTERM's SystemExit). With "stderr", a
+# clean-up call of the script's fails as the signal's handler makes it.
+FULL_PIPE_SCRIPT = r'''
+import sys
+import time
+
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+stream = sys.argv[1]
+
+
+def fails():
+    raise RuntimeError("the clean-up call failed")
+
+
+lifetime.on_cleanup(fails)
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+if stream == "stderr":
+    sys.stderr.write("x" * 1000000)
+try:
+    print("waiting", flush=True)
+    time.sleep(3600)
+except SystemExit:
+    sys.stdout.write("x" * 1000000)
+    sys.stdout.flush()
+'''
+
+# The number of the system call write() (/proc/PID/syscall).
+WRITE_CALL = {"x86_64": "1", "aarch64": "64"}
+
+
 def wait_gone(pid):
     """Until process `pid` (a child of this one or not) has ended, at most
     GUARD_S: whether it has."""
@@ -442,7 +482,9 @@ def wait_gone(pid):
 
 
 def package_env():
-    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT")}
+    """The environment of a user's script: the package on its path, and its
+    standard streams buffered as Python makes them for a pipe."""
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT", "PYTHONUNBUFFERED")}
     env["PYTHONPATH"] = PACKAGE
     return env
 
@@ -521,6 +563,12 @@ class ScriptEndTest(unittest.TestCase):
         with contextlib.suppress(ProcessLookupError):
             os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
+
+    @staticmethod
+    def system_call(proc):
+        """The system call the script's main thread is in, and its arguments (/proc/PID/syscall)."""
+        with open(f"/proc/{proc.pid}/syscall", encoding="ascii") as f:
+            return f.read().split()
 
     def assert_gone(self, ecu):
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
@@ -771,6 +819,35 @@ class ScriptEndTest(unittest.TestCase):
         out = self.assert_ended(proc, ecu, 0)
         self.assertEqual(out, f"child {128 + signal.SIGTERM}\nparent 0 b'p' True\n")
         self.assertEqual(self.stderr, "")
+
+    def test_the_end_neither_loses_its_line_nor_hangs_on_the_scripts_own_writes(self):
+        # SIGTERM while the main thread writes to standard error: the
+        # handler runs inside that write, and the package's line of the
+        # failed clean-up call still goes out. A write of the script's that
+        # never ends, once the SIGTERM has been caught: 5 s later it all
+        # ends at once, with its line, the write left as it is.
+        for stream in ("stderr", "stdout"):
+            with self.subTest(stream):
+                proc = self.run_script(FULL_PIPE_SCRIPT, stream)
+                ecu = self.ecu_line(proc)
+                if stream == "stderr":
+                    deadline = time.monotonic() + GUARD_S
+                    while self.system_call(proc)[:2] != [WRITE_CALL[os.uname().machine], "0x2"]:
+                        self.assertLess(time.monotonic(), deadline, "the script does not write to standard error")
+                        time.sleep(0.01)
+                else:
+                    self.assertEqual(self.read_line(proc), "waiting")
+                proc.send_signal(signal.SIGTERM)
+                if stream == "stdout":
+                    try:
+                        proc.wait(GUARD_S)
+                    except subprocess.TimeoutExpired:
+                        self.fail(f"the script did not end in {GUARD_S} s")
+                self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
+                line = ("the clean-up call failed" if stream == "stderr"
+                        else "the script has not ended 5 s after SIGTERM: it ends now")
+                said = [part.split("\n", 1)[0] for part in self.stderr.split("vecuclient: ")[1:]]
+                self.assertIn(line, said)
 
     def test_a_thread_that_waits_in_scapys_sniff_is_waited_for(self):
         proc = self.run_script(SNIFF_THREAD_SCRIPT)

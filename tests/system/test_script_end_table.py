@@ -132,9 +132,15 @@ def keep_busy(ecu, link=None):
         time.sleep(0.05)
 
 
+def say_in_handler(*words):
+    """say() for a signal handler: the main thread it interrupted may be
+    printing itself (Python raises "reentrant call" for a print there)."""
+    os.write(1, (" ".join(words) + "\n").encode())
+
+
 def own_handler(signum, frame):
     """The script's own SIGTERM handler: the second one ends the main thread's wait."""
-    say("mark own")
+    say_in_handler("mark own")
     if own_handler.calls:
         done.set()
     own_handler.calls += 1
@@ -226,6 +232,18 @@ def script_thread(ecu):
         say("mark answered")
     except Exception:
         say("mark lost")
+
+
+def after_the_kill(ecu):
+    """A thread of the script's that fails, uncaught, once a signal has
+    killed the ECU and removed its folder: on a file of its own
+    ("own-error"), or connecting to the ECU again ("reconnect")."""
+    while os.path.exists(ecu.workdir):
+        time.sleep(0.01)
+    if STARTED == "own-error":
+        open("/nonexistent/config.json", encoding="utf-8")
+    else:
+        ecu.connect(timeout=5)
 
 
 def answer_later(bridge):
@@ -320,6 +338,8 @@ def start(stack):
         signal.signal(signal.SIGTERM, own_handler)
     elif STARTED == "reader":  # a thread of the script's on a connection of its own, until it fails
         threading.Thread(target=keep_busy, args=(ecu, ecu.connect())).start()
+    elif STARTED in ("own-error", "reconnect"):
+        threading.Thread(target=after_the_kill, args=(ecu,)).start()
     if STARTED in ("process", "daemon"):
         box = multiprocessing.Queue()
         child = multiprocessing.Process(target=worker, args=(box,), daemon=STARTED == "daemon")
@@ -444,7 +464,7 @@ def wait(ecu, sock):
 
         def own(signum, frame):
             calls.append(signum)
-            say("mark own")
+            say_in_handler("mark own")
 
         signal.signal(signal.SIGINT, own)
         say("ready")
@@ -519,12 +539,15 @@ class Row:
                   # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
                   # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
                   # a thread that ended), "reader" (a thread reading the ECU that does not catch its failure),
+                  # "own-error", "reconnect" (a thread that, once the ECU is killed, fails on a file of its own,
+                  # or on connecting to the ECU again),
                   # "own-handler" (the script's own SIGTERM handler), "loop-handlers" (asyncio's), "wakeup-taken"
                   # (Python's wakeup descriptor set before the package's import)
     exit: int     # the exit code (-n: ended by signal n)
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
-                           # "trace" (the traceback of the script's exception), "any" (no traceback),
+                           # "trace" (the traceback of the script's exception), "thread-trace" (that of its
+                           # thread's own error, "own-error"), "any" (no traceback),
                            # "worker-trace" (as "quiet", but for the KeyboardInterrupt tracebacks that
                            # multiprocessing prints of its workers on a Ctrl-C to the process group)
     left: str = ""         # what the script may leave to the clean-up process (keys of LEFT)
@@ -532,6 +555,12 @@ class Row:
     def __str__(self):
         return f"{self.way} | {self.where} | {self.started}"
 
+
+# The last line of standard error of a row whose script's exception is shown.
+TRACES = {
+    "trace": "RuntimeError: the script's own error",
+    "thread-trace": "FileNotFoundError: [Errno 2] No such file or directory: '/nonexistent/config.json'",
+}
 
 # What a row may leave, and why.
 LEFT = {
@@ -613,7 +642,9 @@ ROWS = [
     # -- os._exit: the script's process cleans nothing up
     Row("os._exit(5)",     "code",      "netns",      5,   "",                                "quiet", "cleaned"),
     # -- signals and the script's own handling of them: asyncio's loop, its own handler, a descriptor taken
-    #    before the package's import; an ECU first started by another thread; the package's exit handler
+    #    before the package's import; an ECU first started by another thread; a thread of the script's that
+    #    fails once the ECU is killed (quiet when the kill caused it, its own error shown); the package's
+    #    exit handler
     Row("SIGTERM",         "asyncio",       "ecu",           143, "finally with atexit"),
     Row("Ctrl-C",          "asyncio",       "ecu",           -2,  "finally with"),
     Row("SIGTERM",         "asyncio",       "loop-handlers", 0,   "loop finally with atexit"),
@@ -628,6 +659,8 @@ ROWS = [
     Row("Ctrl-C",          "code",          "ecu-thread",    -2,  "finally with"),
     Row("SIGTERM",         "code",          "reader",        143, "finally with atexit"),
     Row("SIGHUP",          "code",          "reader",        129, "finally with atexit"),
+    Row("SIGTERM",         "code",          "reconnect",     143, "finally with atexit"),
+    Row("SIGTERM",         "code",          "own-error",     143, "finally with atexit",       "thread-trace"),
     Row("SIGTERM",         "package-exit",  "ecu",           143, "finally with atexit"),
     Row("Ctrl-C",          "package-exit",  "ecu",           -2,  "finally with atexit"),
     Row("SIGTERM",         "package-exit",  "bridge",        143, "finally with atexit"),
@@ -795,9 +828,9 @@ def judge(row, script, left_running):
     if row.stderr == "worker-trace":
         err = without_worker_interrupts(err)
     text = "\n".join(err)
-    if row.stderr == "trace":
-        if "Traceback" not in text or err[-1] != "RuntimeError: the script's own error":
-            problems.append("no traceback of the script's exception")
+    if row.stderr in TRACES:
+        if "Traceback" not in text or err[-1] != TRACES[row.stderr]:
+            problems.append(f"no traceback of the script's exception ({TRACES[row.stderr]})")
     elif "Traceback" in text or "Exception ignored" in text:
         problems.append("a traceback")
     elif row.stderr in ("quiet", "worker-trace") and err:

@@ -123,6 +123,7 @@ test_script_end_table.py is named "way | where | started"):
   and the SIGKILL rows of test_script_end_table.py).
 """
 
+import _thread
 import atexit
 import contextlib
 import ctypes
@@ -178,9 +179,14 @@ def signals_elsewhere():
 
 
 def _say(text):
-    """One line on standard error."""
+    """One line on standard error, in one write to its descriptor: a
+    signal's handler says its lines in whatever thread it interrupted, and
+    one that interrupted the script's own print to sys.stderr could not
+    print there (Python raises "reentrant call")."""
+    data = f"vecuclient: {text}\n".encode(errors="backslashreplace")
     with contextlib.suppress(Exception):
-        print(f"vecuclient: {text}", file=sys.stderr, flush=True)
+        while data:
+            data = data[os.write(2, data):]
 
 
 # ---- what the package made ------------------------------------------------------
@@ -775,9 +781,7 @@ def end_at_once(signum, why=None):
         if why:
             _say(why)
         _clean_up()
-        for stream in (sys.stdout, sys.stderr):
-            with contextlib.suppress(Exception):
-                stream.flush()
+        _flush_streams()
     finally:
         if signum == signal.SIGINT:
             # As Python ends on a Ctrl-C it was not told to catch.
@@ -785,6 +789,43 @@ def end_at_once(signum, why=None):
             signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
             signal.pthread_kill(threading.get_ident(), signal.SIGINT)
         os._exit(128 + signum)
+
+
+# How long an end at once waits for the script's standard output and error
+# to be flushed.
+_FLUSH_S = 1.0
+
+
+def _flush_streams():
+    """Flushes what sys.stdout and sys.stderr hold, where that can be done,
+    before the process ends at once. In a thread of its own, waited for at
+    most _FLUSH_S: a flush waits for a write another thread of the script's
+    is making to the same stream, which may never end (a pipe nobody
+    reads). A stream whose write the very thread that ends it was making
+    when a signal's handler interrupted it cannot be flushed (Python raises
+    "reentrant call"): what it holds is lost. The thread is started with
+    _thread, which takes none of threading's locks: the handler may have
+    interrupted the thread that holds one."""
+    def flush():
+        for stream in (sys.stdout, sys.stderr):
+            with contextlib.suppress(Exception):
+                stream.flush()
+
+    def flush_in_thread():
+        try:
+            signals_elsewhere()
+            flush()
+        finally:
+            done.release()
+
+    done = _thread.allocate_lock()
+    done.acquire()
+    try:
+        _thread.start_new_thread(flush_in_thread, ())
+    except RuntimeError:  # Python starts no more threads: flushed here
+        flush()
+        return
+    done.acquire(timeout=_FLUSH_S)
 
 
 def _end_after(signum):
@@ -836,13 +877,44 @@ def killed_on_signal():
     return _killed_on_signal
 
 
+def _code_dirs():
+    """The folders of the code whose OSErrors are the package's sockets,
+    buses and files: the package's own, and python-can's and scapy's (the
+    bridge's buses and testers) once imported."""
+    dirs = [os.path.dirname(os.path.abspath(__file__))]
+    for name in ("can", "scapy"):
+        path = getattr(sys.modules.get(name), "__file__", None)
+        if path:
+            dirs.append(os.path.dirname(os.path.abspath(path)))
+    return tuple(os.path.join(d, "") for d in dirs)
+
+
+def _raised_in(error, dirs):
+    """Whether the traceback of `error` passes through code in `dirs`."""
+    tb = error.__traceback__
+    while tb is not None:
+        if os.path.abspath(tb.tb_frame.f_code.co_filename).startswith(dirs):
+            return True
+        tb = tb.tb_next
+    return False
+
+
 def _caused_by_the_end(error):
-    """Whether `error`, or what it was raised from, is a failed link or
-    socket: what a killed ECU causes in a thread still using it."""
+    """Whether `error` is a failure that a killed ECU causes in a thread
+    still using it: it, or an exception it was raised from or while handling,
+    is a LinkError (the package's link to an ECU), or an OSError raised
+    within the package's, python-can's or scapy's code (a connection to the
+    ECU, a bus or socket of a bridge, the ECU's folder). An OSError of the
+    script's own code (a file it cannot open, a socket of its own) is not."""
+    dirs = None
     seen = set()
     while error is not None and id(error) not in seen:
-        if isinstance(error, (LinkError, OSError)):
+        if isinstance(error, LinkError):
             return True
+        if isinstance(error, OSError):
+            dirs = dirs or _code_dirs()
+            if _raised_in(error, dirs):
+                return True
         seen.add(id(error))
         error = error.__cause__ or error.__context__
     return False
@@ -850,8 +922,9 @@ def _caused_by_the_end(error):
 
 def _quiet_threads():
     """Once a signal has killed the ECUs in the script's code: a script's
-    thread that fails on it ends without a traceback, as the at-once end's
-    threads do. Any other failure of a thread is shown as before."""
+    thread that fails on it (_caused_by_the_end()) ends without a
+    traceback, as the at-once end's threads do. Any other failure of a
+    thread is shown as before."""
     hook = threading.excepthook
     if getattr(hook, "vecuclient_quiet", False):
         return
