@@ -6,15 +6,19 @@ TesterPresent; sr1() with retries sends again and waits again) or read as
 "no answer" (the quickstart's ask()).
 
 The answer to the request the Ctrl-C cut short still comes. Caught, the
-Ctrl-C must not make it the answer to the script's next request, nor leave
-it for scapy to report when the tester closes at the script's end.
+Ctrl-C must not make it the answer to the script's next request, also one
+of the same service, nor leave it for scapy to report when the tester
+closes at the script's end.
 
 The scripts use the quickstart's own tester(), connect() and ask(), taken
 from docs/quickstart.md. The Ctrl-C lands inside scapy's wait: the script
 prints "waiting" from the socket's select, where scapy waits for a frame,
 and the ECU answers nothing from then on (the bridge no longer steps it),
 or, for the late answer, the script waits there for the Ctrl-C with the
-answer in the tester's queue or with the ECU halted before it answered."""
+answer in the tester's queue, or with the ECU halted halfway through its
+answer or before it answered. The script prints with "waiting" the count
+of Ctrl-Cs it has taken, so that a line printed before it took the signal
+is not taken for a lost Ctrl-C."""
 
 import ast
 import os
