@@ -388,22 +388,25 @@ class CanBridge:
         if started:
             self.run()
         try:
-            seen, deadline = self.now(), time.monotonic() + 120.0
+            seen, deadline = None, None
             while True:
                 with self.lock:
                     traffic.take(self.frames)
                     now = self.ecu_ms
-                if traffic.settled(now):
+                waits = traffic.settled(now)
+                if waits is True:
                     return
                 self._raise_error()
                 loop = self._loop
                 if loop is None or not loop.is_alive():
                     return  # halted or closed meanwhile (another thread's doing): the ECU gets no more time
-                if now != seen:
-                    seen, deadline = now, time.monotonic() + 120.0
+                # Only a hung ECU or lost frames end the wait here: the
+                # limit counts from the last progress of what it waits for.
+                if waits != seen:
+                    seen, deadline = waits, time.monotonic() + 120.0
                 elif time.monotonic() > deadline:
-                    raise AssertionError(f"the ECU did not advance past {now} ms while the tester "
-                                         "waited for the answer owed to a request a Ctrl-C cut short")
+                    raise AssertionError(f"the tester's frames or the ECU's time ({now} ms) did not advance in "
+                                         "120 s while it waited for the answer owed to a request a Ctrl-C cut short")
                 time.sleep(0.002)
         finally:
             if started:
@@ -653,11 +656,12 @@ class _Traffic:
 
     The traffic is settled when the tester's requests have all gone out and
     reached the ECU, the tester has taken in every frame the ECU sent it,
-    and no answer is owed any more: the last request has had its final
-    answer (not a response pending), or the ECU's answer time has passed
-    since the last frame either way (P2; P2* after a response pending; N_Cr
-    within a multi-frame answer). A request the ECU does not answer (a
-    suppressed positive response) costs that time once."""
+    and no answer is owed any more: each request since the last settling
+    has had its final answer (not a response pending), or the ECU's answer
+    time has passed since the last frame either way (P2; P2* after a
+    response pending; N_Cr within a multi-frame answer). A request the ECU
+    does not answer (a suppressed positive response, one it ignored) costs
+    that time once."""
 
     def __init__(self, impl):
         from scapy.contrib.isotp.isotp_soft_socket import ISOTP_IDLE, ISOTP_WAIT_DATA
@@ -669,7 +673,7 @@ class _Traffic:
         self.begun = 0        # of them, taken up by its scheduler
         self.sent = 0         # frames it put on the bus (requests, flow controls)
         self.received = 0     # frames of rx_id it took in
-        self.owed = False     # the last request has had no final answer yet
+        self.owed = 0         # requests without a final answer yet
         self.pending = False  # the last answer was a response pending
         self.bridge = None    # (next index into the bridge's frames, controller, tx_id, rx_id)
         self.injected = 0     # frames of tx_id the bridge put into the ECU
@@ -701,7 +705,8 @@ class _Traffic:
             msg = bytes(item[0])
             with self.lock:
                 self.pending = len(msg) >= 3 and msg[0] == 0x7F and msg[2] == 0x78
-                self.owed = self.pending
+                if not self.pending:
+                    self.owed = max(self.owed - 1, 0)
             deliver(item)
 
         impl.begin_send, impl.can_send, impl.on_can_recv = begin_send_counted, can_send_counted, on_can_recv_counted
@@ -715,7 +720,8 @@ class _Traffic:
         """A request about to be handed to the implementation."""
         with self.lock:
             self.queued += 1
-            self.owed, self.pending = True, False
+            self.owed += 1
+            self.pending = False
 
     def take(self, frames):
         """The bridge's frames recorded since the last call (its lock held)."""
@@ -734,18 +740,23 @@ class _Traffic:
         self.bridge = (len(frames), controller, tx_id, rx_id)
 
     def settled(self, now):
+        """True when settled; else what it waits for: the frames, or the time
+        (the ECU time it waits until)."""
         impl = self.impl
         with self.lock:
             if (self.begun < self.queued or impl.tx_state != self.idle or self.injected < self.sent
                     or self.received < self.answered):
-                return False  # frames still on their way
+                return ("frames", self.begun, impl.tx_state, self.sent, self.received, self.injected, self.answered)
             if impl.rx_state == self.receiving:
                 bound = N_CR_MS
             elif self.owed:
                 bound = P2_STAR_MS if self.pending else P2_MS
             else:
+                bound = None
+            if bound is None or now >= self.last_ms + bound + SLACK_MS:
+                self.owed, self.pending = 0, False  # what is owed from here on is dropped
                 return True
-        return now >= self.last_ms + bound + SLACK_MS
+        return ("time", now)
 
 
 @functools.cache
