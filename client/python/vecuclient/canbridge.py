@@ -740,8 +740,8 @@ class _Traffic:
         self.bridge = (len(frames), controller, tx_id, rx_id)
 
     def settled(self, now):
-        """True when settled; else what it waits for: the frames, or the time
-        (the ECU time it waits until)."""
+        """True when settled; else what it waits for, which changes as the
+        wait makes progress: the frames (their counts), or the ECU's time."""
         impl = self.impl
         with self.lock:
             if (self.begun < self.queued or impl.tx_state != self.idle or self.injected < self.sent
