@@ -6,15 +6,19 @@ TesterPresent; sr1() with retries sends again and waits again) or read as
 "no answer" (the quickstart's ask()).
 
 The answer to the request the Ctrl-C cut short still comes. Caught, the
-Ctrl-C must not make it the answer to the script's next request, nor leave
-it for scapy to report when the tester closes at the script's end.
+Ctrl-C must not make it the answer to the script's next request, also one
+of the same service, nor leave it for scapy to report when the tester
+closes at the script's end.
 
 The scripts use the quickstart's own tester(), connect() and ask(), taken
 from docs/quickstart.md. The Ctrl-C lands inside scapy's wait: the script
 prints "waiting" from the socket's select, where scapy waits for a frame,
 and the ECU answers nothing from then on (the bridge no longer steps it),
 or, for the late answer, the script waits there for the Ctrl-C with the
-answer in the tester's queue or with the ECU halted before it answered."""
+answer in the tester's queue, or with the ECU halted halfway through its
+answer or before it answered. The script prints with "waiting" the count
+of Ctrl-Cs it has taken, so that a line printed before it took the signal
+is not taken for a lost Ctrl-C."""
 
 import ast
 import os
@@ -55,6 +59,7 @@ SCRIPT = r'''
 import sys
 
 from scapy.contrib.isotp import ISOTPSoftSocket
+from vecuclient import lifetime
 
 call, catch = sys.argv[1:3]
 
@@ -65,8 +70,8 @@ scapy_select = ISOTPSoftSocket.select
 
 
 def select(sockets, remain=None):
-    if waiting:
-        print("waiting", flush=True)
+    if waiting:  # with the Ctrl-Cs the script has taken so far
+        print("waiting", lifetime.interrupt_count(), flush=True)
     return scapy_select(sockets, remain)
 
 
@@ -95,19 +100,23 @@ except KeyboardInterrupt:
 
 
 # A Ctrl-C, caught, in a request whose answer then comes late. argv: the
-# call ("ask": the quickstart's ask() in a loop of TesterPresents; "sr1":
-# scapy's sr1() on the tester) and where the answer is when the Ctrl-C lands
-# ("arrived": in the tester's queue, unread; "in flight": not sent yet, the
-# ECU halted until the next request has been sent). After "caught" the
-# script sends DiagnosticSessionControl and prints "answer" and what it got,
-# but for "sr1 close", which ends with the late answer unread.
+# call ("ask": the quickstart's ask(); "sr1", "sr1 threaded", "sr threaded":
+# scapy's sr1() or sr() on the tester, without or with threaded=True), where
+# the answer is when the Ctrl-C lands ("arrived": in the tester's queue,
+# unread; "reassembly": its first frame taken in and the ECU halted there;
+# "in flight": not sent yet, the ECU halted before the request reached it),
+# the request the Ctrl-C cuts short (after two TesterPresents answered), and
+# the requests sent after "caught": the script prints "answer" and what each
+# got. With "close" the script ends with the late answer unread. The ECU,
+# halted, runs on once the next request has been sent (from the wait for its
+# answer).
 LATE_SCRIPT = r'''
 import sys
 import time
 
 from scapy.contrib.isotp import ISOTPSoftSocket
 
-call, case = sys.argv[1:3]
+call, case, cut, *after = sys.argv[1:]
 
 {quickstart}
 
@@ -125,6 +134,15 @@ def select(sockets, remain=None):
     if armed == "arrived":
         armed = None
         assert scapy_select(sockets, 120), "no answer came"
+        wait_for_ctrl_c()
+    elif armed == "reassembly":  # the ECU stepped until its answer's first frame is out
+        armed = None
+        while not any(f.data[0] >> 4 == 1 for f in bridge.sent(0x760)[answers:]):
+            bridge.step()
+        end = time.monotonic() + 120
+        while sock.impl.rx_state != 3:  # the tester has taken it in and sent its flow control
+            assert time.monotonic() < end, "the tester took no first frame in"
+            time.sleep(0.001)
         wait_for_ctrl_c()
     elif armed == "in flight":
         armed = None
@@ -144,25 +162,31 @@ print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
 def request(hex):
     if call == "ask":
         return ask(hex)
-    got = sock.sr1(ISOTP(bytes.fromhex(hex)), timeout=60, verbose=False)
+    packet = ISOTP(bytes.fromhex(hex))
+    if call == "sr threaded":
+        answered, _ = sock.sr(packet, timeout=60, verbose=False, threaded=True)
+        got = answered[0].answer if answered else None
+    else:
+        got = sock.sr1(packet, timeout=60, verbose=False, threaded=call == "sr1 threaded")
     return bytes(got.data).hex(" ") if got else None
 
 
 connect(bridge)
 try:
-    for i in range(3):
-        if i == 2:
-            if case == "in flight":
-                bridge.halt()
-            armed = "arrived" if case == "close" else case
-        request("3e 00")
+    request("3e 00")
+    request("3e 00")
+    if case in ("in flight", "reassembly"):
+        bridge.halt()
+    answers = len(bridge.sent(0x760))
+    armed = "arrived" if case == "close" else case
+    request(cut)
     print("returned", flush=True)
 except KeyboardInterrupt:
     print("caught", flush=True)
-if case == "in flight":
+if case in ("in flight", "reassembly"):
     armed = "resume"
-if case != "close":
-    print("answer", request("10 01"), flush=True)
+for hex in after:
+    print("answer", request(hex), flush=True)
 '''
 
 
@@ -212,11 +236,16 @@ class TesterCtrlCTest(unittest.TestCase):
             for catch, returncode in (("caught", 0), ("uncaught", -signal.SIGINT)):
                 with self.subTest(call, catch=catch):
                     proc, ecu, folder = self.started(call, catch)
-                    self.assertEqual(self.read_line(proc), "waiting")
+                    self.assertEqual(self.read_line(proc), "waiting 0")
                     proc.send_signal(signal.SIGINT)
-                    # Not "waiting" again (the Ctrl-C lost), nor "returned", nor an error.
+                    # Not "waiting" again once the script has taken the
+                    # Ctrl-C (it was lost), nor "returned", nor an error. A
+                    # "waiting 0" came before the script took it (connect()
+                    # waits anew every 2 s, and the signal may be sent later).
                     expected = ["KeyboardInterrupt", None] if catch == "caught" else [None]
-                    lines = [self.read_line(proc)]
+                    lines = ["waiting 0"]
+                    while lines[-1] == "waiting 0":
+                        lines = [self.read_line(proc)]
                     if lines[0] == "KeyboardInterrupt":
                         lines.append(self.read_line(proc))
                     if lines != expected:  # no need to wait for the script
@@ -233,14 +262,28 @@ class TesterCtrlCTest(unittest.TestCase):
                     self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
 
     def test_a_caught_ctrl_c_never_hands_the_late_answer_to_the_next_request(self):
-        # The answer to the cut-short TesterPresent (7e 00) is not the
-        # session request's, whether it came before that request was sent
-        # (the tester drops it) or after (ask() takes only its service's),
-        # and nothing is left for scapy to report when the tester closes.
-        for call, case, answer in (("ask", "arrived", "50 01"), ("ask", "in flight", "50 01"),
-                                   ("sr1", "arrived", "50 01"), ("sr1", "close", None)):
-            with self.subTest(call, case=case):
-                proc, ecu, folder = self.started(call, case, script=LATE_SCRIPT)
+        # The answer to the cut-short request is not the next request's,
+        # whether it came before that request was sent, was being received
+        # or was not sent yet (the tester waits for it at the next send and
+        # drops it), also of the same service, where ask()'s check by
+        # service cannot tell the two apart; nothing is left for scapy to
+        # report when the tester closes. A cut-short request with no answer
+        # (a suppressed positive response) holds the next one up only for
+        # the ECU's answer time.
+        vin, d019 = "62 f1 90", "62 d0 19 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10"
+        for call, case, cut, after, answers in (
+                ("ask", "arrived", "3e 00", ["10 01"], ["50 01"]),
+                ("ask", "in flight", "3e 00", ["10 01"], ["50 01"]),
+                ("ask", "in flight", "22 f1 90", ["22 d0 19"], [d019]),
+                ("ask", "reassembly", "22 f1 90", ["22 d0 19"], [d019]),
+                ("ask", "in flight", "3e 80", ["10 01"], ["50 01"]),
+                ("sr1", "arrived", "3e 00", ["10 01"], ["50 01"]),
+                ("sr1", "in flight", "3e 00", ["10 01", "22 f1 90"], ["50 01", vin]),
+                ("sr1 threaded", "reassembly", "22 f1 90", ["22 d0 19"], [d019]),
+                ("sr threaded", "in flight", "22 f1 90", ["22 d0 19"], [d019]),
+                ("sr1", "close", "3e 00", [], [])):
+            with self.subTest(call, case=case, cut=cut):
+                proc, ecu, folder = self.started(call, case, cut, *after, script=LATE_SCRIPT)
                 line, lines = None, []
                 while line != "waiting":
                     line = self.read_line(proc)
@@ -255,17 +298,14 @@ class TesterCtrlCTest(unittest.TestCase):
                 lines = [line for line in (self.pending + out).decode().splitlines() if " -> " not in line]
                 self.assertEqual(proc.returncode, 0, err)
                 self.assertEqual(lines[0], "caught", err)
-                if answer is None:
-                    self.assertEqual(lines, ["caught"])
-                else:
-                    self.assertEqual(len(lines), 2, lines)
-                    self.assertRegex(lines[1], rf"^answer {answer}( |$)")
+                self.assertEqual(len(lines), 1 + len(answers), lines)
+                for line, answer in zip(lines[1:], answers):
+                    self.assertRegex(line, rf"^answer {answer}( |$)")
                 self.assertNotIn("RX queue not empty", err)
                 self.assertNotIn("Logging error", err)
                 self.assertNotIn("Traceback", err)
                 self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
                 self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -213,9 +213,11 @@ class CanBridge:
         once the call has ended (at once, retries and all), never an empty
         answer: scapy's own sniff() takes the Ctrl-C for "stop" and
         returns what it has. After a Ctrl-C, the tester's next send (or
-        sr(), sr1()) first drops what it had received and nobody read, the
-        answers owed to the requests the Ctrl-C cut short; closing the
-        tester drops what is unread as well."""
+        sr(), sr1() before they begin) first waits for the answer still
+        owed to the request the Ctrl-C cut short, within the ECU's answer
+        times, and drops it with whatever else it had received and nobody
+        read (Tester._drop_late_answers); closing the tester drops what is
+        unread as well."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
 
         extended = rx_id > 0x7FF
@@ -230,6 +232,7 @@ class CanBridge:
             can_socket.close()
             raise
         self._testers.append((sock, can_socket))
+        sock._attach(self, controller)
         return sock
 
     def run(self):
@@ -374,6 +377,40 @@ class CanBridge:
             self.write_pcap()
 
     # ---- inside ------------------------------------------------------------------
+
+    def _await_answer_owed(self, traffic):
+        """For a tester's send after a Ctrl-C (Tester._drop_late_answers):
+        waits until the tester's traffic is settled (see _Traffic), counted
+        in ECU time. When the bridge does not step in the background, it
+        steps for the wait, paced as the bridge is, and is halted again
+        after it."""
+        started = self._loop is None
+        if started:
+            self.run()
+        try:
+            seen, deadline = None, None
+            while True:
+                with self.lock:
+                    traffic.take(self.frames)
+                    now = self.ecu_ms
+                waits = traffic.settled(now)
+                if waits is True:
+                    return
+                self._raise_error()
+                loop = self._loop
+                if loop is None or not loop.is_alive():
+                    return  # halted or closed meanwhile (another thread's doing): the ECU gets no more time
+                # Only a hung ECU or lost frames end the wait here: the
+                # limit counts from the last progress of what it waits for.
+                if waits != seen:
+                    seen, deadline = waits, time.monotonic() + 120.0
+                elif time.monotonic() > deadline:
+                    raise AssertionError(f"the tester's frames or the ECU's time ({now} ms) did not advance in "
+                                         "120 s while it waited for the answer owed to a request a Ctrl-C cut short")
+                time.sleep(0.002)
+        finally:
+            if started:
+                self.halt()
 
     def _close_at_script_end(self):
         """At the script's end: closed (the stepping and event threads end,
@@ -590,14 +627,136 @@ def _waits(call):
 
 def _requests(call):
     """A tester's call that sends and waits for the answers (sr, sr1): late
-    answers are dropped before scapy's wait begins, as at a send (see
-    Tester._drop_late_answers), since with threaded=True scapy sends from a
-    thread of its own once its wait has begun."""
+    answers are waited for and dropped before scapy's wait begins, as at a
+    send (see Tester._drop_late_answers), since with threaded=True scapy
+    sends from a thread of its own once its wait has begun, and a late
+    answer would reach that wait."""
     @functools.wraps(call)
     def request(self, *args, **kwargs):
         self._drop_late_answers()
         return call(self, *args, **kwargs)
     return request
+
+
+# The ECU's answer times, the longest of its sessions' (docs/interfaces.md,
+# "Sessions"): P2 from a request to its answer, P2* from a response pending
+# to the next answer; within a multi-frame answer, the ECU's next frame
+# comes within N_Cr. SLACK covers the frames' way through the bridge (a
+# step each way) and the ECU's main-function cycle. All in ECU time (ms).
+P2_MS = 50
+P2_STAR_MS = 5000
+N_CR_MS = 1000
+SLACK_MS = 50
+
+
+class _Traffic:
+    """What a tester sent and received, kept by hooks on its ISO-TP
+    implementation (scapy's scheduler thread runs them; they hold no
+    reference to the socket), and what the bridge recorded of it.
+
+    The traffic is settled when the tester's requests have all gone out and
+    reached the ECU, the tester has taken in every frame the ECU sent it,
+    and no answer is owed any more: each request since the last settling
+    has had its final answer (not a response pending), or the ECU's answer
+    time has passed since the last frame either way (P2; P2* after a
+    response pending; N_Cr within a multi-frame answer). A request the ECU
+    does not answer (a suppressed positive response, one it ignored) costs
+    that time once."""
+
+    def __init__(self, impl):
+        from scapy.contrib.isotp.isotp_soft_socket import ISOTP_IDLE, ISOTP_WAIT_DATA
+
+        self.impl = impl
+        self.idle, self.receiving = ISOTP_IDLE, ISOTP_WAIT_DATA
+        self.lock = threading.Lock()
+        self.queued = 0       # messages handed to the implementation to send
+        self.begun = 0        # of them, taken up by its scheduler
+        self.sent = 0         # frames it put on the bus (requests, flow controls)
+        self.received = 0     # frames of rx_id it took in
+        self.owed = 0         # requests without a final answer yet
+        self.pending = False  # the last answer was a response pending
+        self.bridge = None    # (next index into the bridge's frames, controller, tx_id, rx_id)
+        self.injected = 0     # frames of tx_id the bridge put into the ECU
+        self.answered = 0     # frames of rx_id the ECU sent
+        self.last_ms = 0      # ECU time of the last of those frames either way
+        begin_send, can_send = impl.begin_send, impl.can_send
+        on_can_recv, deliver = impl.on_can_recv, impl.rx_queue.send
+
+        def begin_send_counted(x):
+            try:
+                begin_send(x)
+            finally:
+                with self.lock:
+                    self.begun += 1
+
+        def can_send_counted(load):
+            can_send(load)
+            with self.lock:
+                self.sent += 1
+
+        def on_can_recv_counted(p):
+            try:
+                on_can_recv(p)
+            finally:
+                with self.lock:
+                    self.received += 1
+
+        def deliver_noted(item):
+            msg = bytes(item[0])
+            with self.lock:
+                self.pending = len(msg) >= 3 and msg[0] == 0x7F and msg[2] == 0x78
+                if not self.pending:
+                    self.owed = max(self.owed - 1, 0)
+            deliver(item)
+
+        impl.begin_send, impl.can_send, impl.on_can_recv = begin_send_counted, can_send_counted, on_can_recv_counted
+        impl.rx_queue.send = deliver_noted
+
+    def watch(self, frames, controller, tx_id, rx_id):
+        """The bridge's record `frames` counts from now on (its lock held)."""
+        self.bridge = (len(frames), controller, tx_id, rx_id)
+
+    def queue(self):
+        """A request about to be handed to the implementation."""
+        with self.lock:
+            self.queued += 1
+            self.owed += 1
+            self.pending = False
+
+    def take(self, frames):
+        """The bridge's frames recorded since the last call (its lock held)."""
+        index, controller, tx_id, rx_id = self.bridge
+        for f in frames[index:]:
+            if f.controller != controller:
+                continue
+            ident = (f.can_id & 0x1FFFFFFF, bool(f.can_id & EXTENDED))
+            if f.direction == "rx" and ident == (tx_id, tx_id > 0x7FF):
+                self.injected += 1
+            elif f.direction == "tx" and ident == (rx_id, rx_id > 0x7FF):
+                self.answered += 1
+            else:
+                continue
+            self.last_ms = max(self.last_ms, f.ecu_ms)
+        self.bridge = (len(frames), controller, tx_id, rx_id)
+
+    def settled(self, now):
+        """True when settled; else what it waits for, which changes as the
+        wait makes progress: the frames (their counts), or the ECU's time."""
+        impl = self.impl
+        with self.lock:
+            if (self.begun < self.queued or impl.tx_state != self.idle or self.injected < self.sent
+                    or self.received < self.answered):
+                return ("frames", self.begun, impl.tx_state, self.sent, self.received, self.injected, self.answered)
+            if impl.rx_state == self.receiving:
+                bound = N_CR_MS
+            elif self.owed:
+                bound = P2_STAR_MS if self.pending else P2_MS
+            else:
+                bound = None
+            if bound is None or now >= self.last_ms + bound + SLACK_MS:
+                self.owed, self.pending = 0, False  # what is owed from here on is dropped
+                return True
+        return ("time", now)
 
 
 @functools.cache
@@ -620,25 +779,38 @@ def _tester_class():
         def __init__(self, *args, **kwargs):
             super().__init__(*args, **kwargs)
             self._ctrl_c_at_send = lifetime.interrupt_count()
+            self._traffic = _Traffic(self.impl)
+            self._bridge = None
+
+        def _attach(self, bridge, controller):
+            """The bridge whose channel the tester is on (CanBridge.tester)."""
+            with bridge.lock:
+                self._traffic.watch(bridge.frames, controller, self.tx_id, self.rx_id)
+            self._bridge = bridge
 
         def send(self, x):
             if _interrupted():
                 raise KeyboardInterrupt
             self._drop_late_answers()
+            self._traffic.queue()
             return super().send(x)
 
         def _drop_late_answers(self):
             """At a send, when a Ctrl-C has come since the tester's previous
-            send: what the tester has received and nobody read is dropped.
-            Those are answers to requests the Ctrl-C cut short (in the wait
-            for the answer, or between the send and the wait), never to
-            this request, which has yet to go out. An answer still on its
-            way now comes after the drop: a script tells it apart by its
-            service (docs/can-bridge.md)."""
+            send: the tester first waits, in ECU time, for the answer still
+            owed to the request the Ctrl-C cut short (being received, or not
+            sent yet), at most the ECU's answer time (see _Traffic); then
+            what it has received and nobody read is dropped. Those are
+            answers to requests the Ctrl-C cut short (in the wait for the
+            answer, or between the send and the wait), never to this
+            request, which has yet to go out. A Ctrl-C during the wait is
+            the script's KeyboardInterrupt, and the next send waits anew."""
             count = lifetime.interrupt_count()
             if count != self._ctrl_c_at_send:
-                self._ctrl_c_at_send = count
+                if self._bridge is not None:
+                    self._bridge._await_answer_owed(self._traffic)
                 self.impl.rx_queue.clear()
+                self._ctrl_c_at_send = count
 
         def close(self):
             # What nobody read is dropped: scapy would report it in a
