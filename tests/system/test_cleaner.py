@@ -2,14 +2,16 @@
 removes once the process that told it has ended, and what keeps it working
 when things go wrong around it: a process id used again, the terminal's
 signals, a clean-up process that died, a forked child, a thread in a test
-network's namespace. Each script is ended by SIGKILL, so that only the
-clean-up process removes anything."""
+network's namespace, an `ip` that never ends. Each script is ended by
+SIGKILL, so that only the clean-up process removes anything."""
 
+import contextlib
 import os
 import signal
 import subprocess
 import tempfile
 import unittest
+from unittest import mock
 
 import test_script_end as ends
 from vecuclient import cleaner
@@ -115,6 +117,50 @@ class CleanerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(left))
         self.assertTrue(os.path.isdir(kept))
         self.assertEqual(self.removed(), sorted([f"process {told.pid}", f"folder {left}"]))
+
+    def test_an_ip_that_hangs_holds_it_no_longer_than_its_bound(self):
+        # `ip` on the clean-up process's PATH never ends: each of its calls
+        # is cut short, it names in one line what it could not remove,
+        # removes the rest, and ends. (Its bound is about 30 s; the guard
+        # here is generous, the line and the log decide.)
+        ns = f"vecuhang{os.getpid()}"
+        subprocess.run(["ip", "netns", "add", ns], check=True)
+        self.addCleanup(subprocess.run, ["ip", "netns", "del", ns])
+        bin_dir = os.path.join(self.tmp, "bin")
+        os.mkdir(bin_dir)
+        pids = os.path.join(self.tmp, "ip-pids")
+        self.addCleanup(self.kill_listed, pids)
+        with open(os.path.join(bin_dir, "ip"), "w", encoding="ascii") as f:
+            f.write(f"#!/bin/sh\necho $$ >> {pids}\nexec sleep 3600\n")
+        os.chmod(os.path.join(bin_dir, "ip"), 0o755)
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        err_path = os.path.join(self.tmp, "stderr")
+        with open(err_path, "wb") as err, \
+                mock.patch.dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"]), \
+                mock.patch.object(cleaner, "_stderr_to_pass", return_value=err):
+            link = cleaner.Link()
+            link.add("netns", ns)
+            link.add("folder", folder)
+        self.addCleanup(lambda: link._proc.poll() is None and link._proc.kill())
+        link.close()
+        try:
+            link._proc.wait(ends.GUARD_S)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the clean-up process did not end in {ends.GUARD_S} s")
+        with open(err_path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        self.assertEqual(lines, [f"vecuclient: the clean-up after process {os.getpid()} could not remove: "
+                                 f"netns {ns}"])
+        self.assertEqual(self.removed(), [f"folder {folder}"])
+        self.assertTrue(os.path.exists(f"/run/netns/{ns}"))
+
+    @staticmethod
+    def kill_listed(path):
+        """Kills the processes whose ids the file `path` lists (the hanging `ip`s)."""
+        with contextlib.suppress(FileNotFoundError), open(path, encoding="ascii") as f:
+            for pid in f.read().split():
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(int(pid), signal.SIGKILL)
 
     def test_a_clean_up_process_that_died_is_replaced_and_told_everything(self):
         # The script's main thread runs in a namespace of this test's: each

@@ -56,6 +56,8 @@ if sys.argv[1] == "wakeup-taken":  # as an event loop or a toolkit does before t
     for end in taken:
         end.setblocking(False)
     signal.set_wakeup_fd(taken[1].fileno())
+if sys.argv[3] == "slow-end":  # registered before the package's: it runs after the package's own exit handler
+    atexit.register(time.sleep, 1)
 
 from vecuclient import netns
 from vecuclient.ecu import start_vecu  # canbridge only where a bridge is started: python-can imports asyncio
@@ -301,6 +303,21 @@ class Block:
         state("with")
 
 
+def refuse_preexec_fn():
+    """From here on subprocess.Popen refuses a preexec_fn, as Python 3.12.0
+    to 3.12.2 do once the main thread has ended: the package starts the ECU
+    without one, so without the parent-death signal."""
+    import subprocess
+
+    class Popen(subprocess.Popen):
+        def __init__(self, *args, preexec_fn=None, **kwargs):
+            if preexec_fn is not None:
+                raise RuntimeError("preexec_fn not supported at interpreter shutdown")
+            super().__init__(*args, **kwargs)
+
+    subprocess.Popen = Popen
+
+
 def start(stack):
     global net, pool
     # The package's end waits as long as it takes a stopped ECU to end.
@@ -308,6 +325,9 @@ def start(stack):
     if STARTED == "netns":
         net = stack.enter_context(netns.TestNetwork())
         net.add_vlan(5)
+    elif STARTED == "netns-peer":  # a peer tool that runs until it is ended
+        net = stack.enter_context(netns.TestNetwork())
+        net.peer(["sleep", "3600"])
     elif STARTED == "netns-open":  # never closed by the script
         net = netns.TestNetwork().create()
         net.enter()
@@ -325,6 +345,9 @@ def start(stack):
         else:
             sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)),
                                    tx_id=0x6F1, rx_id=0x6F9)
+    elif STARTED == "unsignalled":
+        refuse_preexec_fn()
+        ecu = start_vecu(**vecu)
     elif STARTED == "ecu-thread":  # the first ECU started by a thread that then ends
         box = []
         starter = threading.Thread(target=lambda: box.append(start_vecu(**vecu)))
@@ -496,6 +519,11 @@ if __name__ == "__main__":  # not in a worker that multiprocessing spawned
                 threading.Event().wait()
             if END == "slow":
                 time.sleep(2)
+            if END == "slow-end":  # 2 s of its own, and a clean-up call of the package's that takes 5 s
+                from vecuclient import lifetime
+
+                time.sleep(2)
+                lifetime.on_cleanup(lambda: time.sleep(5))
 '''
 
 CTRL_C = "Ctrl-C"  # SIGINT to the script's process group, as a terminal sends it
@@ -525,6 +553,9 @@ WAYS = {
     # The script's own Ctrl-C handler takes both; the package's clean-up takes 4 s and the script's `finally` 2 s.
     "Ctrl-C, own handler": ("wait", [("ready", CTRL_C), ("mark own", CTRL_C)]),
     "SIGTERM, slow clean-ups": ("slow", [("ready", signal.SIGTERM)]),
+    # The script's `finally` takes 2 s and registers a clean-up call of the package's, made after it, of 5 s;
+    # an exit handler of the script's, registered before the package's import, takes 1 s after that call.
+    "SIGTERM, slow finally": ("slow-end", [("ready", signal.SIGTERM)]),
 }
 
 
@@ -542,7 +573,9 @@ class Row:
                   # "own-error", "reconnect" (a thread that, once the ECU is killed, fails on a file of its own,
                   # or on connecting to the ECU again),
                   # "own-handler" (the script's own SIGTERM handler), "loop-handlers" (asyncio's), "wakeup-taken"
-                  # (Python's wakeup descriptor set before the package's import)
+                  # (Python's wakeup descriptor set before the package's import), "netns-peer" (a TestNetwork
+                  # and a peer process, net.peer()), "unsignalled" (an ECU started without the parent-death
+                  # signal, as where Python refuses a preexec_fn)
     exit: int     # the exit code (-n: ended by signal n)
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
@@ -641,6 +674,13 @@ ROWS = [
     Row("SIGHUP",          "net-end",   "netns-open", 129, "finally with atexit"),
     # -- os._exit: the script's process cleans nothing up
     Row("os._exit(5)",     "code",      "netns",      5,   "",                                "quiet", "cleaned"),
+    # -- what only one row shows: a SIGKILL while `ip netns del` runs (the namespaces stay the clean-up
+    #    process's until they are gone); a peer process, and an ECU that no parent-death signal ends, which
+    #    only the clean-up process ends; the package's clean-up after the script's own, not counted in its 5 s
+    Row("SIGKILL",         "net-with",  "netns",       -9,  "finally",                        "quiet", "cleaned"),
+    Row("SIGKILL",         "code",      "netns-peer",  -9,  "",                               "quiet", "cleaned"),
+    Row("SIGKILL",         "code",      "unsignalled", -9,  "",                               "quiet", "cleaned"),
+    Row("SIGTERM, slow finally", "code", "ecu",        143, "finally with atexit"),
     # -- signals and the script's own handling of them: asyncio's loop, its own handler, a descriptor taken
     #    before the package's import; an ECU first started by another thread; a thread of the script's that
     #    fails once the ECU is killed (quiet when the kill caused it, its own error shown); the package's
