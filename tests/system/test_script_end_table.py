@@ -976,9 +976,11 @@ def run_row(row):
             return [f"the script did not end in {ends.GUARD_S} s", "standard output:\n  " + "\n  ".join(script.out)]
         script.exited_at = time.monotonic()
         # multiprocessing's resource tracker (of a spawning script) ends once the script's end of its pipe closes;
-        # a process that is ending already shows no command line any more (its memory is gone).
+        # the test's own `ip` wrapper (ready_when_deleting()) once it sees the script gone; a process that is
+        # ending already shows no command line any more (its memory is gone).
+        wrapper = os.path.join(folder, "bin", "ip")
         for pid, command in session_processes(script.proc.pid).items():
-            if "resource_tracker" in command or not command:
+            if "resource_tracker" in command or wrapper in command or not command:
                 ends.wait_gone(pid)
         running = script.wait_for_cleaners()  # what they remove is gone once they have ended
         if running:
