@@ -17,6 +17,7 @@ import glob
 import itertools
 import os
 import pty
+import resource
 import select
 import shutil
 import signal
@@ -442,9 +443,34 @@ def wait_gone(pid):
 
 
 def package_env():
+    """A script's environment: only the package on the path, and Python's
+    fault handler on, so that abort() shows where a script that hangs is."""
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT")}
     env["PYTHONPATH"] = PACKAGE
+    env["PYTHONFAULTHANDLER"] = "1"
     return env
+
+
+def abort(proc):
+    """Ends a script that printed nothing in time, or did not end, with
+    SIGABRT: Python's fault handler (package_env()) writes the stack of each
+    of its threads to its standard error first, from the first line of its
+    start on. Waits for its end, GUARD_S at most, then kills what is left of
+    its session, so that its standard error can be read to the end: a line
+    that says how it ended, for the report beside that standard error."""
+    if proc.poll() is not None:
+        return f"it had ended already (exit code {proc.returncode}), its output still open"
+    with contextlib.suppress(OSError):
+        resource.prlimit(proc.pid, resource.RLIMIT_CORE, (0, 0))  # the stacks, no core file
+        os.kill(proc.pid, signal.SIGABRT)
+    try:
+        proc.wait(GUARD_S)
+        how = "aborted: the stacks of its threads are on its standard error"
+    except subprocess.TimeoutExpired:
+        how = f"SIGABRT did not end it in {GUARD_S} s"
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(proc.pid, signal.SIGKILL)
+    return how
 
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -508,13 +534,24 @@ class ScriptEndTest(unittest.TestCase):
         deadline = time.monotonic() + GUARD_S
         while b"\n" not in self.out[fd]:
             ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
-            self.assertTrue(ready, f"the script printed no line in {GUARD_S} s")
+            if not ready:
+                self.fail_hung(proc, f"the script printed no line in {GUARD_S} s")
             more = os.read(fd, 4096)
             if not more:
                 self.fail(f"the script ended: {proc.stderr.read().decode(errors='replace')}")
             self.out[fd] += more
         line, self.out[fd] = self.out[fd].split(b"\n", 1)
         return line.decode()
+
+    def fail_hung(self, proc, what):
+        """Fails with `what`, and with where the script is (abort()) and its
+        output so far."""
+        before_out, before_err = self.out[proc.stdout.fileno()], self.out[proc.stderr.fileno()]
+        how = abort(proc)
+        out, err = proc.communicate(timeout=GUARD_S)  # what read_line() has not read
+        out = (before_out + (out or b"")).decode(errors="replace")
+        err = (before_err + (err or b"")).decode(errors="replace")
+        self.fail(f"{what}; {how}\nstandard output:\n{out}\nstandard error:\n{err}")
 
     @staticmethod
     def end(proc):
@@ -533,7 +570,9 @@ class ScriptEndTest(unittest.TestCase):
         try:
             out, err = proc.communicate(timeout=GUARD_S)
         except subprocess.TimeoutExpired:
-            self.fail(f"the script did not end in {GUARD_S} s")
+            out = None
+        if out is None:
+            self.fail_hung(proc, f"the script did not end in {GUARD_S} s")
         out = (before_out + out).decode(errors="replace")
         err = (before_err + err).decode(errors="replace")
         self.assertEqual(proc.returncode, returncode, err)
@@ -702,7 +741,17 @@ class ScriptEndTest(unittest.TestCase):
             deadline = time.monotonic() + GUARD_S
             while marker not in seen:
                 ready, _, _ = select.select([master], [], [], max(deadline - time.monotonic(), 0))
-                self.assertTrue(ready, f"no {marker!r} in {GUARD_S} s:\n{seen.decode(errors='replace')}")
+                if not ready:  # the stacks go to the terminal too
+                    how = abort(proc)
+                    while select.select([master], [], [], 0)[0]:
+                        try:
+                            more = os.read(master, 4096)
+                        except OSError:  # no process has the terminal open any more
+                            break
+                        if not more:
+                            break
+                        seen.extend(more)
+                    self.fail(f"no {marker!r} in {GUARD_S} s; {how}:\n{seen.decode(errors='replace')}")
                 try:
                     more = os.read(master, 4096)
                 except OSError:  # the terminal's other side is closed: the process ended
