@@ -375,6 +375,32 @@ print("script", script.pid, flush=True)
 time.sleep(3600)
 '''
 
+# A process asked of the package once Python's end has stopped its threads
+# (by a finalizer of the script's, as the interpreter clears the script's
+# module): the call returns, whatever it brings at that point.
+FINALIZER_SCRIPT = r'''
+import sys
+
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+
+class Late:
+    def __del__(self):
+        print("asking", flush=True)
+        try:
+            lifetime.start_process(["/bin/true"]).wait()
+            print("returned", flush=True)
+        except Exception as e:
+            print("raised", type(e).__name__, flush=True)
+
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+late = Late()
+'''
+
 ECU_SCRIPT = r'''
 import time
 
@@ -875,6 +901,13 @@ class ScriptEndTest(unittest.TestCase):
         wait_gone(script[0])
         self.assertNotEqual(start_time(script[0]), script[1], "the test's script runs on")
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the script's ECU runs on")
+
+    def test_a_process_asked_for_while_python_ends_does_not_hang_the_script(self):
+        proc = self.run_script(FINALIZER_SCRIPT)
+        ecu = self.ecu_line(proc)
+        out = self.assert_ended(proc, ecu, 0).splitlines()
+        self.assertEqual(out[0], "asking", self.stderr)
+        self.assertRegex(out[1], r"^(returned|raised \w+)$")
 
     def test_an_older_python_is_named_in_one_line(self):
         code = "import sys; sys.version_info = (3, 10, 12, 'final', 0); import vecuclient.ecu"
