@@ -488,10 +488,11 @@ def abort(proc):
         return f"it had ended already (exit code {proc.returncode}), its output still open"
     with contextlib.suppress(OSError):
         resource.prlimit(proc.pid, resource.RLIMIT_CORE, (0, 0))  # the stacks, no core file
+    with contextlib.suppress(ProcessLookupError):
         os.kill(proc.pid, signal.SIGABRT)
     try:
         proc.wait(GUARD_S)
-        how = "aborted: the stacks of its threads are on its standard error"
+        how = f"aborted (exit code {proc.returncode}): the stacks of its threads are on its standard error"
     except subprocess.TimeoutExpired:
         how = f"SIGABRT did not end it in {GUARD_S} s"
     with contextlib.suppress(ProcessLookupError):
