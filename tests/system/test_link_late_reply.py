@@ -11,9 +11,10 @@ and no later request is sent.
 
 A caught Ctrl-C leaves the link in step (the interrupted request's reply is
 dropped when it comes) or breaks it, never a later request waiting for a
-reply already taken or getting another request's: at the instants where the
-reply's bytes are taken, and at random instants of a request loop against
-the real process."""
+reply already taken or getting another request's: in step when it lands
+while the link waits, before a reply's first byte or between two parts of
+it; broken when it lands as the reply's bytes are taken; and either at
+random instants of a request loop against the real process."""
 
 import collections
 import os
@@ -180,20 +181,25 @@ class FakeServerTest(unittest.TestCase):
 
     def test_a_ctrl_c_as_a_reply_comes_leaves_the_link_in_step_or_broken(self):
         class Interrupted:
-            """The link's socket, but for a Ctrl-C at its first receive:
-            before it takes anything (`waiting`) or once it has taken the bytes."""
+            """The link's socket, but for a Ctrl-C at its first receive
+            (`when`): "waiting" before it takes anything, "taken" once it
+            has taken the bytes; or "rest" at its first wait that finds
+            nothing to read, the rest of a reply not yet come."""
 
-            def __init__(self, sock, waiting):
-                self.sock, self.waiting, self.done = sock, waiting, False
+            def __init__(self, sock, when):
+                self.sock, self.when, self.done = sock, when, False
 
             def __getattr__(self, name):
                 return getattr(self.sock, name)
 
             def recv(self, n, flags=0):
-                if self.done or (flags & socket.MSG_PEEK and not self.waiting):
+                if self.when == "rest":
+                    if self.done or not flags & socket.MSG_PEEK or select.select([self.sock], [], [], 0)[0]:
+                        return self.sock.recv(n, flags)
+                elif self.done or (flags & socket.MSG_PEEK and self.when == "taken"):
                     return self.sock.recv(n, flags)
                 self.done = True
-                if not self.waiting:
+                if self.when == "taken":
                     self.sock.recv(n, flags)
                 raise KeyboardInterrupt
 
@@ -205,33 +211,40 @@ class FakeServerTest(unittest.TestCase):
                 self.popleft = super().popleft
                 raise KeyboardInterrupt
 
-        def interrupt_recv(waiting):
-            return lambda: setattr(self.link, "sock", Interrupted(self.link.sock, waiting))
+        def interrupt_recv(when):
+            return lambda: setattr(self.link, "sock", Interrupted(self.link.sock, when))
 
+        old = state_reply(b"old")
+        # Where the Ctrl-C lands; how much of the interrupted request's reply
+        # the server has sent by then (the rest comes after it, with the next
+        # request's reply); whether the link breaks.
         cases = {
-            # The reply is owed and dropped when read: the link stays in step.
-            "while the link waits": (interrupt_recv(True), False),
+            # The reply, or the rest of it, is owed and read when it comes (the
+            # part already taken kept): the next request gets its own reply.
+            "while the link waits": (interrupt_recv("waiting"), len(old), False),
+            "while the link waits for the rest of a reply": (interrupt_recv("rest"), ECU_HEADER.size + 1, False),
             # Bytes taken and then lost, or a reply taken with its request still
-            # owed: the next request gets its own reply or is refused at once.
-            "between the socket and the buffer": (interrupt_recv(False), True),
+            # owed: the next request is refused at once.
+            "between the socket and the buffer": (interrupt_recv("taken"), len(old), True),
             "between the buffer and the requests owed":
-                (lambda: setattr(self.link, "_owed", PopInterrupted(self.link._owed)), True),
+                (lambda: setattr(self.link, "_owed", PopInterrupted(self.link._owed)), len(old), True),
         }
-        for name, (arrange, may_break) in cases.items():
+        for name, (arrange, sent, breaks) in cases.items():
             with self.subTest(name):
                 self.connect(timeout=WAITED)
-                self.server.sendall(state_reply(b"old"))
+                self.server.sendall(old[:sent])
+                # What was sent is there to read before the request goes out (one segment on loopback).
+                self.assertTrue(select.select([self.link.sock], [], [], LONG)[0], "the reply's first part did not come")
                 arrange()
                 with self.assertRaises(KeyboardInterrupt):
                     self.link.read_state(DEV, ID, b"1")
-                self.server.sendall(state_reply(b"new"))
-                try:
-                    self.assertEqual(self.link.read_state(DEV, ID, b"2"), (0, b"new"))
-                except LinkError as e:
-                    if not may_break:
-                        raise
-                    self.assertRegex(str(e), r"^the link is broken \(a read was cut off by KeyboardInterrupt\(\)\)")
+                self.server.sendall(old[sent:] + state_reply(b"new"))
+                if breaks:
+                    with self.assertRaisesRegex(
+                            LinkError, r"^the link is broken \(a read was cut off by KeyboardInterrupt\(\)\)"):
+                        self.link.read_state(DEV, ID, b"2")
                     continue
+                self.assertEqual(self.link.read_state(DEV, ID, b"2"), (0, b"new"))
                 self.server.sendall(state_reply(b"next"))
                 self.assertEqual(self.link.read_state(DEV, ID, b"3"), (0, b"next"))
 

@@ -17,6 +17,7 @@ import glob
 import itertools
 import os
 import pty
+import resource
 import select
 import shutil
 import signal
@@ -377,6 +378,32 @@ print("script", script.pid, flush=True)
 time.sleep(3600)
 '''
 
+# A process asked of the package once Python's end has stopped its threads
+# (by a finalizer of the script's, as the interpreter clears the script's
+# module): the call returns, whatever it brings at that point.
+FINALIZER_SCRIPT = r'''
+import sys
+
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+
+class Late:
+    def __del__(self):
+        print("asking", flush=True)
+        try:
+            lifetime.start_process(["/bin/true"]).wait()
+            print("returned", flush=True)
+        except Exception as e:
+            print("raised", type(e).__name__, flush=True)
+
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+late = Late()
+'''
+
 ECU_SCRIPT = r'''
 import time
 
@@ -482,11 +509,36 @@ def wait_gone(pid):
 
 
 def package_env():
-    """The environment of a user's script: the package on its path, and its
-    standard streams buffered as Python makes them for a pipe."""
+    """The environment of a user's script: the package on its path, its
+    standard streams buffered as Python makes them for a pipe, and Python's
+    fault handler on, so that abort() shows where a script that hangs is."""
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VECU_TEST_TIMEOUT", "PYTHONUNBUFFERED")}
     env["PYTHONPATH"] = PACKAGE
+    env["PYTHONFAULTHANDLER"] = "1"
     return env
+
+
+def abort(proc):
+    """Ends a script that printed nothing in time, or did not end, with
+    SIGABRT: Python's fault handler (package_env()) writes the stack of each
+    of its threads to its standard error first, from the first line of its
+    start on. Waits for its end, GUARD_S at most, then kills what is left of
+    its session, so that its standard error can be read to the end: a line
+    that says how it ended, for the report beside that standard error."""
+    if proc.poll() is not None:
+        return f"it had ended already (exit code {proc.returncode}), its output still open"
+    with contextlib.suppress(OSError):
+        resource.prlimit(proc.pid, resource.RLIMIT_CORE, (0, 0))  # the stacks, no core file
+    with contextlib.suppress(ProcessLookupError):
+        os.kill(proc.pid, signal.SIGABRT)
+    try:
+        proc.wait(GUARD_S)
+        how = f"aborted (exit code {proc.returncode}): the stacks of its threads are on its standard error"
+    except subprocess.TimeoutExpired:
+        how = f"SIGABRT did not end it in {GUARD_S} s"
+    with contextlib.suppress(ProcessLookupError):
+        os.killpg(proc.pid, signal.SIGKILL)
+    return how
 
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -550,13 +602,24 @@ class ScriptEndTest(unittest.TestCase):
         deadline = time.monotonic() + GUARD_S
         while b"\n" not in self.out[fd]:
             ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
-            self.assertTrue(ready, f"the script printed no line in {GUARD_S} s")
+            if not ready:
+                self.fail_hung(proc, f"the script printed no line in {GUARD_S} s")
             more = os.read(fd, 4096)
             if not more:
                 self.fail(f"the script ended: {proc.stderr.read().decode(errors='replace')}")
             self.out[fd] += more
         line, self.out[fd] = self.out[fd].split(b"\n", 1)
         return line.decode()
+
+    def fail_hung(self, proc, what):
+        """Fails with `what`, and with where the script is (abort()) and its
+        output so far."""
+        before_out, before_err = self.out[proc.stdout.fileno()], self.out[proc.stderr.fileno()]
+        how = abort(proc)
+        out, err = proc.communicate(timeout=GUARD_S)  # what read_line() has not read
+        out = (before_out + (out or b"")).decode(errors="replace")
+        err = (before_err + (err or b"")).decode(errors="replace")
+        self.fail(f"{what}; {how}\nstandard output:\n{out}\nstandard error:\n{err}")
 
     @staticmethod
     def end(proc):
@@ -581,7 +644,9 @@ class ScriptEndTest(unittest.TestCase):
         try:
             out, err = proc.communicate(timeout=GUARD_S)
         except subprocess.TimeoutExpired:
-            self.fail(f"the script did not end in {GUARD_S} s")
+            out = None
+        if out is None:
+            self.fail_hung(proc, f"the script did not end in {GUARD_S} s")
         out = (before_out + out).decode(errors="replace")
         err = (before_err + err).decode(errors="replace")
         self.assertEqual(proc.returncode, returncode, err)
@@ -750,7 +815,17 @@ class ScriptEndTest(unittest.TestCase):
             deadline = time.monotonic() + GUARD_S
             while marker not in seen:
                 ready, _, _ = select.select([master], [], [], max(deadline - time.monotonic(), 0))
-                self.assertTrue(ready, f"no {marker!r} in {GUARD_S} s:\n{seen.decode(errors='replace')}")
+                if not ready:  # the stacks go to the terminal too
+                    how = abort(proc)
+                    while select.select([master], [], [], 0)[0]:
+                        try:
+                            more = os.read(master, 4096)
+                        except OSError:  # no process has the terminal open any more
+                            break
+                        if not more:
+                            break
+                        seen.extend(more)
+                    self.fail(f"no {marker!r} in {GUARD_S} s; {how}:\n{seen.decode(errors='replace')}")
                 try:
                     more = os.read(master, 4096)
                 except OSError:  # the terminal's other side is closed: the process ended
@@ -903,6 +978,13 @@ class ScriptEndTest(unittest.TestCase):
         wait_gone(script[0])
         self.assertNotEqual(start_time(script[0]), script[1], "the test's script runs on")
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the script's ECU runs on")
+
+    def test_a_process_asked_for_while_python_ends_does_not_hang_the_script(self):
+        proc = self.run_script(FINALIZER_SCRIPT)
+        ecu = self.ecu_line(proc)
+        out = self.assert_ended(proc, ecu, 0).splitlines()
+        self.assertEqual(out[0], "asking", self.stderr)
+        self.assertRegex(out[1], r"^(returned|raised \w+)$")
 
     def test_an_older_python_is_named_in_one_line(self):
         code = "import sys; sys.version_info = (3, 10, 12, 'final', 0); import vecuclient.ecu"

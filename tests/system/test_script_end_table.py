@@ -725,8 +725,11 @@ ROWS = [
     Row("SIGTERM",         "idle",        "pool-spawn",    143, "finally worker-gone parent-killed with atexit"),
 ]
 
-# Rows run at once: each mostly waits for its script.
-PARALLEL = 4
+# Rows run at once: each mostly waits for its script, but a script's start
+# takes a second or two of CPU (its imports, its ECU's start, its clean-up
+# process's): on few cores the starts of rows run at once would crowd each
+# other out. One row for each core this test may run on, four at most.
+PARALLEL = max(1, min(4, len(os.sched_getaffinity(0))))
 
 
 def session_processes(sid):
@@ -771,6 +774,7 @@ class Script:
                                       env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                       stderr=subprocess.PIPE)
         self.lines = queue.Queue()
+        self.awaited = None    # the line the test waits for
         self.started_at = time.monotonic()
         self.sent_at = None    # when the test sent its last signal
         self.exited_at = None  # when the test saw the script's process end
@@ -794,7 +798,9 @@ class Script:
             self.lines.put(None)
 
     def until(self, wanted):
-        """Reads up to the line `wanted`: False when the script ended before it."""
+        """Reads up to the line `wanted`: False when the script ended before
+        it (queue.Empty when no line came in GUARD_S)."""
+        self.awaited = wanted
         while True:
             line = self.lines.get(timeout=ends.GUARD_S)
             if line is None:
@@ -802,6 +808,16 @@ class Script:
                 return False
             if line == wanted:
                 return True
+
+    def hung(self, what):
+        """What is wrong with a script that printed nothing in time or did
+        not end: where it is (ends.abort(): the stacks of its threads on its
+        standard error) and all its output."""
+        how = ends.abort(self.proc)
+        self.end()
+        return [f"{what} ({time.monotonic() - self.started_at:.0f} s after its start); {how}",
+                "standard output:\n  " + ("\n  ".join(self.out) or "(nothing)"),
+                "standard error:\n  " + ("\n  ".join(self.err) or "(nothing)")]
 
     def send(self, sig):
         self.sent_at = time.monotonic()
@@ -973,14 +989,14 @@ def run_row(row):
         try:
             script.proc.wait(ends.GUARD_S)
         except subprocess.TimeoutExpired:
-            return [f"the script did not end in {ends.GUARD_S} s", "standard output:\n  " + "\n  ".join(script.out)]
+            return script.hung(f"the script did not end in {ends.GUARD_S} s")
         script.exited_at = time.monotonic()
         # multiprocessing's resource tracker (of a spawning script) ends once the script's end of its pipe closes;
-        # the test's own `ip` wrapper (ready_when_deleting()) once it sees the script gone; a process that is
-        # ending already shows no command line any more (its memory is gone).
-        wrapper = os.path.join(folder, "bin", "ip")
+        # a process that is ending already shows no command line any more (its memory is gone); the `ip netns
+        # del` that ready_when_deleting() holds ends once it sees the script gone.
+        held = os.path.join(folder, "bin", "ip")
         for pid, command in session_processes(script.proc.pid).items():
-            if "resource_tracker" in command or wrapper in command or not command:
+            if "resource_tracker" in command or held in command or not command:
                 ends.wait_gone(pid)
         running = script.wait_for_cleaners()  # what they remove is gone once they have ended
         if running:
@@ -992,7 +1008,7 @@ def run_row(row):
         left_running = script.end()
         return judge(row, script, left_running)
     except queue.Empty:
-        return [f"the script printed no line in {ends.GUARD_S} s", "standard output:\n  " + "\n  ".join(script.out)]
+        return script.hung(f"the script printed no line in {ends.GUARD_S} s, waited for {script.awaited!r}")
     finally:
         if script is not None:
             script.end()

@@ -407,8 +407,11 @@ class _Starter:
     """Runs the calls that start processes in one daemon thread, which lives
     as long as the Python process: a child's parent-death signal is tied to
     the thread that forked it, so a child started by a thread that then ends
-    would be killed with it. When that thread cannot be started, each call
-    runs in the thread that makes it."""
+    would be killed with it. When that thread cannot be started, or no
+    longer serves, each call runs in the thread that makes it."""
+
+    # How often a caller that waits for its call looks whether the thread still serves.
+    _LOOK_S = 1.0
 
     def __init__(self):
         self._lock = threading.Lock()
@@ -427,8 +430,37 @@ class _Starter:
             return start()
         done = threading.Event()
         box = []
-        self._requests.put((start, box, done))
-        done.wait()
+        taken = []  # "taken" by the thread, or "given up" by the caller, whichever comes first
+
+        def served():
+            with self._lock:
+                if taken:
+                    return None  # the caller makes it itself
+                taken.append("taken")
+            return start()
+
+        self._requests.put((served, box, done))
+        # A call returns: Popen once the child runs its program (or has failed
+        # to), a clean-up process's start within cleaner._START_S. What could
+        # leave the caller waiting for good is a thread that serves no more:
+        # one that has ended, or that Python's end has stopped (as it stops
+        # every daemon thread once the exit handlers have run; a finalizer may
+        # still start a process). Then a call it has not taken is made here,
+        # and one cut off in it raises.
+        while not done.wait(self._LOOK_S):
+            if thread.is_alive() and not sys.is_finalizing():
+                continue
+            with self._lock:
+                was_taken = bool(taken)
+                taken.append("given up")
+                if self._thread is thread:  # each later call runs in the thread that makes it
+                    self._thread = None
+                    self._failed = True
+            if done.is_set():
+                break
+            if was_taken:
+                raise RuntimeError("the package's thread that starts processes stopped while it started one")
+            return start()
         ok, value = box[0]
         if not ok:
             raise value
