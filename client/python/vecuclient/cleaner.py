@@ -109,7 +109,7 @@ class Link:
         self._home_netns = home_netns
         self._records = {}   # key -> the message that makes it
         self._sock = None
-        self.pid = None      # of the clean-up process that runs, if any
+        self.pid = None      # of the clean-up process started last, if any
         self._proc = None
         self._ran = False    # whether it has said it runs
         self._broken = None  # why no clean-up process could be started (said once)
@@ -176,7 +176,7 @@ class Link:
             self._proc.poll()  # one that died: waited for
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         fds = [theirs.fileno()]
-        args = [sys.executable, "-I", os.path.abspath(__file__), str(theirs.fileno())]
+        args = [sys.executable, "-I", os.path.abspath(__file__), str(theirs.fileno()), str(os.getpid())]
         if self._home_netns is not None:
             fds.append(self._home_netns)
             args.append(str(self._home_netns))
@@ -341,10 +341,10 @@ def main(argv):
     for sig in (signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, signal.SIG_IGN)
     signal.pthread_sigmask(signal.SIG_SETMASK, [])
-    parent = os.getppid()
+    parent = argv[2]  # (it may have ended before this process ran)
     sock = socket.socket(fileno=int(argv[1]))
     with contextlib.suppress(OSError, IndexError, ValueError):
-        _join_netns(int(argv[2]))
+        _join_netns(int(argv[3]))
     cleanup = _Cleanup(os.environ.get(LOG_ENV))
     cleanup.note(f"pid {os.getpid()}")
     with contextlib.suppress(OSError):
