@@ -159,7 +159,8 @@ def kill_at_new_folder():
     before = set(os.listdir(tmp))
 
     def new_folder():
-        return any(name.startswith("vecu-") and not name.startswith("vecu-eth-") for name in set(os.listdir(tmp)) - before)
+        names = set(os.listdir(tmp)) - before
+        return any(name.startswith("vecu-") and not name.startswith("vecu-eth-") for name in names)
 
     def watch():
         while not new_folder():
