@@ -10,6 +10,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -77,6 +78,17 @@ class CleanerTest(unittest.TestCase):
         with open(self.log, encoding="utf-8") as f:
             return sorted(line.split(" ", 1)[1] for line in f.read().splitlines() if line.startswith("removed "))
 
+    def wait_running(self, pid):
+        """Until clean-up process `pid` runs (the script does not wait for
+        that): it has said so in the log, its signals and namespace set."""
+        deadline = time.monotonic() + GUARD_S
+        while True:
+            with contextlib.suppress(FileNotFoundError), open(self.log, encoding="utf-8") as f:
+                if f"pid {pid}" in f.read().splitlines():
+                    return
+            self.assertLess(time.monotonic(), deadline, f"the clean-up process did not run in {GUARD_S} s")
+            time.sleep(0.01)
+
     def ecu(self, proc):
         """(pid, start time, folder, clean-up process id) of the script's next "ecu" line."""
         _, pid, folder, cleaner_pid = self.read_line(proc).split()
@@ -108,6 +120,7 @@ class CleanerTest(unittest.TestCase):
         link.drop(link.add("folder", kept))
         # What reaches it as the script's terminal closes or is interrupted
         # changes nothing: it still removes what it was told of, after them.
+        self.wait_running(link.pid)
         for sig in (signal.SIGINT, signal.SIGHUP):
             os.kill(link.pid, sig)
         link.close()
@@ -189,6 +202,7 @@ class CleanerTest(unittest.TestCase):
         """The clean-up process `pid` runs in the script's first namespace
         (this test's), in "/", and holds only /dev/null, one socket and the
         pidfds of the processes it was told of."""
+        self.wait_running(pid)
         self.assertEqual(os.readlink(f"/proc/{pid}/ns/net"), os.readlink(f"/proc/{os.getpid()}/ns/net"))
         self.assertEqual(os.readlink(f"/proc/{pid}/cwd"), "/")
         fds = {int(fd): os.readlink(f"/proc/{pid}/fd/{fd}") for fd in os.listdir(f"/proc/{pid}/fd")}

@@ -37,7 +37,9 @@ import test_script_end as ends
 # argv: what the script starts, where its main thread waits, and what it
 # does itself ("last", "raise", "exit": it ends so; "wait": until the test's
 # signal; "catch-int", "catch-exit": as "wait", and it catches the signal's
-# exception and goes on; "hang": as "wait", and its `finally` never ends).
+# exception and goes on; "hang": as "wait", and its `finally` never ends;
+# "kill-at-folder": SIGKILL to its process group as soon as the folder of
+# its first ECU, or of its worker's, is there).
 SCRIPT = r'''
 import atexit
 import contextlib
@@ -47,6 +49,7 @@ import shutil
 import signal
 import socket
 import sys
+import tempfile
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -156,9 +159,30 @@ def sleep():
         time.sleep(0.05)
 
 
+def kill_at_new_folder():
+    """SIGKILL to the script's process group (the script and its workers)
+    once a folder of an ECU's that was not there before is in the temporary
+    folder, from a thread that looks every millisecond."""
+    tmp = tempfile.gettempdir()
+    before = set(os.listdir(tmp))
+
+    def new_folder():
+        names = set(os.listdir(tmp)) - before
+        return any(name.startswith("vecu-") and not name.startswith("vecu-eth-") for name in names)
+
+    def watch():
+        while not new_folder():
+            time.sleep(0.001)
+        os.killpg(0, signal.SIGKILL)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def worker(box=None):
     """A multiprocessing worker's ECU, left running: its identity."""
     parent = os.getppid()
+    if END == "kill-at-folder":
+        kill_at_new_folder()
     ecu = start_vecu(directed=True)
     me = identity(ecu)
     say("ecu worker", *me)
@@ -332,6 +356,12 @@ def start(stack):
         net = netns.TestNetwork().create()
         net.enter()
         net.add_vlan(5)
+    elif STARTED == "veth":  # the ECU from a copy of vecu, as on a test network (none here)
+        from vecuclient.veth import veth_bin_folder
+
+        os.environ["VECU_BIN"] = veth_bin_folder()
+    if END == "kill-at-folder" and STARTED in ("ecu", "bridge"):
+        kill_at_new_folder()
     sock = None
     if STARTED in ("bridge", "own-socket", "sniffer"):
         from scapy.contrib.cansocket_python_can import PythonCANSocket
@@ -547,6 +577,8 @@ WAYS = {
     "Ctrl-C+Ctrl-C": ("wait", [("ready", CTRL_C), (None, CTRL_C)]),
     "SIGHUP+SIGHUP": ("wait", [("ready", signal.SIGHUP), (None, signal.SIGHUP)]),
     "SIGKILL": ("wait", [("ready", signal.SIGKILL)]),
+    # By the script itself, as soon as the first ECU's folder is there (inside the ECU's start).
+    "SIGKILL, first folder": ("kill-at-folder", []),
     # The script's own handler takes both; the second ends its wait.
     "SIGTERM, own handler": ("wait", [("ready", signal.SIGTERM), ("mark own", signal.SIGTERM)]),
     "os._exit(5)": ("os-exit", []),
@@ -565,7 +597,8 @@ class Row:
     where: str    # where the main thread is: "code", "sniff", "sr1", "retry" (scapy), "threads", "atexit", "pool-hook",
                   # "asyncio" (in asyncio.run()), "asyncio-after" (once it has returned), "package-exit",
                   # "atexit-thread" (the script's exit handler starts a thread), "net-with", "net-close",
-                  # "net-end" (deleting the TestNetwork)
+                  # "net-end" (deleting the TestNetwork), "start" (in the first ECU's start, the main thread's
+                  # or a worker's)
     started: str  # "ecu", "bridge" (and its tester), "own-socket" (the script's own, on the bridge's channel),
                   # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
                   # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
@@ -575,7 +608,8 @@ class Row:
                   # "own-handler" (the script's own SIGTERM handler), "loop-handlers" (asyncio's), "wakeup-taken"
                   # (Python's wakeup descriptor set before the package's import), "netns-peer" (a TestNetwork
                   # and a peer process, net.peer()), "unsignalled" (an ECU started without the parent-death
-                  # signal, as where Python refuses a preexec_fn)
+                  # signal, as where Python refuses a preexec_fn), "veth" (an ECU run from a copy of
+                  # veth.veth_bin_folder())
     exit: int     # the exit code (-n: ended by signal n)
     ran: str      # the script's "mark" lines, in any order ("?": whatever ran)
     stderr: str = "quiet"  # "quiet" (nothing but scapy's warnings), "line" (one line of the package's),
@@ -630,6 +664,7 @@ ROWS = [
     Row("last line",       "code",      "pool",       0,   "finally worker-gone with atexit"),
     Row("exception",       "code",      "bridge",     1,   "finally with atexit",             "trace"),
     Row("exception",       "threads",   "thread",     1,   "finally with answered atexit",    "trace"),
+    Row("exception",       "code",      "veth",       1,   "finally with atexit",             "trace"),
     Row("sys.exit(3)",     "code",      "netns",      3,   "finally with atexit"),
     Row("sys.exit(3)",     "threads",   "thread",     3,   "finally with answered atexit"),
     # -- Ctrl-C: the script's KeyboardInterrupt while its main thread runs, in a tester's wait too; uncaught,
@@ -665,6 +700,10 @@ ROWS = [
     Row("SIGKILL",         "code",      "ecu",        -9,  "",                                "quiet", "cleaned"),
     Row("SIGKILL",         "code",      "netns",      -9,  "",                                "quiet", "cleaned"),
     Row("SIGKILL",         "code",      "pool",       -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL",         "code",      "veth",       -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL, first folder", "start", "ecu",      -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL, first folder", "start", "bridge",   -9,  "",                                "quiet", "cleaned"),
+    Row("SIGKILL, first folder", "start", "pool",     -9,  "",                                "quiet", "cleaned"),
     # -- a signal while `ip netns del` runs, in the `with` block's exit, in close(), in the package's end
     #    for a TestNetwork left open: what the signal runs deletes the namespaces
     Row("SIGTERM",         "net-with",  "netns",      143, "finally with atexit"),
@@ -843,9 +882,19 @@ class Script:
 
     def wait_for_cleaners(self):
         """Until the package's clean-up processes (one per process of the
-        script's that made something) have ended: those still running."""
-        pids = [int(line.split()[1]) for line in self.cleaner_lines() if line.startswith("pid ")]
-        return [pid for pid in pids if not ends.wait_gone(pid)]
+        script's that made something) have ended: those still running. Each
+        is found by its line in the log and, should it not have run so far
+        (the script does not wait for that), by the log its environment names."""
+        pids = {int(line.split()[1]) for line in self.cleaner_lines() if line.startswith("pid ")}
+        entry = f"VECU_CLEANER_LOG={self.cleaner_log}".encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            with contextlib.suppress(OSError), open(f"/proc/{pid}/cmdline", "rb") as cmdline, \
+                    open(f"/proc/{pid}/environ", "rb") as environ:
+                args = cmdline.read().split(b"\0")
+                if len(args) > 2 and args[2].endswith(b"/vecuclient/cleaner.py") and \
+                        entry in environ.read().split(b"\0"):
+                    pids.add(int(pid))
+        return [pid for pid in sorted(pids) if not ends.wait_gone(pid)]
 
     def end(self):
         """Kills what is left of the script's session, deletes its
@@ -1001,7 +1050,7 @@ def run_row(row):
         running = script.wait_for_cleaners()  # what they remove is gone once they have ended
         if running:
             return [f"the clean-up processes {running} did not end in {ends.GUARD_S} s"]
-        if row.way == "SIGKILL":  # what dies by it dies after the script
+        if row.way.startswith("SIGKILL"):  # what dies by it dies after the script
             for pid in session_processes(script.proc.pid):
                 ends.wait_gone(pid)
         # What runs on is ended before the output is read to its end (it may hold the pipes).

@@ -8,6 +8,11 @@ network) starts it, as that process's child, with this file as its program
 socket pair, and the package tells it, on the other, each thing it made (an
 ECU or other process by process id and start time, a folder, a network
 namespace, a veth pair) and each thing the script's own code removed again.
+A folder or namespace is told before it is made, and the script does not
+wait for the clean-up process to run: what is told waits in the socket
+until it reads it, and it reads everything there before it takes the
+socket's end for the process's. So no instant of the process's end leaves
+a thing made, the first one included.
 When the socket closes, which Linux does as the process ends, it kills the
 processes still running (by a pidfd opened while their start time matched,
 so that a process id used again is never hit), deletes the veth pairs and
@@ -59,9 +64,10 @@ _KILL_WAIT_S = 5.0
 _IP_S = 5.0
 _FOLDER_S = 8.0
 _CLONE_NEWNET = 0x40000000
-_READY = b"R"
-# How long a starting clean-up process may take to say it runs (a loaded machine takes a second or so).
-_START_S = 60.0
+_READY = b"R"  # the clean-up process's first message: it runs
+# How long a message may wait for room in the socket (the clean-up process
+# reads each at once once it runs; a loaded machine takes a second or so to start it).
+_SEND_S = 60.0
 
 
 def start_time(pid):
@@ -93,17 +99,19 @@ def _stderr_to_pass():
 
 class Link:
     """The script's end: records what was made, tells the clean-up process
-    (started at the first record). `home_netns`: a descriptor of the network
-    namespace the clean-up process runs in (None: the caller's). Thread-safe,
-    and reentrant for a signal handler that runs while a record is sent."""
+    (started at the first record; what is told waits in the socket until it
+    runs). `home_netns`: a descriptor of the network namespace the clean-up
+    process runs in (None: the caller's). Thread-safe, and reentrant for a
+    signal handler that runs while a record is sent."""
 
     def __init__(self, home_netns=None):
         self._lock = threading.RLock()
         self._home_netns = home_netns
         self._records = {}   # key -> the message that makes it
         self._sock = None
-        self.pid = None      # of the clean-up process that runs, if any
+        self.pid = None      # of the clean-up process started last, if any
         self._proc = None
+        self._ran = False    # whether it has said it runs
         self._broken = None  # why no clean-up process could be started (said once)
 
     def add(self, kind, *args):
@@ -153,8 +161,7 @@ class Link:
                 self._sock.send(message, socket.MSG_NOSIGNAL)
                 return
             except OSError:
-                self._sock.close()
-                self._sock = None
+                self._lost()
                 if not restart:
                     return
         if self._start():
@@ -163,12 +170,13 @@ class Link:
                     self._sock.send(b"+" + key.encode(), socket.MSG_NOSIGNAL)
 
     def _start(self):
-        """Starts a clean-up process and waits until it runs: whether it does."""
+        """Starts a clean-up process, without waiting for it to run (what is
+        sent waits in the socket): whether it was started."""
         if self._proc is not None:
             self._proc.poll()  # one that died: waited for
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         fds = [theirs.fileno()]
-        args = [sys.executable, "-I", os.path.abspath(__file__), str(theirs.fileno())]
+        args = [sys.executable, "-I", os.path.abspath(__file__), str(theirs.fileno()), str(os.getpid())]
         if self._home_netns is not None:
             fds.append(self._home_netns)
             args.append(str(self._home_netns))
@@ -180,20 +188,29 @@ class Link:
             return self._failed(e)
         finally:
             theirs.close()
-        try:
-            ours.settimeout(_START_S)  # a clean-up process that hangs at its start must not hang the script
-            ready = ours.recv(1) == _READY
-            ours.settimeout(None)
-        except OSError:
-            ready = False
-        if not ready:
-            ours.close()
-            return self._failed("it ended at its start")
+        ours.settimeout(_SEND_S)  # a clean-up process that hangs (and reads nothing) must not hang the script
         self._sock = ours
         self._proc = proc  # waited for by subprocess (should it end before this process) once dropped
         self.pid = proc.pid
-        self._broken = None
+        self._ran = False
         return True
+
+    def _lost(self):
+        """The socket failed: its clean-up process has ended, or hangs
+        without reading (killed: it has not read what is sent since). Said
+        in one line when it ended before it ran."""
+        with contextlib.suppress(OSError):
+            self._sock.setblocking(False)
+            self._ran = self._ran or self._sock.recv(1) == _READY
+        self._sock.close()
+        self._sock = None
+        if self._proc.poll() is None:
+            with contextlib.suppress(OSError):
+                self._proc.kill()
+        if self._ran:
+            self._broken = None
+        else:
+            self._failed("it ended at its start")
 
     def _failed(self, why):
         if self._broken is None:
@@ -324,10 +341,10 @@ def main(argv):
     for sig in (signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, signal.SIG_IGN)
     signal.pthread_sigmask(signal.SIG_SETMASK, [])
-    parent = os.getppid()
+    parent = argv[2]  # (it may have ended before this process ran)
     sock = socket.socket(fileno=int(argv[1]))
     with contextlib.suppress(OSError, IndexError, ValueError):
-        _join_netns(int(argv[2]))
+        _join_netns(int(argv[3]))
     cleanup = _Cleanup(os.environ.get(LOG_ENV))
     cleanup.note(f"pid {os.getpid()}")
     with contextlib.suppress(OSError):

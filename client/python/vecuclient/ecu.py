@@ -24,7 +24,6 @@ import shutil
 import signal
 import struct
 import subprocess
-import tempfile
 import time
 import unittest
 
@@ -111,8 +110,7 @@ class Vecu:
     def start(self):
         self._sanitizers_checked = False
         if self.fixed_workdir is None:
-            self.workdir = tempfile.mkdtemp(prefix="vecu-")
-            lifetime.track_folder(self.workdir)
+            self.workdir = lifetime.make_folder("vecu-")
         else:
             self.workdir = self.fixed_workdir
             for name in ("port", "stdout.txt", "stderr.txt"):

@@ -125,6 +125,7 @@ test_script_end_table.py is named "way | where | started"):
 
 import _thread
 import atexit
+import base64
 import contextlib
 import ctypes
 import functools
@@ -139,6 +140,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -215,16 +217,45 @@ def keep_tmp():
     return bool(os.environ.get("VECU_KEEP_TMP"))
 
 
+def make_folder(prefix):
+    """A new folder in the temporary folder ($TMPDIR, else /tmp), named
+    `prefix` and 8 random letters and digits, with mode 0700 (as
+    tempfile.mkdtemp() makes one): its path. The clean-up process is told
+    of it before it is made, so that no instant of the process's end
+    leaves it; removed when the process ends (unless VECU_KEEP_TMP is set),
+    or earlier by remove_folder()."""
+    parent = tempfile.gettempdir()
+    for _ in range(100):
+        path = os.path.join(parent, prefix + base64.b32encode(os.urandom(5)).decode("ascii").lower())
+        if os.path.lexists(path):
+            continue  # another's: never told
+        key = None if keep_tmp() else _cleaner.add("folder", path)
+        try:
+            os.mkdir(path, 0o700)
+        except OSError as e:
+            _cleaner.drop(key)
+            if isinstance(e, FileExistsError):
+                continue  # made by another since
+            raise
+        with _lock:
+            _folders[path] = key
+        return path
+    raise FileExistsError(f"no free name {prefix}... in {parent}")
+
+
 def track_folder(path):
-    """A temporary folder the package made: removed when the process ends
-    (unless VECU_KEEP_TMP is set), or earlier by remove_folder()."""
+    """A temporary folder the package made otherwise: removed when the
+    process ends (unless VECU_KEEP_TMP is set), or earlier by
+    remove_folder(). (Made before it is told, it is left should the process
+    end in between: make_folder() leaves nothing.)"""
     key = None if keep_tmp() else _cleaner.add("folder", path)
     with _lock:
         _folders[path] = key
 
 
 def remove_folder(path):
-    """Removes a folder of track_folder() (unless VECU_KEEP_TMP is set) and forgets it."""
+    """Removes a folder of make_folder() or track_folder() (unless
+    VECU_KEEP_TMP is set) and forgets it."""
     if keep_tmp():
         return
     shutil.rmtree(path, ignore_errors=True)

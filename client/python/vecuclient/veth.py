@@ -7,14 +7,16 @@ The starter runs the executable of the folder that VECU_BIN names.
     os.environ["VECU_BIN"] = veth_bin_folder()
     ecu = start_vecu()
     ...
-    shutil.rmtree(os.environ.pop("VECU_BIN"))
+
+The folder is the package's, as an ECU's is: removed when the process ends,
+however it ends (vecuclient.lifetime), or earlier by remove_veth_bin_folder().
 """
 
 import contextlib
 import os
 import shutil
-import tempfile
 
+from . import lifetime
 from .ecu import bin_dir
 
 MAPPING = "# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10\n"
@@ -23,17 +25,24 @@ MAPPING = "# the ECU's end of the test's veth pair\nEthCtrl0 = 02-00-00-00-2a-10
 def veth_bin_folder(prefix="vecu-eth-"):
     """A new temporary folder with copies of the executable and its library
     (from VECU_BIN) and the mapping file beside them that binds hardware id 0
-    to the ECU's veth end. The caller removes it."""
-    folder = tempfile.mkdtemp(prefix=prefix)
+    to the ECU's veth end. Removed when the process ends (unless
+    VECU_KEEP_TMP is set), or earlier by remove_veth_bin_folder()."""
+    source = bin_dir()
+    folder = lifetime.make_folder(prefix)
     try:
         for name in ("vecu", "libwoboVM.so"):
-            shutil.copy2(os.path.join(bin_dir(), name), folder)
+            shutil.copy2(os.path.join(source, name), folder)
         with open(os.path.join(folder, "EthCtrl_PhyAddrMap.txt"), "w", encoding="ascii") as f:
             f.write(MAPPING)
     except BaseException:
-        shutil.rmtree(folder, True)
+        lifetime.remove_folder(folder)
         raise
     return folder
+
+
+def remove_veth_bin_folder(folder):
+    """Removes a folder of veth_bin_folder() (unless VECU_KEEP_TMP is set)."""
+    lifetime.remove_folder(folder)
 
 
 @contextlib.contextmanager
@@ -59,4 +68,4 @@ def veth_bin(prefix="vecu-eth-"):
         with vecu_bin(folder):
             yield folder
     finally:
-        shutil.rmtree(folder, True)
+        remove_veth_bin_folder(folder)
