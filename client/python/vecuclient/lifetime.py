@@ -1224,8 +1224,8 @@ def _after_fork_in_child():
     _pipe_lock = threading.Lock()
     if _wake_w is not None:
         # The parent's signal thread reads this pipe: the child writes none
-        # of its signals there (the main thread starts its own when it
-        # starts an ECU).
+        # of its signals there (the fork hook starts the child's own thread
+        # and pair, _in_forked_child()).
         with contextlib.suppress(ValueError, OSError):
             old = signal.set_wakeup_fd(-1)
             if old not in (-1, _wake_w.fileno()):
@@ -1236,7 +1236,36 @@ def _after_fork_in_child():
     _wake_r = _wake_w = _watcher = None
 
 
+# The frame of subprocess's start of a program: Python runs the fork hooks in
+# its child when it has a preexec_fn, which runs next, and then the program.
+_EXECUTE_CHILD = getattr(getattr(subprocess.Popen, "_execute_child", None), "__code__", None)
+
+
+def _starting_a_program():
+    """Whether this fork hook runs in subprocess's child (for its preexec_fn)."""
+    frame = sys._getframe(1)
+    while frame is not None:
+        if frame.f_code is _EXECUTE_CHILD:
+            return True
+        frame = frame.f_back
+    return False
+
+
+def _in_forked_child():
+    """The fork hook: the child drops its parent's state (unless a handler
+    of the package's did so in an earlier hook, and then took a signal for
+    the child) and, where the package's handlers are set, starts a signal
+    thread and socket pair of its own, as the parent has them: Python runs
+    a handler only in the main thread, so without it a signal that another
+    thread of the child took, or that landed just before the main thread
+    entered a blocking call, would wait as long as that call. Not in the
+    child of a program's start (subprocess), which runs its program next."""
+    _own_state()
+    if _ours_set and not _starting_a_program():
+        _start_watcher()
+
+
 _state_pid = os.getpid()  # the process whose state this is
-os.register_at_fork(after_in_child=_after_fork_in_child)
+os.register_at_fork(after_in_child=_in_forked_child)
 _wrap_threading_shutdown()
 _install_signal_handlers()
