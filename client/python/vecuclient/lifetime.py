@@ -27,7 +27,11 @@ once. How this module keeps it:
   there, would wait as long: the signal thread (vecuclient-signals) reads
   the numbers Python's C-level handler writes to the wakeup descriptor
   (signal.set_wakeup_fd), whichever thread took the signal, and acts only
-  on a signal whose handler is still the package's. Once the main thread
+  on a signal whose handler is still the package's. A forked child has a
+  signal thread and socket pair of its own, which the fork hook starts
+  where the package's handlers are set (not in the child of a program's
+  start: subprocess runs the hooks there for its preexec_fn, and then the
+  program). Once the main thread
   has left the script's code it ends it all at once itself. In the script's
   code it brings the signal to the main thread with SIGRTMIN+7 (whose
   handler does nothing: a blocking call returns and Python runs the pending
@@ -94,6 +98,11 @@ test_script_end_table.py is named "way | where | started"):
   "SIGTERM | long-sleep | ecu" and "Ctrl-C | long-sleep | ecu"); Linux tells
   the sender's process id with each datagram of a Unix socket (SO_PASSCRED;
   test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
+- The interpreter runs the fork hooks (os.register_at_fork) in the child of
+  os.fork() and of multiprocessing's fork, and in subprocess's child only
+  for a preexec_fn, called there from subprocess.Popen._execute_child
+  (test_a_forked_childs_signal_that_its_own_thread_takes_ends_it,
+  test_a_programs_start_runs_no_thread_of_the_package_before_the_program).
 - multiprocessing runs its util.Finalize callbacks in a child
   (util._exit_function) before it ends the child with os._exit (rows
   "last line | code | process" and "last line | code | closed-pool").
