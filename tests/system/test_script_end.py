@@ -494,6 +494,60 @@ except SystemExit:
 # The number of the system call write() (/proc/PID/syscall).
 WRITE_CALL = {"x86_64": "1", "aarch64": "64"}
 
+# A forked child whose SIGTERM a thread of its own takes while its main
+# thread sleeps: the thread sends it to itself only once the main thread
+# has let go of the GIL for its sleep (a switch interval of an hour: the
+# main thread lets go of it nowhere else), so the main thread is past its
+# last look at the pending signals. The child's `finally` runs; the
+# parent's ECU and folder are left alone.
+FORK_THREAD_SIGNAL_SCRIPT = r'''
+import os
+import signal
+import sys
+import threading
+import time
+
+from vecuclient.ecu import start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+pid = os.fork()
+if pid == 0:
+    sys.setswitchinterval(3600)
+    go = threading.Event()
+
+    def send():
+        go.wait()  # this thread runs again once the main thread sleeps
+        signal.pthread_kill(threading.get_ident(), signal.SIGTERM)
+
+    threading.Thread(target=send).start()
+    try:
+        go.set()
+        time.sleep(3600)
+    finally:
+        print("child finally", flush=True)
+_, status = os.waitpid(pid, 0)
+print("child", os.waitstatus_to_exitcode(status), flush=True)
+print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
+'''
+
+
+# A program started with a preexec_fn: subprocess runs the fork hooks in its
+# child, where the package starts no thread (the program runs next). The
+# preexec_fn writes how many threads the child has there.
+PROGRAM_CHILD_SCRIPT = r'''
+import os
+import subprocess
+
+import vecuclient.ecu  # noqa: F401
+
+r, w = os.pipe()
+subprocess.run(["true"], preexec_fn=lambda: os.write(w, b"%d" % len(os.listdir("/proc/self/task"))), check=True)
+os.close(w)
+print("threads", os.read(r, 16).decode(), flush=True)
+'''
+
 
 def wait_gone(pid):
     """Until process `pid` (a child of this one or not) has ended, at most
@@ -923,6 +977,20 @@ class ScriptEndTest(unittest.TestCase):
                         else "the script has not ended 5 s after SIGTERM: it ends now")
                 said = [part.split("\n", 1)[0] for part in self.stderr.split("vecuclient: ")[1:]]
                 self.assertIn(line, said)
+
+    def test_a_forked_childs_signal_that_its_own_thread_takes_ends_it(self):
+        # Python runs the handler in the child's main thread, which sleeps
+        # on: the child's signal thread brings it there.
+        proc = self.run_script(FORK_THREAD_SIGNAL_SCRIPT)
+        ecu = self.ecu_line(proc)
+        out = self.assert_ended(proc, ecu, 0)
+        self.assertEqual(out, f"child finally\nchild {128 + signal.SIGTERM}\nparent 0 b'p' True\n")
+        self.assertEqual(self.stderr, "")
+
+    def test_a_programs_start_runs_no_thread_of_the_package_before_the_program(self):
+        proc = self.run_script(PROGRAM_CHILD_SCRIPT)
+        out, err = proc.communicate(timeout=GUARD_S)
+        self.assertEqual((out.decode(), err.decode(), proc.returncode), ("threads 1\n", "", 0))
 
     def test_a_thread_that_waits_in_scapys_sniff_is_waited_for(self):
         proc = self.run_script(SNIFF_THREAD_SCRIPT)

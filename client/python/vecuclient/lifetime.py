@@ -27,7 +27,11 @@ once. How this module keeps it:
   there, would wait as long: the signal thread (vecuclient-signals) reads
   the numbers Python's C-level handler writes to the wakeup descriptor
   (signal.set_wakeup_fd), whichever thread took the signal, and acts only
-  on a signal whose handler is still the package's. Once the main thread
+  on a signal whose handler is still the package's. A forked child has a
+  signal thread and socket pair of its own, which the fork hook starts
+  where the package's handlers are set (not in the child of a program's
+  start: subprocess runs the hooks there for its preexec_fn, and then the
+  program). Once the main thread
   has left the script's code it ends it all at once itself. In the script's
   code it brings the signal to the main thread with SIGRTMIN+7 (whose
   handler does nothing: a blocking call returns and Python runs the pending
@@ -94,6 +98,11 @@ test_script_end_table.py is named "way | where | started"):
   "SIGTERM | long-sleep | ecu" and "Ctrl-C | long-sleep | ecu"); Linux tells
   the sender's process id with each datagram of a Unix socket (SO_PASSCRED;
   test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
+- The interpreter runs the fork hooks (os.register_at_fork) in the child of
+  os.fork() and of multiprocessing's fork, and in subprocess's child only
+  for a preexec_fn, called there from subprocess.Popen._execute_child
+  (test_a_forked_childs_signal_that_its_own_thread_takes_ends_it,
+  test_a_programs_start_runs_no_thread_of_the_package_before_the_program).
 - multiprocessing runs its util.Finalize callbacks in a child
   (util._exit_function) before it ends the child with os._exit (rows
   "last line | code | process" and "last line | code | closed-pool").
@@ -1360,8 +1369,8 @@ def _after_fork_in_child():
     _pipe_lock = threading.Lock()
     if _wake_w is not None:
         # The parent's signal thread reads this pipe: the child writes none
-        # of its signals there (the main thread starts its own when it
-        # starts an ECU).
+        # of its signals there (the fork hook starts the child's own thread
+        # and pair, _in_forked_child()).
         with contextlib.suppress(ValueError, OSError):
             old = signal.set_wakeup_fd(-1)
             if old not in (-1, _wake_w.fileno()):
@@ -1372,7 +1381,36 @@ def _after_fork_in_child():
     _wake_r = _wake_w = _watcher = None
 
 
+# The frame of subprocess's start of a program: Python runs the fork hooks in
+# its child when it has a preexec_fn, which runs next, and then the program.
+_EXECUTE_CHILD = getattr(getattr(subprocess.Popen, "_execute_child", None), "__code__", None)
+
+
+def _starting_a_program():
+    """Whether this fork hook runs in subprocess's child (for its preexec_fn)."""
+    frame = sys._getframe(1)
+    while frame is not None:
+        if frame.f_code is _EXECUTE_CHILD:
+            return True
+        frame = frame.f_back
+    return False
+
+
+def _in_forked_child():
+    """The fork hook: the child drops its parent's state (unless a handler
+    of the package's did so in an earlier hook, and then took a signal for
+    the child) and, where the package's handlers are set, starts a signal
+    thread and socket pair of its own, as the parent has them: Python runs
+    a handler only in the main thread, so without it a signal that another
+    thread of the child took, or that landed just before the main thread
+    entered a blocking call, would wait as long as that call. Not in the
+    child of a program's start (subprocess), which runs its program next."""
+    _own_state()
+    if _ours_set and not _starting_a_program():
+        _start_watcher()
+
+
 _state_pid = os.getpid()  # the process whose state this is
-os.register_at_fork(after_in_child=_after_fork_in_child)
+os.register_at_fork(after_in_child=_in_forked_child)
 _wrap_threading_shutdown()
 _install_signal_handlers()
