@@ -1207,10 +1207,14 @@ def _watch(r):
     global _seen_termination
     signals_elsewhere()
     last_interrupt = None
+    base, taken = _interrupts, 0  # Ctrl-Cs the handler had taken, and those this thread has read since
+    nudge_until = None  # until when the main thread is nudged again while its handler has not run
     try:
         while True:
             when = _next_bound()
             timeout = None if when is None else max(when[0] - time.monotonic(), 0)
+            if nudge_until is not None:
+                timeout = _NUDGE_AGAIN_S if timeout is None else min(timeout, _NUDGE_AGAIN_S)
             select.select([r], [], [], timeout)
             with _pipe_lock:
                 data = _read_signals(r)
@@ -1232,6 +1236,20 @@ def _watch(r):
                     end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
                 else:
                     last_interrupt = now
+                    _nudge_main()
+                if signum == signal.SIGINT:
+                    taken += 1
+                nudge_until = time.monotonic() + _AGAIN_S
+            # A nudge that landed just before the main thread entered a
+            # blocking call waits with the signal: until the main thread's
+            # handler has run, it is nudged again (a SIGTERM's or SIGHUP's
+            # deadline ends it all the same).
+            if nudge_until is not None:
+                handled = (_interrupts - base >= taken
+                           and (_seen_termination is None or _terminating is not None))
+                if handled or _ending_now or _main_code_finished() or time.monotonic() >= nudge_until:
+                    nudge_until = None
+                else:
                     _nudge_main()
             when = _next_bound()
             if when is not None and time.monotonic() >= when[0] and not _ending_now:
@@ -1265,6 +1283,11 @@ def _next_bound():
 # blocking call, runs only once that call returns; interrupted by this one,
 # the call runs the pending handlers (its own handler does nothing).
 _NUDGE = signal.SIGRTMIN + 7
+
+
+# How often the signal thread nudges the main thread again while a signal's
+# handler has not run there.
+_NUDGE_AGAIN_S = 0.05
 
 
 def _nudged(signum, frame):
