@@ -24,6 +24,8 @@ and prints "rx NAME HEX" for every datagram or piece of stream (HEX "eof"
 when the slave closed the connection).
 """
 
+import concurrent.futures
+import functools
 import ipaddress
 import os
 import queue
@@ -210,6 +212,7 @@ def bound_tl(memory):
     return memory.read_bytes("Xcp_NoInit", 1, 5)[0]
 
 
+@functools.lru_cache(maxsize=None)
 def tcp_table_layout():
     """(size, offset of the socket state, of the remote address, of the
     remote port, of the connection state) of an entry of the ECU's TCP
@@ -336,14 +339,15 @@ class Peers:
 class Masters:
     """The masters of one test class: `peers` on Ethernet (in the peer
     namespace of `net`), `bus` on the CAN bridge's channel of controller 0,
-    `bridge` stepping the ECU, `memory` its process's memory."""
+    `bridge` stepping the ECU, `memory` its process's memory, `tcp_layout`
+    and `fin_span` those of tcp_table_layout() and fin_retry_span(net)."""
 
-    def __init__(self, net, peers, bridge, bus, memory):
+    def __init__(self, net, peers, bridge, bus, memory, tcp_layout, fin_span):
         self.net, self.peers, self.bridge, self.bus, self.memory = net, peers, bridge, bus, memory
         self.can_rx = []
         self.tcp_src = {}
-        self.tcp_layout = tcp_table_layout()
-        self.fin_span = fin_retry_span(net)
+        self.tcp_layout = tcp_layout  # tcp_table_layout()
+        self.fin_span = fin_span  # fin_retry_span(net)
         self.closing = {}  # remote: (master, ECU time its FIN was acknowledged), until the ECU frees it
         self.syncs = 0  # syncs asked of the peer
         self.pings = 0  # pings sent to the ECU
@@ -555,9 +559,17 @@ def set_up(owner):
     """The set-up of a test class (owner): the ECU on the veth pair, the
     peer's end at MASTER_A and MASTER_B, owner.memory, owner.bridge stepping
     the clock (CAN online), owner.m the Masters, with UDP masters "a" (at
-    MASTER_A) and "b" (at MASTER_B) open. All closed when the class ends."""
+    MASTER_A) and "b" (at MASTER_B) open. All closed when the class ends.
+    gdb and the peer's settings are read while the ECU starts."""
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        layout = pool.submit(tcp_table_layout)
+        _set_up(owner, layout, pool)
+
+
+def _set_up(owner, layout, pool):
     set_up_on_veth(owner, peer_ip=f"{MASTER_A}/16", more_peer_ips=[f"{MASTER_B}/16"],
                    offloads_off=("tx", "tso", "gso"), clock=False, gdb=False)
+    fin_span = pool.submit(fin_retry_span, owner.net)
     owner.memory = ProcessMemory(owner.ecu.proc.pid)
     owner.addClassCleanup(owner.memory.close)
     owner.bridge = CanBridge(owner.ecu, paced=False)
@@ -570,7 +582,7 @@ def set_up(owner):
     owner.addClassCleanup(bus.shutdown)
     peers = Peers(owner.net)
     owner.addClassCleanup(peers.close)
-    owner.m = Masters(owner.net, peers, owner.bridge, bus, owner.memory)
+    owner.m = Masters(owner.net, peers, owner.bridge, bus, owner.memory, layout.result(), fin_span.result())
     owner.bridge.step(30)
     owner.m.udp("a", MASTER_A)
     owner.m.udp("b", MASTER_B)
