@@ -49,8 +49,8 @@ class XcpLockout(unittest.TestCase):
     def start_anew(cls):
         """A new ECU, network and masters."""
         cls.doClassCleanups()
-        cls.restart = False
         set_up(cls)
+        cls.restart = False
 
     def setUp(self):
         # A test starts on an ECU that no master holds, whatever the one
@@ -78,11 +78,11 @@ class XcpLockout(unittest.TestCase):
         return len(self.result.failures) + len(self.result.errors) if self.result is not None else 0
 
     def tearDown(self):
+        failed = self.problems() > self.reported
+        type(self).restart = True  # until the ECU's state has been read
         held = [what for what, left in (("a session bound", self.bound() != NO_TL),
                                         ("a TCP master's connection open", self.m.peers.ports)) if left]
-        failed = self.problems() > self.reported
-        if held or failed:
-            type(self).restart = True
+        type(self).restart = bool(held) or failed
         # What a failed test left is its failure's doing, already reported.
         if held and not failed:
             self.fail(f"the test left {' and '.join(held)}")
