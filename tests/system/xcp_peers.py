@@ -64,6 +64,7 @@ TCP_STATES = ("CLOSED", "LISTEN", "SYN_SENT", "SYN_RCVD", "ESTABLISHED", "FIN_WA
 PEER_TCP_STATES = {1: "ESTAB", 2: "SYN-SENT", 3: "SYN-RECV", 4: "FIN-WAIT-1", 5: "FIN-WAIT-2", 6: "TIME-WAIT",
                    7: "CLOSE", 8: "CLOSE-WAIT", 9: "LAST-ACK", 10: "LISTEN", 11: "CLOSING"}  # Linux's, by value
 FIN_ACKED = ("FIN-WAIT-2", "TIME-WAIT")  # a peer socket whose FIN the ECU has acknowledged (ss's names)
+PING_MS = 5000  # ECU time within which the ECU answers a ping
 # ECU time within which the ECU frees a connection whose master's FIN it has
 # acknowledged; a healthy ECU takes a few 10 ms cycles (its FIN, the
 # master's ACK of it).
@@ -357,17 +358,21 @@ class Masters:
         more: every frame sent to it before has been taken and handled
         (frames are taken in order)."""
         self.pings = (self.pings + 1) & 0xFFFF
-        seq, sent = self.pings, []
-
-        def answered():
-            # sent again after each second of ECU time without a reply (a
-            # request that came while the ECU resolved the master's address)
-            if not sent or self.bridge.now() - sent[-1] >= 1000:
+        seq = self.pings
+        # Stepped only once the request is on the wire, each step's reply
+        # taken in before the next: a slow host costs no ECU time. Sent
+        # again after each second of ECU time without a reply (a request
+        # that came while the ECU resolved the master's address).
+        for i in range(PING_MS // 10):
+            if i % 100 == 0:
                 self.peers.command("ping", str(seq))
-                sent.append(self.bridge.now())
-            return seq in self.peers.pongs
-
-        self.until(answered, what="the ECU did not answer the ping")
+                self.synced()
+            if seq in self.peers.pongs:
+                break
+            self.bridge.step(1)
+            self.synced()
+        else:
+            raise AssertionError(f"the ECU did not answer a ping within {PING_MS} ms of ECU time")
         self.bridge.step(10)
 
     def step_until(self, pred, ecu_ms):
