@@ -12,6 +12,7 @@ from the process's memory; "the ECU has seen a frame" is known when a ping
 sent after it has been answered (frames are taken in order).
 """
 
+import contextlib
 import unittest
 
 # xcp_peers sets the XCP layer's byte order before scapy's layers are built.
@@ -37,13 +38,54 @@ class XcpLockout(unittest.TestCase):
     """One process; the tests run in the order of their names, each ends
     with no session bound."""
 
+    restart = False  # the last test failed or left the ECU held: the next starts anew
+
     @classmethod
     def setUpClass(cls):
         set_up(cls)
         cls.addr = symbols()
 
+    @classmethod
+    def start_anew(cls):
+        """A new ECU, network and masters."""
+        cls.doClassCleanups()
+        set_up(cls)
+        cls.restart = False
+
+    def setUp(self):
+        # A test starts on an ECU that no master holds, whatever the one
+        # before it left: each failure is reported by its own test.
+        if type(self).restart:
+            self.start_anew()
+
+    def run(self, result=None):
+        self.result = result
+        self.reported = self.clean = self.problems()
+        return super().run(result)
+
+    @contextlib.contextmanager
+    def case(self, what):
+        """A subtest that starts on an ECU that no master holds: after a
+        case that failed, on a new one."""
+        if self.problems() > self.clean:
+            self.start_anew()
+            self.clean = self.problems()
+        with self.subTest(what):
+            yield
+
+    def problems(self):
+        """The failures and errors reported so far (of this test's subtests too)."""
+        return len(self.result.failures) + len(self.result.errors) if self.result is not None else 0
+
     def tearDown(self):
-        self.assertEqual(self.bound(), NO_TL, "the test left a session bound")
+        failed = self.problems() > self.reported
+        type(self).restart = True  # until the ECU's state has been read
+        held = [what for what, left in (("a session bound", self.bound() != NO_TL),
+                                        ("a TCP master's connection open", self.m.peers.ports)) if left]
+        type(self).restart = bool(held) or failed
+        # What a failed test left is its failure's doing, already reported.
+        if held and not failed:
+            self.fail(f"the test left {' and '.join(held)}")
 
     # ---- helpers --------------------------------------------------------------------------
 
@@ -71,6 +113,7 @@ class XcpLockout(unittest.TestCase):
                 self.m.send(n, framed(packet))
         self.seen()
         self.bridge.step(20)
+        self.m.synced()
         self.assertEqual({n: self.m.answers(n)[before[n]:] for n in names}, {n: [] for n in names})
 
     def served(self, name, packet, expected, tries=5):
@@ -192,10 +235,10 @@ class XcpLockout(unittest.TestCase):
     def test_6_a_packet_before_the_connect_in_one_datagram_leaves_udp_to_its_master(self):
         mixes = (("GET_STATUS", GET_STATUS), ("SYNCH", SYNCH), ("a CONNECT of one byte", b"\xFF"))
         for what, first in mixes:
-            with self.subTest(what):
+            with self.case(what):
                 since = len(self.m.answers("a"))
                 self.m.send("a", framed(first) + framed(CONNECT))
-                self.step_until(lambda: len(self.m.answers("a")) > since, 1000)
+                self.assertEqual(self.m.answer("a", since, 1000), CONNECT_ANSWER_ETH)
                 self.assertEqual(self.m.answers("a")[since:], [CONNECT_ANSWER_ETH])
                 self.assertEqual(self.bound(), UDP_TL)
                 self.bridge.step(50)  # the socket adaptor's cycles: a close would be done by now
@@ -244,10 +287,13 @@ class XcpLockout(unittest.TestCase):
         self.served("first", CONNECT, CONNECT_ANSWER_ETH)
         self.assertEqual(self.bound(), TCP_TL)
         self.m.close("first")  # FIN, no DISCONNECT
+        # Its close done, the ECU holds no connection: the next client is
+        # accepted at its first try.
+        self.assertEqual(self.m.ecu_connections(), {}, "the ECU's connections once the master's close is done")
         self.step_until(lambda: self.bound() == NO_TL, 200)
         # The next client, from the other address, is answered only after
         # its own CONNECT.
-        self.m.tcp("next", MASTER_B)
+        self.m.tcp("next", MASTER_B, attempts=1)
         self.unanswered(["next"], GET_STATUS)
         self.assertEqual(self.bound(), NO_TL)
         self.served("next", CONNECT, CONNECT_ANSWER_ETH)
@@ -263,7 +309,7 @@ class XcpLockout(unittest.TestCase):
         retrying every 100 ms is then served."""
         for what, packets in (("no CONNECT", ()), ("after DISCONNECT", ((CONNECT, CONNECT_ANSWER_ETH),
                                                                        (DISCONNECT, b"\xFF")))):
-            with self.subTest(what):
+            with self.case(what):
                 start = self.bridge.now()
                 self.m.tcp("idle", MASTER_B)
                 for packet, answer in packets:

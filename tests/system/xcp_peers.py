@@ -15,11 +15,17 @@ The peer side is one Python process driven by lines on its standard input:
     forge SRC HEX     a UDP datagram to the slave from SRC, an address
                       nobody answers for, built with scapy and sent as a
                       frame on the peer's veth end; prints "sent forge"
+    sync N            takes in what waits on its sockets, then prints
+                      "synced N"
+    ping N            an ICMP echo request to the slave, sequence number
+                      N; prints "pong N" when its reply comes
 
 and prints "rx NAME HEX" for every datagram or piece of stream (HEX "eof"
 when the slave closed the connection).
 """
 
+import concurrent.futures
+import functools
 import ipaddress
 import os
 import queue
@@ -58,16 +64,29 @@ TCP_STATES = ("CLOSED", "LISTEN", "SYN_SENT", "SYN_RCVD", "ESTABLISHED", "FIN_WA
 PEER_TCP_STATES = {1: "ESTAB", 2: "SYN-SENT", 3: "SYN-RECV", 4: "FIN-WAIT-1", 5: "FIN-WAIT-2", 6: "TIME-WAIT",
                    7: "CLOSE", 8: "CLOSE-WAIT", 9: "LAST-ACK", 10: "LISTEN", 11: "CLOSING"}  # Linux's, by value
 FIN_ACKED = ("FIN-WAIT-2", "TIME-WAIT")  # a peer socket whose FIN the ECU has acknowledged (ss's names)
+PING_MS = 5000  # ECU time within which the ECU answers a ping
 # ECU time within which the ECU frees a connection whose master's FIN it has
 # acknowledged; a healthy ECU takes a few 10 ms cycles (its FIN, the
 # master's ACK of it).
 RELEASE_MS = 1000
 
 PEERS = r"""
-import os, select, socket, sys
+import os, select, socket, struct, sys
 from scapy.all import Ether, IP, UDP, Raw, sendp
 ecu, ecu_mac, iface, udp_port, tcp_port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 socks, kinds, names, pending = {}, {}, {}, b""
+icmp, ident = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP), os.getpid() & 0xFFFF
+def ping(seq):
+    body = struct.pack("!HH", ident, seq) + bytes(32)
+    total = sum(struct.unpack("!%dH" % ((len(body) + 4) // 2), b"\x08\x00" + b"\x00\x00" + body))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    icmp.sendto(struct.pack("!BBH", 8, 0, ~total & 0xFFFF) + body, (ecu, 0))
+def pong():
+    data = icmp.recv(65536)
+    at = (data[0] & 15) * 4
+    if len(data) >= at + 8 and data[at] == 0 and struct.unpack_from("!H", data, at + 4)[0] == ident:
+        say("pong", struct.unpack_from("!H", data, at + 6)[0])
 def say(*words):
     print(*words, flush=True)
 def forget(name):
@@ -88,8 +107,30 @@ def forget(name):
         except OSError:
             pass
     s.close()
+def take(name):
+    try:
+        data = socks[name].recv(65536)
+    except OSError:
+        data = b""
+    say("rx", name, data.hex() if data else "eof")
+    if not data:
+        forget(name)
 def handle(words):
     cmd, name = words[0], words[1]
+    if cmd == "sync":
+        # What reached the sockets before the command is reported before
+        # the reply.
+        ready, _, _ = select.select([icmp] + list(names), [], [], 0)
+        for fd in ready:
+            if fd is icmp:
+                pong()
+            elif fd in names:
+                take(names[fd])
+        say("synced", name)
+        return
+    if cmd == "ping":
+        ping(int(name))
+        return
     if cmd == "udp":
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         s.bind((words[2], 0))
@@ -133,9 +174,13 @@ def handle(words):
     names[s.fileno()] = name
     say("ready", name)
 while True:
-    ready, _, _ = select.select([0] + list(names), [], [])
-    for fd in ready:
-        if fd == 0:
+    ready, _, _ = select.select([0, icmp] + list(names), [], [])
+    # The sockets first: a command may take in or close a socket that is
+    # in the list.
+    for fd in sorted(ready, key=lambda fd: fd == 0):
+        if fd is icmp:
+            pong()
+        elif fd == 0:
             chunk = os.read(0, 65536)
             if not chunk:
                 raise SystemExit(0)
@@ -144,14 +189,7 @@ while True:
                 line, pending = pending.split(b"\n", 1)
                 handle(line.decode().split())
         elif fd in names:
-            name = names[fd]
-            try:
-                data = socks[name].recv(65536)
-            except OSError:
-                data = b""
-            say("rx", name, data.hex() if data else "eof")
-            if not data:
-                forget(name)
+            take(names[fd])
 """
 
 
@@ -175,6 +213,7 @@ def bound_tl(memory):
     return memory.read_bytes("Xcp_NoInit", 1, 5)[0]
 
 
+@functools.lru_cache(maxsize=None)
 def tcp_table_layout():
     """(size, offset of the socket state, of the remote address, of the
     remote port, of the connection state) of an entry of the ECU's TCP
@@ -232,6 +271,8 @@ class Peers:
         self.packets = {}
         self.streams = {}
         self.ports = {}  # local port of each TCP connection
+        self.synced = 0  # the number of the last sync the peer answered
+        self.pongs = set()  # the sequence numbers of the pings the ECU answered
         self.output = []
 
     def _read(self):
@@ -251,7 +292,11 @@ class Peers:
             except queue.Empty:
                 return
             self.output.append(" ".join(words))
-            if words[:1] in (["ready"], ["sent"], ["refused"], ["closed"]):
+            if words[:1] == ["synced"] and len(words) == 2:
+                self.synced = int(words[1])
+            elif words[:1] == ["pong"] and len(words) == 2:
+                self.pongs.add(int(words[1]))
+            elif words[:1] in (["ready"], ["sent"], ["refused"], ["closed"]):
                 self.status.append(tuple(words))
             elif words[:1] == ["rx"] and len(words) == 3:
                 self._take(words[1], words[2])
@@ -295,29 +340,39 @@ class Peers:
 class Masters:
     """The masters of one test class: `peers` on Ethernet (in the peer
     namespace of `net`), `bus` on the CAN bridge's channel of controller 0,
-    `bridge` stepping the ECU, `memory` its process's memory."""
+    `bridge` stepping the ECU, `memory` its process's memory, `tcp_layout`
+    and `fin_span` those of tcp_table_layout() and fin_retry_span(net)."""
 
-    def __init__(self, net, peers, bridge, bus, memory):
+    def __init__(self, net, peers, bridge, bus, memory, tcp_layout, fin_span):
         self.net, self.peers, self.bridge, self.bus, self.memory = net, peers, bridge, bus, memory
         self.can_rx = []
         self.tcp_src = {}
-        self.tcp_layout = tcp_table_layout()
-        self.fin_span = fin_retry_span(net)
+        self.tcp_layout = tcp_layout  # tcp_table_layout()
+        self.fin_span = fin_span  # fin_retry_span(net)
         self.closing = {}  # remote: (master, ECU time its FIN was acknowledged), until the ECU frees it
+        self.syncs = 0  # syncs asked of the peer
+        self.pings = 0  # pings sent to the ECU
 
     def seen(self):
         """Steps until the ECU has answered a ping sent now, then 10 steps
         more: every frame sent to it before has been taken and handled
         (frames are taken in order)."""
-        ping = self.net.peer(["ping", "-n", "-q", "-c", "1", "-w", "45", ECU_IP], stdout=subprocess.DEVNULL)
-        try:
-            self.until(lambda: ping.poll() is not None)
-        finally:
-            if ping.poll() is None:
-                ping.kill()
-            ping.wait()
-        if ping.returncode != 0:
-            raise AssertionError("the ECU did not answer the ping")
+        self.pings = (self.pings + 1) & 0xFFFF
+        seq = self.pings
+        # Stepped only once the request is on the wire, each step's reply
+        # taken in before the next: a slow host costs no ECU time. Sent
+        # again after each second of ECU time without a reply (a request
+        # that came while the ECU resolved the master's address).
+        for i in range(PING_MS // 10):
+            if i % 100 == 0:
+                self.peers.command("ping", str(seq))
+                self.synced()
+            if seq in self.peers.pongs:
+                break
+            self.bridge.step(1)
+            self.synced()
+        else:
+            raise AssertionError(f"the ECU did not answer a ping within {PING_MS} ms of ECU time")
         self.bridge.step(10)
 
     def step_until(self, pred, ecu_ms):
@@ -337,7 +392,28 @@ class Masters:
         else:
             self.send(name, framed(packet))
             self.seen()
-        self.step_until(lambda: len(self.answers(name)) > since, 1000)
+        return self.answer(name, since, 1000)
+
+    def synced(self):
+        """Waits until the peer has reported what reached its sockets by
+        now: what the ECU sent in the steps so far is then in (its frames
+        are on the veth pair when its step ends)."""
+        self.syncs += 1
+        self.peers.command("sync", str(self.syncs))
+        self.until(lambda: self.peers.synced == self.syncs, step=False, what="the peer did not answer a sync")
+
+    def answer(self, name, since, ecu_ms):
+        """The master's first answer after its `since` answers, stepping at
+        most ecu_ms of ECU time (None: none by then). Each step's frames
+        are taken in from the peer before the next step: ECU time decides,
+        however late the host runs the peer."""
+        for _ in range(ecu_ms // 10):
+            got = self.answers(name)
+            if len(got) > since:
+                return got[since]
+            self.bridge.step(1)
+            if name != "can":
+                self.synced()
         got = self.answers(name)
         return got[since] if len(got) > since else None
 
@@ -426,6 +502,11 @@ class Masters:
                                                                        "time after it acknowledged the master's FIN"))
         return not self.closing
 
+    def ecu_connections(self):
+        """The ECU's TCP connections (its listening socket left out): their
+        state's name by remote (address, port)."""
+        return {r: s for r, s in ecu_tcp_connections(self.memory, self.tcp_layout).items() if s != "LISTEN"}
+
     def _held(self, name, remote, side, after):
         ecu = ecu_tcp_connections(self.memory, self.tcp_layout).get(remote, "none")
         peer = self.net.peer_run(["ss", "-Htanoi", "src", "%s:%d" % remote], text=True).stdout.strip()
@@ -476,21 +557,24 @@ class Masters:
             self.can_send(packet)
         else:
             self.send(name, framed(packet))
-        for _ in range(ecu_ms // 10):
-            self.bridge.step(1)
-            got = self.answers(name)
-            if len(got) > since:
-                return got[since]
-        return None
+        return self.answer(name, since, ecu_ms)
 
 
 def set_up(owner):
     """The set-up of a test class (owner): the ECU on the veth pair, the
     peer's end at MASTER_A and MASTER_B, owner.memory, owner.bridge stepping
     the clock (CAN online), owner.m the Masters, with UDP masters "a" (at
-    MASTER_A) and "b" (at MASTER_B) open. All closed when the class ends."""
+    MASTER_A) and "b" (at MASTER_B) open. All closed when the class ends.
+    gdb and the peer's settings are read while the ECU starts."""
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        layout = pool.submit(tcp_table_layout)
+        _set_up(owner, layout, pool)
+
+
+def _set_up(owner, layout, pool):
     set_up_on_veth(owner, peer_ip=f"{MASTER_A}/16", more_peer_ips=[f"{MASTER_B}/16"],
                    offloads_off=("tx", "tso", "gso"), clock=False, gdb=False)
+    fin_span = pool.submit(fin_retry_span, owner.net)
     owner.memory = ProcessMemory(owner.ecu.proc.pid)
     owner.addClassCleanup(owner.memory.close)
     owner.bridge = CanBridge(owner.ecu, paced=False)
@@ -503,7 +587,7 @@ def set_up(owner):
     owner.addClassCleanup(bus.shutdown)
     peers = Peers(owner.net)
     owner.addClassCleanup(peers.close)
-    owner.m = Masters(owner.net, peers, owner.bridge, bus, owner.memory)
+    owner.m = Masters(owner.net, peers, owner.bridge, bus, owner.memory, layout.result(), fin_span.result())
     owner.bridge.step(30)
     owner.m.udp("a", MASTER_A)
     owner.m.udp("b", MASTER_B)
