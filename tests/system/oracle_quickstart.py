@@ -18,6 +18,7 @@ bridge's pcap as ISO-TP and UDS, the Ethernet capture as DoIP with the UDS
 request and answer inside, and the service discovery's offers as SOME/IP-SD.
 """
 
+import contextlib
 import os
 import queue
 import re
@@ -66,7 +67,8 @@ class Terminal:
         self.proc = subprocess.Popen(["bash", "--noprofile", "--norc", "-e"], cwd=root, env=env, text=True,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         for line in self.proc.stdout:
@@ -98,13 +100,20 @@ class Terminal:
             return rc, out.read(), err.read(), folder
 
     def close(self):
-        if self.proc.poll() is None:
+        with contextlib.suppress(OSError):  # a shell that ended has left the pipe
             self.proc.stdin.close()
-            try:
-                self.proc.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        try:
+            self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        # The reader ends with the shell's output, and its pipe is closed
+        # here: a daemon thread still running as the test's process ends
+        # could be ended inside an import (a pipe left open is a warning,
+        # and showing one imports).
+        self.reader.join(60)
+        if not self.reader.is_alive():
+            self.proc.stdout.close()
 
 
 def page_runs(text):
