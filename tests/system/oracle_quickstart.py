@@ -22,6 +22,7 @@ by line: the prompt must accept every line of it.
 """
 
 import codeop
+import contextlib
 import os
 import queue
 import re
@@ -71,7 +72,8 @@ class Terminal:
         self.proc = subprocess.Popen(["bash", "--noprofile", "--norc", "-e"], cwd=root, env=env, text=True,
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         for line in self.proc.stdout:
@@ -103,13 +105,20 @@ class Terminal:
             return rc, out.read(), err.read(), folder
 
     def close(self):
-        if self.proc.poll() is None:
+        with contextlib.suppress(OSError):  # a shell that ended has left the pipe
             self.proc.stdin.close()
-            try:
-                self.proc.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        try:
+            self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        # The reader ends with the shell's output, and its pipe is closed
+        # here: a daemon thread still running as the test's process ends
+        # could be ended inside an import (a pipe left open is a warning,
+        # and showing one imports).
+        self.reader.join(60)
+        if not self.reader.is_alive():
+            self.proc.stdout.close()
 
 
 def page_runs(text):

@@ -310,6 +310,60 @@ def answered(packet):
 threading.Thread(target=sock.sniff, kwargs=dict(count=5, timeout=100, started_callback=ask, prn=answered)).start()
 '''
 
+# Warnings shown, as unittest's runner shows them, and a daemon thread of
+# the script's that holds the interpreter's import lock from the script's
+# last exit handler on (registered before the package's, so run after it):
+# as a thread that Python's teardown ended inside an import does, where it
+# next took the interpreter's lock. Anything of the package's still open in
+# the teardown is freed there, and showing its ResourceWarning imports.
+# argv: what the script starts ("import": nothing, the package imported;
+# "ecu"; "bridge", with a tester), and whether it ends after its last line
+# ("end") or waits for the test's signal ("wait").
+TEARDOWN_SCRIPT = r'''
+import _imp
+import atexit
+import sys
+import threading
+import warnings
+
+warnings.simplefilter("default")
+started, how = sys.argv[1:3]
+lock_wanted = threading.Event()
+lock_held = threading.Event()
+
+
+def hold_the_import_lock():
+    lock_wanted.wait()
+    _imp.acquire_lock()
+    lock_held.set()
+    threading.Event().wait()
+
+
+def at_exit():
+    lock_wanted.set()
+    lock_held.wait()
+
+
+threading.Thread(target=hold_the_import_lock, daemon=True).start()
+atexit.register(at_exit)
+
+from vecuclient.ecu import start_vecu  # noqa: E402
+
+if started == "ecu":
+    ecu = start_vecu(directed=True)
+if started == "bridge":
+    from vecuclient import canbridge
+
+    bridge = canbridge.start(directed=True)
+    ecu = bridge.ecu
+    tester = bridge.tester(0x740, 0x760)
+if started != "import":
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+if how == "wait":
+    sys.stdin.readline()
+'''
+
 # A signal at the main thread's last instant. argv: the signal, the offset
 # in seconds (below 0: that long before the main thread's end, which sleeps
 # first; above 0: after it), who takes it ("main": sent to the process, which
@@ -759,6 +813,26 @@ class ScriptEndTest(unittest.TestCase):
                     with contextlib.suppress(BrokenPipeError):  # it may have ended already
                         proc.stdin.write(b"\n")
                 self.assert_ended(proc, ecu, returncode)
+
+    def test_a_thread_left_in_an_import_does_not_hold_up_pythons_teardown(self):
+        # Whatever the script started, and after a SIGTERM too (the signal
+        # thread keeps the script's bound into the teardown).
+        for started, sig in (("import", None), ("ecu", None), ("bridge", None), ("ecu", signal.SIGTERM)):
+            with self.subTest(started, signal=sig and sig.name):
+                proc = self.run_script(TEARDOWN_SCRIPT, started, "wait" if sig else "end")
+                if started == "import":
+                    try:
+                        _, err = proc.communicate(timeout=GUARD_S)
+                    except subprocess.TimeoutExpired:
+                        self.fail(f"the script did not end in {GUARD_S} s")
+                    self.assertEqual(proc.returncode, 0, err)
+                    self.stderr = err.decode(errors="replace")
+                else:
+                    ecu = self.ecu_line(proc)
+                    if sig:
+                        proc.send_signal(sig)
+                    self.assert_ended(proc, ecu, 128 + sig if sig else 0)
+                self.assertNotIn("ResourceWarning", self.stderr)
 
     def test_the_ecu_serves_the_scripts_threads_until_they_end(self):
         # A thread of the script's, or a pool's workers whichever was imported first.

@@ -13,11 +13,13 @@ wait for the clean-up process to run: what is told waits in the socket
 until it reads it, and it reads everything there before it takes the
 socket's end for the process's. So no instant of the process's end leaves
 a thing made, the first one included.
-When the socket closes, which Linux does as the process ends, it kills the
-processes still running (by a pidfd opened while their start time matched,
-so that a process id used again is never hit), deletes the veth pairs and
-namespaces, removes the folders, and ends; each removal is bounded in time
-and the whole within about 30 s. It is the guarantee behind the package's
+When the socket closes, which Linux does as the process ends (and the
+package's exit handler does once it has removed everything itself, and then
+waits for the clean-up process to end), it kills the processes still
+running (by a pidfd opened while their start time matched, so that a
+process id used again is never hit), deletes the veth pairs and namespaces,
+removes the folders, and ends; each removal is bounded in time and the
+whole within about 30 s. It is the guarantee behind the package's
 own end in the process, which removes everything and tells it so first:
 normally it finds nothing to remove.
 
@@ -148,12 +150,17 @@ class Link:
         self._proc = None
         self.pid = None
 
-    def close(self):
-        """Closes the socket: the clean-up process removes what is recorded."""
+    def close(self, wait=None):
+        """Closes the socket: the clean-up process removes what is recorded
+        and ends; with `wait`, it is waited for (at most `wait` seconds)."""
         with self._lock:
             if self._sock is not None:
                 self._sock.close()
                 self._sock = None
+            proc = self._proc
+        if wait is not None and proc is not None:
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                proc.wait(wait)
 
     def _send(self, message, restart=True):
         if self._sock is not None:

@@ -61,6 +61,19 @@ once. How this module keeps it:
   the ECU starts without it, and the clean-up process is what ends it).
   The child runs in the network namespace of the thread that asked for it
   (a namespace joined with setns() is the joining thread's).
+- Python's teardown, after the exit handlers, ends a daemon thread where it
+  next takes the interpreter's lock, and whatever that thread holds stays
+  held (the import lock, inside an import or a collection of garbage); it
+  frees what is left, and a socket or process still open is then a
+  ResourceWarning, whose showing imports. So the package's exit handler
+  ends with nothing of the package's running or open (_let_go()): the
+  end's thread has ended, the signal thread has let go of its socket pair,
+  which is closed, and has ended (after a SIGTERM or SIGHUP it keeps the
+  script's bound, in a wait that holds nothing), the wakeup descriptor is
+  Python's again, and the clean-up process has been told that all is done
+  and has ended. The starting thread stays in its wait, which holds
+  nothing. A signal in an exit handler registered before the package is
+  the main thread's handler's.
 
 Importing works in any thread at any time. Imported by the main thread,
 this module (and with it vecuclient.ecu and canbridge; netns once it makes
@@ -126,6 +139,10 @@ test_script_end_table.py is named "way | where | started"):
   Python's default (SIGINT to default_int_handler) and, with the last one,
   the wakeup descriptor to -1 (the rows "SIGTERM | asyncio-after |
   loop-handlers" and "SIGHUP | ...").
+- Python's teardown ends a daemon thread as it next takes the
+  interpreter's lock, leaving held what it holds (the import lock), and
+  showing a warning there imports (test_script_end.py's
+  test_a_thread_left_in_an_import_does_not_hold_up_pythons_teardown).
 - Linux closes a process's descriptors however it ends, so its clean-up
   process reads the end of their socket pair; a pidfd names one process,
   not a process id that another may take (tests/system/test_cleaner.py,
@@ -769,6 +786,44 @@ def _at_exit():
     # at once waited for a clean-up call made here): Python's exit goes no
     # further, it would end that thread half-way.
     _wait_while_ending()
+    _let_go()
+
+
+# How long the exit waits for a thread of the package to finish its last
+# step (a guard against a hang: each is done in a moment).
+_LET_GO_S = 10.0
+
+
+def _let_go():
+    """The last of the exit: nothing of the package's runs or is open when
+    Python tears itself down (see the module's text). The starting thread
+    stays in its wait: it holds nothing, and its children's parent-death
+    signal is tied to it. A signal from here on is the main thread's
+    handler's."""
+    global _wake_r, _wake_w, _watcher
+    me = threading.current_thread()
+    end = _end_thread
+    if end is not None and end is not me and _end_done.is_set():
+        end.join(_LET_GO_S)  # its last step: the line that names a thread left
+    watcher = _watcher
+    if watcher is not None and me is threading.main_thread():
+        r, w = _wake_r, _wake_w
+        let_go, released = _watcher_let_go
+        with contextlib.suppress(ValueError, OSError):
+            old = signal.set_wakeup_fd(-1)
+            if old not in (-1, w.fileno()):
+                signal.set_wakeup_fd(old)  # someone else's: it stays theirs
+        with _pipe_lock:
+            _wake_r = _wake_w = _watcher = None
+        let_go.set()
+        with contextlib.suppress(OSError):
+            w.send(b"\0")
+        if released.wait(_LET_GO_S):
+            r.close()
+            w.close()
+            if _next_bound() is None:
+                watcher.join(_LET_GO_S)
+    _cleaner.close(wait=cleaner._TOTAL_S + _LET_GO_S)  # it removes what is still recorded: normally nothing
 
 
 # ---- signals ----------------------------------------------------------------------
@@ -794,6 +849,7 @@ _pipe_lock = threading.Lock()
 _wake_r = None
 _wake_w = None
 _watcher = None
+_watcher_let_go = None  # (let go, released) of the signal thread that runs (see _watch())
 _CREDENTIALS = struct.Struct("iII")  # pid, uid, gid
 
 
@@ -1146,20 +1202,21 @@ def _start_watcher():
     loop's, a toolkit's): the thread keeps the bound after a SIGTERM or
     SIGHUP all the same, and the descriptor is taken when it is free (see
     _reclaim_wakeup_fd())."""
-    global _wake_r, _wake_w, _watcher
+    global _wake_r, _wake_w, _watcher, _watcher_let_go
     if _watcher is not None:
         return
     r, w = socket.socketpair(socket.AF_UNIX, socket.SOCK_DGRAM)
     r.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
     r.setblocking(False)
     w.setblocking(False)
-    _watcher = _start_thread(functools.partial(_watch, r), "vecuclient-signals",
+    let_go = (threading.Event(), threading.Event())
+    _watcher = _start_thread(functools.partial(_watch, r, *let_go), "vecuclient-signals",
                              "acts on signals Python's main thread cannot take")
     if _watcher is None:
         r.close()
         w.close()
         return
-    _wake_r, _wake_w = r, w
+    _wake_r, _wake_w, _watcher_let_go = r, w, let_go
     _reclaim_wakeup_fd()
 
 
@@ -1196,28 +1253,38 @@ def _wake_watcher():
             _wake_w.send(b"\0")
 
 
-def _watch(r):
+def _watch(r, let_go, released):
     """The signal thread: reads the numbers of the signals Python's handler
     took, in any thread. One that comes once the main thread has left the
     script's code ends it all at once here (the main thread may be past the
     last point where it runs a handler). In the script's code the main
     thread acts, and this thread only counts: a second Ctrl-C within
     _AGAIN_S, a signal after a SIGTERM or SIGHUP, and the SIGTERM's or
-    SIGHUP's deadline end it at once, should the main thread be stuck."""
+    SIGHUP's deadline end it at once, should the main thread be stuck.
+    Once `let_go` is set (the exit, _let_go()) it no longer reads the
+    socket, says so with `released`, and ends, or keeps only the bound of a
+    SIGTERM or SIGHUP until it comes (the main thread's handler takes the
+    signals from then on)."""
     global _seen_termination
     signals_elsewhere()
     last_interrupt = None
     base, taken = _interrupts, 0  # Ctrl-Cs the handler had taken, and those this thread has read since
     nudge_until = None  # until when the main thread is nudged again while its handler has not run
+    watched = [r]
     try:
         while True:
             when = _next_bound()
             timeout = None if when is None else max(when[0] - time.monotonic(), 0)
             if nudge_until is not None:
                 timeout = _NUDGE_AGAIN_S if timeout is None else min(timeout, _NUDGE_AGAIN_S)
-            select.select([r], [], [], timeout)
+            if not watched and timeout is None:
+                return
+            select.select(watched, [], [], timeout)
+            if watched and let_go.is_set():
+                watched = []
+                released.set()
             with _pipe_lock:
-                data = _read_signals(r)
+                data = _read_signals(r) if watched else b""
                 finished = _main_code_finished()
             for signum in data:
                 if signum not in _SIGNALS or _ending_now or signal.getsignal(signum) not in _OURS:
@@ -1262,6 +1329,8 @@ def _watch(r):
                                        f"it ends now")
     except Exception as e:
         _say(f"the signal thread failed: {e!r}")
+    finally:
+        released.set()
 
 
 def _next_bound():
