@@ -529,8 +529,11 @@ class CanBridge:
             if ok:
                 # Only a hung worker ends this wait: on two busy cores a
                 # starved worker took more than 5 s, and the next step then
-                # saw its frames late in ECU time.
-                self.lock.wait_for(lambda: self.error is not None or self._unsent == 0, timeout=60)
+                # saw its frames late in ECU time. An ECU that has ended
+                # (killed between a frame's write and its report of being
+                # sent) reports nothing more.
+                self.lock.wait_for(lambda: self.error is not None or self._ended or self._unsent == 0,
+                                   timeout=60)
                 self._end_of_step()
         self._raise_error()
         if not ok:

@@ -903,8 +903,13 @@ def end_at_once(signum, why=None):
             if signal.getsignal(sig) in _OURS:
                 _c_signal(sig, _SIG_IGN)
     # The script's threads that still use the ECUs fail once they are
-    # killed: the process ends, and they say nothing.
+    # killed: the process ends, and they say nothing. So does its main
+    # thread, when this runs in another (the signal thread): its handler no
+    # longer raises, and its code goes on to fail on the killed ECU; and so
+    # does a finalizer that fails on it.
     threading.excepthook = lambda args: None
+    sys.excepthook = lambda kind, value, tb: None
+    sys.unraisablehook = lambda unraisable: None
     try:
         if why:
             _say(why)
