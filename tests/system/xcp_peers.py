@@ -70,9 +70,6 @@ PING_MS = 5000  # ECU time within which the ECU answers a ping
 # acknowledged; a healthy ECU takes a few 10 ms cycles (its FIN, the
 # master's ACK of it).
 RELEASE_MS = 1000
-# ECU time within which the ECU accepts or refuses a connection (its SYN is
-# on the wire when the ECU is first stepped for it).
-CONNECT_MS = 1000
 
 PEERS = r"""
 import errno, os, select, socket, struct, sys
@@ -461,17 +458,6 @@ class Masters:
                 time.sleep(0.002)
             self.peers.pump()
 
-    def stepped_until(self, pred, ecu_ms):
-        """Steps until pred() holds, at most ecu_ms of ECU time, the peer
-        synced after each step (pred() sees what the step sent it); pred()'s
-        last value."""
-        for _ in range(ecu_ms // 10):
-            if pred():
-                return True
-            self.bridge.step(1)
-            self.synced()
-        return bool(pred())
-
     def _reported(self, *words):
         count = self.peers.status.count(words)
         return lambda: self.peers.status.count(words) > count
@@ -485,20 +471,18 @@ class Masters:
         """A TCP connection; a refused one is tried again after 100 ms of
         ECU time. The ECU is stepped once the SYN is on the wire, each
         step's answer taken in by the peer before the next (a slow host
-        costs no ECU time); an attempt neither accepted nor refused within
-        CONNECT_MS of ECU time fails. A refusal while the ECU still holds a
-        connection whose master's FIN it acknowledged RELEASE_MS of ECU time
-        ago fails naming that connection (whoever closed it did not wait
-        for it)."""
+        costs no ECU time), at most a step per 10 ms of host time (a SYN
+        the ECU missed comes again on Linux's back-off, on the host's
+        clock). A refusal while the ECU still holds a connection whose
+        master's FIN it acknowledged RELEASE_MS of ECU time ago fails
+        naming that connection (whoever closed it did not wait for it)."""
         self.peers.streams[name] = b""
         self.tcp_src[name] = src
         for _ in range(attempts):
             ready, refused = self._reported("ready", name), self._reported("refused", name)
             self.peers.command("tcp", name, src)
             self.synced()
-            if not self.stepped_until(lambda: ready() or refused(), CONNECT_MS):
-                raise AssertionError(f"{name}: the ECU neither accepted nor refused a connection within "
-                                     f"{CONNECT_MS} ms of ECU time; the peer's last lines {self.peers.output[-8:]}")
+            self.until(lambda: ready() or refused(), paced=True, synced=True)
             if ready():
                 return
             self.released()
