@@ -7,16 +7,17 @@ The peer side is one Python process driven by lines on its standard input:
 
     udp NAME SRC      an unconnected UDP socket bound to SRC (ICMP errors
                       after a closed port do not end it)
-    tcp NAME SRC      a TCP connection from SRC to the XCP server; prints
-                      "port NAME PORT" (its local port) and "ready NAME",
-                      or "refused NAME" when it was refused
+    tcp NAME SRC      a TCP connection from SRC to the XCP server, its SYN
+                      sent before the next command is read; prints
+                      "port NAME PORT" (its local port) and "ready NAME"
+                      once connected, or "refused NAME" when it was refused
     send NAME HEX     sends on the socket; prints "sent NAME"
     close NAME        closes it; prints "closed NAME"
     forge SRC HEX     a UDP datagram to the slave from SRC, an address
                       nobody answers for, built with scapy and sent as a
                       frame on the peer's veth end; prints "sent forge"
-    sync N            takes in what waits on its sockets, then prints
-                      "synced N"
+    sync N            takes in what waits on its sockets (connections
+                      made or refused too), then prints "synced N"
     ping N            an ICMP echo request to the slave, sequence number
                       N; prints "pong N" when its reply comes
 
@@ -71,10 +72,10 @@ PING_MS = 5000  # ECU time within which the ECU answers a ping
 RELEASE_MS = 1000
 
 PEERS = r"""
-import os, select, socket, struct, sys
+import errno, os, select, socket, struct, sys
 from scapy.all import Ether, IP, UDP, Raw, sendp
 ecu, ecu_mac, iface, udp_port, tcp_port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
-socks, kinds, names, pending = {}, {}, {}, b""
+socks, kinds, names, connecting, pending = {}, {}, {}, {}, b""
 icmp, ident = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP), os.getpid() & 0xFFFF
 def ping(seq):
     body = struct.pack("!HH", ident, seq) + bytes(32)
@@ -115,12 +116,28 @@ def take(name):
     say("rx", name, data.hex() if data else "eof")
     if not data:
         forget(name)
+def connected(fd):
+    name, s = connecting.pop(fd)
+    err = s.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR)
+    if err == errno.ECONNREFUSED:
+        s.close()
+        say("refused", name)
+        return
+    if err:
+        raise OSError(err, os.strerror(err))
+    s.settimeout(300)
+    say("port", name, s.getsockname()[1])
+    socks[name], kinds[name] = s, "tcp"
+    names[s.fileno()] = name
+    say("ready", name)
 def handle(words):
     cmd, name = words[0], words[1]
     if cmd == "sync":
         # What reached the sockets before the command is reported before
         # the reply.
-        ready, _, _ = select.select([icmp] + list(names), [], [], 0)
+        ready, done, _ = select.select([icmp] + list(names), list(connecting), [], 0)
+        for fd in done:
+            connected(fd)
         for fd in ready:
             if fd is icmp:
                 pong()
@@ -138,14 +155,13 @@ def handle(words):
         s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         s.bind((words[2], 0))
-        s.settimeout(300)
-        try:
-            s.connect((ecu, tcp_port))
-        except ConnectionRefusedError:
-            s.close()
-            say("refused", name)
-            return
-        say("port", name, s.getsockname()[1])
+        s.setblocking(False)
+        # The SYN is sent here; the host steps the ECU for its answer.
+        err = s.connect_ex((ecu, tcp_port))
+        if err not in (0, errno.EINPROGRESS):
+            raise OSError(err, os.strerror(err))
+        connecting[s.fileno()] = (name, s)
+        return
     elif cmd == "send":
         data = bytes.fromhex(words[2])
         try:
@@ -174,7 +190,9 @@ def handle(words):
     names[s.fileno()] = name
     say("ready", name)
 while True:
-    ready, _, _ = select.select([0, icmp] + list(names), [], [])
+    ready, done, _ = select.select([0, icmp] + list(names), list(connecting), [])
+    for fd in done:
+        connected(fd)
     # The sockets first: a command may take in or close a socket that is
     # in the list.
     for fd in sorted(ready, key=lambda fd: fd == 0):
@@ -417,12 +435,14 @@ class Masters:
         got = self.answers(name)
         return got[since] if len(got) > since else None
 
-    def until(self, pred, step=True, what="the peer did not report", paced=False, host_s=PEER_WAIT):
+    def until(self, pred, step=True, what="the peer did not report", paced=False, host_s=PEER_WAIT, synced=False):
         """Steps the ECU 10 ms at a time (or only waits) until pred() holds;
         host_s seconds of host time bound only a peer that hangs (`what`, or
         what it returns when callable, then fails the test). `paced`: a step
         at most every 10 ms of host time, for what the host's clock decides
-        (the ECU's time then never runs ahead of it)."""
+        (the ECU's time then never runs ahead of it). `synced`: after each
+        step the peer takes in what reached its sockets before pred() is
+        looked at (the peer's slowness then costs no ECU time)."""
         deadline = time.monotonic() + host_s
         stepped = None
         while not pred():
@@ -432,6 +452,8 @@ class Masters:
             if step and (not paced or stepped is None or now - stepped >= 0.01):
                 self.bridge.step(1)
                 stepped = now
+                if synced:
+                    self.synced()
             else:
                 time.sleep(0.002)
             self.peers.pump()
@@ -447,15 +469,20 @@ class Masters:
 
     def tcp(self, name, src, attempts=50):
         """A TCP connection; a refused one is tried again after 100 ms of
-        ECU time. A refusal while the ECU still holds a connection whose
-        master's FIN it acknowledged RELEASE_MS of ECU time ago fails naming
-        that connection (whoever closed it did not wait for it)."""
+        ECU time. The ECU is stepped once the SYN is on the wire, each
+        step's answer taken in by the peer before the next (a slow host
+        costs no ECU time), at most a step per 10 ms of host time (a SYN
+        the ECU missed comes again on Linux's back-off, on the host's
+        clock). A refusal while the ECU still holds a connection whose
+        master's FIN it acknowledged RELEASE_MS of ECU time ago fails
+        naming that connection (whoever closed it did not wait for it)."""
         self.peers.streams[name] = b""
         self.tcp_src[name] = src
         for _ in range(attempts):
             ready, refused = self._reported("ready", name), self._reported("refused", name)
             self.peers.command("tcp", name, src)
-            self.until(lambda: ready() or refused())
+            self.synced()
+            self.until(lambda: ready() or refused(), paced=True, synced=True)
             if ready():
                 return
             self.released()
@@ -468,13 +495,16 @@ class Masters:
 
     def close(self, name):
         """Closes the master's socket; a TCP connection is then waited for
-        until it is gone on both sides, the ECU stepped at the host's pace.
-        First the master's side: its FIN acknowledged (its socket in
-        FIN-WAIT-2, TIME-WAIT or gone), on the host's clock (a FIN the ECU
-        missed comes again on Linux's back-off), within the span of Linux's
-        FIN retries. Then the ECU's: its entry for the connection freed
-        within RELEASE_MS of ECU time. Each fails naming the side that
-        still holds the connection."""
+        until it is gone on both sides, the ECU stepped only as the peer
+        keeps up (each step's frames taken in before the next, and at most
+        a step per 10 ms of host time: a slow host costs no ECU time, and
+        the ECU's time never runs ahead of the host's). First the master's
+        side: its FIN acknowledged (its socket in FIN-WAIT-2, TIME-WAIT or
+        gone), on the host's clock (a FIN the ECU missed comes again on
+        Linux's back-off), within the span of Linux's FIN retries. Then the
+        ECU's: its entry for the connection freed within RELEASE_MS of ECU
+        time. Each fails naming the side that still holds the
+        connection."""
         done = self._reported("closed", name)
         self.peers.command("close", name)
         self.until(done, step=False)
@@ -482,12 +512,12 @@ class Masters:
         if port is None:
             return
         remote = (self.tcp_src[name], port)
-        self.until(lambda: all(s in FIN_ACKED for s in self.peer_states(*remote)), paced=True,
+        self.until(lambda: all(s in FIN_ACKED for s in self.peer_states(*remote)), paced=True, synced=True,
                    host_s=self.fin_span,
                    what=lambda: self._held(name, remote, "master's", f"{self.fin_span:g} s of host time after it "
                                                                      "closed its socket"))
         self.closing[remote] = (name, self.bridge.now())
-        self.until(self.released, paced=True)
+        self.until(self.released, paced=True, synced=True)
 
     def released(self):
         """Whether the ECU has freed every connection whose master's FIN
