@@ -498,7 +498,7 @@ class _Starter:
 
         self._requests.put((served, box, done))
         # A call returns: Popen once the child runs its program (or has failed
-        # to), a clean-up process's start within cleaner._START_S. What could
+        # to); a clean-up process's start does not wait for it to run. What could
         # leave the caller waiting for good is a thread that serves no more:
         # one that has ended, or that Python's end has stopped (as it stops
         # every daemon thread once the exit handlers have run; a finalizer may
