@@ -603,15 +603,15 @@ print("threads", os.read(r, 16).decode(), flush=True)
 '''
 
 
-def wait_gone(pid):
+def wait_gone(pid, timeout=GUARD_S):
     """Until process `pid` (a child of this one or not) has ended, at most
-    GUARD_S: whether it has."""
+    `timeout` seconds: whether it has."""
     try:
         fd = os.pidfd_open(pid)
     except ProcessLookupError:
         return True
     try:
-        return bool(select.select([fd], [], [], GUARD_S)[0])
+        return bool(select.select([fd], [], [], timeout)[0])
     finally:
         os.close(fd)
 
@@ -635,10 +635,14 @@ def abort(proc):
     that says how it ended, for the report beside that standard error."""
     if proc.poll() is not None:
         return f"it had ended already (exit code {proc.returncode}), its output still open"
-    with contextlib.suppress(OSError):
-        resource.prlimit(proc.pid, resource.RLIMIT_CORE, (0, 0))  # the stacks, no core file
-    with contextlib.suppress(ProcessLookupError):
-        os.kill(proc.pid, signal.SIGABRT)
+    # Its forked children first (they run its program, and share its standard error).
+    for pid in forked_children(proc.pid) + [proc.pid]:
+        with contextlib.suppress(OSError):
+            resource.prlimit(pid, resource.RLIMIT_CORE, (0, 0))  # the stacks, no core file
+        with contextlib.suppress(ProcessLookupError):
+            os.kill(pid, signal.SIGABRT)
+        if pid != proc.pid:
+            wait_gone(pid, 5)
     try:
         proc.wait(GUARD_S)
         how = f"aborted (exit code {proc.returncode}): the stacks of its threads are on its standard error"
@@ -647,6 +651,30 @@ def abort(proc):
     with contextlib.suppress(ProcessLookupError):
         os.killpg(proc.pid, signal.SIGKILL)
     return how
+
+
+def forked_children(pid):
+    """The processes of `pid`'s session that run the same command line as
+    `pid` (its forked children, theirs too), but `pid`."""
+    def command(p):
+        with open(f"/proc/{p}/cmdline", "rb") as f:
+            return f.read()
+    found = []
+    try:
+        own = command(pid)
+    except OSError:
+        return found
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == pid:
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if int(fields[3]) == pid and command(entry) == own:
+                found.append(int(entry))
+        except (OSError, IndexError, ValueError):
+            continue
+    return found
 
 
 _libc = ctypes.CDLL(None, use_errno=True)
