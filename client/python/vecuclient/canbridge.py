@@ -685,24 +685,20 @@ class _Traffic:
         begin_send, can_send = impl.begin_send, impl.can_send
         on_can_recv, deliver = impl.on_can_recv, impl.rx_queue.send
 
-        def begin_send_counted(x):
-            try:
-                begin_send(x)
-            finally:
-                with self.lock:
-                    self.begun += 1
+        def counted(call, count):
+            """`call`, counting each call it has taken up (failed or not) in `count`."""
+            def wrapper(x):
+                try:
+                    call(x)
+                finally:
+                    with self.lock:
+                        setattr(self, count, getattr(self, count) + 1)
+            return wrapper
 
         def can_send_counted(load):
-            can_send(load)
+            can_send(load)  # a frame that could not be sent is not counted
             with self.lock:
                 self.sent += 1
-
-        def on_can_recv_counted(p):
-            try:
-                on_can_recv(p)
-            finally:
-                with self.lock:
-                    self.received += 1
 
         def deliver_noted(item):
             msg = bytes(item[0])
@@ -712,7 +708,9 @@ class _Traffic:
                     self.owed = max(self.owed - 1, 0)
             deliver(item)
 
-        impl.begin_send, impl.can_send, impl.on_can_recv = begin_send_counted, can_send_counted, on_can_recv_counted
+        impl.begin_send = counted(begin_send, "begun")
+        impl.on_can_recv = counted(on_can_recv, "received")
+        impl.can_send = can_send_counted
         impl.rx_queue.send = deliver_noted
 
     def watch(self, frames, controller, tx_id, rx_id):
