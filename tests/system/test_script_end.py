@@ -17,6 +17,7 @@ import glob
 import itertools
 import os
 import pty
+import re
 import resource
 import select
 import shutil
@@ -587,6 +588,21 @@ print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
 '''
 
 
+# ECUs started from the main thread and from a thread of the script (run
+# under strace, which writes every path the process's threads look up).
+THREAD_ECU_SCRIPT = r'''
+import threading
+
+from vecuclient.ecu import start_vecu
+
+start_vecu(directed=True).link.echo()
+thread = threading.Thread(target=lambda: start_vecu(directed=True).link.echo())
+thread.start()
+thread.join()
+print("done", flush=True)
+'''
+
+
 # A program started with a preexec_fn: subprocess runs the fork hooks in its
 # child, where the package starts no thread (the program runs next). The
 # preexec_fn writes how many threads the child has there.
@@ -1093,6 +1109,34 @@ class ScriptEndTest(unittest.TestCase):
         proc = self.run_script(PROGRAM_CHILD_SCRIPT)
         out, err = proc.communicate(timeout=GUARD_S)
         self.assertEqual((out.decode(), err.decode(), proc.returncode), ("threads 1\n", "", 0))
+
+    def test_no_thread_of_the_script_looks_itself_up_under_proc(self):
+        # An entry under /proc/thread-self (/proc/PID/task/TID) stays in the
+        # kernel's cache until the thread ends, and its end then invalidates
+        # it: when a thread ends so as its process ends, while the parent
+        # reaps that process on processors that are all busy, the parent's
+        # wait has spun in the kernel for minutes. The package asks for its
+        # threads' network namespace through a socket instead.
+        folder = tempfile.mkdtemp(prefix="vecu-script-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path, log = os.path.join(folder, "script.py"), os.path.join(folder, "strace.log")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(THREAD_ECU_SCRIPT)
+        proc = start_script(["strace", "-f", "-qq", "-e", "trace=%file,execve", "-o", log, sys.executable, path],
+                            cwd=folder, env=package_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(self.end, proc)
+        out, err = proc.communicate(timeout=GUARD_S)
+        self.assertEqual((out.decode(), proc.returncode), ("done\n", 0), err.decode())
+        script, programs, found = None, set(), []
+        with open(log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                pid, _, call = line.partition(" ")
+                script = script or pid
+                if call.startswith("execve(") and pid != script:
+                    programs.add(pid)  # a program the script started: its own lookups are not the script's
+                elif pid not in programs and re.search(r'"/proc/(thread-self|\d+/task)/', call):
+                    found.append(line.strip())
+        self.assertEqual(found, [])
 
     def test_a_thread_that_waits_in_scapys_sniff_is_waited_for(self):
         proc = self.run_script(SNIFF_THREAD_SCRIPT)

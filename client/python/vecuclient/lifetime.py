@@ -154,6 +154,7 @@ import atexit
 import base64
 import contextlib
 import ctypes
+import fcntl
 import functools
 import gc
 import importlib.machinery
@@ -231,9 +232,31 @@ _cleanup_calls = {}
 _calls_running = {}  # call -> the thread that makes it (_make_calls())
 _calls_done = threading.Condition(_lock)
 
+# Asks a socket for a descriptor of its network namespace (Linux's SIOCGSKNS).
+_SIOCGSKNS = 0x894C
+
+
+def _open_thread_netns():
+    """A descriptor of the calling thread's network namespace (a namespace
+    joined with setns() is the joining thread's, not the process's).
+
+    Asked of a socket the thread makes, where the process may (CAP_NET_ADMIN),
+    rather than opened under /proc/thread-self: that lookup leaves entries of
+    the thread in the kernel's cache of /proc, which the kernel invalidates
+    when the thread ends; when that happens as the process ends, while its
+    parent reaps it on processors that are all busy, the parent's wait can
+    spin in the kernel for minutes (seen with a forked child whose thread
+    had started an ECU)."""
+    try:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as sock:
+            return fcntl.ioctl(sock.fileno(), _SIOCGSKNS)
+    except OSError:
+        return os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+
+
 # The network namespace this process had when the package was imported:
 # where its clean-up process runs.
-_home_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+_home_netns = _open_thread_netns()
 # Removes what this process made once it has ended, however it ends (see
 # vecuclient.cleaner); told of each thing made and removed.
 _cleaner = cleaner.Link(_home_netns)
@@ -582,10 +605,14 @@ def start_process(args, **popen):
     thread has ended), the calling thread starts it without one, with the
     ending signals unblocked: in the caller's namespace, without the
     parent-death signal (the clean-up process is then what ends it)."""
-    caller_netns = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+    caller_netns = _open_thread_netns()
     try:
         def started():
-            same = _namespace(caller_netns) == _namespace("/proc/thread-self/ns/net")
+            own = _open_thread_netns()
+            try:
+                same = _namespace(caller_netns) == _namespace(own)
+            finally:
+                os.close(own)
             try:
                 proc = subprocess.Popen(args, preexec_fn=functools.partial(
                     in_child, os.getpid(), None if same else caller_netns), **popen)
