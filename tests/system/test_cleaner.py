@@ -7,6 +7,7 @@ SIGKILL, so that only the clean-up process removes anything."""
 
 import contextlib
 import os
+import select
 import signal
 import subprocess
 import tempfile
@@ -130,6 +131,27 @@ class CleanerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(left))
         self.assertTrue(os.path.isdir(kept))
         self.assertEqual(self.removed(), sorted([f"process {told.pid}", f"folder {left}"]))
+
+    def test_what_is_told_before_the_script_goes_is_removed_though_it_is_read_after(self):
+        # The script never reads the clean-up process's ready byte: when its
+        # end closes (or the kernel closes it at a SIGKILL), the clean-up
+        # process's next read reports the connection reset once, ahead of
+        # what it has not read yet. Held here (SIGSTOP) from the moment the
+        # byte is sent, it reads the second folder only after the close.
+        link = cleaner.Link()
+        first, second = (tempfile.mkdtemp(dir=self.tmp) for _ in range(2))
+        link.add("folder", first)
+        self.wait_running(link.pid)
+        self.assertTrue(select.select([link._sock], [], [], GUARD_S)[0], "no ready byte")
+        os.kill(link.pid, signal.SIGSTOP)
+        try:
+            link.add("folder", second)
+            link.close()
+        finally:
+            os.kill(link.pid, signal.SIGCONT)
+        self.assertEqual(link._proc.wait(GUARD_S), 0)
+        self.assertEqual([os.path.exists(first), os.path.exists(second)], [False, False])
+        self.assertEqual(self.removed(), sorted([f"folder {first}", f"folder {second}"]))
 
     def test_an_ip_that_hangs_holds_it_no_longer_than_its_bound(self):
         # `ip` on the clean-up process's PATH never ends: each of its calls

@@ -46,7 +46,6 @@ each thing it removed.
 
 import contextlib
 import ctypes
-import errno
 import json
 import os
 import select
@@ -361,10 +360,10 @@ def main(argv):
             message = sock.recv(65536)
         except InterruptedError:
             continue
-        except OSError as e:
-            if e.errno != errno.ECONNRESET:
-                raise
-            message = b""
+        except ConnectionResetError:
+            # The script closed its end with the ready byte unread (it never
+            # reads it): said once, ahead of what it sent before, still to read.
+            continue
         if not message:
             break
         with contextlib.suppress(Exception):
