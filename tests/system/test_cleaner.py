@@ -227,11 +227,23 @@ class CleanerTest(unittest.TestCase):
         self.wait_running(pid)
         self.assertEqual(os.readlink(f"/proc/{pid}/ns/net"), os.readlink(f"/proc/{os.getpid()}/ns/net"))
         self.assertEqual(os.readlink(f"/proc/{pid}/cwd"), "/")
-        fds = {int(fd): os.readlink(f"/proc/{pid}/fd/{fd}") for fd in os.listdir(f"/proc/{pid}/fd")}
-        self.assertEqual({fds.pop(fd) for fd in (0, 1, 2)}, {"/dev/null"})
-        sockets = [target for target in fds.values() if target.startswith("socket:")]
+        # What it opens for a moment as it takes in what it is told (its log,
+        # a process's start time) is waited out; what it keeps is not.
+        deadline = time.monotonic() + GUARD_S
+        while True:
+            fds = {}
+            for fd in os.listdir(f"/proc/{pid}/fd"):
+                with contextlib.suppress(FileNotFoundError):  # closed since
+                    fds[int(fd)] = os.readlink(f"/proc/{pid}/fd/{fd}")
+            std = {fds.pop(fd, None) for fd in (0, 1, 2)}
+            sockets = [target for target in fds.values() if target.startswith("socket:")]
+            rest = set(fds.values()) - set(sockets)
+            if (std, len(sockets), rest) == ({"/dev/null"}, 1, {"anon_inode:[pidfd]"}) or time.monotonic() > deadline:
+                break
+            time.sleep(0.01)
+        self.assertEqual(std, {"/dev/null"})
         self.assertEqual(len(sockets), 1, fds)
-        self.assertEqual(set(fds.values()) - set(sockets), {"anon_inode:[pidfd]"}, fds)
+        self.assertEqual(rest, {"anon_inode:[pidfd]"}, fds)
         self.assertNotEqual(os.getsid(pid), os.getsid(script))
 
     def test_a_forked_child_has_a_clean_up_process_of_its_own(self):
