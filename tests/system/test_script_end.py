@@ -1191,6 +1191,7 @@ class ScriptEndTest(unittest.TestCase):
         test.wait()
         wait_gone(script[0])
         self.assertNotEqual(start_time(script[0]), script[1], "the test's script runs on")
+        wait_gone(ecu[0])  # killed as the script ended, it may take its time to end on a busy machine
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the script's ECU runs on")
 
     def test_a_process_asked_for_while_python_ends_does_not_hang_the_script(self):
