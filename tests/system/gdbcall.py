@@ -415,10 +415,10 @@ class Gdb:
                 self._send("-gdb-exit")
                 self.proc.wait(10)
             except (GdbError, subprocess.TimeoutExpired):
-                # Detached or not answering: killed, and waited for as long as
-                # its end takes (ctest's time-out guards a gdb that never ends).
+                # Detached or not answering: killed, and its end waited for
+                # with a bound that only a gdb that never ends reaches.
                 self.proc.kill()
-                self.proc.wait()
+                self.proc.wait(120)
         self._reader.join(5)
 
     def __enter__(self):

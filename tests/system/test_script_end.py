@@ -669,28 +669,30 @@ def abort(proc):
     return how
 
 
-def forked_children(pid):
-    """The processes of `pid`'s session that run the same command line as
-    `pid` (its forked children, theirs too), but `pid`."""
-    def command(p):
-        with open(f"/proc/{p}/cmdline", "rb") as f:
-            return f.read()
-    found = []
-    try:
-        own = command(pid)
-    except OSError:
-        return found
+def session_processes(sid):
+    """{pid: command line} of the processes of session `sid` that still run."""
+    found = {}
     for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == pid:
+        if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
-            if int(fields[3]) == pid and command(entry) == own:
-                found.append(int(entry))
-        except (OSError, IndexError, ValueError):
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except (FileNotFoundError, ProcessLookupError):
             continue
+        if fields[0] not in ("Z", "X") and int(fields[3]) == sid:
+            found[int(entry)] = command
     return found
+
+
+def forked_children(pid):
+    """The processes of `pid`'s session that run the same command line as
+    `pid` (its forked children, theirs too), but `pid`."""
+    found = session_processes(pid)
+    own = found.pop(pid, None)
+    return [p for p, command in found.items() if own is not None and command == own]
 
 
 _libc = ctypes.CDLL(None, use_errno=True)

@@ -771,24 +771,6 @@ ROWS = [
 PARALLEL = max(1, min(4, len(os.sched_getaffinity(0))))
 
 
-def session_processes(sid):
-    """{pid: command line} of the processes of session `sid` that still run."""
-    found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
-        except (FileNotFoundError, ProcessLookupError):
-            continue
-        if fields[0] not in ("Z", "X") and int(fields[3]) == sid:
-            found[int(entry)] = command
-    return found
-
-
 def namespaces():
     out = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True, check=True).stdout
     return {line.split()[0] for line in out.splitlines() if line.strip()}
@@ -903,7 +885,7 @@ class Script:
         if self.ended is not None:
             return self.ended
         sid = self.proc.pid
-        self.ended = {pid: (ends.start_time(pid), command) for pid, command in session_processes(sid).items()}
+        self.ended = {pid: (ends.start_time(pid), command) for pid, command in ends.session_processes(sid).items()}
         for pid in self.ended:
             with contextlib.suppress(ProcessLookupError):
                 os.kill(pid, signal.SIGKILL)
@@ -1044,14 +1026,14 @@ def run_row(row):
         # a process that is ending already shows no command line any more (its memory is gone); the `ip netns
         # del` that ready_when_deleting() holds ends once it sees the script gone.
         held = os.path.join(folder, "bin", "ip")
-        for pid, command in session_processes(script.proc.pid).items():
+        for pid, command in ends.session_processes(script.proc.pid).items():
             if "resource_tracker" in command or held in command or not command:
                 ends.wait_gone(pid)
         running = script.wait_for_cleaners()  # what they remove is gone once they have ended
         if running:
             return [f"the clean-up processes {running} did not end in {ends.GUARD_S} s"]
         if row.way.startswith("SIGKILL"):  # what dies by it dies after the script
-            for pid in session_processes(script.proc.pid):
+            for pid in ends.session_processes(script.proc.pid):
                 ends.wait_gone(pid)
         # What runs on is ended before the output is read to its end (it may hold the pipes).
         left_running = script.end()

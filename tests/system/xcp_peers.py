@@ -127,7 +127,9 @@ def connected(fd):
         raise OSError(err, os.strerror(err))
     s.settimeout(300)
     say("port", name, s.getsockname()[1])
-    socks[name], kinds[name] = s, "tcp"
+    opened(name, s, "tcp")
+def opened(name, s, kind):
+    socks[name], kinds[name] = s, kind
     names[s.fileno()] = name
     say("ready", name)
 def handle(words):
@@ -144,13 +146,12 @@ def handle(words):
             elif fd in names:
                 take(names[fd])
         say("synced", name)
-        return
-    if cmd == "ping":
+    elif cmd == "ping":
         ping(int(name))
-        return
-    if cmd == "udp":
+    elif cmd == "udp":
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         s.bind((words[2], 0))
+        opened(name, s, "udp")
     elif cmd == "tcp":
         s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -161,7 +162,6 @@ def handle(words):
         if err not in (0, errno.EINPROGRESS):
             raise OSError(err, os.strerror(err))
         connecting[s.fileno()] = (name, s)
-        return
     elif cmd == "send":
         data = bytes.fromhex(words[2])
         try:
@@ -172,23 +172,17 @@ def handle(words):
         except OSError:
             pass
         say("sent", name)
-        return
     elif cmd == "close":
         if name in socks:
             forget(name)
         say("closed", name)
-        return
     elif cmd == "forge":
         frame = Ether(dst=ecu_mac, src="02:00:00:00:99:99") / IP(src=name, dst=ecu) / \
             UDP(sport=40000, dport=udp_port) / Raw(bytes.fromhex(words[2]))
         sendp(frame, iface=iface, verbose=0)
         say("sent", "forge")
-        return
     else:
         raise SystemExit("unknown command " + cmd)
-    socks[name], kinds[name] = s, cmd
-    names[s.fileno()] = name
-    say("ready", name)
 while True:
     ready, done, _ = select.select([0, icmp] + list(names), list(connecting), [])
     for fd in done:
