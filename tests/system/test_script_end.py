@@ -619,6 +619,69 @@ print("threads", os.read(r, 16).decode(), flush=True)
 '''
 
 
+# The exit lets the package's signal thread go with a byte on the thread's
+# socket, sent once the thread's `let_go` is set. Here the thread, woken by
+# the exit's earlier bytes, reads only once that byte has come as well (the
+# main thread holds back until the thread is on its way to its read): it
+# must still see that it is let go. The exit's wait for it is made endless:
+# a thread that missed it holds the exit for good, or, after a SIGTERM,
+# ends the script as one that did not end in time.
+EXIT_WAKE_SCRIPT = r'''
+import atexit
+import sys
+import threading
+import time
+
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+
+class ReadWithTheLastByte:
+    """The package's lock around the signal thread's reads."""
+
+    def __init__(self, lock):
+        self.lock = lock
+        self.arrived = threading.Event()
+        self.let_go = lifetime._watcher_let_go[0]
+
+    def __enter__(self):
+        if threading.current_thread().name == "vecuclient-signals":
+            self.arrived.set()
+            self.let_go.wait()
+            while not main_waits_in_let_go():  # the byte is sent
+                time.sleep(0.001)
+        elif threading.current_thread() is threading.main_thread():
+            self.arrived.wait()
+        return self.lock.__enter__()
+
+    def __exit__(self, *exc):
+        return self.lock.__exit__(*exc)
+
+
+def main_waits_in_let_go():
+    frame = sys._current_frames().get(threading.main_thread().ident)
+    names = []
+    while frame is not None:
+        names.append(frame.f_code.co_name)
+        frame = frame.f_back
+    return names[:1] == ["wait"] and "_let_go" in names
+
+
+def hold_the_read():  # the script's exit handler: the package's runs next
+    lifetime._LET_GO_S = 3600
+    lifetime._pipe_lock = ReadWithTheLastByte(lifetime._pipe_lock)
+
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+atexit.register(hold_the_read)
+sys.stdin.readline()
+if sys.argv[1] == "SIGTERM":
+    print("waiting", flush=True)
+    time.sleep(3600)
+'''
+
+
 def wait_gone(pid, timeout=GUARD_S):
     """Until process `pid` (a child of this one or not) has ended, at most
     `timeout` seconds: whether it has."""
@@ -1202,6 +1265,17 @@ class ScriptEndTest(unittest.TestCase):
         out = self.assert_ended(proc, ecu, 0).splitlines()
         self.assertEqual(out[0], "asking", self.stderr)
         self.assertRegex(out[1], r"^(returned|raised \w+)$")
+
+    def test_the_exit_lets_the_signal_thread_go_though_it_reads_that_byte_with_others(self):
+        for way, code in (("last line", 0), ("SIGTERM", 128 + signal.SIGTERM)):
+            with self.subTest(way):
+                proc = self.run_script(EXIT_WAKE_SCRIPT, way)
+                ecu = self.ecu_line(proc)
+                if way == "SIGTERM":
+                    self.assertEqual(self.read_line(proc), "waiting")
+                    proc.send_signal(signal.SIGTERM)
+                self.assert_ended(proc, ecu, code)
+                self.assertEqual(self.stderr, "")
 
     def test_an_older_python_is_named_in_one_line(self):
         code = "import sys; sys.version_info = (3, 10, 12, 'final', 0); import vecuclient.ecu"

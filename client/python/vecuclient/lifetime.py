@@ -1312,12 +1312,17 @@ def _watch(r, let_go, released):
             if not watched and timeout is None:
                 return
             select.select(watched, [], [], timeout)
-            if watched and let_go.is_set():
-                watched = []
-                released.set()
             with _pipe_lock:
                 data = _read_signals(r) if watched else b""
                 finished = _main_code_finished()
+            # Looked at once read: the byte _let_go() sends after setting
+            # `let_go` may be read here with those that woke this thread up.
+            # The signals read with it are left to the main thread's handler,
+            # as all from then on.
+            if watched and let_go.is_set():
+                watched = []
+                data = b""
+                released.set()
             for signum in data:
                 if signum not in _SIGNALS or _ending_now or signal.getsignal(signum) not in _OURS:
                     continue
