@@ -39,7 +39,8 @@ import test_script_end as ends
 # signal; "catch-int", "catch-exit": as "wait", and it catches the signal's
 # exception and goes on; "hang": as "wait", and its `finally` never ends;
 # "kill-at-folder": SIGKILL to its process group as soon as the folder of
-# its first ECU, or of its worker's, is there).
+# its first ECU, or of its worker's, is there; "wait-last": as "wait", and
+# its last exit handler says so before Python's teardown).
 SCRIPT = r'''
 import atexit
 import contextlib
@@ -61,6 +62,8 @@ if sys.argv[1] == "wakeup-taken":  # as an event loop or a toolkit does before t
     signal.set_wakeup_fd(taken[1].fileno())
 if sys.argv[3] == "slow-end":  # registered before the package's: it runs after the package's own exit handler
     atexit.register(time.sleep, 1)
+if sys.argv[3] == "wait-last":  # the first registered, so the last to run: Python's teardown comes next
+    atexit.register(os.write, 1, b"mark exit-handlers-done\n")
 
 from vecuclient import netns
 from vecuclient.ecu import start_vecu  # canbridge only where a bridge is started: python-can imports asyncio
@@ -575,7 +578,7 @@ WAYS = {
     "SIGTERM, again": ("hang", [("ready", signal.SIGTERM), ("mark finally", signal.SIGTERM)]),
     "SIGTERM, Ctrl-C": ("hang", [("ready", signal.SIGTERM), ("mark finally", CTRL_C)]),
     "Ctrl-C+Ctrl-C": ("wait", [("ready", CTRL_C), (None, CTRL_C)]),
-    "SIGHUP+SIGHUP": ("wait", [("ready", signal.SIGHUP), (None, signal.SIGHUP)]),
+    "SIGHUP+SIGHUP": ("wait-last", [("ready", signal.SIGHUP), (None, signal.SIGHUP)]),
     "SIGKILL": ("wait", [("ready", signal.SIGKILL)]),
     # By the script itself, as soon as the first ECU's folder is there (inside the ECU's start).
     "SIGKILL, first folder": ("kill-at-folder", []),
@@ -906,7 +909,8 @@ def judge(row, script, left_running):
     processes that ran on after it (Script.end())."""
     problems = []
     proc = script.proc
-    if proc.returncode != row.exit:
+    if proc.returncode != row.exit and not (proc.returncode == IN_TEARDOWN.get(row.way)
+                                            and "mark exit-handlers-done" in script.out):
         problems.append(f"exit code {proc.returncode}, not {row.exit}")
     marks = sorted(line.split()[1] for line in script.out if line.startswith("mark "))
     if row.ran != "?" and marks != sorted(row.ran.split()):
@@ -955,6 +959,12 @@ def judge(row, script, left_running):
 # (a 60 s one); which path ended the script is told by what ran and by the
 # line.
 END_LIMIT_S = 15
+
+# A second signal sent straight after the first lands in Python's teardown
+# when the script's end was over by then (its last exit handler had
+# returned): Python has given the signals their default action back, and
+# the process is killed by it (the exit code in place of the row's).
+IN_TEARDOWN = {"SIGHUP+SIGHUP": -signal.SIGHUP}
 
 # The package's line, for the rows that expect one.
 LINES = {
