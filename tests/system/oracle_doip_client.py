@@ -20,11 +20,12 @@ import unittest
 from scapy.contrib.automotive.doip import DoIP
 
 from vecuclient.obt import ObtClient
-from oracle_doip_tcp import Tester, diag
+from oracle_doip_tcp import ONLINE, Tester, diag
 from oracle_eth_veth import set_up_on_veth
 
 TESTER_IP = "169.254.4.16"    # socket connection 0, DoIP connection 3
 TESTER_IP_2 = "169.254.4.17"  # socket connection 1, DoIP connection 4
+SOCON_2 = 1
 CLIENT = 16
 RA_VALUE = 0xA5  # the test component's routing-activation value (docs/config-notes.md)
 TESTER_SA, TEST_TARGET = 0x0E00, 0x0F00
@@ -66,9 +67,21 @@ class DoipClientOnVethTest(unittest.TestCase):
         set_up_on_veth(cls, peer_ip=f"{TESTER_IP}/16", more_peer_ips=[f"{TESTER_IP_2}/16"],
                        offloads_off=("tx", "tso", "gso"))
         cls.gdb.dprintf("*DoIP_ActivationLineSwitchActive", "LINE %u\n", "Os_const_counters[1].dynamic->value")
+        cls.gdb.dprintf("*DoIP_SoConModeChg", "MODE %u %u\n", "(unsigned)$rdi & 0xFF", "(unsigned)$rsi & 0xFF")
         cls.clock.ticks(BRING_UP_TICKS)
         cls.gdb.settle()
         cls.obt = ObtClient(cls.ecu.link, cls.clock)
+
+    def offline_again(self, socon, since):
+        """Ticks until socket connection `socon`, online again after the
+        `since`th mode change, has gone offline: the tester's close has
+        reached the ECU, and the connection listens again (however long
+        the close took to come through on a busy host)."""
+        for _ in range(1000):
+            if any(s == str(socon) and m != ONLINE for s, m in self.gdb.calls("MODE")[since:]):
+                return
+            self.clock.ticks(STEP)
+        self.fail(f"socket connection {socon} still online")
 
     def call(self, *request):
         """Result byte (1 passed, 2 failed) and the client's return bytes."""
@@ -125,13 +138,15 @@ class DoipClientOnVethTest(unittest.TestCase):
         )
         for oem, code, answered in cases:
             with self.subTest(oem=bytes(oem).hex()):
+                modes = len(self.gdb.calls("MODE"))
                 tester("connect", id="b", src=TESTER_IP_2, dst=self.ecu_ip)
                 tester("send", id="b", parts=[ra_oem(oem).hex()])
                 [r] = tester("recv", id="b", n=1)["msgs"]
                 self.assertEqual((r["type"], r["tester"], r["entity"], r["code"], r["oem"]),
                                  (6, TESTER_SA, 0x0001, code, answered))
                 tester("close", id="b")
-                self.clock.ticks(20 * STEP)  # the socket connection listens again
+                self.offline_again(SOCON_2, modes)
+
 
         tester("connect", id="a", src=TESTER_IP, dst=self.ecu_ip)
         tester("send", id="a", parts=[ra_oem((v, 0, 0, v)).hex()])
