@@ -147,7 +147,6 @@ class DoipClientOnVethTest(unittest.TestCase):
                 tester("close", id="b")
                 self.offline_again(SOCON_2, modes)
 
-
         tester("connect", id="a", src=TESTER_IP, dst=self.ecu_ip)
         tester("send", id="a", parts=[ra_oem((v, 0, 0, v)).hex()])
         [r] = tester("recv", id="a", n=1)["msgs"]

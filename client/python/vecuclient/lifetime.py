@@ -1293,8 +1293,8 @@ def _watch(r, let_go, released):
     thread acts, and this thread only counts: a second Ctrl-C within
     _AGAIN_S, a signal after a SIGTERM or SIGHUP, and the SIGTERM's or
     SIGHUP's deadline end it at once, should the main thread be stuck.
-    Once `let_go` is set (the exit, _let_go()) it no longer reads the
-    socket, says so with `released`, and ends, or keeps only the bound of a
+    Once it finds `let_go` set (the exit, _let_go()) it no longer acts on
+    the socket, says so with `released`, and ends, or keeps only the bound of a
     SIGTERM or SIGHUP until it comes (the main thread's handler takes the
     signals from then on)."""
     global _seen_termination
