@@ -1294,9 +1294,9 @@ def _watch(r, let_go, released):
     _AGAIN_S, a signal after a SIGTERM or SIGHUP, and the SIGTERM's or
     SIGHUP's deadline end it at once, should the main thread be stuck.
     Once it finds `let_go` set (the exit, _let_go()) it no longer acts on
-    the socket, says so with `released`, and ends, or keeps only the bound of a
-    SIGTERM or SIGHUP until it comes (the main thread's handler takes the
-    signals from then on)."""
+    the socket, says so with `released`, and ends, or keeps only the bound
+    of a SIGTERM or SIGHUP until it comes (the main thread's handler takes
+    the signals from then on)."""
     global _seen_termination
     signals_elsewhere()
     last_interrupt = None
