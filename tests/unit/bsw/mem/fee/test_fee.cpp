@@ -136,6 +136,16 @@ TEST_F(FeeTest, OneOrderPerSlotAndTheStatusWhileItRuns) {
   for (const DetCall& c : flstest::DetCalls()) EXPECT_NE(c.module, 21u) << "the Fee reported an error";
 }
 
+// The Fee's own work (here the background erase of the new image) keeps
+// MemIf busy as a job does: a shutdown that waits for MemIf to go idle must
+// not stop in the middle of an erase.
+TEST_F(FeeTest, MemIfIsBusyWhileTheFeeWorksInternally) {
+  Fee_Qx_EndInit();
+  for (int i = 0; i < 1000 && Fee_GetStatus() != MEMIF_BUSY_INTERNAL; ++i) MemIf_Qx_MainFunction();
+  ASSERT_EQ(Fee_GetStatus(), MEMIF_BUSY_INTERNAL) << "no background erase began";
+  EXPECT_EQ(MemIf_Qx_GetStatus(), MEMIF_BUSY);
+}
+
 // The flash offset of the newest copy of block 0's header (the last one in
 // flash order after writes into one sector), or -1.
 long NewestHeaderOfBlock0() {
