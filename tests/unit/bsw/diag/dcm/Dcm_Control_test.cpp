@@ -164,6 +164,21 @@ TEST_F(ControlTest, IoControlRequestsAreCheckedBeforeAnythingIsCalled) {
   EXPECT_TRUE(didfake::rte.iocbi.empty());
 }
 
+// An adjustment that never ends is cancelled after the pending frames: its
+// control sees the cancel, and the next request is checked and run as its
+// own (another DID, another parameter), not as the rest of the cancelled one.
+TEST_F(ControlTest, ACancelledPendingControlIsToldAndTheNextRequestStartsFresh) {
+  Extended();
+  Unlock(1);
+  didfake::rte.pendingCalls = 1000000;
+  EXPECT_EQ(Final({0x2F, 0xFE, 0x88, 0x03, 0x00, 0x00}), (Bytes{0x7F, 0x2F, 0x10}));
+  EXPECT_EQ(didfake::rte.cancels.size(), 1u);
+  didfake::rte.pendingCalls = 0;
+  dcmfake::calls.clear();
+  EXPECT_EQ(Exchange(kPhys, {0x2F, 0xF4, 0x00, 0x02, 0x80}), (Bytes{0x6F, 0xF4, 0x00, 0x02, 0x0A, 0x0B, 0x0A, 0x0B}));
+  EXPECT_EQ(Calls("DcmAppl_DcmDspData_F400"), (Strings{"DcmAppl_DcmDspData_F400_0_DcmFreezeCurrentState()"}));
+}
+
 TEST_F(ControlTest, ControlGoesBackToTheEcuWhenSessionOrLevelNoLongerAllowIt) {
   Extended();
   ASSERT_EQ(Exchange(kPhys, {0x2F, 0xF4, 0x00, 0x03, 0x11, 0x22, 0x33, 0x44, 0xC0}).at(0), 0x6F);
