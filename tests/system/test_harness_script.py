@@ -14,6 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 SCRIPT = r'''
 import json
+import os
 import can
 from vecuclient import canbridge, ecu as vecu
 from vecuclient.obt import ObtClient
@@ -22,6 +23,7 @@ seen = {"bin": vecu.bin_dir()}
 with vecu.Vecu(directed=True) as ecu:
     seen["devices"] = len(ecu.link.devices())
     seen["with_dir"] = ecu.workdir
+    seen["with_mode"] = oct(os.stat(ecu.workdir).st_mode & 0o777)
     seen["with_pid"] = ecu.proc.pid
 seen["with_running"] = ecu.running()
 
@@ -49,13 +51,15 @@ class PlainScriptTest(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k not in ("VECU_BIN", "VECU_TEST_TIMEOUT")}
         env["PYTHONPATH"] = os.path.join(HERE, "..", "..", "client", "python")
         with tempfile.TemporaryDirectory() as d:
+            # A user's usual umask: the ECU's folder is the user's alone all the same.
             r = subprocess.run([sys.executable, "-c", SCRIPT], cwd=d, env=env, capture_output=True, text=True,
-                               timeout=240, stdin=subprocess.DEVNULL)
+                               timeout=240, stdin=subprocess.DEVNULL, umask=0o022)
             self.assertEqual(r.returncode, 0, r.stderr)
             seen = json.loads(r.stdout.splitlines()[-1])
             self.assertTrue(os.path.exists(os.path.join(d, "can.pcap")))
         self.assertTrue(os.access(os.path.join(seen["bin"], "vecu"), os.X_OK), seen)
         self.assertGreater(seen["devices"], 10)
+        self.assertEqual(seen["with_mode"], "0o700", "other users could read the ECU's flash image and output")
         self.assertFalse(seen["with_running"])
         self.assertTrue(seen["sent"])
         self.assertEqual(seen["obt"], 1, "passed")
