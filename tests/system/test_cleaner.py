@@ -11,6 +11,7 @@ import select
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 from unittest import mock
@@ -152,6 +153,46 @@ class CleanerTest(unittest.TestCase):
         self.assertEqual(link._proc.wait(GUARD_S), 0)
         self.assertEqual([os.path.exists(first), os.path.exists(second)], [False, False])
         self.assertEqual(self.removed(), sorted([f"folder {first}", f"folder {second}"]))
+
+    def test_a_clean_up_process_that_stops_reading_is_replaced_and_the_script_goes_on(self):
+        # Held (SIGSTOP) once it runs, it reads nothing more: the script's
+        # send that finds no room left in the socket waits out the send
+        # time-out (shortened here from its 60 s), then the held one is
+        # killed, and a new one is started and told what is recorded: the
+        # folder, which it removes.
+        self.enterContext(mock.patch.object(cleaner, "_SEND_S", 1.0))
+        link = cleaner.Link()
+        self.addCleanup(link.close)
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        link.add("folder", folder)
+        self.wait_running(link.pid)
+        self.assertTrue(select.select([link._sock], [], [], GUARD_S)[0], "no ready byte")
+        held = link.pid
+        pidfd = os.pidfd_open(held)
+        self.addCleanup(os.close, pidfd)
+        self.addCleanup(self.kill_by_pidfd, pidfd)  # lets a send that hangs go on
+        os.kill(held, signal.SIGSTOP)
+
+        def fill():  # records of folders never made, until the socket is full
+            for i in range(100000):
+                if link.pid != held:
+                    return
+                link.add("folder", os.path.join(self.tmp, f"never-made-{i:06d}-" + "x" * 200))
+
+        filler = threading.Thread(target=fill, daemon=True)
+        filler.start()
+        filler.join(GUARD_S)
+        self.assertFalse(filler.is_alive(), "a send to a clean-up process that reads nothing hangs the script")
+        self.assertNotEqual(link.pid, held)
+        self.assertTrue(select.select([pidfd], [], [], GUARD_S)[0], "the held clean-up process was not killed")
+        link.close()
+        self.assertEqual(link._proc.wait(GUARD_S), 0)
+        self.assertFalse(os.path.exists(folder))
+
+    @staticmethod
+    def kill_by_pidfd(fd):
+        with contextlib.suppress(ProcessLookupError):
+            signal.pidfd_send_signal(fd, signal.SIGKILL)
 
     def test_an_ip_that_hangs_holds_it_no_longer_than_its_bound(self):
         # `ip` on the clean-up process's PATH never ends: each of its calls
