@@ -101,7 +101,8 @@ except KeyboardInterrupt:
 
 # A Ctrl-C, caught, in a request whose answer then comes late. argv: the
 # call ("ask": the quickstart's ask(); "sr1", "sr1 threaded", "sr threaded":
-# scapy's sr1() or sr() on the tester, without or with threaded=True), where
+# scapy's sr1() or sr() on the tester, without or with threaded=True; with
+# " stmin=N" the tester asks the ECU for N ms between consecutive frames), where
 # the answer is when the Ctrl-C lands ("arrived": in the tester's queue,
 # unread; "reassembly": its first frame taken in and the ECU halted there;
 # "in flight": not sent yet, the ECU halted before the request reached it),
@@ -111,14 +112,19 @@ except KeyboardInterrupt:
 # halted, runs on once the next request has been sent (from the wait for its
 # answer).
 LATE_SCRIPT = r'''
+import functools
 import sys
 import time
 
 from scapy.contrib.isotp import ISOTPSoftSocket
 
 call, case, cut, *after = sys.argv[1:]
+call, _, stmin = call.partition(" stmin=")
 
 {quickstart}
+
+if stmin:
+    canbridge.CanBridge.tester = functools.partialmethod(canbridge.CanBridge.tester, stmin=int(stmin))
 
 armed = None
 scapy_select = ISOTPSoftSocket.select
@@ -276,6 +282,8 @@ class TesterCtrlCTest(unittest.TestCase):
                 ("ask", "in flight", "3e 00", ["10 01"], ["50 01"]),
                 ("ask", "in flight", "22 f1 90", ["22 d0 19"], [d019]),
                 ("ask", "reassembly", "22 f1 90", ["22 d0 19"], [d019]),
+                # 127 ms between the answer's frames: beyond the answer time, within N_Cr.
+                ("ask stmin=127", "reassembly", "22 f1 90", ["22 d0 19"], [d019]),
                 ("ask", "in flight", "3e 80", ["10 01"], ["50 01"]),
                 ("sr1", "arrived", "3e 00", ["10 01"], ["50 01"]),
                 ("sr1", "in flight", "3e 00", ["10 01", "22 f1 90"], ["50 01", vin]),
