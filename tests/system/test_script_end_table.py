@@ -275,6 +275,17 @@ def after_the_kill(ecu):
         ecu.connect(timeout=5)
 
 
+def rewrapping(ecu, link):
+    """keep_busy() in a thread of the script's that raises an error of its
+    own when the link fails."""
+    from vecuclient.link import LinkError
+
+    try:
+        keep_busy(ecu, link)
+    except LinkError:
+        raise RuntimeError("the reader lost the ECU")
+
+
 def answer_later(bridge):
     """Once the main thread has finished and the ECU has run on for 500 ms
     more: the frame the script's sniffing thread waits for."""
@@ -394,6 +405,8 @@ def start(stack):
         signal.signal(signal.SIGTERM, own_handler)
     elif STARTED == "reader":  # a thread of the script's on a connection of its own, until it fails
         threading.Thread(target=keep_busy, args=(ecu, ecu.connect())).start()
+    elif STARTED == "rewrapping":  # the same, raising an error of its own from the failure
+        threading.Thread(target=rewrapping, args=(ecu, ecu.connect())).start()
     elif STARTED in ("own-error", "reconnect"):
         threading.Thread(target=after_the_kill, args=(ecu,)).start()
     if STARTED in ("process", "daemon"):
@@ -606,6 +619,7 @@ class Row:
                   # "netns", "netns-open" (never closed), "thread", "sniffer" (a Thread(target=sock.sniff)),
                   # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
                   # a thread that ended), "reader" (a thread reading the ECU that does not catch its failure),
+                  # "rewrapping" (as "reader", but it catches the LinkError and raises a RuntimeError),
                   # "own-error", "reconnect" (a thread that, once the ECU is killed, fails on a file of its own,
                   # or on connecting to the ECU again),
                   # "own-handler" (the script's own SIGTERM handler), "loop-handlers" (asyncio's), "wakeup-taken"
@@ -741,6 +755,7 @@ ROWS = [
     Row("Ctrl-C",          "code",          "ecu-thread",    -2,  "finally with"),
     Row("SIGTERM",         "code",          "reader",        143, "finally with atexit"),
     Row("SIGHUP",          "code",          "reader",        129, "finally with atexit"),
+    Row("SIGTERM",         "code",          "rewrapping",    143, "finally with atexit"),
     Row("SIGTERM",         "code",          "reconnect",     143, "finally with atexit"),
     Row("SIGTERM",         "code",          "own-error",     143, "finally with atexit",       "thread-trace"),
     Row("SIGTERM",         "package-exit",  "ecu",           143, "finally with atexit"),
