@@ -1,15 +1,18 @@
 """The package's clean-up process (vecuclient.cleaner): what it kills and
 removes once the process that told it has ended, and what keeps it working
 when things go wrong around it: a process id used again, the terminal's
-signals, a clean-up process that died, a forked child, a thread in a test
-network's namespace, an `ip` that never ends. Each script is ended by
-SIGKILL, so that only the clean-up process removes anything."""
+signals, a clean-up process that died or hangs at its start, a forked
+child, a thread in a test network's namespace, an `ip` that never ends.
+Each script is ended by SIGKILL, so that only the clean-up process removes
+anything."""
 
 import contextlib
+import io
 import os
 import select
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -260,6 +263,38 @@ class CleanerTest(unittest.TestCase):
         # (The ECUs may have died by their parent-death signal first.)
         self.assertEqual([what for what in self.removed() if what.startswith("folder ")],
                          sorted(f"folder {ecu[2]}" for ecu in (first, second)))
+
+    def test_one_that_hangs_at_its_start_is_replaced_and_told_everything_and_the_line_says_so(self):
+        # The first clean-up process never runs (an executable that only
+        # waits): it reads nothing, and the send that finds its socket full
+        # waits out its bound (60 s; here, for the first one alone, 1 s).
+        # The process is ended and another told everything; the line says
+        # that, not that nothing removes what a SIGKILL leaves.
+        stub = os.path.join(self.tmp, "python3")
+        with open(stub, "w", encoding="ascii") as f:
+            f.write("#!/bin/sh\nexec sleep 3600\n")
+        os.chmod(stub, 0o755)
+        told = tempfile.mkdtemp(dir=self.tmp)
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            with mock.patch.object(sys, "executable", stub), mock.patch.object(cleaner, "_SEND_S", 1.0):
+                link = cleaner.Link()
+                link.add("folder", told)
+            hung = link._proc
+            self.addCleanup(lambda: hung.poll() is None and hung.kill())
+            for n in range(10000):  # the socket takes some dozens
+                if link.pid != hung.pid:
+                    break
+                link.add("folder", os.path.join(self.tmp, f"not-made-{n}"))
+        self.assertNotEqual(link.pid, hung.pid, "the clean-up process that hangs was never replaced")
+        self.assertEqual(hung.wait(GUARD_S), -signal.SIGKILL)
+        later = tempfile.mkdtemp(dir=self.tmp)
+        link.add("folder", later)
+        link.close()
+        self.assertEqual(link._proc.wait(GUARD_S), 0)
+        self.assertEqual(self.removed(), sorted([f"folder {told}", f"folder {later}"]))
+        self.assertEqual(err.getvalue(), "vecuclient: the clean-up process hung at its start (it read nothing "
+                                         "for 1 s): another has taken its place\n")
 
     def assert_alone(self, pid, script):
         """The clean-up process `pid` runs in the script's first namespace

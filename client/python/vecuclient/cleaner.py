@@ -37,7 +37,8 @@ for what it could not remove, and nothing else.
 A forked child of the process closes its copy of the socket and starts a
 clean-up process of its own when it makes something. Writes never raise
 SIGPIPE (MSG_NOSIGNAL); one that finds the clean-up process gone starts
-another and tells it everything still recorded.
+another and tells it everything still recorded, and so does one that finds
+no room for 60 s (a clean-up process that reads nothing, which is ended).
 
 Test hook: with VECU_CLEANER_LOG naming a file, the clean-up process
 appends "pid <its process id>" to it once it runs, and "removed <what>" for
@@ -162,18 +163,27 @@ class Link:
                 proc.wait(wait)
 
     def _send(self, message, restart=True):
+        hung = None
         if self._sock is not None:
             try:
                 self._sock.send(message, socket.MSG_NOSIGNAL)
                 return
-            except OSError:
-                self._lost()
+            except OSError as e:
+                hung = self._lost(e)
                 if not restart:
+                    if hung is not None:
+                        self._say(f"the clean-up process hung at its start (it read nothing for {hung:g} s) "
+                                  f"and was ended: the package's next ECU, folder or test network starts another")
                     return
         if self._start():
-            with contextlib.suppress(OSError):
+            try:
                 for key in list(self._records):
                     self._sock.send(b"+" + key.encode(), socket.MSG_NOSIGNAL)
+            except OSError:
+                return
+            if hung is not None:
+                self._say(f"the clean-up process hung at its start (it read nothing for {hung:g} s): "
+                          f"another has taken its place")
 
     def _start(self):
         """Starts a clean-up process, without waiting for it to run (what is
@@ -201,10 +211,13 @@ class Link:
         self._ran = False
         return True
 
-    def _lost(self):
-        """The socket failed: its clean-up process has ended, or hangs
-        without reading (killed: it has not read what is sent since). Said
-        in one line when it ended before it ran."""
+    def _lost(self, error):
+        """The socket failed (`error`): its clean-up process has ended, or
+        hangs without reading (the send timed out; killed: it has not read
+        what is sent since). Said in one line when it ended before it ran.
+        For one that hung before it ran, how long the send waited (the
+        caller says what follows); else None."""
+        waited = self._sock.gettimeout()
         with contextlib.suppress(OSError):
             self._sock.setblocking(False)
             self._ran = self._ran or self._sock.recv(1) == _READY
@@ -215,16 +228,22 @@ class Link:
                 self._proc.kill()
         if self._ran:
             self._broken = None
+        elif isinstance(error, TimeoutError):
+            return waited
         else:
             self._failed("it ended at its start")
+        return None
 
     def _failed(self, why):
         if self._broken is None:
-            with contextlib.suppress(Exception):
-                print(f"vecuclient: the clean-up process could not be started ({why}): what a SIGKILL leaves "
-                      f"stays", file=sys.stderr, flush=True)
+            self._say(f"the clean-up process could not be started ({why}): what a SIGKILL leaves stays")
         self._broken = why
         return False
+
+    @staticmethod
+    def _say(text):
+        with contextlib.suppress(Exception):
+            print(f"vecuclient: {text}", file=sys.stderr, flush=True)
 
 
 # ---- the clean-up process ------------------------------------------------------------

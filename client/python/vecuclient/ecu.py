@@ -273,16 +273,30 @@ def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the
     class's tests); without an owner (a script, a Python prompt), when the
-    script ends, or earlier by its stop() and cleanup(). The script ends once
-    its main thread and then its other threads have finished; a Ctrl-C the
-    script does not catch, a SIGTERM or a SIGHUP kills the ECU and ends the
-    script without a traceback (SIGTERM and SIGHUP in the script's code
-    after its own clean-up). The whole rule is in client/README.md, "How an
-    ECU started from Python ends"; vecuclient.lifetime keeps it."""
+    script ends, or earlier by its stop() and cleanup(). Another owner (a
+    plain pytest class's instance) is refused with TypeError before anything
+    starts: under pytest, a fixture's `with Vecu(...)` block ends the ECU.
+    The script ends once its main thread and then its other threads have
+    finished; a Ctrl-C the script does not catch, a SIGTERM or a SIGHUP
+    kills the ECU and ends the script without a traceback (SIGTERM and
+    SIGHUP in the script's code after its own clean-up). The whole rule is
+    in client/README.md, "How an ECU started from Python ends";
+    vecuclient.lifetime keeps it."""
+    if isinstance(owner, type):
+        ends = issubclass(owner, unittest.TestCase)
+    else:
+        ends = owner is None or callable(getattr(owner, "addCleanup", None))
+    if not ends:
+        # Refused before anything starts: such an owner would leave the ECU
+        # running (a plain pytest class's instance has no addCleanup()).
+        raise TypeError(f"start_vecu(): {owner!r} cannot end the ECU; its owner is a unittest TestCase "
+                        f"(the ECU ends after the test), a TestCase class (after the class's tests) or "
+                        f"None (at the script's end); under pytest, start it in a fixture: "
+                        f"`with Vecu(...) as ecu: yield ecu`")
     ecu = Vecu(*args, **kwargs)
     if owner is None:
         lifetime.end_with_script(ecu)
-    elif isinstance(owner, type) and issubclass(owner, unittest.TestCase):
+    elif isinstance(owner, type):
         owner.addClassCleanup(ecu.cleanup)
         owner.addClassCleanup(ecu.stop)
     else:

@@ -96,8 +96,8 @@ with it where they get its parent-death signal), and the end runs at exit.
 Other modules of the package register what they made (on_script_end(),
 on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
 
-What this relies on of the interpreter and of scapy, each beside the test
-of tests/system that fails should it change (a row of
+What this relies on of the interpreter, of scapy and of pytest, each
+beside the test of tests/system that fails should it change (a row of
 test_script_end_table.py is named "way | where | started"):
 - The interpreter calls threading._shutdown() once the main thread's code
   has finished, before it waits for the script's threads and runs the exit
@@ -143,6 +143,11 @@ test_script_end_table.py is named "way | where | started"):
   interpreter's lock, leaving held what it holds (the import lock), and
   showing a warning there imports (test_script_end.py's
   test_a_thread_left_in_an_import_does_not_hold_up_pythons_teardown).
+- pytest, capturing descriptor 2 (its default), keeps the original open
+  as targetfd_save of its CaptureManager's _global_capturing.err while
+  that capture is started or suspended: an end at once says its lines
+  there (test_pytest_users.py's
+  test_a_sigterm_in_a_test_ends_the_run_and_its_line_reaches_standard_error).
 - Linux closes a process's descriptors however it ends, so its clean-up
   process reads the end of their socket pair; a pidfd names one process,
   not a process id that another may take (tests/system/test_cleaner.py,
@@ -215,7 +220,31 @@ def _say(text):
     data = f"vecuclient: {text}\n".encode(errors="backslashreplace")
     with contextlib.suppress(Exception):
         while data:
-            data = data[os.write(2, data):]
+            data = data[os.write(_say_fd, data):]
+
+
+_say_fd = 2  # where _say() writes; an end at once sets it (_uncaptured_stderr())
+
+
+def _uncaptured_stderr():
+    """The descriptor that reaches the terminal or log when the process ends
+    at once: 2, but under pytest capturing descriptor 2 (its default), the
+    copy of the original that pytest keeps. pytest puts a file of its own
+    on descriptor 2 and shows what it holds only later, which an end at once
+    does not let it do."""
+    try:
+        kind = getattr(sys.modules.get("_pytest.capture"), "CaptureManager", None)
+        if isinstance(kind, type):
+            for obj in gc.get_objects():
+                if isinstance(obj, kind):
+                    err = getattr(getattr(obj, "_global_capturing", None), "err", None)
+                    saved = getattr(err, "targetfd_save", None)
+                    if (getattr(err, "targetfd", None) == 2 and isinstance(saved, int)
+                            and getattr(err, "_state", None) in ("started", "suspended")):
+                        return saved
+    except Exception:
+        pass
+    return 2
 
 
 # ---- what the package made ------------------------------------------------------
@@ -916,7 +945,7 @@ def end_at_once(signum, why=None):
     the folders and ends the process without a traceback: as Python's Ctrl-C
     ends it for SIGINT, else with 128 + signum. `why`, when given, is said
     in one line first. A second call does nothing (returns)."""
-    global _ending_now, _ending_thread, _killed_on_signal
+    global _ending_now, _ending_thread, _killed_on_signal, _say_fd
     with _at_once_lock:
         busy = _ending_now
         if not busy:
@@ -938,6 +967,7 @@ def end_at_once(signum, why=None):
     sys.excepthook = lambda kind, value, tb: None
     sys.unraisablehook = lambda unraisable: None
     try:
+        _say_fd = _uncaptured_stderr()  # what is said from here on reaches the terminal or log
         if why:
             _say(why)
         _clean_up()

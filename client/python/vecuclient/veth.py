@@ -9,7 +9,9 @@ The starter runs the executable of the folder that VECU_BIN names.
     ...
 
 The folder is the package's, as an ECU's is: removed when the process ends,
-however it ends (vecuclient.lifetime), or earlier by remove_veth_bin_folder().
+however it ends (vecuclient.lifetime), or earlier by
+remove_veth_bin_folder(folder). veth_bin() is the block that makes one, sets
+VECU_BIN to it for its time and removes it at its end.
 """
 
 import contextlib
@@ -26,7 +28,7 @@ def veth_bin_folder(prefix="vecu-eth-"):
     """A new temporary folder with copies of the executable and its library
     (from VECU_BIN) and the mapping file beside them that binds hardware id 0
     to the ECU's veth end. Removed when the process ends (unless
-    VECU_KEEP_TMP is set), or earlier by remove_veth_bin_folder()."""
+    VECU_KEEP_TMP is set), or earlier by remove_veth_bin_folder(folder)."""
     source = bin_dir()
     folder = lifetime.make_folder(prefix)
     try:

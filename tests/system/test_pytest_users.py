@@ -1,0 +1,174 @@
+"""The package under pytest, run as its users run it (Debian's
+`python3 -m pytest`): client/README.md's pytest section as written, each
+of its Python blocks the test file its first line names, from a folder
+laid out as the repository root, without the test's PYTHONPATH; an owner
+that cannot end the ECU, refused with a message that says what an owner
+may be; and a SIGTERM during a test, whose line reaches the run's standard
+error through pytest's capture of it."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import test_script_end as ends
+from oracle_quickstart import BLOCK
+from test_script_end import GUARD_S, start_time
+
+SOURCE = os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+README = os.path.join(SOURCE, "client", "README.md")
+SECTION = "## Under pytest"
+
+# Owners start_vecu() refuses (a plain pytest class's instance, and its
+# class) and one it takes (a unittest TestCase under pytest).
+OWNERS = r'''
+import unittest
+
+from vecuclient.ecu import start_vecu
+
+
+class TestPlainClass:
+    def test_instance(self):
+        start_vecu(self, directed=True)
+
+    def test_class(self):
+        start_vecu(type(self), directed=True)
+
+
+class TestCaseOwner(unittest.TestCase):
+    def test_instance(self):
+        self.assertEqual(start_vecu(self, directed=True).link.echo(b"owned"), (0, b"owned"))
+'''
+
+# A module's ECU, and a test that says where it is (the file "ecu", whole
+# once it is there) and waits for the SIGTERM; the next test waits too.
+SIGTERM_TESTS = r'''
+import os
+import time
+
+import pytest
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture(scope="module")
+def ecu():
+    with Vecu(directed=True) as ecu:
+        yield ecu
+
+
+def test_takes_the_signal(ecu):
+    with open("ecu.part", "w", encoding="ascii") as f:
+        f.write(f"{ecu.proc.pid} {ecu.workdir}")
+    os.rename("ecu.part", "ecu")
+    time.sleep(3600)
+
+
+def test_next(ecu):
+    time.sleep(3600)
+'''
+
+
+def readme_test_files():
+    """{file name: code} of the Python blocks of client/README.md's pytest
+    section, each named by its first line ("# test_ecu.py")."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    start = text.index(SECTION + "\n")
+    end = text.find("\n## ", start + len(SECTION))
+    files = {}
+    for lang, code in BLOCK.findall(text[start:end if end >= 0 else None]):
+        if lang == "python":
+            name = re.match(r"# (test_\w+\.py)\n", code).group(1)
+            files[name] = code
+    return files
+
+
+class PytestUsersTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="vecu-pytest-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        os.symlink(os.path.join(os.path.abspath(SOURCE), "client"), os.path.join(self.root, "client"))
+        self.tmp = os.path.join(self.root, "tmp")  # the run's temporary folder: pytest's and the ECUs'
+        os.mkdir(self.tmp)
+
+    def pytest(self, files, *args, package_path=True):
+        """pytest started on `files` ({name: code}, written to the root),
+        as a user starts it there: the process. Without `package_path`,
+        only the files' own sys.path entry finds the package."""
+        for name, code in files.items():
+            with open(os.path.join(self.root, name), "w", encoding="utf-8") as f:
+                f.write(code)
+        env = dict(ends.package_env(), TMPDIR=self.tmp)
+        if not package_path:
+            del env["PYTHONPATH"]
+        proc = ends.start_script(["/usr/bin/python3", "-m", "pytest", "-p", "no:cacheprovider", *args, *files],
+                                 cwd=self.root, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        self.addCleanup(ends.ScriptEndTest.end, proc)
+        return proc
+
+    def ended(self, proc):
+        """(exit code, standard output, standard error) once the run has ended."""
+        try:
+            out, err = proc.communicate(timeout=GUARD_S)
+        except subprocess.TimeoutExpired:
+            how = ends.abort(proc)
+            out, err = proc.communicate()
+            self.fail(f"pytest did not end in {GUARD_S} s; {how}\n{out.decode(errors='replace')}\n"
+                      f"{err.decode(errors='replace')}")
+        return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def assert_nothing_left(self):
+        """No ECU folder and no copy of vecu is left in the run's temporary folder."""
+        self.assertEqual([name for name in os.listdir(self.tmp) if name.startswith("vecu-")], [])
+
+    def test_the_readme_section_runs_as_written(self):
+        files = readme_test_files()
+        self.assertEqual(sorted(files), ["test_ecu.py", "test_ecu_eth.py"])
+        tests = sum(len(re.findall(r"^def test_", code, re.M)) for code in files.values())
+        code, out, err = self.ended(self.pytest(files, package_path=False))
+        self.assertEqual(code, 0, out + err)
+        self.assertRegex(out.splitlines()[-1], rf"[ =]{tests} passed[ ,]")
+        self.assert_nothing_left()
+
+    def test_an_owner_that_cannot_end_the_ecu_is_refused_with_what_an_owner_may_be(self):
+        code, out, err = self.ended(self.pytest({"test_owners.py": OWNERS}, "--tb=short"))
+        self.assertEqual(code, 1, out + err)
+        self.assertRegex(out.splitlines()[-1], r"[ =]2 failed, 1 passed[ ,]")
+        refusals = re.findall(r"^E +TypeError: start_vecu\(\): (.*)$", out, re.M)
+        self.assertEqual(len(refusals), 2, out)
+        for refusal, owner in zip(sorted(refusals), ("<class 'test_owners.TestPlainClass'>",
+                                                     "<test_owners.TestPlainClass object at ")):
+            self.assertTrue(refusal.startswith(owner), refusal)
+            self.assertIn(" cannot end the ECU; its owner is a unittest TestCase (the ECU ends after the test), "
+                          "a TestCase class (after the class's tests) or None (at the script's end)", refusal)
+        self.assert_nothing_left()
+
+    def test_a_sigterm_in_a_test_ends_the_run_and_its_line_reaches_standard_error(self):
+        # pytest takes the SystemExit for the test's failure and runs the
+        # next test, which waits: the package ends the run, and its line
+        # would stay in pytest's capture of descriptor 2 (its default).
+        proc = self.pytest({"test_sigterm.py": SIGTERM_TESTS})
+        path = os.path.join(self.root, "ecu")
+        deadline = time.monotonic() + GUARD_S
+        while not os.path.exists(path):
+            if proc.poll() is not None or time.monotonic() > deadline:
+                self.fail("the test's ECU did not start: " + "\n".join(self.ended(proc)[1:]))
+            time.sleep(0.05)
+        with open(path, encoding="ascii") as f:
+            pid, folder = f.read().split()
+        ecu = (int(pid), start_time(int(pid)), folder)
+        proc.send_signal(signal.SIGTERM)
+        code, out, err = self.ended(proc)
+        self.assertEqual(code, 128 + signal.SIGTERM, out + err)
+        self.assertIn("vecuclient: the script has not ended 5 s after SIGTERM: it ends now\n", err)
+        self.assertNotEqual(start_time(ecu[0]), ecu[1], "the ECU still runs")
+        self.assertFalse(os.path.exists(ecu[2]), "the ECU's folder is left")
+
+
+if __name__ == "__main__":
+    unittest.main()
