@@ -1001,6 +1001,31 @@ class ScriptEndTest(unittest.TestCase):
         bridge.close()
         self.assertTrue(sock.closed)
 
+    def test_a_bridge_that_followed_a_reset_closes_again_quietly(self):
+        # The `with` block of docs/can-bridge.md around a reset: its end
+        # closes the bridge follow_reset() has closed (the old start's link
+        # ended with an error, reported no more), as close() does again.
+        from scapy.contrib.isotp import ISOTP
+        from vecuclient.canbridge import CanBridge
+        from vecuclient.ecu import Vecu
+
+        def ask(sock, request):
+            got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=2, verbose=False)
+            return bytes(got.data).hex() if got else None
+
+        with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+            bridge.run()
+            first = bridge
+            sock = bridge.tester(0x740, 0x760)
+            self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))  # once CAN is up
+            bridge.expect_reset()
+            self.assertEqual(ask(sock, "11 01"), "5101")
+            with bridge.follow_reset() as bridge:
+                sock = bridge.tester(0x740, 0x760)
+                self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))
+        first.close()
+        bridge.close()
+
     def test_ending_signals_reach_the_scripts_threads_and_the_ecu_takes_them(self):
         """The kernel hands a signal sent to the process to any thread that
         does not block it, and Python runs the handler only when its main

@@ -18,7 +18,12 @@ or, for the late answer, the script waits there for the Ctrl-C with the
 answer in the tester's queue, or with the ECU halted halfway through its
 answer or before it answered. The script prints with "waiting" the count
 of Ctrl-Cs it has taken, so that a line printed before it took the signal
-is not taken for a lost Ctrl-C."""
+is not taken for a lost Ctrl-C.
+
+Beside these: a Ctrl-C while bridge.tester() builds scapy's sockets, one
+that comes while no answer is owed, and an answer left in reassembly when
+the script ends (after a caught Ctrl-C, on SIGTERM, or on a socket of the
+script's own), whose pending time-out must not hold the end up."""
 
 import ast
 import os
@@ -196,6 +201,157 @@ for hex in after:
 '''
 
 
+# The VIN's answer (multi-frame) in reassembly: the ECU halted once the
+# tester has taken in the answer's first frame, so that scapy waits out the
+# tester's cf_timeout (the quickstart's 60 s) for the next. argv: the tester
+# ("tester": the quickstart's; "own": scapy's socket that the script opens
+# on the bridge's channel with the same time-outs, left open) and how the
+# script ends ("end": its last line comes next; "signal": it waits for the
+# test's Ctrl-C, which it catches, or SIGTERM). The script's exit handler,
+# registered before the package's, runs after it.
+REASSEMBLY_SCRIPT = r"""
+import atexit
+import os
+import sys
+import time
+
+atexit.register(os.write, 1, b"atexit\n")
+
+from scapy.contrib.cansocket_python_can import PythonCANSocket
+from scapy.contrib.isotp import ISOTPSoftSocket
+
+opened, end = sys.argv[1:3]
+
+{quickstart}
+
+if opened == "own":
+    def tester(bridge):
+        sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)), tx_id=0x740,
+                               rx_id=0x760)
+        sock.impl.fc_timeout = sock.impl.cf_timeout = 60
+        return sock
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+connect(bridge)
+bridge.halt()
+answers = len(bridge.sent(0x760))
+sock.send(ISOTP(bytes.fromhex("22 f1 90")))
+while not any(f.data[0] >> 4 == 1 for f in bridge.sent(0x760)[answers:]):
+    bridge.step()
+deadline = time.monotonic() + 120
+while sock.impl.rx_state != 3:  # the tester has taken the first frame in and sent its flow control
+    assert time.monotonic() < deadline, "the tester took no first frame in"
+    time.sleep(0.001)
+if end == "signal":
+    try:
+        print("waiting", flush=True)
+        time.sleep(3600)
+    except KeyboardInterrupt:
+        print("caught", flush=True)
+"""
+
+# A Ctrl-C, caught, while no answer is owed (in a sleep), then a request
+# sent on the halted bridge: the script prints how many ticks the ECU was
+# given meanwhile, by the ECU's own count.
+IDLE_SCRIPT = r"""
+import signal
+import struct
+import threading
+import time
+
+{quickstart}
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+connect(bridge)
+bridge.halt()
+clock = bridge.ecu.link.device_id("SystemClock")
+
+
+def ticks():
+    err, data = bridge.ecu.link.read_state(clock, 3)
+    assert err == 0, err
+    return struct.unpack_from("<I", data)[0]
+
+
+bridge.advance(200)  # TesterPresent's traffic settled
+try:
+    signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+    time.sleep(3600)
+except KeyboardInterrupt:
+    pass
+before = ticks()
+sock.send(ISOTP(bytes.fromhex("3e 80")))
+print("given", ticks() - before, flush=True)
+bridge.advance(200)
+"""
+
+# A Ctrl-C while bridge.tester() builds scapy's sockets, or a keyword scapy
+# does not take. argv: where the Ctrl-C lands, just after scapy has
+# registered the tester's CAN socket with its pool ("can socket"), has
+# scheduled the tester's first timer, starting its timer thread ("timer"),
+# or has made the tester's ISO-TP implementation ("implementation"); or
+# "keyword". Then the quickstart's connect() opens a tester that answers,
+# the bridge closes, and the script prints how many of scapy's python-can
+# buses are still open (one per channel with a scapy CAN socket open).
+BUILD_SCRIPT = r"""
+import gc
+import signal
+import sys
+import threading
+
+from scapy.contrib.cansocket_python_can import SocketsPool
+from scapy.contrib.isotp import isotp_soft_socket
+
+where = sys.argv[1]
+
+{quickstart}
+
+
+def ctrl_c_after(call, nth):
+    calls = []
+
+    def wrapper(*args, **kwargs):
+        result = call(*args, **kwargs)
+        calls.append(None)
+        if len(calls) == nth:
+            signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+        return result
+    return wrapper
+
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+if where == "keyword":
+    try:
+        bridge.tester(0x740, 0x760, stmn=1)
+    except TypeError:
+        print("refused", flush=True)
+else:
+    owner, name = {"can socket": (SocketsPool, "register"),
+                   "timer": (isotp_soft_socket.TimeoutScheduler, "schedule"),
+                   "implementation": (isotp_soft_socket, "ISOTPSocketImplementation")}[where]
+    kept = vars(owner).get(name)
+    setattr(owner, name, ctrl_c_after(getattr(owner, name), 1))
+    try:
+        bridge.tester(0x740, 0x760)
+        print("built", flush=True)
+    except KeyboardInterrupt:
+        print("caught", flush=True)
+    finally:
+        if kept is None:
+            delattr(owner, name)
+        else:
+            setattr(owner, name, kept)
+gc.collect()
+connect(bridge)
+print("answered", flush=True)
+bridge.close()
+print("open", len(SocketsPool.pool), flush=True)
+"""
+
+
 class TesterCtrlCTest(unittest.TestCase):
     def run_script(self, *args, script=SCRIPT):
         folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
@@ -314,6 +470,52 @@ class TesterCtrlCTest(unittest.TestCase):
                 self.assertNotIn("Traceback", err)
                 self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
                 self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
+
+    def ended(self, proc):
+        """The script's returncode, standard output lines and standard error, once it has ended."""
+        try:
+            out, err = proc.communicate(timeout=GUARD_S)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the script did not end in {GUARD_S} s")
+        return proc.returncode, (self.pending + out).decode().splitlines(), err.decode(errors="replace")
+
+    def test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end(self):
+        # scapy's close leaves the consecutive frame's time-out pending, and
+        # Python waits for scapy's timer thread: the script would end 60 s
+        # after its last line, and the package would name the thread, or
+        # SIGTERM's bound would end the script at once, its exit handlers
+        # skipped. Closed by the bridge, or by the package's end for a socket
+        # of the script's own; after a Ctrl-C caught, or on SIGTERM.
+        for opened, end, sig, returncode, expected in (
+                ("tester", "signal", signal.SIGINT, 0, ["caught", "atexit"]),
+                ("tester", "signal", signal.SIGTERM, 128 + signal.SIGTERM, ["atexit"]),
+                ("own", "end", None, 0, ["atexit"])):
+            with self.subTest(opened, signal=sig and sig.name):
+                proc, ecu, folder = self.started(opened, end, script=REASSEMBLY_SCRIPT)
+                if sig:
+                    self.assertEqual(self.read_line(proc), "waiting")
+                    proc.send_signal(sig)
+                returncode_seen, lines, err = self.ended(proc)
+                self.assertEqual((returncode_seen, [line for line in lines if " -> " not in line]),
+                                 (returncode, expected), err)
+                self.assertNotIn("cannot end while thread", err)
+                self.assertNotIn("Traceback", err)
+                self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+
+    def test_a_ctrl_c_with_no_answer_owed_gives_a_halted_bridges_ecu_no_time(self):
+        proc, ecu, folder = self.started(script=IDLE_SCRIPT)
+        returncode, lines, err = self.ended(proc)
+        self.assertEqual((returncode, [line for line in lines if " -> " not in line]), (0, ["given 0"]), err)
+
+    def test_a_ctrl_c_while_the_tester_is_built_leaves_nothing_half_made(self):
+        # Nothing of scapy's left open or running (the script ends), no
+        # finalizer's traceback; the channel serves the next tester.
+        for where in ("can socket", "timer", "implementation", "keyword"):
+            with self.subTest(where):
+                proc, ecu, folder = self.started(where, script=BUILD_SCRIPT)
+                returncode, lines, err = self.ended(proc)
+                first = "refused" if where == "keyword" else "caught"
+                self.assertEqual((returncode, lines, err), (0, [first, "answered", "open 0"], ""))
 
 if __name__ == "__main__":
     unittest.main()

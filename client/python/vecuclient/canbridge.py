@@ -43,8 +43,9 @@ From a script or a Python prompt, without a test:
 Both end with the script (or by bridge.close() and bridge.ecu.stop()), as
 client/README.md tells: once the script's threads have finished, every
 bridge still open is closed (its testers with it, its pcap written), then
-the ECU stops. A tester closes with its bridge; an ISO-TP socket the script
-opened itself (on any channel) and left open is closed at the end as well.
+the ECU stops. A tester closes with its bridge, and with it the time-outs
+scapy keeps for it (_close_timers); an ISO-TP socket the script opened
+itself (on any channel) and left open is closed at the end as well.
 When a signal kills the ECU, the pcap of each bridge still open is written
 then, and the bridge's close() (in the script's clean-up) raises nothing for
 the failure the kill caused. A forked child leaves its parent's bridges
@@ -55,6 +56,9 @@ A request that resets the ECU restarts the process; the bridge follows it:
     bridge.expect_reset()
     ...                                          # send 11 01, take its answer
     bridge = bridge.follow_reset(pcap="can2.pcap")   # on the new start
+
+follow_reset() closes the old bridge; closing a bridge that is closed
+already (a `with` block's end, say) does nothing, whoever closed it.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
@@ -150,6 +154,7 @@ class CanBridge:
         self._ended = False     # the ECU's event connection has closed
         self._halt = threading.Event()
         self._link_lock = threading.RLock()  # one request on the tool connection at a time
+        self._closed = False    # close() has run to its end
 
         self.events = EventReceiver()
         # A frame is stamped with the time the ECU wrote it (the "Write"
@@ -217,23 +222,37 @@ class CanBridge:
         owed to the request the Ctrl-C cut short, within the ECU's answer
         times, and drops it with whatever else it had received and nobody
         read (Tester._drop_late_answers); closing the tester drops what is
-        unread as well."""
+        unread as well.
+
+        A Ctrl-C while scapy builds the tester's sockets is the script's
+        KeyboardInterrupt, and what was built is closed: the main thread,
+        which takes Ctrl-C, has them built by a thread of their own
+        (_built_apart), since a KeyboardInterrupt inside scapy's
+        constructors would leave a half-made socket whose timer polls on."""
+        if threading.current_thread() is threading.main_thread():
+            sock, can_socket = _built_apart(lambda: self._build_tester(tx_id, rx_id, controller, isotp),
+                                            _close_tester)
+        else:
+            sock, can_socket = self._build_tester(tx_id, rx_id, controller, isotp)
+        self._testers.append((sock, can_socket))
+        sock._attach(self, controller)
+        return sock
+
+    def _build_tester(self, tx_id, rx_id, controller, isotp):
+        """tester()'s sockets: (the tester, its CAN socket)."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
 
         extended = rx_id > 0x7FF
         can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller))
-        # On this socket alone: a filter given to the constructor would go on
-        # the bus that scapy shares among all its sockets on the channel.
-        can_socket.can_iface.set_filters([{"can_id": rx_id, "can_mask": 0x1FFFFFFF if extended else 0x7FF,
-                                           "extended": extended}])
         try:
-            sock = _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
+            # On this socket alone: a filter given to the constructor would go
+            # on the bus that scapy shares among all its sockets on the channel.
+            can_socket.can_iface.set_filters([{"can_id": rx_id, "can_mask": 0x1FFFFFFF if extended else 0x7FF,
+                                               "extended": extended}])
+            return _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp), can_socket
         except BaseException:
             can_socket.close()
             raise
-        self._testers.append((sock, can_socket))
-        sock._attach(self, controller)
-        return sock
 
     def run(self):
         """Steps the ECU in the background until halt() or close()."""
@@ -354,6 +373,12 @@ class CanBridge:
             pcap.close()
 
     def close(self):
+        """Closes the testers, ends the stepping and the link, writes the
+        pcap; the bridge's failure, if any, is raised. Once that is done,
+        by close(), follow_reset() or the script's end, a further close()
+        does nothing."""
+        if self._closed:
+            return
         lifetime.forget(self._close_at_script_end)
         lifetime.forget(self._write_pcap_killed)
         while self._testers:
@@ -375,6 +400,7 @@ class CanBridge:
                 bus.shutdown()
             self.link.close()
             self.write_pcap()
+            self._closed = True
 
     # ---- inside ------------------------------------------------------------------
 
@@ -383,10 +409,9 @@ class CanBridge:
         waits until the tester's traffic is settled (see _Traffic), counted
         in ECU time. When the bridge does not step in the background, it
         steps for the wait, paced as the bridge is, and is halted again
-        after it."""
-        started = self._loop is None
-        if started:
-            self.run()
+        after it: a tester that has nothing to wait for gives the ECU no
+        time."""
+        started = None  # whether the wait steps the bridge: decided once something is owed
         try:
             seen, deadline = None, None
             while True:
@@ -397,6 +422,10 @@ class CanBridge:
                 if waits is True:
                     return
                 self._raise_error()
+                if started is None:
+                    started = self._loop is None
+                    if started:
+                        self.run()
                 loop = self._loop
                 if loop is None or not loop.is_alive():
                     return  # halted or closed meanwhile (another thread's doing): the ECU gets no more time
@@ -593,6 +622,67 @@ class CanBridge:
 
 
 # ---- the tester -----------------------------------------------------------------
+
+def _built_apart(build, close):
+    """build()'s result, built in a thread of its own for the main thread:
+    a Ctrl-C (a KeyboardInterrupt in the main thread) reaches the caller
+    while it waits, and never cuts the build short. What the build makes
+    after the caller has taken a Ctrl-C is closed (close(result)), by
+    whichever of the two threads has it."""
+    lock = threading.Lock()
+    box = {}
+
+    def run():
+        lifetime.signals_elsewhere()
+        try:
+            result = build()
+        except BaseException as e:
+            box["error"] = e
+            return
+        with lock:
+            if not box.get("left"):
+                box["result"] = result
+                return
+        close(result)
+
+    builder = threading.Thread(target=run, name="can-bridge-build")
+    try:
+        try:
+            builder.start()
+        except RuntimeError:  # Python starts no more threads (some versions, once the main thread has ended)
+            return build()
+        builder.join()
+        if "error" in box:
+            raise box["error"]
+        return box["result"]
+    except BaseException:
+        with lock:
+            box["left"] = True
+            result = box.pop("result", None)
+        if result is not None:
+            close(result)
+        raise
+
+
+def _close_tester(sockets):
+    tester, can_socket = sockets
+    tester.close()
+    can_socket.close()
+
+
+def _close_timers(impl):
+    """Cancels the time-outs of scapy's ISO-TP implementation `impl`, once
+    closed: scapy's close() cancels its polls but not these, and a pending
+    one (as long as the tester's fc_timeout or cf_timeout: the quickstart's
+    tester sets 60 s) keeps scapy's timer thread running, which Python
+    waits for at the end."""
+    for name in ("rx_timeout_handle", "tx_timeout_handle"):
+        handle = getattr(impl, name, None)
+        if handle is not None:
+            with contextlib.suppress(Exception):  # it has run, or was cancelled
+                handle.cancel()
+            setattr(impl, name, None)
+
 
 # The package's count of Ctrl-Cs when the main thread's outermost wait on a
 # tester began; None while it waits on none.
@@ -818,10 +908,16 @@ def _tester_class():
             # warning here, and again from its finalizer as the interpreter
             # shuts down, there as a logging traceback. Dropped once more
             # after scapy's close, for a frame delivered while it stopped
-            # the reception.
-            self.impl.rx_queue.clear()
+            # the reception. A tester whose construction failed (a keyword
+            # scapy does not take) has no implementation: nothing to close.
+            impl = self.__dict__.get("impl")
+            if impl is None:
+                self.closed = True
+                return
+            impl.rx_queue.clear()
             super().close()
-            self.impl.rx_queue.clear()
+            impl.rx_queue.clear()
+            _close_timers(impl)
 
         @staticmethod
         def select(sockets, remain=None):

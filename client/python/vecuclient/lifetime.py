@@ -126,6 +126,10 @@ test_script_end_table.py is named "way | where | started"):
 - gc.get_objects() finds scapy's ISO-TP sockets, and their `closed` tells
   an open one from a closed one
   (test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
+- scapy's TimeoutScheduler keeps the timers it waits for in _handles
+  (under _mutex), each with its callback in _cb, a method of the ISO-TP
+  implementation it serves (test_tester_ctrl_c.py's
+  test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end).
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
@@ -781,8 +785,28 @@ def _close_scapy_sockets():
             _say(f"an ISO-TP socket left open could not be closed: {e}")
 
 
+def _cancel_timers_of_closed_sockets():
+    """Cancels the time-outs scapy's timer still holds for ISO-TP sockets
+    that are closed: scapy's close() leaves them pending (as long as a
+    socket's fc_timeout or cf_timeout), and its timer thread, which Python
+    waits for, runs until they are due. They serve nothing of the script's."""
+    module = sys.modules.get("scapy.contrib.isotp.isotp_soft_socket")
+    scheduler = getattr(module, "TimeoutScheduler", None)
+    kind = getattr(module, "ISOTPSocketImplementation", None)
+    if scheduler is None or not isinstance(kind, type):
+        return
+    with scheduler._mutex:
+        closed = [h for h in scheduler._handles
+                  if isinstance(getattr(h._cb, "__self__", None), kind) and h._cb.__self__.closed]
+    for handle in closed:
+        with contextlib.suppress(Exception):  # it has run meanwhile
+            handle.cancel()
+
+
 def _tell_threads_left():
-    """Names, in one line, the threads that keep the script from ending."""
+    """Names, in one line, the threads that keep the script from ending:
+    not scapy's timer for the sockets that are closed."""
+    _cancel_timers_of_closed_sockets()
     deadline = time.monotonic() + _LEFT_THREAD_S
     for t in _other_threads():
         with contextlib.suppress(RuntimeError):  # one being started
