@@ -109,15 +109,15 @@ def listening(gdb, port, local_addr):
 
 class NftDrop:
     """An nftables table in the peer namespace whose one rule drops exactly
-    the first packet that matches (the rule's own counter starts at 0; later
-    matches pass). chain is the chain's type line, as "type filter hook
-    input priority 0"; family "ip", or "netdev" for a device's hook."""
+    the first `count` packets that match (the rule's own counter starts at
+    0; later matches pass). chain is the chain's type line, as "type filter
+    hook input priority 0"; family "ip", or "netdev" for a device's hook."""
 
-    def __init__(self, net, family, chain, match):
+    def __init__(self, net, family, chain, match, count=1):
         self.net = net
         self.family = family
         self.table = "vecu_drop"
-        rule = f"{match} numgen inc mod 1000000 0 counter drop"
+        rule = f"{match} numgen inc mod 1000000 < {count} counter drop"
         script = (f"table {family} {self.table} {{\n chain c {{\n  {chain}; policy accept;\n"
                   f"  {rule}\n }}\n}}\n")
         r = net.peer_run(["nft", "-f", "-"], input=script, text=True)

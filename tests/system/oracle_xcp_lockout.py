@@ -17,12 +17,13 @@ import unittest
 
 # xcp_peers sets the XCP layer's byte order before scapy's layers are built.
 from xcp_peers import (CONNECT, CONNECT_ANSWER_CAN, CONNECT_ANSWER_ETH, DISCONNECT, GET_STATUS,
-                       MASTER_A, MASTER_B, NO_TL, UDP_TL, bound_tl, framed, request, set_up)
+                       MASTER_A, MASTER_B, NO_TL, TCP_PORT, UDP_TL, bound_tl, framed, request, set_up)
 
 from scapy.contrib.automotive.xcp.cto_commands_master import (  # noqa: E402
     AllocDaq, AllocOdt, AllocOdtEntry, FreeDaq, SetDaqListMode, SetDaqPtr, StartStopDaqList, StartStopSynch,
     WriteDaq)
 
+from oracle_tcp import NftDrop  # noqa: E402
 from vecu import symbols  # noqa: E402
 
 FORGED = "160.48.199.150"
@@ -306,20 +307,33 @@ class XcpLockout(unittest.TestCase):
         """An idle client (never CONNECT, or silent after DISCONNECT; to the
         ECU the same as one that vanished) holds the one-connection server
         for 30 s of ECU time, from its accept or its session's end; a master
-        retrying every 100 ms is then served."""
-        for what, packets in (("no CONNECT", ()), ("after DISCONNECT", ((CONNECT, CONNECT_ANSWER_ETH),
-                                                                       (DISCONNECT, b"\xFF")))):
+        retrying every 100 ms is then served. The accept counts, not the
+        client's first SYN: the ECU time that passed while Linux sent a SYN
+        again (one the ECU missed, here lost on the wire) is not part of the
+        30 s."""
+        # The idle client's SYNs, dropped on their way out of the peer's end
+        # (after Linux took them as sent).
+        idle_syn = f"ip saddr {MASTER_B} tcp dport {TCP_PORT} tcp flags & (syn | ack) == syn"
+        for what, lost, packets in (("no CONNECT", 0, ()), ("no CONNECT, its first three SYNs lost", 3, ()),
+                                    ("after DISCONNECT", 0, ((CONNECT, CONNECT_ANSWER_ETH), (DISCONNECT, b"\xFF")))):
             with self.case(what):
-                start = self.bridge.now()
-                self.m.tcp("idle", MASTER_B)
+                drop = NftDrop(self.net, "netdev", f'type filter hook egress device "{self.net.peer_if}" '
+                               'priority 0', idle_syn, count=lost) if lost else None
+                start = self.m.tcp("idle", MASTER_B)
+                if drop:
+                    self.assertEqual(drop.dropped(), lost, "the idle client's SYNs lost")
+                    drop.close()
                 for packet, answer in packets:
                     start = self.bridge.now()
                     self.served("idle", packet, answer)
                 self.step_until(lambda: self.bound() == NO_TL, 200)
                 self.bridge.step(100)
+                resent = self.m.syns_resent()
                 self.m.tcp("next", MASTER_A, attempts=(SILENCE_MS + 1000 - (self.bridge.now() - start)) // 100)
                 self.assertGreaterEqual(self.bridge.now() - start, SILENCE_MS)
-                self.assertLessEqual(self.bridge.now() - start, SILENCE_MS + 1000)
+                self.assertLessEqual(self.bridge.now() - start, SILENCE_MS + 1000,
+                                     f"the peer's kernel sent {self.m.syns_resent() - resent} of the next master's "
+                                     "SYNs again")
                 self.session("next", CONNECT_ANSWER_ETH)
                 self.m.close("next")
                 self.m.close("idle")

@@ -469,16 +469,28 @@ class Masters:
         the ECU missed comes again on Linux's back-off, on the host's
         clock). A refusal while the ECU still holds a connection whose
         master's FIN it acknowledged RELEASE_MS of ECU time ago fails
-        naming that connection (whoever closed it did not wait for it)."""
+        naming that connection (whoever closed it did not wait for it).
+        Returns the ECU's time at the start of the step after which the
+        master saw the connection accepted: the ECU takes the connection up
+        no earlier (on the master's answer to its SYN-ACK), whatever ECU
+        time passed before while the host sent a SYN again."""
         self.peers.streams[name] = b""
         self.tcp_src[name] = src
         for _ in range(attempts):
             ready, refused = self._reported("ready", name), self._reported("refused", name)
             self.peers.command("tcp", name, src)
             self.synced()
-            self.until(lambda: ready() or refused(), paced=True, synced=True)
+            before = [self.bridge.now()]  # the ECU's time before the last step
+
+            def answered():
+                if ready() or refused():
+                    return True
+                before[0] = self.bridge.now()
+                return False
+
+            self.until(answered, paced=True, synced=True)
             if ready():
-                return
+                return before[0]
             self.released()
             self.bridge.step(10)
         ss = self.net.peer_run(["ss", "-tan"], text=True).stdout
@@ -536,6 +548,13 @@ class Masters:
         peer = self.net.peer_run(["ss", "-Htanoi", "src", "%s:%d" % remote], text=True).stdout.strip()
         return (f"{name}: the {side} side still holds the connection from {remote[0]}:{remote[1]}, {after}; "
                 f"the ECU's entry for it: {ecu}; the master's socket: {' '.join(peer.split()) or 'none'}")
+
+    def syns_resent(self):
+        """The SYNs the peer's kernel has sent again so far (on its own
+        back-off, in host time)."""
+        with open(f"/proc/{self.peers.proc.pid}/net/netstat", encoding="ascii") as table:
+            names, values = (line.split() for line in table.readlines()[:2])
+        return int(values[names.index("TCPSynRetrans")])
 
     def peer_states(self, src, port):
         """The states of the peer's TCP sockets from src:port (ss's names),
