@@ -392,11 +392,13 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
     // Read before the remaining count: Manual() stores a request's ticks
     // before its number, so none of the request read here is left untaken.
     const uint32_t request = s.requested.load();
+    bool settledNow = false;
     if (manual && s.manualTicks.load() == 0) {
       if (!IsSettled(s, request)) {
         Settle();
         s.settled.store(request);
         WakeWaiters(s);
+        settledNow = true;
       }
       woboLowPowerIdle();
     }
@@ -406,7 +408,15 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
       s.wantUnfrozenOS.store(false);
       s.freezeOnComplete.store(false);
     }
-    return manual ? 1 : 0;
+    if (!manual) return 0;
+    // Directed: after the low-power wait above, or with a library that a
+    // request cannot wake, every pass reports work, so that the idle step
+    // does not wait on top of it. Otherwise only a pass that took a tick or
+    // settled a request does (what that raised runs in the next pass); once
+    // nothing is owed the idle step waits in the library, and the next
+    // request ends the wait (Manual()).
+    if (woboLowPowerIdleEnabled() || !woboCanWakeIdle()) return 1;
+    return (remaining != 0 || settledNow || s.manualTicks.load() != 0) ? 1 : 0;
   }
 };
 
@@ -556,6 +566,10 @@ uint32_t woboSystemClockType::Manual(unsigned ticks) {
   s.manualTicks.store(ticks);
   const uint32_t request = s.requested.fetch_add(1) + 1;
   s.notify.store(true);
+  // The application thread may wait in the library's idle step for the next
+  // request (see the idle handler). The low-power wait keeps its length: a
+  // tool's request ends it, nothing else.
+  if (!woboLowPowerIdleEnabled()) woboWakeIdle();
   return request;
 }
 

@@ -207,6 +207,43 @@ TEST_F(ClockTest, DirectedTicksOnePerIdlePass) {
   woboSystemClock.Unsubscribe(&s);
 }
 
+// Without the low-power wait a directed clock reports work only while it
+// takes a request, so that the idle step waits in the library between
+// requests, and every request wakes that wait. With the low-power wait, or
+// with a library that no request can wake, every directed pass reports work.
+TEST_F(ClockTest, DirectedClockLetsTheIdleStepWaitBetweenRequestsWithoutTheLowPowerWait) {
+  CountingSubscriber s;
+  woboSystemClock.Subscribe(&s);
+  woboLowPowerIdleEnable(0);
+  unsigned wakes = fakevm::IdleWakes();
+  const unsigned lowPower = fakevm::LowPowerIdleCalls();
+  const uint32_t first = woboSystemClock.Manual(2);
+  EXPECT_EQ(fakevm::IdleWakes(), ++wakes) << "a request ends the idle wait";
+  EXPECT_EQ(PassIdle(), 1u);
+  EXPECT_EQ(PassIdle(), 1u) << "the last tick, and the request settled";
+  EXPECT_EQ(s.ticks, 2);
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(first));
+  EXPECT_EQ(PassIdle(), 0u) << "nothing owed: the idle step waits";
+  EXPECT_EQ(PassIdle(), 0u);
+  const uint32_t empty = woboSystemClock.Manual(0);
+  EXPECT_EQ(fakevm::IdleWakes(), ++wakes);
+  EXPECT_EQ(PassIdle(), 1u) << "a request of no ticks is settled";
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(empty));
+  EXPECT_EQ(PassIdle(), 0u);
+  EXPECT_EQ(fakevm::LowPowerIdleCalls(), lowPower);
+
+  fakevm::SetCanWakeIdle(false);
+  EXPECT_EQ(PassIdle(), 1u) << "no request could end the wait";
+  fakevm::SetCanWakeIdle(true);
+  woboLowPowerIdleEnable(1);
+  woboSystemClock.Manual(0);
+  EXPECT_EQ(fakevm::IdleWakes(), wakes) << "the low-power wait ends only at a tool's request";
+  EXPECT_EQ(PassIdle(), 1u);
+  EXPECT_EQ(PassIdle(), 1u);
+  EXPECT_GT(fakevm::LowPowerIdleCalls(), lowPower);
+  woboSystemClock.Unsubscribe(&s);
+}
+
 TEST_F(ClockTest, DirectedRequestSettlesInThePassOfItsLastTick) {
   CountingSubscriber s;
   woboSystemClock.Subscribe(&s);
