@@ -33,7 +33,8 @@ the output says so.
 
 The one-tick request: `--short` requests of one tick each, back to back, on
 each process in turn (the time of the tool link's round trip and of the
-ECU's taking the request); median and 99th percentile.
+ECU's taking the request), and half as many 10 ms apart (each then finds
+the ECU waiting); median and 99th percentile of each.
 """
 
 import argparse
@@ -121,12 +122,15 @@ class Measured:
         finally:
             self._pause()
 
-    def one_tick_requests(self, n):
-        """Wall seconds of n one-tick requests, back to back."""
+    def one_tick_requests(self, n, apart_s=0.0):
+        """Wall seconds of n one-tick requests, back to back or `apart_s`
+        after the previous one's answer."""
         self._resume()
         try:
             times = []
             for _ in range(n):
+                if apart_s:
+                    time.sleep(apart_s)
                 t0 = time.perf_counter()
                 directed_ticks(self.link, self.clock, 1)
                 times.append(time.perf_counter() - t0)
@@ -170,11 +174,15 @@ def main():
             finally:
                 os.environ["VECU_BIN"] = saved
 
-        short = {"this": [], "before": []}
+        # Back to back (the first of each series, after the other process's
+        # series, counts with the requests apart), and 10 ms apart.
+        short = {(k, b): [] for k in ("back to back", "10 ms apart") for b in ("this", "before")}
         for _ in range(4):
-            short["this"] += this.one_tick_requests(args.short // 4)
-            if other is not None:
-                short["before"] += other.one_tick_requests(args.short // 4)
+            for name, m in (("this", this), ("before", other)):
+                if m is not None:
+                    times = m.one_tick_requests(args.short // 4 + 1)
+                    short[("back to back", name)] += times[1:]
+                    short[("10 ms apart", name)] += times[:1] + m.one_tick_requests(args.short // 8, 0.01)
         for _ in range(args.rounds):
             process.append(this.request(args.ticks))
             reference.append(reference_run(args.ticks))
@@ -196,10 +204,10 @@ def main():
         print(f"ratio before / reference   {statistics.median(before) / statistics.median(reference):.2f}")
     print(f"wall us per simulated ms   process {1000.0 / statistics.median(process):.2f}  "
           f"reference {1000.0 / statistics.median(reference):.2f}")
-    for name, times in short.items():
+    for (kind, name), times in short.items():
         if times:
-            print(f"one-tick request {name:7}   median {statistics.median(times) * 1e6:.0f} us  "
-                  f"p99 {percentile(times, 99) * 1e6:.0f} us (tool link included)")
+            print(f"one-tick request {name:7} {kind:12}  median {statistics.median(times) * 1e6:.0f} us  "
+                  f"p99 {percentile(times, 99) * 1e6:.0f} us  ({len(times)}, tool link included)")
 
 
 if __name__ == "__main__":

@@ -98,7 +98,7 @@ constexpr woboIntPriority kFrozenIpl = 19;
 // After a request that came back to back with the previous one, how long
 // the idle loop goes on before it waits (see the idle handler): longer than a
 // tool's round trip for its next request over the tool link.
-constexpr int64_t kGoOnNs = 200000;
+constexpr int64_t kGoOnNs = 500000;
 
 void DoTick() {
   ClockState& s = S();
