@@ -23,6 +23,18 @@ the ratio of their medians is what the machinery costs.
 Pin both to two cores with `taskset -c 0,1 bench/os_speed.py`. With
 `--before-bin DIR` a second process, from another build's bin folder (e.g.
 main's), takes its requests in the same rounds, beside this one.
+
+A process waits between its requests without a processor, so the processes
+leave each other alone. A build whose idle loop spins between requests
+instead (one before the ECU learnt to wait) would take a processor from the
+one being measured: a process that takes more than a fifth of a processor while
+nothing is asked of it is stopped (SIGSTOP) between its own requests, and
+the output says so.
+
+The one-tick request: `--short` requests of one tick each, back to back, on
+each process in turn (the time of the tool link's round trip and of the
+ECU's taking the request), and half as many 10 ms apart (each then finds
+the ECU waiting); median and 99th percentile of each.
 """
 
 import argparse
@@ -67,72 +79,123 @@ def reference_run(ticks):
     return int(m.group(1)) / (int(m.group(2)) / 1000.0)
 
 
-def prepare(ecu):
-    link = ecu.link
-    clock = link.devices().index("SystemClock")
-    # No low-power idle between requests: the idle loop takes each request at once.
-    if link.send_action(clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) != 0:
-        raise RuntimeError("DirectTickYield refused")
-    directed_ticks(link, clock, WARMUP_TICKS)
-    # The idle loop spins between requests: stopped while the others run.
-    os.kill(ecu.proc.pid, signal.SIGSTOP)
-    return link, clock
+def process_cpu_s(pid):
+    """utime + stime of a whole process (all its threads), in s."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def timed_request(ecu, link, clock, ticks):
-    os.kill(ecu.proc.pid, signal.SIGCONT)
-    try:
-        t0 = time.perf_counter()
-        directed_ticks(link, clock, ticks)
-        return ticks / ((time.perf_counter() - t0) * 1000.0)
-    finally:
-        os.kill(ecu.proc.pid, signal.SIGSTOP)
+class Measured:
+    """A process under measurement: its link, its clock, and whether it is
+    stopped between its requests (it spins while it waits)."""
+
+    def __init__(self, ecu):
+        self.ecu = ecu
+        self.link = ecu.link
+        self.clock = self.link.devices().index("SystemClock")
+        # No low-power idle between requests: the idle loop takes each request at once.
+        if self.link.send_action(self.clock, DIRECT_TICK_YIELD, struct.pack("<I", 0)) != 0:
+            raise RuntimeError("DirectTickYield refused")
+        directed_ticks(self.link, self.clock, WARMUP_TICKS)
+        used, t0 = process_cpu_s(ecu.proc.pid), time.monotonic()
+        time.sleep(1.0)
+        self.waiting_share = (process_cpu_s(ecu.proc.pid) - used) / (time.monotonic() - t0)
+        self.stopped = self.waiting_share > 0.2
+        self._pause()
+
+    def _pause(self):
+        if self.stopped:
+            os.kill(self.ecu.proc.pid, signal.SIGSTOP)
+
+    def _resume(self):
+        if self.stopped:
+            os.kill(self.ecu.proc.pid, signal.SIGCONT)
+
+    def request(self, ticks):
+        """Simulated ms per wall ms of one request of `ticks`."""
+        self._resume()
+        try:
+            t0 = time.perf_counter()
+            directed_ticks(self.link, self.clock, ticks)
+            return ticks / ((time.perf_counter() - t0) * 1000.0)
+        finally:
+            self._pause()
+
+    def one_tick_requests(self, n, apart_s=0.0):
+        """Wall seconds of n one-tick requests, back to back or `apart_s`
+        after the previous one's answer."""
+        self._resume()
+        try:
+            times = []
+            for _ in range(n):
+                if apart_s:
+                    time.sleep(apart_s)
+                t0 = time.perf_counter()
+                directed_ticks(self.link, self.clock, 1)
+                times.append(time.perf_counter() - t0)
+            return times
+        finally:
+            self._pause()
+
+    def end(self):
+        if self.stopped:
+            os.kill(self.ecu.proc.pid, signal.SIGCONT)
 
 
 def figures(values):
     return f"median {statistics.median(values):7.1f}  min {min(values):7.1f}  max {max(values):7.1f}"
 
 
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(p / 100.0 * len(ordered)))]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--ticks", type=int, default=20000, help="ticks per request")
     parser.add_argument("--rounds", type=int, default=5, help="requests measured")
+    parser.add_argument("--short", type=int, default=400, help="one-tick requests measured per process")
     parser.add_argument("--before-bin", help="bin folder of another build whose process is measured beside")
     args = parser.parse_args()
 
-    process, reference, before, empty = [], [], [], []
+    process, reference, before = [], [], []
     with contextlib.ExitStack() as stack:
-        ecu = stack.enter_context(Vecu(start_timeout=30.0, directed=True))
-        link, clock = prepare(ecu)
+        this = Measured(stack.enter_context(Vecu(start_timeout=30.0, directed=True)))
+        stack.callback(this.end)
         other = None
         if args.before_bin:
             saved = os.environ["VECU_BIN"]
             os.environ["VECU_BIN"] = args.before_bin
             try:
-                other = stack.enter_context(Vecu(start_timeout=30.0, directed=True))
+                other = Measured(stack.enter_context(Vecu(start_timeout=30.0, directed=True)))
+                stack.callback(other.end)
             finally:
                 os.environ["VECU_BIN"] = saved
-            other_link, other_clock = prepare(other)
 
-        os.kill(ecu.proc.pid, signal.SIGCONT)
-        for _ in range(20):
-            t0 = time.perf_counter()
-            directed_ticks(link, clock, 1)
-            empty.append(time.perf_counter() - t0)
-        os.kill(ecu.proc.pid, signal.SIGSTOP)
-
+        # Back to back (the first of each series, after the other process's
+        # series, counts with the requests apart), and 10 ms apart.
+        short = {(k, b): [] for k in ("back to back", "10 ms apart") for b in ("this", "before")}
+        for _ in range(4):
+            for name, m in (("this", this), ("before", other)):
+                if m is not None:
+                    times = m.one_tick_requests(args.short // 4 + 1)
+                    short[("back to back", name)] += times[1:]
+                    short[("10 ms apart", name)] += times[:1] + m.one_tick_requests(args.short // 8, 0.01)
         for _ in range(args.rounds):
-            process.append(timed_request(ecu, link, clock, args.ticks))
+            process.append(this.request(args.ticks))
             reference.append(reference_run(args.ticks))
             if other is not None:
-                before.append(timed_request(other, other_link, other_clock, args.ticks))
-        for e in (ecu, other):
-            if e is not None:
-                os.kill(e.proc.pid, signal.SIGCONT)
+                before.append(other.request(args.ticks))
 
     print(f"ticks per request          {args.ticks}")
     print(f"rounds                     {args.rounds}")
     print(f"load average               {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
+    for name, m in (("process", this), ("before", other)):
+        if m is not None:
+            print(f"{name:9} while waiting      {100 * m.waiting_share:.1f} % of a processor"
+                  f"{'  (spins: stopped between its requests)' if m.stopped else ''}")
     print(f"process   sim ms / wall ms {figures(process)}")
     print(f"reference sim ms / wall ms {figures(reference)}")
     print(f"ratio process / reference  {statistics.median(process) / statistics.median(reference):.2f}")
@@ -141,7 +204,10 @@ def main():
         print(f"ratio before / reference   {statistics.median(before) / statistics.median(reference):.2f}")
     print(f"wall us per simulated ms   process {1000.0 / statistics.median(process):.2f}  "
           f"reference {1000.0 / statistics.median(reference):.2f}")
-    print(f"one-tick request           median {statistics.median(empty) * 1e6:.0f} us (tool link included)")
+    for (kind, name), times in short.items():
+        if times:
+            print(f"one-tick request {name:7} {kind:12}  median {statistics.median(times) * 1e6:.0f} us  "
+                  f"p99 {percentile(times, 99) * 1e6:.0f} us  ({len(times)}, tool link included)")
 
 
 if __name__ == "__main__":

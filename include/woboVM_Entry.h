@@ -1,6 +1,9 @@
 /*
- * The 36 entry points of the virtual-machine library, in the order the loader
- * resolves them. X(number, name, return type, parameter list, required)
+ * The entry points of the virtual-machine library, in the order the loader
+ * resolves them: the 36 every such library has, then `_WakeIdle`, which only
+ * this one has (it ends the application thread's `_IsIdle` wait; a process
+ * that finds it missing does without). X(number, name, return type,
+ * parameter list, required)
  * The library defines them with C linkage; the process resolves them by name.
  */
 #ifndef WOBOVM_ENTRY_H
@@ -48,9 +51,10 @@
   X(33, _icuOSClearIrqMask, void, (woboVecNumber vector), 1)                              \
   X(34, _icuOSSetIrqPending, void, (woboVecNumber vector), 1)                             \
   X(35, _icuOSClearIrqPending, void, (woboVecNumber vector), 1)                           \
-  X(36, _icuOSIsIrqPending, woboBoolean, (woboVecNumber vector), 1)
+  X(36, _icuOSIsIrqPending, woboBoolean, (woboVecNumber vector), 1)                       \
+  X(37, _WakeIdle, void, (void), 0)
 
-#define WOBOVM_ENTRY_COUNT 36
+#define WOBOVM_ENTRY_COUNT 37
 
 #ifdef __cplusplus
 extern "C" {

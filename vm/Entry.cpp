@@ -55,6 +55,8 @@ void _LeaveGlobalUninterruptibleSection(void) { vm().leaveGlobalSection(); }
 
 woboBoolean _IsIdle(wobomillisecond msecs) { return vm().isIdle(msecs); }
 
+void _WakeIdle(void) { vm().endIdleWait(); }
+
 woboErrType _SpawnThread(woboThreadFunc func) { return vm().spawnThread(func); }
 
 woboErrType _Initialize(woboAppEntry entry, int argc, const woboTextPtr* argv,

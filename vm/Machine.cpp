@@ -825,6 +825,15 @@ void Machine::wakeIdle() {
   }
 }
 
+// Work for the application thread that no tool request or interrupt brings
+// (a directed tick asked for by another thread, or by a poll that is already
+// under way): it ends the idle wait as a tool action does, or the next one
+// if the thread is not waiting yet.
+void Machine::endIdleWait() {
+  s_->toolSeq.fetch_add(1);
+  wakeIdle();
+}
+
 woboBoolean Machine::isIdle(wobomillisecond msecs) {
   Core* c = currentCore();
   if (c == nullptr) {

@@ -63,6 +63,7 @@ class Machine final : public ServerHost {
   void enterGlobalSection();
   void leaveGlobalSection();
   woboBoolean isIdle(wobomillisecond msecs);
+  void endIdleWait();
   woboErrType spawnThread(woboThreadFunc func);
 
   // Queries.

@@ -291,6 +291,12 @@ void woboLowPowerIdle() {
   }
 }
 
+void woboWakeIdle() {
+  if (entries.DLL_WakeIdle != nullptr) entries.DLL_WakeIdle();
+}
+
+woboBoolean woboCanWakeIdle() { return entries.DLL_WakeIdle != nullptr ? 1 : 0; }
+
 woboErrType woboSpawnThread(woboThreadFunc func) { return entries.DLL_SpawnThread(func); }
 
 void woboInitialize(int argc, const woboTextPtr* argv, const woboVectorTable* vecTable) {

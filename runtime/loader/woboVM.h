@@ -36,6 +36,11 @@ void woboYield(wobomillisecond msecs);
 void woboLowPowerIdleEnable(woboBoolean flag);
 woboBoolean woboLowPowerIdleEnabled();
 void woboLowPowerIdle();
+// Ends the application thread's idle wait (or its next one, when it is not
+// waiting yet); from any thread. Whether the library can: one without the
+// entry leaves the thread in the wait until its time is up.
+void woboWakeIdle();
+woboBoolean woboCanWakeIdle();
 woboErrType woboSpawnThread(woboThreadFunc func);
 void woboInitialize(int argc, const woboTextPtr* argv, const woboVectorTable* vecTable);
 woboInt woboAddCore(const woboVectorTable* vecTable);

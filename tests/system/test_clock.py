@@ -1,6 +1,7 @@
 """The master clock driven over the tool server: automatic, paused and directed
 time, scale, batches, monitored events and the shared-memory channel."""
 
+import os
 import struct
 import time
 import unittest
@@ -244,6 +245,30 @@ class ClockTest(_ClockProcess, unittest.TestCase):
         # (The first report may still be that of the last request before.)
         self.assertEqual(values, sorted(values))
         self.assertTrue(all(v >= t0 and (v - t0) % 2 == 0 for v in values), values)
+
+
+    def test_a_directed_ecu_waits_for_the_next_request_without_a_processor(self):
+        # "DirectTickYield" is off (setUp): the ECU answers each request at
+        # once, and between requests it waits in the host. Its threads
+        # together take a few per cent of a processor then; an idle loop that
+        # spun would take a whole one (or, on a loaded host, whatever share
+        # it gets, still far above the bound).
+        self.directed(1)
+        pid = self.ecu.proc.pid
+        used0, wall0 = process_cpu_s(pid), time.monotonic()
+        time.sleep(3.0)
+        share = (process_cpu_s(pid) - used0) / (time.monotonic() - wall0)
+        self.assertLess(share, 0.25, f"the waiting ECU took {share:.0%} of a processor")
+        t = self.poll_u32(E_TICKS)
+        self.directed(2)
+        self.assertEqual(self.poll_u32(E_TICKS), t + 2, "the next request is taken")
+
+
+def process_cpu_s(pid):
+    """Processor time of a whole process (all its threads), in s."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class SharedMemoryChannelTest(_ClockProcess, unittest.TestCase):

@@ -92,11 +92,11 @@ void* SlotOf(const woboloader::EntryPoints& e, const std::string& name) {
   return nullptr;
 }
 
-TEST(EntryPoints, ResolvesAllInTableOrderAndOnlyTheSevenOptionalMayBeMissing) {
+TEST(EntryPoints, ResolvesAllInTableOrderAndOnlyTheEightOptionalMayBeMissing) {
   const std::set<std::string> optional = {
       "_StartCore", "_GetCoreICUID", "_EnterGlobalUninterruptibleSection",
-      "_LeaveGlobalUninterruptibleSection", "_AddCore", "_GetCoreID", "_CoreCount"};
-  ASSERT_EQ(EntryNames().size(), 36u);
+      "_LeaveGlobalUninterruptibleSection", "_AddCore", "_GetCoreID", "_CoreCount", "_WakeIdle"};
+  ASSERT_EQ(EntryNames().size(), 37u);
 
   FakeLibrary full;
   woboloader::EntryPoints all;
@@ -114,7 +114,7 @@ TEST(EntryPoints, ResolvesAllInTableOrderAndOnlyTheSevenOptionalMayBeMissing) {
     const bool complete = woboloader::ResolveEntryPoints(FakeLookup, &lib, e);
     EXPECT_EQ(complete, optional.count(name) == 1);
     // Every entry is still looked up, and only the missing one stays null.
-    EXPECT_EQ(lib.asked.size(), 36u);
+    EXPECT_EQ(lib.asked.size(), 37u);
     for (const std::string& other : EntryNames()) {
       EXPECT_EQ(SlotOf(e, other) == nullptr, other == name) << other;
     }
@@ -187,6 +187,7 @@ struct Calls {
   std::vector<woboUInt> startCore;
   int sectionEnter = 0, sectionLeave = 0;
   int globalEnter = 0, globalLeave = 0;
+  int wakeIdle = 0;
   std::vector<woboIntPriority> setIPL;
   woboIntPriority ipl = 0;
   std::vector<wobomillisecond> isIdle;
@@ -246,6 +247,7 @@ woboInt FakeAddCore(woboAppEntry entry, const woboVectorTable*) {
 }
 woboUInt FakeGetCoreID() { return 3; }
 woboUInt FakeCoreCount() { return 2; }
+void FakeWakeIdle() { ++calls.wakeIdle; }
 
 // Installs a table with the required entries this test needs; optional ones
 // are added per test. Restores the process's table afterwards.
@@ -278,6 +280,7 @@ class CallLayer : public testing::Test {
     e.DLL_AddCore = FakeAddCore;
     e.DLL_GetCoreID = FakeGetCoreID;
     e.DLL_CoreCount = FakeCoreCount;
+    e.DLL_WakeIdle = FakeWakeIdle;
   }
 
  private:
@@ -302,6 +305,8 @@ TEST_F(CallLayer, FallbacksStandInForMissingOptionalEntries) {
   EXPECT_EQ(calls.sectionLeave, 0);
   woboLeaveGlobalUninterruptibleSection();
   EXPECT_EQ(calls.sectionLeave, 1);
+  EXPECT_EQ(woboCanWakeIdle(), 0u);
+  woboWakeIdle();
 }
 
 TEST_F(CallLayer, PresentOptionalEntriesAreCalled) {
@@ -321,6 +326,9 @@ TEST_F(CallLayer, PresentOptionalEntriesAreCalled) {
   EXPECT_EQ(calls.globalEnter, 1);
   EXPECT_EQ(calls.globalLeave, 1);
   EXPECT_EQ(calls.sectionEnter, 0);
+  EXPECT_EQ(woboCanWakeIdle(), 1u);
+  woboWakeIdle();
+  EXPECT_EQ(calls.wakeIdle, 1);
 }
 
 TEST_F(CallLayer, InitializeHandsOverTheApplicationEntryAndTheArgumentsUnchanged) {

@@ -32,6 +32,8 @@ struct State {
   std::atomic<bool> sectionLocks{false};
   std::atomic<unsigned> lowPower{0};
   woboBoolean lowPowerEnabled = 1;
+  std::atomic<unsigned> idleWakes{0};
+  std::atomic<bool> canWakeIdle{true};
   // Core 0's pending vectors (bit v - 1), set by a raise and cleared by a
   // clear action or TakeInterrupts.
   std::atomic<uint64_t> pending{0};
@@ -202,6 +204,8 @@ void SetGlobalSectionLock(bool on) { S().sectionLocks.store(on); }
 int GlobalSectionDepth() { return globalDepth; }
 int CoreSectionDepth() { return coreDepth; }
 unsigned LowPowerIdleCalls() { return S().lowPower.load(); }
+unsigned IdleWakes() { return S().idleWakes.load(); }
+void SetCanWakeIdle(bool can) { S().canWakeIdle.store(can); }
 
 void SetYieldHook(std::function<void()> hook) {
   std::lock_guard<std::recursive_mutex> l(S().lock);
@@ -319,6 +323,8 @@ woboBoolean woboLowPowerIdleEnabled() { return S().lowPowerEnabled; }
 void woboLowPowerIdle() {
   if (S().lowPowerEnabled) S().lowPower.fetch_add(1);
 }
+void woboWakeIdle() { S().idleWakes.fetch_add(1); }
+woboBoolean woboCanWakeIdle() { return S().canWakeIdle.load() ? 1 : 0; }
 void vAssertCalled(unsigned long ulLine, const char*) { throw fakevm::Halted{ulLine}; }
 
 }  // extern "C"

@@ -105,6 +105,10 @@ int GlobalSectionDepth();
 // Nesting depth of the per-core uninterruptible section on this thread.
 int CoreSectionDepth();
 unsigned LowPowerIdleCalls();
+// woboWakeIdle calls so far; whether woboCanWakeIdle says yes (default yes,
+// as the library built here).
+unsigned IdleWakes();
+void SetCanWakeIdle(bool can);
 // Runs on every woboYield instead of a plain thread yield (empty: none).
 void SetYieldHook(std::function<void()> hook);
 

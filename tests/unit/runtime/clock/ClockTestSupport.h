@@ -7,6 +7,7 @@
 #include "FakeVm.h"
 #include "woboIdle.h"
 #include "woboSystemClock.h"
+#include "woboVM.h"
 
 struct ClockTest : ::testing::Test {
   void SetUp() override {
@@ -15,6 +16,8 @@ struct ClockTest : ::testing::Test {
     woboSystemClock.Scale(1);
     woboSystemClock.ManualFreezesOS(false);
     woboSystemClock.FavourFixedInterval(false);  // every timer call counts
+    woboLowPowerIdleEnable(1);
+    fakevm::SetCanWakeIdle(true);
     (void)woboSystemClock.ManualTicksCompleted();
     fakevm::SetAppThread(false);
     fakevm::SetAppFinished(false);
