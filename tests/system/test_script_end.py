@@ -470,46 +470,114 @@ time.sleep(3600)
 '''
 
 
-# A SIGTERM that a forked child takes before the package has set the child
-# up (in the script's own fork hook, run before the package's): the child
-# runs the package's handler with its parent's state (which must not end the
-# parent's ECU or remove its folder), and its signal's number
-# goes to the parent's descriptor (Python's until the package's hook). The
-# parent's ECU still answers, and the parent goes on past the time it would
-# have had, had it taken the signal for its own.
+# A SIGTERM that a forked child takes before its own code runs (argv): in a
+# fork hook of the script's run before the package's (where threading's
+# runs), in the package's own as it starts the child's signal thread, in
+# one run after it, or as os.fork() returns (a hook of C code, which runs
+# no handler itself). It is sent with the C library's kill() and raise()
+# (Python's os.kill() would run the handler as it returns). The child ends
+# at once, by the signal, before its own code; the parent's ECU still
+# answers, and its folder is there. In "earlier" the signal's number goes
+# to the parent's descriptor (Python's until the package's hook): the
+# parent goes on past the time it would have had, had it taken the signal
+# for its own. "parent": the script's fork hook sends the SIGTERM to the
+# parent before the fork (in a hook run after the package's): the parent
+# takes it once os.fork() has returned, in the sleep that follows, and ends
+# as the rule says.
 FORK_SIGNAL_SCRIPT = r'''
 import ctypes
+import functools
 import os
 import signal
 import sys
 import time
 
+where = sys.argv[1]
 armed = False
 libc = ctypes.CDLL(None, use_errno=True)
 
 
 def at_fork():
     if armed:
-        try:
-            libc.kill(os.getpid(), signal.SIGTERM)  # Python's own os.kill() would run the handler as it returns
-        except SystemExit as e:
-            print("child", e.code, flush=True)
+        libc.kill(os.getpid(), signal.SIGTERM)
 
 
-os.register_at_fork(after_in_child=at_fork)
+if where == "earlier":
+    os.register_at_fork(after_in_child=at_fork)
+elif where == "parent":
+    os.register_at_fork(before=at_fork)
 from vecuclient import lifetime  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
+
+if where == "later":
+    os.register_at_fork(after_in_child=at_fork)
+elif where == "package":
+    start_watcher = lifetime._start_watcher
+
+    def signalled_start_watcher():
+        at_fork()
+        start_watcher()
+
+    lifetime._start_watcher = signalled_start_watcher
 
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
 sys.stdin.readline()
 armed = True
+if where == "return":
+    os.register_at_fork(after_in_child=functools.partial(getattr(libc, "raise"), signal.SIGTERM))
 pid = os.fork()
 if pid == 0:
+    print("child code", flush=True)
     os._exit(0)
-os.waitpid(pid, 0)
-time.sleep(lifetime._GRACE_S + 1)
+if where == "parent":
+    time.sleep(3600)
+_, status = os.waitpid(pid, 0)
+if where == "earlier":
+    time.sleep(lifetime._GRACE_S + 1)
+print("child", os.waitstatus_to_exitcode(status), flush=True)
 print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
+'''
+
+
+# A fork pool's worker that says its process id and starts an ECU: a
+# SIGTERM to the worker runs the package's clean-up there, where a call of
+# the worker's holds it (it says "holding" and waits until the worker ends
+# at once); a second SIGTERM ends the worker at once, with a line that
+# names the worker. The script ends its pool once the test's second line
+# has come.
+POOL_WORKER_SCRIPT = r'''
+import multiprocessing
+import os
+import sys
+import time
+
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+held = []
+
+
+def hold():
+    if not held:  # the end at once makes the clean-up calls again
+        held.append(True)
+        os.write(1, b"holding\n")
+    while not lifetime._ending_now:
+        time.sleep(0.01)
+
+
+def work():
+    lifetime.on_cleanup(hold)
+    print("worker", os.getpid(), flush=True)
+    ecu = start_vecu(directed=True)
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    time.sleep(3600)
+
+
+with multiprocessing.get_context("fork").Pool(1) as pool:
+    pool.apply_async(work)
+    sys.stdin.readline()
+    sys.stdin.readline()
 '''
 
 
@@ -1150,12 +1218,28 @@ class ScriptEndTest(unittest.TestCase):
                 ids = {p.identifier for p in rdpcap(pcap)}
                 self.assertLessEqual({0x740, 0x760}, ids)  # the parent's TesterPresent and its answer
 
-    def test_a_signal_a_child_takes_as_it_is_forked_is_the_childs(self):
-        proc = self.run_script(FORK_SIGNAL_SCRIPT)
+    def test_a_signal_in_a_forks_first_instants_ends_the_child_at_once_and_the_parent_after_it(self):
+        child = f"child {-signal.SIGTERM}\nparent 0 b'p' True\n"
+        for where, out, code in (("earlier", child, 0), ("package", child, 0), ("later", child, 0),
+                                 ("return", child, 0), ("parent", "child code\n", 128 + signal.SIGTERM)):
+            with self.subTest(where):
+                proc = self.run_script(FORK_SIGNAL_SCRIPT, where)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, code), out)
+                self.assertEqual(self.stderr, "")
+
+    def test_a_pool_worker_that_a_second_signal_ends_names_itself_in_its_line(self):
+        proc = self.run_script(POOL_WORKER_SCRIPT)
+        worker = int(self.read_line(proc).split()[1])
         ecu = self.ecu_line(proc)
-        out = self.assert_ended(proc, ecu, 0)
-        self.assertEqual(out, f"child {128 + signal.SIGTERM}\nparent 0 b'p' True\n")
-        self.assertEqual(self.stderr, "")
+        os.kill(worker, signal.SIGTERM)
+        self.assertEqual(self.read_line(proc), "holding")
+        os.kill(worker, signal.SIGTERM)
+        self.assertTrue(wait_gone(worker), "the worker did not end")
+        proc.stdin.write(b"\n")
+        self.assert_ended(proc, ecu, 0)
+        self.assertEqual(self.stderr, f"vecuclient: SIGTERM while ForkPoolWorker-1 (process {worker}) ends on SIGTERM: "
+                                      f"it ends now\n")
 
     def test_the_end_neither_loses_its_line_nor_hangs_on_the_scripts_own_writes(self):
         # SIGTERM while the main thread writes to standard error: the

@@ -266,11 +266,16 @@ def script_thread(ecu):
 def after_the_kill(ecu):
     """A thread of the script's that fails, uncaught, once a signal has
     killed the ECU and removed its folder: on a file of its own
-    ("own-error"), or connecting to the ECU again ("reconnect")."""
+    ("own-error"), on a python-can bus of its own that cannot be opened
+    ("own-bus-error"), or connecting to the ECU again ("reconnect")."""
+    if STARTED == "own-bus-error":
+        import can
     while os.path.exists(ecu.workdir):
         time.sleep(0.01)
     if STARTED == "own-error":
         open("/nonexistent/config.json", encoding="utf-8")
+    elif STARTED == "own-bus-error":
+        can.Bus(interface="socketcan", channel="vecugone0")
     else:
         ecu.connect(timeout=5)
 
@@ -407,7 +412,7 @@ def start(stack):
         threading.Thread(target=keep_busy, args=(ecu, ecu.connect())).start()
     elif STARTED == "rewrapping":  # the same, raising an error of its own from the failure
         threading.Thread(target=rewrapping, args=(ecu, ecu.connect())).start()
-    elif STARTED in ("own-error", "reconnect"):
+    elif STARTED in ("own-error", "own-bus-error", "reconnect"):
         threading.Thread(target=after_the_kill, args=(ecu,)).start()
     if STARTED in ("process", "daemon"):
         box = multiprocessing.Queue()
@@ -620,8 +625,8 @@ class Row:
                   # "process", "pool", "daemon" (a multiprocessing worker with an ECU), "ecu-thread" (started by
                   # a thread that ended), "reader" (a thread reading the ECU that does not catch its failure),
                   # "rewrapping" (as "reader", but it catches the LinkError and raises a RuntimeError),
-                  # "own-error", "reconnect" (a thread that, once the ECU is killed, fails on a file of its own,
-                  # or on connecting to the ECU again),
+                  # "own-error", "own-bus-error", "reconnect" (a thread that, once the ECU is killed, fails on a
+                  # file of its own, on a python-can bus of its own, or on connecting to the ECU again),
                   # "own-handler" (the script's own SIGTERM handler), "loop-handlers" (asyncio's), "wakeup-taken"
                   # (Python's wakeup descriptor set before the package's import), "netns-peer" (a TestNetwork
                   # and a peer process, net.peer()), "unsignalled" (an ECU started without the parent-death
@@ -739,8 +744,8 @@ ROWS = [
     Row("SIGTERM, slow finally", "code", "ecu",        143, "finally with atexit"),
     # -- signals and the script's own handling of them: asyncio's loop, its own handler, a descriptor taken
     #    before the package's import; an ECU first started by another thread; a thread of the script's that
-    #    fails once the ECU is killed (quiet when the kill caused it, its own error shown); the package's
-    #    exit handler
+    #    fails once the ECU is killed (quiet when the kill caused it, and on an OSError in python-can's or scapy's
+    #    code, whoever's the bus; its own error shown); the package's exit handler
     Row("SIGTERM",         "asyncio",       "ecu",           143, "finally with atexit"),
     Row("Ctrl-C",          "asyncio",       "ecu",           -2,  "finally with"),
     Row("SIGTERM",         "asyncio",       "loop-handlers", 0,   "loop finally with atexit"),
@@ -758,6 +763,7 @@ ROWS = [
     Row("SIGTERM",         "code",          "rewrapping",    143, "finally with atexit"),
     Row("SIGTERM",         "code",          "reconnect",     143, "finally with atexit"),
     Row("SIGTERM",         "code",          "own-error",     143, "finally with atexit",       "thread-trace"),
+    Row("SIGTERM",         "code",          "own-bus-error", 143, "finally with atexit"),
     Row("SIGTERM",         "package-exit",  "ecu",           143, "finally with atexit"),
     Row("Ctrl-C",          "package-exit",  "ecu",           -2,  "finally with atexit"),
     Row("SIGTERM",         "package-exit",  "bridge",        143, "finally with atexit"),

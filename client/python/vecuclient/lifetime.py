@@ -31,7 +31,13 @@ once. How this module keeps it:
   signal thread and socket pair of its own, which the fork hook starts
   where the package's handlers are set (not in the child of a program's
   start: subprocess runs the hooks there for its preexec_fn, and then the
-  program). Once the main thread
+  program). The fork hooks block the package's signals in the forking
+  thread from before the fork until the hooks have run, and the child
+  inherits the mask: a signal that reaches a child before its own code
+  runs ends it at once, by the signal's default action (it has nothing of
+  its own to end), and one that the forking process's handler takes inside
+  a fork hook, where Python would drop the exception, is taken at the next
+  nudge (below) once os.fork() has returned. Once the main thread
   has left the script's code it ends it all at once itself. In the script's
   code it brings the signal to the main thread with SIGRTMIN+7 (whose
   handler does nothing: a blocking call returns and Python runs the pending
@@ -110,12 +116,17 @@ test_script_end_table.py is named "way | where | started"):
   test_a_signal_at_the_main_threads_last_instant_ends_the_script; rows
   "SIGTERM | long-sleep | ecu" and "Ctrl-C | long-sleep | ecu"); Linux tells
   the sender's process id with each datagram of a Unix socket (SO_PASSCRED;
-  test_a_signal_a_child_takes_as_it_is_forked_is_the_childs).
+  test_a_signal_in_a_forks_first_instants_ends_the_child_at_once_and_the_parent_after_it,
+  "earlier").
 - The interpreter runs the fork hooks (os.register_at_fork) in the child of
   os.fork() and of multiprocessing's fork, and in subprocess's child only
   for a preexec_fn, called there from subprocess.Popen._execute_child
   (test_a_forked_childs_signal_that_its_own_thread_takes_ends_it,
   test_a_programs_start_runs_no_thread_of_the_package_before_the_program).
+  It calls a hook in the frame that called os.fork(), whose f_lasti stays
+  at that call until it has returned, also in the child, and runs a
+  pending handler after a call returns
+  (test_a_signal_in_a_forks_first_instants_ends_the_child_at_once_and_the_parent_after_it).
 - multiprocessing runs its util.Finalize callbacks in a child
   (util._exit_function) before it ends the child with os._exit (rows
   "last line | code | process" and "last line | code | closed-pool").
@@ -920,6 +931,7 @@ _killed_on_signal = False  # a signal has made the package kill its processes
 _own_lock = threading.RLock()  # _own_parts and _own_since (a handler may run in a thread that holds it)
 _own_parts = 0            # the parts of the package's own end running now (_own_part())
 _own_since = None         # since when (time.monotonic()) one has been running
+_forked = False           # this process is a forked child of the one that imported the package
 
 # The signal thread and the socket pair Python writes the signal numbers to,
 # one datagram each (a 0 only wakes the thread). A forked child writes its
@@ -950,6 +962,17 @@ def _signal_name(signum):
     with contextlib.suppress(ValueError):
         return signal.Signals(signum).name
     return str(signum)
+
+
+def _who():
+    """What ends, as the package's lines name it: the script, or a child
+    of it (a multiprocessing worker by its name) with its process id."""
+    mp = sys.modules.get("multiprocessing")
+    if mp is not None and mp.parent_process() is not None:
+        return f"{mp.current_process().name} (process {os.getpid()})"
+    if _forked:
+        return f"the forked child (process {os.getpid()})"
+    return "the script"
 
 
 def _wait_while_ending():
@@ -1051,7 +1074,7 @@ def _end_after(signum):
     if first is None or (first == signum and _terminating is None):
         end_at_once(signum)
     else:
-        end_at_once(first, f"{_signal_name(signum)} while the script ends on {_signal_name(first)}: "
+        end_at_once(first, f"{_signal_name(signum)} while {_who()} ends on {_signal_name(first)}: "
                            f"it ends now")
 
 
@@ -1092,9 +1115,10 @@ def killed_on_signal():
 
 
 def _code_dirs():
-    """The folders of the code whose OSErrors are the package's sockets,
-    buses and files: the package's own, and python-can's and scapy's (the
-    bridge's buses and testers) once imported."""
+    """The folders of the code whose OSErrors are taken for the kill's: the
+    package's own, and python-can's and scapy's once imported (a bus or
+    socket on a bridge's channel or in a test network fails on the kill,
+    whoever opened it: the bridge or the script)."""
     dirs = [os.path.dirname(os.path.abspath(__file__))]
     for name in ("can", "scapy"):
         path = getattr(sys.modules.get(name), "__file__", None)
@@ -1118,8 +1142,9 @@ def _caused_by_the_end(error):
     still using it: it, or an exception it was raised from or while handling,
     is a LinkError (the package's link to an ECU), or an OSError raised
     within the package's, python-can's or scapy's code (a connection to the
-    ECU, a bus or socket of a bridge, the ECU's folder). An OSError of the
-    script's own code (a file it cannot open, a socket of its own) is not."""
+    ECU, a bus or socket, the bridge's or the script's own, the ECU's
+    folder). An OSError raised in the script's own code (a file it cannot
+    open, a socket of Python's socket module it reads itself) is not."""
     dirs = None
     seen = set()
     while error is not None and id(error) not in seen:
@@ -1153,6 +1178,8 @@ def _quiet_threads():
 
 def _on_interrupt(signum, frame):
     global _interrupts, _last_interrupt
+    if _taken_at_a_fork(signum, frame):
+        return
     _interrupts += 1
     _own_state()
     if _ending_now:
@@ -1163,7 +1190,7 @@ def _on_interrupt(signum, frame):
         return  # another thread ends it
     now = time.monotonic()
     if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S:
-        end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
+        end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
         return
     _last_interrupt = now
     signal.default_int_handler(signum, frame)  # KeyboardInterrupt, for the script to catch or not
@@ -1171,6 +1198,8 @@ def _on_interrupt(signum, frame):
 
 def _on_termination(signum, frame):
     global _terminating, _deadline, _killed_on_signal
+    if _taken_at_a_fork(signum, frame):
+        return
     _own_state()
     if _ending_now:
         return
@@ -1296,13 +1325,16 @@ def _start_watcher():
     r.setblocking(False)
     w.setblocking(False)
     let_go = (threading.Event(), threading.Event())
+    # Known before the thread runs: a handler that arms a bound from then
+    # on wakes it up (_wake_watcher()).
+    _wake_r, _wake_w, _watcher_let_go = r, w, let_go
     _watcher = _start_thread(functools.partial(_watch, r, *let_go), "vecuclient-signals",
                              "acts on signals Python's main thread cannot take")
     if _watcher is None:
+        _wake_r = _wake_w = _watcher_let_go = None
         r.close()
         w.close()
         return
-    _wake_r, _wake_w, _watcher_let_go = r, w, let_go
     _reclaim_wakeup_fd()
 
 
@@ -1384,14 +1416,14 @@ def _watch(r, let_go, released):
                 if finished:
                     _end_after(signum)
                 elif _seen_termination is not None:
-                    end_at_once(_seen_termination, f"{_signal_name(signum)} while the script ends on "
+                    end_at_once(_seen_termination, f"{_signal_name(signum)} while {_who()} ends on "
                                                    f"{_signal_name(_seen_termination)}: it ends now")
                 elif signum != signal.SIGINT:
                     _seen_termination = signum
                     _arm_deadline()
                     _nudge_main()
                 elif last_interrupt is not None and now - last_interrupt < _AGAIN_S and not _is_prompt():
-                    end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: the script ends now")
+                    end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
                 else:
                     last_interrupt = now
                     _nudge_main()
@@ -1416,7 +1448,7 @@ def _watch(r, let_go, released):
                     end_at_once(first, f"the package's own clean-up after {_signal_name(first)} has not ended in "
                                        f"{_OWN_PART_S:g} s: it ends now")
                 else:
-                    end_at_once(first, f"the script has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
+                    end_at_once(first, f"{_who()} has not ended {_GRACE_S:g} s after {_signal_name(first)}: "
                                        f"it ends now")
     except Exception as e:
         _say(f"the signal thread failed: {e!r}")
@@ -1450,8 +1482,20 @@ _NUDGE = signal.SIGRTMIN + 7
 _NUDGE_AGAIN_S = 0.05
 
 
+# Signals whose handler ran inside a fork hook of this process, for the
+# next nudge once the main thread is past the hooks (see _taken_at_a_fork()).
+_after_the_fork = []
+
+
 def _nudged(signum, frame):
-    pass
+    """Its handler's part is done once it has run: a blocking call returned
+    and Python ran the pending handlers. It takes a signal left for after a
+    fork's hooks (the signal thread nudges while the signal waits)."""
+    while _after_the_fork and _fork_instant(frame) != "hook":
+        left = _after_the_fork.pop(0)
+        handler = signal.getsignal(left)
+        if handler in _OURS:
+            handler(left, frame)
 
 
 def _nudge_main():
@@ -1518,8 +1562,9 @@ def _after_fork_in_child():
     global _calls_done
     global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
-    global _killed_on_signal, _own_lock, _own_parts, _own_since
+    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked
     _state_pid = os.getpid()
+    _forked = True
     _starter = _Starter()
     _end_lock = threading.Lock()
     _end_thread = None
@@ -1550,6 +1595,7 @@ def _after_fork_in_child():
     _own_parts = 0
     _own_since = None
     _pipe_lock = threading.Lock()
+    _after_the_fork.clear()
     if _wake_w is not None:
         # The parent's signal thread reads this pipe: the child writes none
         # of its signals there (the fork hook starts the child's own thread
@@ -1580,20 +1626,107 @@ def _starting_a_program():
 
 
 def _in_forked_child():
-    """The fork hook: the child drops its parent's state (unless a handler
-    of the package's did so in an earlier hook, and then took a signal for
-    the child) and, where the package's handlers are set, starts a signal
-    thread and socket pair of its own, as the parent has them: Python runs
-    a handler only in the main thread, so without it a signal that another
-    thread of the child took, or that landed just before the main thread
-    entered a blocking call, would wait as long as that call. Not in the
-    child of a program's start (subprocess), which runs its program next."""
+    """The fork hook in the child: the signals blocked for the fork are
+    unblocked first (one that came since the fork ends the child here, see
+    _taken_at_a_fork()); the child drops its parent's state and, where the
+    package's handlers are set, starts a signal thread and socket pair of
+    its own, as the parent has them: Python runs a handler only in the main
+    thread, so without it a signal that another thread of the child took,
+    or that landed just before the main thread entered a blocking call,
+    would wait as long as that call. Not in the child of a program's start
+    (subprocess), which runs its program next."""
+    me = threading.get_ident()
+    mask = _fork_masks.pop(me, None)
+    _fork_masks.clear()  # other threads' forks under way: the parent's
+    fork = _fork_calls.pop(me, None)
+    _fork_calls.clear()
+    if fork is not None:
+        _fork_calls[me] = fork
+    if mask is not None:
+        signal.pthread_sigmask(signal.SIG_SETMASK, mask)
     _own_state()
     if _ours_set and not _starting_a_program():
         _start_watcher()
 
 
+# The fork under way in a thread, or the last one it made: the thread's
+# ident -> (id of the frame that called os.fork(), its code, its f_lasti
+# there, the process id of the forking process); and the thread's signal
+# mask from before that fork, until the fork's hooks give it back.
+_fork_calls = {}
+_fork_masks = {}
+
+
+def _before_fork():
+    """The fork hook in the forking thread, before the fork: the package's
+    signals are blocked in it until the fork's hooks have run. The child
+    inherits the mask: Python's own step after the fork drops a signal that
+    landed before it, and runs the hooks of other modules (threading's)
+    before the package's. The call of os.fork() is noted, to tell the
+    fork's instants from the code's (_fork_instant())."""
+    ours = [sig for sig in _SIGNALS if signal.getsignal(sig) in _OURS]
+    if not ours:
+        return
+    try:
+        caller = sys._getframe(1)  # a hook is called in the frame of the call of os.fork()
+    except ValueError:
+        return
+    me = threading.get_ident()
+    _fork_calls[me] = (id(caller), caller.f_code, caller.f_lasti, os.getpid())
+    _fork_masks[me] = signal.pthread_sigmask(signal.SIG_BLOCK, ours)
+
+
+def _after_fork_in_parent():
+    mask = _fork_masks.pop(threading.get_ident(), None)
+    if mask is not None:
+        signal.pthread_sigmask(signal.SIG_SETMASK, mask)  # a signal that came meanwhile: _taken_at_a_fork()
+
+
+def _fork_instant(frame):
+    """Where the main thread is in a fork it makes, at `frame` (the one a
+    handler interrupted): "child" in the child before its own code runs
+    (in a fork hook, or as os.fork() returns there), "hook" in the forking
+    process inside a fork hook, else None. The frame that called os.fork()
+    stays at that call until it has returned; a hook runs above it."""
+    fork = _fork_calls.get(threading.get_ident())
+    if fork is None:
+        return None
+    caller, code, lasti, pid = fork
+    f = frame
+    while f is not None:
+        if id(f) == caller and f.f_code is code:
+            if f.f_lasti != lasti:
+                return None  # past the call
+            if pid != os.getpid():
+                return "child"
+            return None if f is frame else "hook"
+        f = f.f_back
+    return None
+
+
+def _taken_at_a_fork(signum, frame):
+    """A handler's first step: whether the signal came in a fork's instants
+    and is dealt with here. In the child before its own code runs, it ends
+    the child at once, by the signal's default action: the child has
+    nothing of its own to end yet, an exception raised in a fork hook Python
+    drops (the child would go on as if no signal had come), and one raised
+    as os.fork() returns would run the parent's code on in the child. In the
+    forking process inside a fork hook, for the same reason, it is left to
+    the nudge that follows it (_nudged()), once the main thread is past the
+    hooks."""
+    instant = _fork_instant(frame)
+    if instant == "child":
+        _c_signal(signum, _SIG_DFL)
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [signum])
+        signal.raise_signal(signum)
+        os._exit(128 + signum)
+    if instant == "hook":
+        _after_the_fork.append(signum)
+        return True
+    return False
+
+
 _state_pid = os.getpid()  # the process whose state this is
-os.register_at_fork(after_in_child=_in_forked_child)
+os.register_at_fork(before=_before_fork, after_in_parent=_after_fork_in_parent, after_in_child=_in_forked_child)
 _wrap_threading_shutdown()
 _install_signal_handlers()
