@@ -589,7 +589,7 @@ uint32_t woboSystemClockType::Manual(unsigned ticks) {
   s.notify.store(true);
   // The application thread may wait in the library's idle step for the next
   // request (see the idle handler). The low-power wait keeps its length: a
-  // tool's request ends it, nothing else.
+  // tool's request or an interrupt ends it, as before, not this call.
   if (!woboLowPowerIdleEnabled()) woboWakeIdle();
   return request;
 }
