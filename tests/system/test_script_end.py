@@ -1238,8 +1238,13 @@ class ScriptEndTest(unittest.TestCase):
         self.assertTrue(wait_gone(worker), "the worker did not end")
         proc.stdin.write(b"\n")
         self.assert_ended(proc, ecu, 0)
-        self.assertEqual(self.stderr, f"vecuclient: SIGTERM while ForkPoolWorker-1 (process {worker}) ends on SIGTERM: "
-                                      f"it ends now\n")
+        lines = self.stderr.splitlines()
+        self.assertEqual(lines[:1], [f"vecuclient: SIGTERM while ForkPoolWorker-1 (process {worker}) ends on SIGTERM: "
+                                     f"it ends now"])
+        # The pool's replacement worker, which the pool's terminate() can
+        # catch in its start on a loaded host, ends by the same rule and
+        # names itself as well: no line names the script.
+        self.assertFalse([line for line in lines if "the script" in line], self.stderr)
 
     def test_the_end_neither_loses_its_line_nor_hangs_on_the_scripts_own_writes(self):
         # SIGTERM while the main thread writes to standard error: the
