@@ -1077,8 +1077,8 @@ class ScriptEndTest(unittest.TestCase):
         from vecuclient.canbridge import CanBridge
         from vecuclient.ecu import Vecu
 
-        def ask(sock, request):
-            got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=2, verbose=False)
+        def ask(sock, request, timeout=2):
+            got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
             return bytes(got.data).hex() if got else None
 
         with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
@@ -1087,7 +1087,8 @@ class ScriptEndTest(unittest.TestCase):
             sock = bridge.tester(0x740, 0x760)
             self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))  # once CAN is up
             bridge.expect_reset()
-            self.assertEqual(ask(sock, "11 01"), "5101")
+            # Asked once (it resets): a guard, not a bound, on its answer.
+            self.assertEqual(ask(sock, "11 01", timeout=GUARD_S), "5101")
             with bridge.follow_reset() as bridge:
                 sock = bridge.tester(0x740, 0x760)
                 self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))
