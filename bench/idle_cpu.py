@@ -32,20 +32,12 @@ import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "client", "python"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
 
+from vecu import DirectedClock, Vecu, process_cpu_s  # noqa: E402
 from vecuclient.canbridge import CanBridge  # noqa: E402
-from vecuclient.ecu import DirectedClock, Vecu  # noqa: E402
 
-TICK = os.sysconf("SC_CLK_TCK")
 SETTLE_S = 1.0
-
-
-def process_cpu_s(pid):
-    """utime + stime of a whole process (its threads, also ended ones), in s."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
 
 
 def own_cpu_s():

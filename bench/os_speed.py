@@ -52,7 +52,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import contextlib  # noqa: E402
 
-from vecu import Vecu, bin_dir  # noqa: E402
+from vecu import Vecu, bin_dir, process_cpu_s  # noqa: E402
 
 DIRECT_TICK_YIELD = 8    # action of "SystemClock"
 EVENTED_DIRECT_TICK = 7  # event of "SystemClock"
@@ -77,13 +77,6 @@ def reference_run(ticks):
     if not m:
         raise RuntimeError(f"the reference printed no round: {out!r}")
     return int(m.group(1)) / (int(m.group(2)) / 1000.0)
-
-
-def process_cpu_s(pid):
-    """utime + stime of a whole process (all its threads), in s."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class Measured:

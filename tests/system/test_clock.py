@@ -1,13 +1,12 @@
 """The master clock driven over the tool server: automatic, paused and directed
 time, scale, batches, monitored events and the shared-memory channel."""
 
-import os
 import struct
 import time
 import unittest
 
 import cslif_peer
-from vecu import EventReceiver, LinkError, Vecu
+from vecu import EventReceiver, LinkError, Vecu, process_cpu_s
 
 # "SystemClock" actions and events.
 A_SCALE, A_PAUSE, A_RESUME, A_STRATEGY, A_AUTO, A_DIRECT = 1, 2, 3, 4, 5, 6
@@ -262,13 +261,6 @@ class ClockTest(_ClockProcess, unittest.TestCase):
         t = self.poll_u32(E_TICKS)
         self.directed(2)
         self.assertEqual(self.poll_u32(E_TICKS), t + 2, "the next request is taken")
-
-
-def process_cpu_s(pid):
-    """Processor time of a whole process (all its threads), in s."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class SharedMemoryChannelTest(_ClockProcess, unittest.TestCase):

@@ -57,6 +57,14 @@ class DirectedCase(unittest.TestCase):
         cls.clock.ticks(n)
 
 
+def process_cpu_s(pid):
+    """Processor time (utime + stime) of a whole process, all its threads,
+    ended ones too, in s."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def die_with_test(parent=os.getpid()):
     """For Popen's preexec_fn: the child gets SIGKILL when the thread that
     started it ends, however the process ends (a ctest time-out kills the
