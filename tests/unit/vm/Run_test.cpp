@@ -217,6 +217,39 @@ TEST(Run, IsIdleWakesWhenAToolPollStarts) {
   EXPECT_EQ(polled, 0u);
 }
 
+// Work handed to the application thread by another thread (a directed tick)
+// ends its idle wait as a tool action does: the wait under way at once, or
+// else the next one, and it is seen once. The result tells why a wait ended:
+// 1 for this work, 0 for its timeout.
+TEST(Run, EndIdleWaitEndsTheWaitUnderWayOrTheNextOne) {
+  // Twenty seconds: far more than the wake takes on a loaded host, yet a
+  // wait that nothing ends runs out here and answers 0, well within the
+  // test's time limit.
+  constexpr wobomillisecond kLongWait = 20000;
+  VmHarness h;
+  std::atomic<pid_t> tid{0};
+  woboBoolean underWay = 9, next = 9, afterwards = 9;
+  h.run([&] {
+    std::thread waker([&] {
+      EXPECT_TRUE(waitUntil([&] { return tid.load() != 0; }));
+      // Asleep in the wait, so that the wake ends it rather than the check
+      // before it (which would answer 1 as well).
+      EXPECT_TRUE(waitUntil([&] { return asleep(tid.load()); }, 60000));
+      h.m.endIdleWait();
+    });
+    tid = static_cast<pid_t>(gettid());
+    underWay = h.m.isIdle(kLongWait);
+    waker.join();
+    // No wait under way: the next one ends at once.
+    h.m.endIdleWait();
+    next = h.m.isIdle(kLongWait);
+    afterwards = h.m.isIdle(0);
+  });
+  EXPECT_EQ(underWay, 1u) << "the wait under way ran out its timeout";
+  EXPECT_EQ(next, 1u) << "the next wait ran out its timeout";
+  EXPECT_EQ(afterwards, 0u) << "the work is seen once";
+}
+
 TEST(Run, ThreadQueriesAndTheUserStack) {
   VmHarness h;
   EXPECT_EQ(h.m.userStackBase(), nullptr);
