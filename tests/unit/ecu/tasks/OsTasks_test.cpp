@@ -204,6 +204,15 @@ unsigned CountOf(const std::vector<std::string>& calls, const std::string& name)
   return static_cast<unsigned>(std::count(calls.begin(), calls.end(), name));
 }
 
+// The sub-rate counters as the program starts with them, read before any
+// case runs (they are constant-initialised, so set before this is read). The
+// fixture starts every case from zero instead.
+struct SubRateCounters {
+  uint8 divBy2, divBy5, divBy10, bswStartDivBy10;
+};
+const SubRateCounters kCountersAtStart = {Rte_RECount_Os_Task_10ms_divby2_0, Rte_RECount_Os_Task_10ms_divby5_0,
+                                          Rte_RECount_Os_Task_10ms_divby10_0, Rte_RECount_Cont_BswStart_10ms_divby10_0};
+
 class TaskBodies : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -269,6 +278,30 @@ TEST_F(TaskBodies, Task10msGroupsOfTheFirstActivations) {
     EXPECT_EQ(CountOf(calls, "Tx_Proc_50ms") == 1, a.group50) << a.n;
     EXPECT_EQ(CountOf(calls, "RE_SWC_GlobalTimeSync") == 1, a.group100) << a.n;
     EXPECT_EQ(CountOf(calls, "Rx_Proc_10ms"), 1u) << a.n;
+  }
+}
+
+// The passes of the first 100 ms from the counters the program starts with:
+// the 10 ms tasks are activated at 0, 10, ..., 100 ms; the 20 ms group runs at
+// 0, 20, 40, ..., so at 0 and 100 ms in the same pass as the 50 and 100 ms
+// groups, and the 100 ms groups of both tasks run at 0 and 100 ms.
+TEST_F(TaskBodies, FromTheStartTheSubRateGroupsRunInTheirPassesTogether) {
+  Rte_RECount_Os_Task_10ms_divby2_0 = kCountersAtStart.divBy2;
+  Rte_RECount_Os_Task_10ms_divby5_0 = kCountersAtStart.divBy5;
+  Rte_RECount_Os_Task_10ms_divby10_0 = kCountersAtStart.divBy10;
+  Rte_RECount_Cont_BswStart_10ms_divby10_0 = kCountersAtStart.bswStartDivBy10;
+  for (unsigned ms = 0; ms <= 100; ms += 10) {
+    const auto task10ms = Activate(Os_Entry_Os_Task_10ms);
+    const auto bswStart = Activate(Os_Entry_Cont_BswStart_10ms);
+    const bool group20 = ms % 20 == 0, group50 = ms % 50 == 0, group100 = ms % 100 == 0;
+    for (const char* call : {"ComM_MainFunction_ComMChannel_FR", "ComM_MainFunction_ComMChannel_LIN0",
+                             "Dcm_CoOpr_MainFunction", "Rx_Proc_20ms", "Tx_Proc_20ms"}) {
+      EXPECT_EQ(CountOf(task10ms, call), group20 ? 1u : 0u) << call << " at " << ms << " ms";
+    }
+    EXPECT_EQ(CountOf(task10ms, "Rx_Proc_50ms"), group50 ? 1u : 0u) << ms << " ms";
+    EXPECT_EQ(CountOf(task10ms, "Tx_Proc_50ms"), group50 ? 1u : 0u) << ms << " ms";
+    EXPECT_EQ(CountOf(task10ms, "RE_SWC_GlobalTimeSync"), group100 ? 1u : 0u) << ms << " ms";
+    EXPECT_EQ(CountOf(bswStart, "Com_MainFunctionRouteSignals"), group100 ? 1u : 0u) << ms << " ms";
   }
 }
 
