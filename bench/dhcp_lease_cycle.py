@@ -51,8 +51,9 @@ class _Owner(unittest.TestCase):
 
 
 def network(suffix, peer_ip=None):
-    """A test network whose names carry suffix (two in one process)."""
-    net = vecu_netns.TestNetwork(peer_ip=peer_ip)
+    """A test network whose names carry suffix (two in one process); its
+    peer end's checksums leave finished (dnsmasq's answers)."""
+    net = vecu_netns.TestNetwork(peer_ip=peer_ip, offloads_off=("tx",))
     net.ecu_ns += suffix
     net.peer_ns += suffix
     net.ecu_if += suffix
@@ -74,7 +75,6 @@ def start(net):
 
 def lease(net, ecu, clock, mem, folder):
     """Client 0 BOUND with a lease from dnsmasq, which is stopped again."""
-    net.offloads_off("tx")
     log = os.path.join(folder, "dnsmasq.log")
     dnsmasq = net.peer(["dnsmasq", "--no-daemon", "--no-ping", "--conf-file=/dev/null", "--port=0", "--user=root",
                         f"--interface={net.peer_if}", "--bind-interfaces",

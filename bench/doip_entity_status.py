@@ -171,8 +171,7 @@ def main():
     signal.signal(signal.SIGALRM, on_alarm)
     signal.alarm(args.limit or 180 + args.requests // 10)
     vecu_netns.cleanup_stale()
-    with vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16") as net:
-        net.offloads_off("tx")
+    with vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16", offloads_off=("tx",)) as net:
         with veth_bin("vecu-doip-bench-"), Vecu(start_timeout=60.0) as ecu, ProcessMemory(ecu.proc.pid) as mem:
             addr = switch_on_and_wait_for_link_local(ecu, 60)
             tester = net.peer([sys.executable, "-c", TESTER, TESTER_IP, addr, str(args.requests)],

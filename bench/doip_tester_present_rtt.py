@@ -158,9 +158,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=300)
     args = ap.parse_args()
-    with vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16") as net:
-        # The ECU checks every checksum: the peer computes them itself.
-        net.offloads_off("tx")
+    # The ECU checks every checksum: the peer computes them itself ("tx" off).
+    with vecu_netns.TestNetwork(peer_ip=f"{TESTER_IP}/16", offloads_off=("tx",)) as net:
         doip = doip_round_trips(net, args.rounds)
         echo = echo_round_trips(net, args.rounds)
     d, e = statistics.median(doip), statistics.median(echo)

@@ -129,8 +129,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     args = ap.parse_args()
     n = args.bytes
-    with vecu_netns.TestNetwork() as net:
-        net.peer_run(["ethtool", "-K", net.peer_if, "tx", "off", "tso", "off", "gso", "off"], check=True)
+    with vecu_netns.TestNetwork() as net:  # the peer end's tx, tso and gso offloads off
         # Linux keeps no TIME_WAIT: every client binds the same address and port.
         vecu_netns._sysctl(net.peer_ns, "net.ipv4.tcp_max_tw_buckets", "0")
         linux = [linux_to_linux(net, n) for _ in range(args.runs)]

@@ -173,15 +173,14 @@ def veth_network(owner, peer_ip=None, more_peer_ips=(), offloads_off=()):
     """owner.net, a new TestNetwork for a test class (owner), closed when the
     class ends: the namespaces of ended runs deleted first, the peer's end at
     peer_ip ("a.b.c.d/n") and more_peer_ips, its offloads_off switched off
-    (TestNetwork.offloads_off), this process in the ECU's namespace."""
+    and no others (TestNetwork's offloads_off), this process in the ECU's
+    namespace."""
     vecu_netns.cleanup_stale()
-    owner.net = vecu_netns.TestNetwork(peer_ip=peer_ip)
+    owner.net = vecu_netns.TestNetwork(peer_ip=peer_ip, offloads_off=offloads_off)
     owner.net.create()
     owner.addClassCleanup(owner.net.close)
     for ip in more_peer_ips:
         owner.net.add_peer_ip(ip)
-    if offloads_off:
-        owner.net.offloads_off(*offloads_off)
     owner.net.enter()
     return owner.net
 

@@ -2,7 +2,8 @@
 the two namespaces and their veth pair as the tests rely on them, a VLAN
 peer's TAP joined to the peer end by the relay (frames tagged by scapy's
 Dot1Q on the ECU's end arrive untagged on the TAP, and the TAP's frames
-arrive tagged), and nothing left behind."""
+arrive tagged), the peer end's offloads as the network was asked for, and
+nothing left behind."""
 
 import socket
 import subprocess
@@ -72,6 +73,19 @@ class NetnsTest(unittest.TestCase):
             self.assertEqual((vid, len(inner) + 4), (5, 1522))
             raw.close()
         self.assertFalse({net.ecu_ns, net.peer_ns} & namespaces())
+
+    def test_the_peer_ends_offloads_are_off_unless_told_otherwise(self):
+        features = ("tx-checksumming", "tcp-segmentation-offload", "generic-segmentation-offload")
+        for kwargs, off in (({}, features), ({"offloads_off": ()}, ()),
+                            ({"offloads_off": ("tx",)}, ("tx-checksumming",))):
+            with self.subTest(**kwargs):
+                net = vecu_netns.TestNetwork(**kwargs).create()
+                try:
+                    out = net.peer_run(["ethtool", "-k", net.peer_if], text=True).stdout
+                finally:
+                    net.close()
+                state = dict(line.split(": ")[:2] for line in out.splitlines() if line.split(":")[0] in features)
+                self.assertEqual(state, {f: "off" if f in off else "on" for f in features})
 
 
 if __name__ == "__main__":

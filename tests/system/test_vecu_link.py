@@ -1,12 +1,15 @@
 """The harness's message reads on the tool link and the event connection:
 a read that times out in the middle of a message keeps what came, so the
 next read returns the whole message and the stream stays in step (the
-server sends a message in parts when the test has let its socket fill)."""
+server sends a message in parts when the test has let its socket fill).
+A link to a port where no tool server listens says where it looked and
+what likely went wrong."""
 
+import errno
 import socket
 import unittest
 
-from vecu import ECU_HEADER, ECU_MAGIC, RTVECU_EVENT, LinkError, _Stream
+from vecu import ECU_HEADER, ECU_MAGIC, RTVECU_EVENT, EcuLink, LinkError, _Stream
 
 
 def ecu_message(dev, id_, data, time_=7):
@@ -45,6 +48,22 @@ class StreamTest(unittest.TestCase):
         with self.assertRaisesRegex(LinkError, "closed"):
             ended.read_ecu(1.0)
         self.assertTrue(ended.ended)
+
+
+class ConnectTest(unittest.TestCase):
+    def test_a_port_without_a_tool_server_is_named_with_what_likely_went_wrong(self):
+        # Bound and not listening: connections to the port are refused, and
+        # nothing else can take it meanwhile.
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as held:
+            held.bind(("127.0.0.1", 0))
+            port = held.getsockname()[1]
+            with self.assertRaises(ConnectionRefusedError) as caught:
+                EcuLink(port, timeout=5.0)
+        self.assertEqual(caught.exception.errno, errno.ECONNREFUSED)
+        self.assertEqual(caught.exception.strerror,
+                         f"no tool server answers on 127.0.0.1 port {port} (connection refused): no ECU runs "
+                         f"there, or its tool server has another port (an ECU's start line names it: "
+                         f"\"tool server on 127.0.0.1 port N\")")
 
 
 if __name__ == "__main__":

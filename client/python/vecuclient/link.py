@@ -188,6 +188,20 @@ class _Stream:
                 return True
 
 
+def _not_connected(e, host, port, timeout):
+    """The error of a connection to a tool server that failed (e): of e's
+    own class, so that callers catching it still do, with a message that
+    names where the link looked and what likely went wrong."""
+    where = f"{host} port {port}"
+    if isinstance(e, (ConnectionRefusedError, socket.timeout)):
+        why = "connection refused" if isinstance(e, ConnectionRefusedError) else f"no answer within {timeout} s"
+        text = (f"no tool server answers on {where} ({why}): no ECU runs there, or its tool server "
+                f"has another port (an ECU's start line names it: \"tool server on 127.0.0.1 port N\")")
+    else:
+        text = f"cannot connect to a tool server on {where}: {e.strerror or e}"
+    return type(e)(e.errno, text) if e.errno is not None else type(e)(text)
+
+
 class EcuLink(_Stream):
     """A tool's connection to one ECU's tool server.
 
@@ -202,11 +216,18 @@ class EcuLink(_Stream):
     another kind, a malformed header, a send failed or cut off by a Ctrl-C,
     a reply's read cut off by one, the server gone), the link is broken:
     every later request raises LinkError saying why (`broken`) without being
-    sent, and a new connection is needed."""
+    sent, and a new connection is needed.
+
+    A connection that cannot be made raises the OSError of its cause
+    (ConnectionRefusedError when nothing listens on the port), whose message
+    names the host and the port and what likely went wrong."""
 
     def __init__(self, port, host="127.0.0.1", timeout=20.0):
         self.timeout = timeout
-        sock = socket.create_connection((host, port), timeout=timeout)
+        try:
+            sock = socket.create_connection((host, port), timeout=timeout)
+        except OSError as e:
+            raise _not_connected(e, host, port, timeout) from None
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         super().__init__(sock)
         self.broken = None  # why the link can take no more requests

@@ -11,10 +11,19 @@ deletes itself, joined by one veth pair; frames never go anywhere else:
     on this namespace's loopback)
     veth end `ecu_if`                <-->   veth end `peer_if` (untagged)
       MAC 02:00:00:00:2a:10, no IP,           optional IPv4 address
-      IPv6 off, MTU 1508                      MTU 1508, IPv6 off unless asked
+      IPv6 off, MTU 1508                      MTU 1508, IPv6 off unless asked,
+                                            offloads off unless asked
                                             one TAP per VLAN a test asks for
                                             (`add_vlan`), joined to `peer_if`
                                             by a relay that tags and untags
+
+The peer end's checksum and segmentation offloads are off: Linux leaves a
+checksum it may offload to the device, and on a veth nobody fills it in,
+so with "tx" on its UDP datagrams and TCP segments reach the ECU with
+unfinished checksums and the ECU drops them (ARP and ping still pass, so
+nothing else shows it); with "tso" and "gso" off each TCP segment is one
+frame of at most the MTU. `TestNetwork(offloads_off=())` leaves them as
+Linux sets them, `offloads_off=("tx",)` switches off only the checksums.
 
 Both ends have MTU 1508, so frames of 1522 bytes (a 1500-byte payload with
 an 802.1Q tag, or a 1508-byte payload) pass. These kernels have no 802.1Q
@@ -32,14 +41,14 @@ Use from a test:
 
     from vecuclient import netns
     net = netns.TestNetwork()           # names only
-    net.create()                        # namespaces, veth pair, addresses
+    net.create()                        # namespaces, veth pair, addresses, offloads off
     net.enter()                         # this process moves into the ECU namespace
     ...                                 # start the ECU, sockets, ...
     net.peer(["tshark", ...])           # argv run in the peer namespace (Popen)
     net.peer_run(["ip", "link"])        # ... and waited for (CompletedProcess)
     tap = net.add_vlan(5, ip="192.0.2.1/24")   # TAP of VLAN 5 in the peer namespace
     net.add_peer_ip("192.0.2.2/24")     # one more address on the peer's end
-    net.offloads_off("tx")              # Linux's frames leave with their checksums
+    net.offloads_off("tx", dev=tap)     # Linux's frames on the TAP leave with their checksums
     net.close()                         # leave, stop relays, delete everything
 
 `TestNetwork` is also a context manager (create and enter, then close).
@@ -63,6 +72,8 @@ import time
 
 ECU_MAC = "02:00:00:00:2a:10"
 MTU = 1508
+# The peer end's offloads a new network switches off (ethtool -K names).
+OFFLOADS_OFF = ("tx", "tso", "gso")
 CLONE_NEWNET = 0x40000000
 _NAME = re.compile(r"^vecu(\d+)[ep]$")
 
@@ -97,7 +108,7 @@ def _setns(path):
 class TestNetwork:
     """The two namespaces of one test process and the veth pair between them."""
 
-    def __init__(self, ecu_mac=ECU_MAC, mtu=MTU, peer_ip=None, peer_ipv6=False):
+    def __init__(self, ecu_mac=ECU_MAC, mtu=MTU, peer_ip=None, peer_ipv6=False, offloads_off=OFFLOADS_OFF):
         pid = os.getpid()
         self.ecu_ns = f"vecu{pid}e"
         self.peer_ns = f"vecu{pid}p"
@@ -107,6 +118,7 @@ class TestNetwork:
         self.mtu = mtu
         self.peer_ip = peer_ip
         self.peer_ipv6 = peer_ipv6
+        self.peer_offloads_off = tuple(offloads_off)  # switched off by create()
         self._home = None
         self._relays = {}
         self._procs = []
@@ -116,9 +128,10 @@ class TestNetwork:
     # ---- life cycle ---------------------------------------------------------
 
     def create(self):
-        """Creates both namespaces and the veth pair, one end in each, up.
-        Until close() or delete(), they are deleted when the process ends
-        (at exit, or on a signal: vecuclient.lifetime)."""
+        """Creates both namespaces and the veth pair, one end in each, up,
+        the peer end's offloads `offloads_off` switched off. Until close()
+        or delete(), they are deleted when the process ends (at exit, or on
+        a signal: vecuclient.lifetime)."""
         lifetime = _lifetime()
         lifetime.on_cleanup(self.delete)
         try:
@@ -141,6 +154,8 @@ class TestNetwork:
             _ip("link", "set", "lo", "up", ns=self.ecu_ns)
             _ip("link", "set", self.peer_if, "mtu", str(self.mtu), "up", ns=self.peer_ns)
             _ip("link", "set", "lo", "up", ns=self.peer_ns)
+            if self.peer_offloads_off:
+                self.offloads_off(*self.peer_offloads_off)
             if self.peer_ip:
                 _ip("addr", "add", self.peer_ip, "dev", self.peer_if, ns=self.peer_ns)
         except BaseException:
@@ -232,7 +247,9 @@ class TestNetwork:
         "tx" for the checksums, "tso", "gso" for TCP segmentation). Linux
         leaves those to the device, and on a veth nobody does them: with "tx"
         off Linux's frames leave with their checksums filled in (the ECU drops
-        the others), with "tso" and "gso" off one segment per frame."""
+        the others), with "tso" and "gso" off one segment per frame. create()
+        switches the peer end's `offloads_off` off already; this is for more,
+        or for a TAP of add_vlan."""
         argv = ["ethtool", "-K", dev or self.peer_if]
         for f in features:
             argv += [f, "off"]
