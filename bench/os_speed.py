@@ -34,7 +34,8 @@ the output says so.
 The one-tick request: `--short` requests of one tick each, back to back, on
 each process in turn (the time of the tool link's round trip and of the
 ECU's taking the request), and half as many 10 ms apart (each then finds
-the ECU waiting); median and 99th percentile of each.
+the ECU waiting), in `--blocks` blocks per process, the processes taking
+turns; median, 90th and 99th percentile and mean of each.
 """
 
 import argparse
@@ -150,6 +151,8 @@ def main():
     parser.add_argument("--ticks", type=int, default=20000, help="ticks per request")
     parser.add_argument("--rounds", type=int, default=5, help="requests measured")
     parser.add_argument("--short", type=int, default=400, help="one-tick requests measured per process")
+    parser.add_argument("--blocks", type=int, default=4,
+                        help="blocks of one-tick requests per process, taken in turns with the other process")
     parser.add_argument("--before-bin", help="bin folder of another build whose process is measured beside")
     args = parser.parse_args()
 
@@ -170,12 +173,14 @@ def main():
         # Back to back (the first of each series, after the other process's
         # series, counts with the requests apart), and 10 ms apart.
         short = {(k, b): [] for k in ("back to back", "10 ms apart") for b in ("this", "before")}
-        for _ in range(4):
+        blocks = max(1, args.blocks)
+        for _ in range(blocks):
             for name, m in (("this", this), ("before", other)):
                 if m is not None:
-                    times = m.one_tick_requests(args.short // 4 + 1)
+                    times = m.one_tick_requests(args.short // blocks + 1)
                     short[("back to back", name)] += times[1:]
-                    short[("10 ms apart", name)] += times[:1] + m.one_tick_requests(args.short // 8, 0.01)
+                    apart = m.one_tick_requests(args.short // (2 * blocks), 0.01)
+                    short[("10 ms apart", name)] += times[:1] + apart
         for _ in range(args.rounds):
             process.append(this.request(args.ticks))
             reference.append(reference_run(args.ticks))
@@ -200,7 +205,8 @@ def main():
     for (kind, name), times in short.items():
         if times:
             print(f"one-tick request {name:7} {kind:12}  median {statistics.median(times) * 1e6:.0f} us  "
-                  f"p99 {percentile(times, 99) * 1e6:.0f} us  ({len(times)}, tool link included)")
+                  f"p90 {percentile(times, 90) * 1e6:.0f} us  p99 {percentile(times, 99) * 1e6:.0f} us  "
+                  f"mean {statistics.mean(times) * 1e6:.0f} us  ({len(times)}, tool link included)")
 
 
 if __name__ == "__main__":

@@ -45,12 +45,6 @@ struct ClockState {
   // what they made deliverable has run (see Settle), and records its number.
   std::atomic<uint32_t> requested{0};
   std::atomic<uint32_t> settled{0};
-  // When the latest request was made (monotonic ns); and, on the
-  // application thread alone, when the latest one was settled and until
-  // when its idle loop goes on after it (see Idle).
-  std::atomic<int64_t> madeNs{0};
-  int64_t settledNs = 0;
-  int64_t goOnUntilNs = 0;
   // Counted by Manual() before it stores a request's ticks; the idle loop
   // notes the count it has seen when it starts ticking (see Idle).
   std::atomic<uint32_t> opened{0};
@@ -95,10 +89,6 @@ ClockState& S() {
 
 constexpr int64_t kNsPerMs = 1000000;
 constexpr woboIntPriority kFrozenIpl = 19;
-// After a request that came back to back with the previous one, how long
-// the idle loop goes on before it waits (see the idle handler): longer than a
-// tool's round trip for its next request over the tool link.
-constexpr int64_t kGoOnNs = 500000;
 
 void DoTick() {
   ClockState& s = S();
@@ -409,15 +399,6 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
         s.settled.store(request);
         WakeWaiters(s);
         settledNow = true;
-        // A tool that makes its requests back to back (the next one within
-        // kGoOnNs of the previous one's settling) likely has the next on its
-        // way: the idle loop goes on for that long before it waits, so the
-        // request is taken without a wake-up's delay. Requests that come
-        // further apart (a paced CAN bridge) find it waiting.
-        const int64_t now = static_cast<int64_t>(woboSystemClockNowNs());
-        const bool backToBack = s.madeNs.load(std::memory_order_relaxed) - s.settledNs <= kGoOnNs;
-        s.goOnUntilNs = backToBack ? now + kGoOnNs : 0;
-        s.settledNs = now;
       }
       woboLowPowerIdle();
     }
@@ -435,8 +416,7 @@ class woboSystemClockIdleHandler : public woboIdleSubscriber {
     // nothing is owed the idle step waits in the library, and the next
     // request ends the wait (Manual()).
     if (woboLowPowerIdleEnabled() || !woboCanWakeIdle()) return 1;
-    if (remaining != 0 || settledNow || s.manualTicks.load() != 0) return 1;
-    return s.goOnUntilNs != 0 && static_cast<int64_t>(woboSystemClockNowNs()) < s.goOnUntilNs ? 1 : 0;
+    return (remaining != 0 || settledNow || s.manualTicks.load() != 0) ? 1 : 0;
   }
 };
 
@@ -584,7 +564,6 @@ uint32_t woboSystemClockType::Manual(unsigned ticks) {
   s.freezeOnComplete.store(s.freezeWhenManual.load());
   s.opened.fetch_add(1);
   s.manualTicks.store(ticks);
-  s.madeNs.store(static_cast<int64_t>(woboSystemClockNowNs()), std::memory_order_relaxed);
   const uint32_t request = s.requested.fetch_add(1) + 1;
   s.notify.store(true);
   // The application thread may wait in the library's idle step for the next

@@ -209,19 +209,15 @@ TEST_F(ClockTest, DirectedTicksOnePerIdlePass) {
 
 // Without the low-power wait a directed clock reports work only while it
 // takes a request, so that the idle step waits in the library between
-// requests, and every request wakes that wait. After a request that came
-// back to back with the previous one the idle loop goes on for a moment
-// before it waits; requests made a millisecond after the previous one's
-// settling (here) find it waiting at once. With the low-power wait, or with
-// a library that no request can wake, every directed pass reports work.
+// requests, and every request wakes that wait, also one made as soon as the
+// previous one was settled. With the low-power wait, or with a library that
+// no request can wake, every directed pass reports work.
 TEST_F(ClockTest, DirectedClockLetsTheIdleStepWaitBetweenRequestsWithoutTheLowPowerWait) {
   CountingSubscriber s;
   woboSystemClock.Subscribe(&s);
   woboLowPowerIdleEnable(0);
   unsigned wakes = fakevm::IdleWakes();
   const unsigned lowPower = fakevm::LowPowerIdleCalls();
-  const auto apart = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-  apart();
   const uint32_t first = woboSystemClock.Manual(2);
   EXPECT_EQ(fakevm::IdleWakes(), ++wakes) << "a request ends the idle wait";
   EXPECT_EQ(PassIdle(), 1u);
@@ -230,17 +226,18 @@ TEST_F(ClockTest, DirectedClockLetsTheIdleStepWaitBetweenRequestsWithoutTheLowPo
   EXPECT_TRUE(woboSystemClock.ManualRequestSettled(first));
   EXPECT_EQ(PassIdle(), 0u) << "nothing owed: the idle step waits";
   EXPECT_EQ(PassIdle(), 0u);
-  apart();
   const uint32_t empty = woboSystemClock.Manual(0);
   EXPECT_EQ(fakevm::IdleWakes(), ++wakes);
   EXPECT_EQ(PassIdle(), 1u) << "a request of no ticks is settled";
   EXPECT_TRUE(woboSystemClock.ManualRequestSettled(empty));
   EXPECT_EQ(PassIdle(), 0u);
-  // Back to back: the loop may go on after it, but only for a moment.
-  woboSystemClock.Manual(1);
-  EXPECT_EQ(PassIdle(), 1u);
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (PassIdle() != 0u) ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the idle loop never waits";
+  // Back to back, as a tool that asks for one request after another: the
+  // loop waits once the request is settled, and the next request wakes it.
+  const uint32_t next = woboSystemClock.Manual(1);
+  EXPECT_EQ(fakevm::IdleWakes(), ++wakes);
+  EXPECT_EQ(PassIdle(), 1u) << "its tick, and the request settled";
+  EXPECT_TRUE(woboSystemClock.ManualRequestSettled(next));
+  EXPECT_EQ(PassIdle(), 0u) << "nothing owed right after a request either";
   EXPECT_EQ(s.ticks, 3);
   EXPECT_EQ(fakevm::LowPowerIdleCalls(), lowPower);
 
@@ -249,7 +246,7 @@ TEST_F(ClockTest, DirectedClockLetsTheIdleStepWaitBetweenRequestsWithoutTheLowPo
   fakevm::SetCanWakeIdle(true);
   woboLowPowerIdleEnable(1);
   woboSystemClock.Manual(0);
-  EXPECT_EQ(fakevm::IdleWakes(), wakes + 1) << "the low-power wait ends only at a tool's request";
+  EXPECT_EQ(fakevm::IdleWakes(), wakes) << "the low-power wait ends only at a tool's request";
   EXPECT_EQ(PassIdle(), 1u);
   EXPECT_EQ(PassIdle(), 1u);
   EXPECT_GT(fakevm::LowPowerIdleCalls(), lowPower);
