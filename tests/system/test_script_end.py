@@ -506,19 +506,19 @@ if where == "earlier":
     os.register_at_fork(after_in_child=at_fork)
 elif where == "parent":
     os.register_at_fork(before=at_fork)
-from vecuclient import lifetime  # noqa: E402
+from vecuclient import lifetime, signals  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
 
 if where == "later":
     os.register_at_fork(after_in_child=at_fork)
 elif where == "package":
-    start_watcher = lifetime._start_watcher
+    start_watcher = signals._start_watcher
 
     def signalled_start_watcher():
         at_fork()
         start_watcher()
 
-    lifetime._start_watcher = signalled_start_watcher
+    signals._start_watcher = signalled_start_watcher
 
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
@@ -534,7 +534,7 @@ if where == "parent":
     time.sleep(3600)
 _, status = os.waitpid(pid, 0)
 if where == "earlier":
-    time.sleep(lifetime._GRACE_S + 1)
+    time.sleep(signals._GRACE_S + 1)
 print("child", os.waitstatus_to_exitcode(status), flush=True)
 print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
 '''
@@ -552,7 +552,7 @@ import os
 import sys
 import time
 
-from vecuclient import lifetime
+from vecuclient import lifetime, signals
 from vecuclient.ecu import start_vecu
 
 held = []
@@ -562,7 +562,7 @@ def hold():
     if not held:  # the end at once makes the clean-up calls again
         held.append(True)
         os.write(1, b"holding\n")
-    while not lifetime._ending_now:
+    while not signals._ending_now:
         time.sleep(0.01)
 
 
@@ -700,7 +700,7 @@ import sys
 import threading
 import time
 
-from vecuclient import lifetime
+from vecuclient import lifetime, signals
 from vecuclient.ecu import start_vecu
 
 
@@ -710,7 +710,7 @@ class ReadWithTheLastByte:
     def __init__(self, lock):
         self.lock = lock
         self.arrived = threading.Event()
-        self.let_go = lifetime._watcher_let_go[0]
+        self.let_go = signals._watcher_let_go[0]
 
     def __enter__(self):
         if threading.current_thread().name == "vecuclient-signals":
@@ -737,7 +737,7 @@ def main_waits_in_let_go():
 
 def hold_the_read():  # the script's exit handler: the package's runs next
     lifetime._LET_GO_S = 3600
-    lifetime._pipe_lock = ReadWithTheLastByte(lifetime._pipe_lock)
+    signals._pipe_lock = ReadWithTheLastByte(signals._pipe_lock)
 
 
 ecu = start_vecu(directed=True)
