@@ -23,6 +23,15 @@ instants of a fork are vecuclient.forks's.
   keeps the bounds of a SIGTERM or SIGHUP: 5 s for the script's own code,
   counted once the package's own part of the end is done, and 30 s for
   that part.
+- A Ctrl-C that is the script's KeyboardInterrupt is raised by Python's
+  own handler, which SIGINT's handler calls last once its own work has
+  returned (_Interrupt), so that the traceback ends in the code the Ctrl-C
+  interrupted, as without the package. The bridge's tester raises the
+  KeyboardInterrupt of a Ctrl-C that scapy caught once scapy's wait has
+  returned, in frames that hide themselves from the traceback (a true
+  __tracebackhide__): pytest leaves them out of its line of where the test
+  stopped, and the package's sys.excepthook out of the traceback it shows
+  at a prompt.
 - While an asyncio loop has signal handlers of its own
   (loop.add_signal_handler), they and the descriptor are the loop's;
   asyncio sets a signal back to Python's default when its loop removes the
@@ -51,6 +60,15 @@ test_script_end_table.py is named "way | where | started"):
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
+- The interpreter calls a signal's handler that is an object through the
+  `__call__` of its type, and takes a property there as it takes a method:
+  the getter's frame has ended before the call it returns is made, and
+  the getter runs with no frame below it while a prompt reads its line
+  (test_script_end.py's test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it).
+  Python's excepthook shows the traceback the exception holds, which may
+  be cut (test_tester_ctrl_c.py's
+  test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code).
 - The bridge's tester (canbridge) relies on scapy's waits selecting on the
   socket's class (its `select`), to end a wait that has taken a Ctrl-C
   (test_tester_ctrl_c.py's
@@ -66,6 +84,10 @@ test_script_end_table.py is named "way | where | started"):
   that capture is started or suspended: an end at once says its lines
   there (test_pytest_users.py's
   test_a_sigterm_in_a_test_ends_the_run_and_its_line_reaches_standard_error).
+- pytest's line of where a test stopped on a KeyboardInterrupt names the
+  last frame of its traceback that has no true __tracebackhide__
+  (test_pytest_users.py's
+  test_pytests_line_for_a_ctrl_c_names_the_tests_own_line).
 """
 
 import _thread
@@ -387,6 +409,9 @@ def _quiet_threads():
 
 
 def _on_interrupt(signum, frame):
+    """The work of SIGINT's handler (_Interrupt): Python's own handler when
+    the Ctrl-C is the script's KeyboardInterrupt, for the handler to call
+    last, else None."""
     global _interrupts, _last_interrupt
     if forks._taken_at_a_fork(signum, frame):
         return
@@ -403,7 +428,32 @@ def _on_interrupt(signum, frame):
         end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
         return
     _last_interrupt = now
-    signal.default_int_handler(signum, frame)  # KeyboardInterrupt, for the script to catch or not
+    return signal.default_int_handler  # KeyboardInterrupt, for the script to catch or not
+
+
+def _nothing(signum, frame):
+    """The handler's last call where it raises nothing."""
+
+
+class _Interrupt:
+    """SIGINT's handler. Its call is looked up as a property, whose getter
+    does the handler's work (_on_interrupt()) in the frame the signal
+    interrupted, and the call it returns ends the handler: Python's own
+    handler raises the script's KeyboardInterrupt from no frame of the
+    package's, so that its traceback ends in the code the Ctrl-C
+    interrupted, as with Python's own handler (and pytest names that line
+    as where the test stopped)."""
+
+    @property
+    def __call__(self):
+        try:
+            frame = sys._getframe(1)
+        except ValueError:  # no frame runs (a prompt that reads a line)
+            frame = None
+        return _on_interrupt(signal.SIGINT, frame) or _nothing
+
+
+_interrupt = _Interrupt()
 
 
 def _on_termination(signum, frame):
@@ -430,17 +480,43 @@ def _on_termination(signum, frame):
 def _interrupt_ends_script(kind, value, tb):
     """A script's Ctrl-C that ends its main thread ends it all at once,
     without a traceback; every other exception, and everything at a
-    prompt, is shown as before."""
+    prompt, is shown as before, a Ctrl-C's traceback up to the caller of
+    the frames that hide themselves from it (_shown_up_to_the_caller())."""
     global _last_interrupt
     if issubclass(kind, KeyboardInterrupt):
         if not _is_prompt():
             end_at_once(signal.SIGINT)
             return  # another thread ends it at once
         _last_interrupt = None  # shown: the next Ctrl-C is a first one again
+        _shown_up_to_the_caller(value)
     sys.__excepthook__(kind, value, tb)
 
 
-_OURS = (_on_interrupt, _on_termination)
+def _shown_up_to_the_caller(error):
+    """Cuts the last entries off the traceback of `error` whose frames hide
+    themselves from it, as pytest takes them (a true __tracebackhide__ among
+    their names): the bridge's tester, where it raises the KeyboardInterrupt
+    of a Ctrl-C that scapy had caught, so that the traceback ends in the
+    code that called it. Python shows the traceback the exception holds."""
+    entries = []
+    tb = error.__traceback__
+    while tb is not None:
+        entries.append(tb)
+        tb = tb.tb_next
+    kept = len(entries)
+    while kept > 1 and _hides_itself(entries[kept - 1].tb_frame):
+        kept -= 1
+    if kept < len(entries):
+        entries[kept - 1].tb_next = None
+
+
+def _hides_itself(frame):
+    with contextlib.suppress(Exception):
+        return bool(frame.f_locals.get("__tracebackhide__"))
+    return False
+
+
+_OURS = (_interrupt, _on_termination)
 _ours_set = set()  # the signals the package has set its handler for
 
 
@@ -449,7 +525,7 @@ def _install_signal_handlers():
         return
     with contextlib.suppress(ValueError, OSError):
         if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
-            signal.signal(signal.SIGINT, _on_interrupt)
+            signal.signal(signal.SIGINT, _interrupt)
             _ours_set.add(signal.SIGINT)
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
@@ -482,7 +558,7 @@ def _keep_handlers_through_asyncio(unix_events=None):
         def remove_signal_handler(self, sig):
             removed = remove(self, sig)
             if sig in _ours_set and signal.getsignal(sig) in (signal.SIG_DFL, signal.default_int_handler):
-                signal.signal(sig, _on_interrupt if sig == signal.SIGINT else _on_termination)
+                signal.signal(sig, _interrupt if sig == signal.SIGINT else _on_termination)
                 _reclaim_wakeup_fd()
             return removed
 
@@ -726,7 +802,9 @@ def _nudged(signum, frame):
     while forks._after_the_fork and forks._fork_instant(frame) != "hook":
         left = forks._after_the_fork.pop(0)
         handler = signal.getsignal(left)
-        if handler in _OURS:
+        if handler is _interrupt:  # its work with the frame the nudge interrupted (a traceback ends here)
+            (_on_interrupt(left, frame) or _nothing)(left, frame)
+        elif handler in _OURS:
             handler(left, frame)
 
 
