@@ -3,8 +3,9 @@
 of its Python blocks the test file its first line names, from a folder
 laid out as the repository root, without the test's PYTHONPATH; an owner
 that cannot end the ECU, refused with a message that says what an owner
-may be; and a SIGTERM during a test, whose line reaches the run's standard
-error through pytest's capture of it."""
+may be; a SIGTERM during a test, whose line reaches the run's standard
+error through pytest's capture of it; and a Ctrl-C during a test, whose
+line of where the test stopped names the test's own code."""
 
 import os
 import re
@@ -69,6 +70,40 @@ def test_takes_the_signal(ecu):
 
 def test_next(ecu):
     time.sleep(3600)
+'''
+
+# Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep,
+# and in the bridge's tester, which raises the KeyboardInterrupt of a
+# Ctrl-C that scapy caught once scapy's wait has returned.
+CTRL_C_TESTS = r'''
+import time
+
+from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
+from vecuclient import canbridge
+
+scapy_select = ISOTPSoftSocket.select
+
+
+def waiting():
+    open("waiting", "w", encoding="ascii").close()
+
+
+def select(sockets, remain=None):
+    waiting()
+    return scapy_select(sockets, remain)
+
+
+def test_sleep():
+    waiting()
+    time.sleep(3600)
+
+
+def test_tester():
+    bridge = canbridge.start(directed=True)
+    sock = bridge.tester(0x740, 0x760)
+    bridge.halt()  # nothing is answered
+    ISOTPSoftSocket.select = staticmethod(select)
+    sock.sr1(ISOTP(bytes.fromhex("3e 00")), verbose=False)
 '''
 
 
@@ -168,6 +203,28 @@ class PytestUsersTest(unittest.TestCase):
         self.assertIn("vecuclient: the script has not ended 5 s after SIGTERM: it ends now\n", err)
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the ECU still runs")
         self.assertFalse(os.path.exists(ecu[2]), "the ECU's folder is left")
+
+    def test_pytests_line_for_a_ctrl_c_names_the_tests_own_line(self):
+        # Its "where the test stopped", the last line of the
+        # KeyboardInterrupt block, as with Python's own handler: not the
+        # package's handler, nor the tester.
+        for test in ("test_sleep", "test_tester"):
+            with self.subTest(test):
+                proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, "-k", test)
+                path = os.path.join(self.root, "waiting")
+                deadline = time.monotonic() + GUARD_S
+                while not os.path.exists(path):
+                    if proc.poll() is not None or time.monotonic() > deadline:
+                        self.fail("the test did not wait: " + "\n".join(self.ended(proc)[1:]))
+                    time.sleep(0.05)
+                os.remove(path)
+                proc.send_signal(signal.SIGINT)
+                code, out, err = self.ended(proc)
+                self.assertEqual(code, 2, out + err)  # interrupted
+                block = out.partition(" KeyboardInterrupt !")[2]
+                self.assertRegex(block, r"\n" + re.escape(os.path.join(self.root, "test_ctrl_c.py")) +
+                                 r":\d+: KeyboardInterrupt\n", out + err)
+                self.assert_nothing_left()
 
 
 if __name__ == "__main__":

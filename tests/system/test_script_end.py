@@ -506,19 +506,19 @@ if where == "earlier":
     os.register_at_fork(after_in_child=at_fork)
 elif where == "parent":
     os.register_at_fork(before=at_fork)
-from vecuclient import lifetime  # noqa: E402
+from vecuclient import lifetime, signals  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
 
 if where == "later":
     os.register_at_fork(after_in_child=at_fork)
 elif where == "package":
-    start_watcher = lifetime._start_watcher
+    start_watcher = signals._start_watcher
 
     def signalled_start_watcher():
         at_fork()
         start_watcher()
 
-    lifetime._start_watcher = signalled_start_watcher
+    signals._start_watcher = signalled_start_watcher
 
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
@@ -534,7 +534,7 @@ if where == "parent":
     time.sleep(3600)
 _, status = os.waitpid(pid, 0)
 if where == "earlier":
-    time.sleep(lifetime._GRACE_S + 1)
+    time.sleep(signals._GRACE_S + 1)
 print("child", os.waitstatus_to_exitcode(status), flush=True)
 print("parent", *ecu.link.echo(b"p"), os.path.isdir(ecu.workdir), flush=True)
 '''
@@ -552,7 +552,7 @@ import os
 import sys
 import time
 
-from vecuclient import lifetime
+from vecuclient import lifetime, signals
 from vecuclient.ecu import start_vecu
 
 held = []
@@ -562,7 +562,7 @@ def hold():
     if not held:  # the end at once makes the clean-up calls again
         held.append(True)
         os.write(1, b"holding\n")
-    while not lifetime._ending_now:
+    while not signals._ending_now:
         time.sleep(0.01)
 
 
@@ -616,6 +616,9 @@ except SystemExit:
 
 # The number of the system call write() (/proc/PID/syscall).
 WRITE_CALL = {"x86_64": "1", "aarch64": "64"}
+# The number of the system call pselect6(), in which a prompt waits for its
+# line (/proc/PID/syscall).
+PSELECT_CALL = {"x86_64": "270", "aarch64": "72"}
 
 # A forked child whose SIGTERM a thread of its own takes while its main
 # thread sleeps: the thread sends it to itself only once the main thread
@@ -700,7 +703,7 @@ import sys
 import threading
 import time
 
-from vecuclient import lifetime
+from vecuclient import lifetime, signals
 from vecuclient.ecu import start_vecu
 
 
@@ -710,7 +713,7 @@ class ReadWithTheLastByte:
     def __init__(self, lock):
         self.lock = lock
         self.arrived = threading.Event()
-        self.let_go = lifetime._watcher_let_go[0]
+        self.let_go = signals._watcher_let_go[0]
 
     def __enter__(self):
         if threading.current_thread().name == "vecuclient-signals":
@@ -737,7 +740,7 @@ def main_waits_in_let_go():
 
 def hold_the_read():  # the script's exit handler: the package's runs next
     lifetime._LET_GO_S = 3600
-    lifetime._pipe_lock = ReadWithTheLastByte(lifetime._pipe_lock)
+    signals._pipe_lock = ReadWithTheLastByte(signals._pipe_lock)
 
 
 ecu = start_vecu(directed=True)
@@ -746,6 +749,22 @@ atexit.register(hold_the_read)
 sys.stdin.readline()
 if sys.argv[1] == "SIGTERM":
     print("waiting", flush=True)
+    time.sleep(3600)
+'''
+
+
+# An ECU owned by a `with` block, and a Ctrl-C the script does not catch
+# while it sleeps there: Python shows its traceback.
+OWNED_CTRL_C_SCRIPT = r'''
+import sys
+import time
+
+from vecuclient.ecu import Vecu
+
+with Vecu(directed=True) as ecu:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    print("sleeping", flush=True)
     time.sleep(3600)
 '''
 
@@ -1398,6 +1417,57 @@ class ScriptEndTest(unittest.TestCase):
                            timeout=GUARD_S)
         self.assertEqual(r.returncode, 1)
         self.assertRegex(r.stderr.splitlines()[-1], r"^ImportError: vecuclient needs Python 3\.11 or newer ")
+
+    def test_a_ctrl_c_traceback_ends_in_the_scripts_code(self):
+        # As with Python's own handler: not in the package's handler, which
+        # decided that the Ctrl-C is the script's KeyboardInterrupt.
+        proc = self.run_script(OWNED_CTRL_C_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "sleeping")
+        before = self.out[proc.stderr.fileno()]
+        proc.send_signal(signal.SIGINT)
+        try:
+            _, err = proc.communicate(timeout=GUARD_S)
+        except subprocess.TimeoutExpired:
+            self.fail_hung(proc, f"the script did not end in {GUARD_S} s")
+        err = (before + err).decode(errors="replace")
+        self.assertEqual(proc.returncode, -signal.SIGINT, err)
+        frames = re.findall(r'^  File "(.*)", line \d+, in ', err.partition("\nKeyboardInterrupt\n")[0], re.M)
+        self.assertEqual(frames[-1:], [os.path.join(self.folder, "script.py")], err)
+        self.assert_gone(ecu)
+
+    def test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it(self):
+        # No frame of Python's runs while the prompt waits for its line
+        # (in pselect6() on standard input): "KeyboardInterrupt" alone, and
+        # the prompt goes on.
+        master, slave = pty.openpty()
+        proc = start_script([sys.executable], env=package_env(), stdin=slave, stdout=slave, stderr=slave)
+        os.close(slave)
+        self.addCleanup(self.end, proc)
+        self.addCleanup(os.close, master)
+        seen = b""
+
+        def until(marker):
+            nonlocal seen
+            deadline = time.monotonic() + GUARD_S
+            while marker not in seen:
+                ready, _, _ = select.select([master], [], [], max(deadline - time.monotonic(), 0))
+                self.assertTrue(ready, f"no {marker!r} in {GUARD_S} s: {seen!r}")
+                seen += os.read(master, 4096)
+            shown, seen = seen.split(marker, 1)
+            return shown.decode(errors="replace")
+
+        os.write(master, b"import vecuclient.ecu; print('IMPORT' 'ED')\n")
+        until(b"IMPORTED")
+        until(b">>> ")
+        deadline = time.monotonic() + GUARD_S
+        while self.system_call(proc)[:2] != [PSELECT_CALL[os.uname().machine], "0x1"]:
+            self.assertLess(time.monotonic(), deadline, "the prompt does not wait for its line")
+            time.sleep(0.01)
+        proc.send_signal(signal.SIGINT)
+        self.assertEqual(until(b">>> ").split(), ["KeyboardInterrupt"])
+        os.write(master, b"print('AL' 'IVE')\n")
+        until(b"ALIVE")
 
 
 if __name__ == "__main__":

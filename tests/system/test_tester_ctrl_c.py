@@ -23,7 +23,9 @@ is not taken for a lost Ctrl-C.
 Beside these: a Ctrl-C while bridge.tester() builds scapy's sockets, one
 that comes while no answer is owed, and an answer left in reassembly when
 the script ends (after a caught Ctrl-C, on SIGTERM, or on a socket of the
-script's own), whose pending time-out must not hold the end up."""
+script's own), whose pending time-out must not hold the end up; and the
+traceback a prompt shows for a Ctrl-C the tester raises, which ends in the
+script's code."""
 
 import ast
 import os
@@ -516,6 +518,31 @@ class TesterCtrlCTest(unittest.TestCase):
                 returncode, lines, err = self.ended(proc)
                 first = "refused" if where == "keyword" else "caught"
                 self.assertEqual((returncode, lines, err), (0, [first, "answered", "open 0"], ""))
+
+    def test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code(self):
+        # The tester raises the KeyboardInterrupt of a Ctrl-C that scapy
+        # caught once scapy's wait has returned; the prompt (here after the
+        # script, python3 -i) shows its traceback up to the script's line.
+        for call in ("ask", "sr1"):
+            with self.subTest(call):
+                folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                path = os.path.join(folder, "script.py")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(SCRIPT.replace("{quickstart}", quickstart_tester()))
+                proc = ends.start_script([sys.executable, "-i", path, call, "uncaught"], cwd=folder,
+                                         env=package_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, bufsize=0)
+                self.addCleanup(self.end, proc)
+                self.pending = b""
+                self.read_line(proc)  # its ECU
+                self.assertEqual(self.read_line(proc), "waiting 0")
+                proc.send_signal(signal.SIGINT)
+                returncode, lines, err = self.ended(proc)
+                shown = err.partition("\nKeyboardInterrupt\n")[0]  # the traceback, up to its last line
+                frames = re.findall(r'^  File "(.*)", line \d+, in ', shown, re.M)
+                self.assertTrue(frames, err)
+                self.assertEqual(frames[-1], path, err)
 
 if __name__ == "__main__":
     unittest.main()

@@ -711,6 +711,7 @@ def _waits(call):
             _wait_began = lifetime.interrupt_count()
             result = call(self, *args, **kwargs)
             if _interrupted():
+                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
             return result
         finally:
@@ -726,6 +727,7 @@ def _requests(call):
     answer would reach that wait."""
     @functools.wraps(call)
     def request(self, *args, **kwargs):
+        __tracebackhide__ = True  # a wrapper: a traceback ends in the caller's code or further in
         self._drop_late_answers()
         return call(self, *args, **kwargs)
     return request
@@ -881,6 +883,7 @@ def _tester_class():
 
         def send(self, x):
             if _interrupted():
+                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
             self._drop_late_answers()
             self._traffic.queue()
@@ -924,6 +927,7 @@ def _tester_class():
             # scapy's waits select on the socket's class; a wait that has
             # taken a Ctrl-C ends.
             if _interrupted():
+                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
             return ISOTPSoftSocket.select(sockets, remain)
 
