@@ -107,6 +107,45 @@ def test_tester():
 '''
 
 
+# A module's bridge and a tester per test, closed after it: each test's
+# tester is the only scapy socket on the channel, and is answered.
+TESTERS_IN_A_ROW = r'''
+import pytest
+from scapy.contrib.cansocket_python_can import SocketsPool
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture(scope="module")
+def bridge():
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        sock = bridge.tester(0x740, 0x760)
+        for _ in range(100):  # answered once the ECU's CAN communication is up
+            sock.send(ISOTP(bytes.fromhex("3e 00")))
+            if bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=500):
+                break
+        bridge.advance(200)  # the answers to earlier tries, if any
+        sock.close()
+        yield bridge
+
+
+@pytest.fixture
+def tester(bridge):
+    sock = bridge.tester(0x740, 0x760)
+    yield sock
+    sock.close()
+
+
+@pytest.mark.parametrize("n", range(30))
+def test_tester_present(bridge, tester, n):
+    on_channel = SocketsPool.pool[f"virtual_{bridge.channel(0)}"].sockets
+    assert on_channel == [tester.impl.can_socket.can_iface]
+    answer = tester.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=120, verbose=False)
+    assert answer is not None and bytes(answer.data) == bytes.fromhex("7e 00")
+'''
+
 def readme_test_files():
     """{file name: code} of the Python blocks of client/README.md's pytest
     section, each named by its first line ("# test_ecu.py")."""
@@ -226,6 +265,12 @@ class PytestUsersTest(unittest.TestCase):
                                  r":\d+: KeyboardInterrupt\n", out + err)
                 self.assert_nothing_left()
 
+
+    def test_a_tester_per_test_on_a_module_bridge_is_answered_thirty_times(self):
+        code, out, err = self.ended(self.pytest({"test_testers.py": TESTERS_IN_A_ROW}, "--tb=short"))
+        self.assertEqual(code, 0, out + err)
+        self.assertRegex(out.splitlines()[-1], r"[ =]30 passed[ ,]")
+        self.assert_nothing_left()
 
 if __name__ == "__main__":
     unittest.main()

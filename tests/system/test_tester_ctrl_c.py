@@ -204,10 +204,11 @@ for hex in after:
 
 
 # The VIN's answer (multi-frame) in reassembly: the ECU halted once the
-# tester has taken in the answer's first frame, so that scapy waits out the
-# tester's cf_timeout (the quickstart's 60 s) for the next. argv: the tester
-# ("tester": the quickstart's; "own": scapy's socket that the script opens
-# on the bridge's channel with the same time-outs, left open) and how the
+# tester has taken in the answer's first frame, so that scapy waits for the
+# next, the quickstart's tester as long as the ECU's time stands still (its
+# cf_timeout counts ECU time), the script's own socket its cf_timeout of
+# 60 s. argv: the tester ("tester": the quickstart's; "own": scapy's socket
+# that the script opens on the bridge's channel, left open) and how the
 # script ends ("end": its last line comes next; "signal": it waits for the
 # test's Ctrl-C, which it catches, or SIGTERM). The script's exit handler,
 # registered before the package's, runs after it.
@@ -483,8 +484,9 @@ class TesterCtrlCTest(unittest.TestCase):
 
     def test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end(self):
         # scapy's close leaves the consecutive frame's time-out pending, and
-        # Python waits for scapy's timer thread: the script would end 60 s
-        # after its last line, and the package would name the thread, or
+        # Python waits for scapy's timer thread: the script would end once it
+        # is due (60 s after its last line for its own socket), and the
+        # package would name the thread, or
         # SIGTERM's bound would end the script at once, its exit handlers
         # skipped. Closed by the bridge, or by the package's end for a socket
         # of the script's own; after a Ctrl-C caught, or on SIGTERM.

@@ -33,6 +33,14 @@ side; on the bus they are python-can messages with is_extended_id.
         ...
         bridge.wait_for(lambda: ..., ecu_ms=2000)
 
+A tester (CanBridge.tester()) is closed with its bridge or by its own
+close(), whole: its CAN socket with it, so that nothing of it is left on
+the channel, and the bridge lets it go; testers opened and closed one after
+another on one bridge are each answered as fast as the first. Its
+fc_timeout and cf_timeout, scapy's 1 s unless set, count the bridge's ECU
+time: a multi-frame message the ECU sends in time is taken whole however
+long the bridge stands still between its frames (see _ecu_timed_class).
+
 From a script or a Python prompt, without a test:
 
     bridge = canbridge.start(pcap="can.pcap")   # an ECU, and the bridge stepping it
@@ -208,10 +216,19 @@ class CanBridge:
     def tester(self, tx_id, rx_id, controller=0, **isotp):
         """A tester on a controller's channel: scapy's ISOTPSoftSocket sending
         on `tx_id` and receiving `rx_id` (an identifier above 0x7FF is an
-        extended one), closed with the bridge. Its CAN socket passes only
-        `rx_id`'s frames, so the other frames on the channel neither reach it
-        nor make scapy warn about a missing filter. `isotp`: more of
-        ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...).
+        extended one). Its CAN socket passes only `rx_id`'s frames, so the
+        other frames on the channel neither reach it nor make scapy warn
+        about a missing filter; the filter is the socket's alone, never
+        the bus scapy shares among its sockets on the channel. `isotp`: more
+        of ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...); one
+        it does not take is the TypeError scapy's class raises, from this
+        call, and nothing is built.
+
+        The tester closes whole, with the bridge or by its own close(): its
+        CAN socket with it (it leaves scapy's socket pool and the channel),
+        the bridge no longer holds it, and what it had received and nobody
+        read is dropped. Its fc_timeout and cf_timeout (scapy's 1 s by
+        default) count the bridge's ECU time (see _ecu_timed_class).
 
         A Ctrl-C while the script's main thread waits in the tester's
         sniff(), sr(), sr1(), recv() or tshark() is a KeyboardInterrupt
@@ -221,19 +238,22 @@ class CanBridge:
         sr(), sr1() before they begin) first waits for the answer still
         owed to the request the Ctrl-C cut short, within the ECU's answer
         times, and drops it with whatever else it had received and nobody
-        read (Tester._drop_late_answers); closing the tester drops what is
-        unread as well.
+        read (Tester._drop_late_answers).
 
         A Ctrl-C while scapy builds the tester's sockets is the script's
         KeyboardInterrupt, and what was built is closed: the main thread,
         which takes Ctrl-C, has them built by a thread of their own
         (_built_apart), since a KeyboardInterrupt inside scapy's
         constructors would leave a half-made socket whose timer polls on."""
+        __tracebackhide__ = True  # pytest shows a refused keyword at the caller's line
+        refused = _refused_keyword(isotp)
+        if refused is not None:
+            raise refused
+        build = functools.partial(self._build_tester, tx_id, rx_id, controller, isotp)
         if threading.current_thread() is threading.main_thread():
-            sock, can_socket = _built_apart(lambda: self._build_tester(tx_id, rx_id, controller, isotp),
-                                            _close_tester)
+            sock, can_socket = _built_apart(build, _close_tester)
         else:
-            sock, can_socket = self._build_tester(tx_id, rx_id, controller, isotp)
+            sock, can_socket = build()
         self._testers.append((sock, can_socket))
         sock._attach(self, controller)
         return sock
@@ -242,13 +262,17 @@ class CanBridge:
         """tester()'s sockets: (the tester, its CAN socket)."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
 
-        extended = rx_id > 0x7FF
         can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller))
         try:
-            # On this socket alone: a filter given to the constructor would go
-            # on the bus that scapy shares among all its sockets on the channel.
-            can_socket.can_iface.set_filters([{"can_id": rx_id, "can_mask": 0x1FFFFFFF if extended else 0x7FF,
-                                               "extended": extended}])
+            # The filter is the socket's own test of a frame, which scapy's
+            # pool asks before it queues a frame for the socket. Given as
+            # python-can filters (to the constructor or set_filters()), scapy
+            # would put it on the bus it shares among its sockets on the
+            # channel once another socket registers there, and python-can's
+            # poll of that bus then hands out nothing past the first frame
+            # those filters reject: the channel's traffic piles up in it,
+            # and every answer comes later than the one before.
+            can_socket.can_iface._matches_filters = _passes_only(rx_id)
             return _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp), can_socket
         except BaseException:
             can_socket.close()
@@ -670,18 +694,58 @@ def _close_tester(sockets):
     can_socket.close()
 
 
+def _refused_keyword(isotp):
+    """The TypeError scapy's ISOTPSoftSocket raises for a keyword in
+    `isotp` it does not take, or None: tester() raises it before anything
+    is built, so that its traceback ends at the caller's call."""
+    import inspect
+
+    from scapy.contrib.isotp import ISOTPSoftSocket
+
+    init = ISOTPSoftSocket.__init__
+    params = inspect.signature(init).parameters
+    if any(p.kind is inspect.Parameter.VAR_KEYWORD for p in params.values()):
+        return None
+    for name in isotp:
+        if name not in params:
+            return TypeError(f"{init.__qualname__}() got an unexpected keyword argument {name!r}")
+        if name in ("self", "can_socket"):  # tester() gives these
+            return TypeError(f"{init.__qualname__}() got multiple values for argument {name!r}")
+    return None
+
+
+def _passes_only(rx_id):
+    """A tester's CAN socket's test of a frame: `rx_id`'s frames alone,
+    standard or extended as the identifier is."""
+    extended = rx_id > 0x7FF
+    mask = 0x1FFFFFFF if extended else 0x7FF
+
+    def passes(msg):
+        return bool(msg.is_extended_id) == extended and (msg.arbitration_id ^ rx_id) & mask == 0
+    return passes
+
+
 def _close_timers(impl):
     """Cancels the time-outs of scapy's ISO-TP implementation `impl`, once
     closed: scapy's close() cancels its polls but not these, and a pending
-    one (as long as the tester's fc_timeout or cf_timeout: the quickstart's
-    tester sets 60 s) keeps scapy's timer thread running, which Python
-    waits for at the end."""
+    one keeps scapy's timer thread running, which Python waits for at the
+    end (for as long as the tester's fc_timeout or cf_timeout; on a bridge
+    that stands still, a tester's time-out would wait on without end, see
+    _ecu_timed_class)."""
     for name in ("rx_timeout_handle", "tx_timeout_handle"):
         handle = getattr(impl, name, None)
         if handle is not None:
             with contextlib.suppress(Exception):  # it has run, or was cancelled
                 handle.cancel()
             setattr(impl, name, None)
+
+
+def _ecu_now(bridge):
+    """The bridge's ECU time in ms; None once it will not advance any more
+    (the bridge closed, or its ECU's events ended)."""
+    if bridge._stop.is_set() or bridge._ended:
+        return None
+    return bridge.now()
 
 
 # The package's count of Ctrl-Cs when the main thread's outermost wait on a
@@ -853,6 +917,84 @@ class _Traffic:
 
 
 @functools.cache
+def _ecu_timed_class():
+    """scapy's ISO-TP implementation, as a tester's: its time-outs count
+    the ECU time of the tester's bridge (see EcuTimed)."""
+    from scapy.contrib.isotp.isotp_soft_socket import (ISOTP_WAIT_DATA, ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC,
+                                                       ISOTPSocketImplementation, TimeoutScheduler)
+
+    def armed(name):
+        """The time-out handle scapy keeps as `name`: setting it, as scapy
+        does when it arms the time-out, notes the bridge's ECU time then."""
+        def get(impl):
+            return impl.__dict__.get(name)
+
+        def put(impl, handle):
+            impl.__dict__[name] = handle
+            bridge = impl.bridge
+            impl.__dict__[name + "_ms"] = None if handle is None or bridge is None else _ecu_now(bridge)
+        return property(get, put)
+
+    class EcuTimed(ISOTPSocketImplementation):
+        """scapy's ISO-TP implementation, its fc_timeout (the wait for a
+        flow control) and cf_timeout (for the next consecutive frame)
+        counted in the ECU time of the tester's bridge: the ECU's frames
+        come in ECU time, and a bridge that stands still for a while (a
+        busy host, a halted bridge, a debugger) must not cost a message
+        the ECU sent in time. scapy's timer counts wall time; when it
+        fires, the time-out ends only if as much ECU time has passed since
+        it was armed, and is armed again for what is left otherwise. So it
+        ends once both have passed: on a paced bridge (ECU time at or
+        behind wall time) when the ECU time has, on an unpaced one after
+        the wall time, on a bridge halted or stepped by hand not while the
+        ECU's time stands still. On a bridge whose ECU time will not
+        advance any more (closed, its ECU ended) and before the tester is
+        on its bridge, scapy's wall time decides. The wait for the
+        separation time between the tester's own consecutive frames is
+        scapy's, in wall time."""
+
+        rx_timeout_handle = armed("rx_timeout_handle")
+        tx_timeout_handle = armed("tx_timeout_handle")
+        bridge = None  # the tester's bridge, once the tester is on it (Tester._attach)
+
+        def _rx_timer_handler(self):
+            if self.rx_state != ISOTP_WAIT_DATA or self._runs_out("rx_timeout_handle", self.cf_timeout,
+                                                                  self._rx_timer_handler):
+                super()._rx_timer_handler()
+
+        def _tx_timer_handler(self):
+            # Armed with fc_timeout in a wait for a flow control, with the
+            # separation time while sending.
+            if self.tx_state not in (ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC) or self._runs_out(
+                    "tx_timeout_handle", self.fc_timeout, self._tx_timer_handler):
+                super()._tx_timer_handler()
+
+        def _runs_out(self, name, timeout, handler):
+            """Whether the time-out kept as `name`, whose wall time has
+            passed, has its ECU time passed too; if not, it is armed again
+            (as `name`, still counting from the ECU time it was first
+            armed at) for the ECU time that is left."""
+            since = self.__dict__.get(name + "_ms")
+            bridge = self.bridge
+            now = None if self.closed or since is None or bridge is None else _ecu_now(bridge)
+            if now is None:
+                return True
+            left_ms = timeout * 1000 - (now - since)
+            if left_ms <= 0:
+                return True
+            handle = TimeoutScheduler.schedule(left_ms / 1000, handler)
+            self.__dict__[name] = handle
+            # Closed meanwhile: the close's _close_timers may have cancelled
+            # the handle this one replaces.
+            if self.closed:
+                with contextlib.suppress(Exception):
+                    handle.cancel()
+            return False
+
+    return EcuTimed
+
+
+@functools.cache
 def _tester_class():
     """scapy's ISOTPSoftSocket, but for a Ctrl-C during its waits (see _waits)."""
     from scapy.contrib.isotp import ISOTPSoftSocket
@@ -871,6 +1013,7 @@ def _tester_class():
 
         def __init__(self, *args, **kwargs):
             super().__init__(*args, **kwargs)
+            self.impl.__class__ = _ecu_timed_class()
             self._ctrl_c_at_send = lifetime.interrupt_count()
             self._traffic = _Traffic(self.impl)
             self._bridge = None
@@ -880,6 +1023,7 @@ def _tester_class():
             with bridge.lock:
                 self._traffic.watch(bridge.frames, controller, self.tx_id, self.rx_id)
             self._bridge = bridge
+            self.impl.bridge = bridge
 
         def send(self, x):
             if _interrupted():
@@ -907,12 +1051,16 @@ def _tester_class():
                 self._ctrl_c_at_send = count
 
         def close(self):
+            # Whole: its CAN socket closes too, and the bridge lets it go.
+            # A CAN socket left open would stay in scapy's pool, and the
+            # pool would go on queueing every frame of rx_id for it.
+            #
             # What nobody read is dropped: scapy would report it in a
             # warning here, and again from its finalizer as the interpreter
             # shuts down, there as a logging traceback. Dropped once more
             # after scapy's close, for a frame delivered while it stopped
-            # the reception. A tester whose construction failed (a keyword
-            # scapy does not take) has no implementation: nothing to close.
+            # the reception. A tester whose construction failed (a Ctrl-C in
+            # scapy's constructor) has no implementation: nothing to close.
             impl = self.__dict__.get("impl")
             if impl is None:
                 self.closed = True
@@ -921,6 +1069,11 @@ def _tester_class():
             super().close()
             impl.rx_queue.clear()
             _close_timers(impl)
+            impl.can_socket.close()
+            bridge = self.__dict__.get("_bridge")  # none yet when a Ctrl-C cut the constructor short
+            if bridge is not None:
+                with contextlib.suppress(ValueError):  # let go already (the bridge's close, a close before)
+                    bridge._testers.remove((self, impl.can_socket))
 
         @staticmethod
         def select(sockets, remain=None):

@@ -1,0 +1,198 @@
+"""The CAN bridge's testers (CanBridge.tester()), one ECU for all.
+
+A tester closes whole: its CAN socket too, so that scapy's socket pool and
+python-can's virtual channel keep nothing of it, and the bridge lets it go.
+A CAN socket left open stays in scapy's pool, which queues every frame of
+the tester's rx_id for it; its filter, put on the bus scapy shares among
+the channel's sockets once another registers, made that bus hand out no
+more than the first frame of another identifier per poll, so that the
+channel's traffic piled up there: every tester opened after it was
+answered later than the one before, and a socket opened after a tester
+lost the other identifiers' frames.
+
+A tester's fc_timeout and cf_timeout count the bridge's ECU time: a
+multi-frame answer, or the wait of the tester's multi-frame request for
+the ECU's flow control, outlasts a bridge that stands still (here 3 s of
+wall time, beyond scapy's 1 s) between the frames. Closed halfway through
+either, the tester leaves no time-out in scapy's timer. A keyword scapy's
+socket does not take is scapy's TypeError, raised from the caller's call.
+"""
+
+import threading
+import time
+import traceback
+import unittest
+
+import can
+from scapy.contrib.cansocket_python_can import PythonCANSocket, SocketsPool
+from scapy.contrib.isotp import ISOTP
+from scapy.contrib.isotp.isotp_soft_socket import ISOTP_WAIT_DATA, ISOTP_WAIT_FIRST_FC, TimeoutScheduler
+
+from test_script_end import GUARD_S
+from vecu import start_vecu
+from vecuclient.canbridge import CanBridge
+
+PHYS, ANSWER = 0x740, 0x760
+VIN = bytes([0xF1, 0x90]) + bytes(17)
+D019 = bytes([0xD0, 0x19]) + bytes(range(17))
+# Two DIDs, twice: a request of nine bytes (a first frame and a consecutive one).
+MULTI_FRAME_READ = bytes([0x22, 0xF1, 0x90, 0xD0, 0x19, 0xF1, 0x90, 0xD0, 0x19])
+STALL_S = 3  # the bridge standing still between frames: beyond scapy's 1 s
+
+
+def wait_until(predicate, what):
+    """For scapy's own thread, which the test cannot step: a guard against a hang."""
+    deadline = time.monotonic() + GUARD_S
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} did not happen in {GUARD_S} s")
+        time.sleep(0.001)
+
+
+class BridgeTestersTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = start_vecu(cls, directed=True)
+        cls.bridge = bridge = CanBridge(cls.ecu)
+        cls.addClassCleanup(bridge.close)
+        bridge.run()
+        sock = bridge.tester(PHYS, ANSWER)
+        try:
+            for _ in range(100):  # answered once the ECU's CAN communication is up
+                sock.send(ISOTP(b"\x3e\x00"))
+                if bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=500):
+                    break
+            else:
+                raise AssertionError("the ECU never answered TesterPresent")
+            bridge.advance(200)  # the answers to earlier tries, if any
+        finally:
+            bridge.halt()
+            sock.close()
+
+    def setUp(self):
+        self.addCleanup(self.assert_channel_clear)  # once the test's testers have closed
+
+    def tearDown(self):
+        self.bridge.halt()
+        self.bridge.advance(2000)  # the ECU's transport done with what a test left it halfway
+
+    def assert_channel_clear(self):
+        """No scapy socket on the bridge's channel: scapy's pool has none
+        there, python-can's channel holds only the bridge's own queue, and
+        the bridge holds no tester."""
+        channel = self.bridge.channel(0)
+        self.assertNotIn(f"virtual_{channel}", SocketsPool.pool)
+        self.assertEqual(can.interfaces.virtual.channels[channel], [self.bridge.buses[0].queue])
+        self.assertEqual(self.bridge._testers, [])
+
+    def open_tester(self):
+        sock = self.bridge.tester(PHYS, ANSWER)
+        self.addCleanup(sock.close)
+        return sock
+
+    def test_testers_opened_and_closed_one_after_another_each_answer_and_leave_nothing(self):
+        self.bridge.run()
+        for n in range(30):
+            sock = self.bridge.tester(PHYS, ANSWER)
+            can_socket = sock.impl.can_socket
+            answer = sock.sr1(ISOTP(b"\x3e\x00"), timeout=GUARD_S, verbose=False)
+            self.assertEqual(answer and bytes(answer.data), b"\x7e\x00", f"tester {n}")
+            sock.close()
+            self.assertTrue(can_socket.closed, f"tester {n}")
+            self.assert_channel_clear()
+
+    def test_a_testers_filter_is_its_sockets_own(self):
+        # A sniffer opened after the testers takes every frame on the
+        # channel; each tester takes only its rx_id's, standard or extended.
+        std = self.open_tester()
+        ext = self.bridge.tester(0x18DA10F1, 0x18DAF110)
+        self.addCleanup(ext.close)
+        sniffer = PythonCANSocket(bustype="virtual", channel=self.bridge.channel(0))
+        self.addCleanup(sniffer.close)
+        peer = can.Bus(interface="virtual", channel=self.bridge.channel(0))
+        self.addCleanup(peer.shutdown)
+        frames = [(0x123, False, 0x11), (0x760, True, 0x22), (0x110, False, 0x33), (0x18DAF110, True, 0x44),
+                  (0x760, False, 0x55)]  # single frames of one byte each
+        for can_id, extended, byte in frames:
+            peer.send(can.Message(arbitration_id=can_id, is_extended_id=extended, data=bytes([1, byte])))
+        seen = sniffer.sniff(stop_filter=lambda p: bytes(p.data) == b"\x01\x55", timeout=GUARD_S)
+        self.assertEqual([(p.identifier, bool(p.flags & 0x4), p.data[1]) for p in seen], frames)
+        for sock, byte in ((std, 0x55), (ext, 0x44)):
+            self.assertTrue(sock.select([sock], GUARD_S))
+            self.assertEqual(bytes(sock.recv().data), bytes([byte]))  # its own frame's, the first it took
+
+    def drive(self, sock, where):
+        """The halted bridge stepped until the tester's exchange stands
+        `where`: "reassembly" (the tester has taken the first frame of the
+        VIN's answer in and sent its flow control) or "flow control" (the
+        first frame of the tester's request of nine bytes is out, the ECU
+        has not seen it); the answer the exchange ends with."""
+        if where == "reassembly":
+            sent = len(self.bridge.sent(ANSWER))
+            sock.send(ISOTP(b"\x22\xf1\x90"))
+            deadline = time.monotonic() + GUARD_S
+            while not any(f.data[0] >> 4 == 1 for f in self.bridge.sent(ANSWER)[sent:]):
+                self.assertLess(time.monotonic(), deadline, "the ECU sent no first frame")
+                self.bridge.step()
+            wait_until(lambda: sock.impl.rx_state == ISOTP_WAIT_DATA, "the tester's take of the first frame")
+            return b"\x62" + VIN
+        sock.send(ISOTP(MULTI_FRAME_READ))
+        wait_until(lambda: sock.impl.tx_state == ISOTP_WAIT_FIRST_FC, "the tester's first frame")
+        return b"\x62" + VIN + D019 + VIN + D019
+
+    def test_a_multi_frame_exchange_outlasts_a_bridge_standing_still_between_its_frames(self):
+        for where in ("reassembly", "flow control"):
+            with self.subTest(where):
+                sock = self.open_tester()  # scapy's time-outs: 1 s
+                answer = self.drive(sock, where)
+                time.sleep(STALL_S)
+                self.bridge.run()
+                try:
+                    self.assertTrue(self.bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=3000))
+                finally:
+                    self.bridge.halt()
+                self.assertEqual(bytes(sock.recv().data), answer)
+                sock.close()
+
+    def test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out(self):
+        # Not even on a halted bridge, where its time-out would wait on.
+        for where in ("reassembly", "flow control"):
+            with self.subTest(where):
+                sock = self.open_tester()
+                self.drive(sock, where)
+                impl = sock.impl
+                sock.close()
+                with TimeoutScheduler._mutex:
+                    left = [h for h in TimeoutScheduler._handles if getattr(h._cb, "__self__", None) is impl]
+                self.assertEqual(left, [])
+
+    def test_a_keyword_scapy_does_not_take_is_its_type_error_from_the_callers_call(self):
+        # From the main thread (built by a thread of its own) and from
+        # another: nothing is built, and the traceback has no frame of the
+        # package but tester()'s raise, which pytest hides.
+        def call(box):
+            try:
+                self.bridge.tester(PHYS, ANSWER, rx_timeout=5)
+            except TypeError as e:
+                box.append(e)
+
+        for where in ("main thread", "another thread"):
+            with self.subTest(where):
+                box = []
+                if where == "main thread":
+                    call(box)
+                else:
+                    thread = threading.Thread(target=call, args=(box,))
+                    thread.start()
+                    thread.join()
+                self.assertEqual([str(e) for e in box],
+                                 ["ISOTPSoftSocket.__init__() got an unexpected keyword argument 'rx_timeout'"])
+                frames = list(traceback.walk_tb(box[0].__traceback__))
+                self.assertEqual(frames[0][0].f_code, call.__code__)
+                self.assertEqual([(frame.f_code.co_name, frame.f_locals.get("__tracebackhide__"))
+                                  for frame, _ in frames[1:]], [("tester", True)])
+                self.assert_channel_clear()
+
+
+if __name__ == "__main__":
+    unittest.main()
