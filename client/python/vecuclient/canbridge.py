@@ -71,6 +71,19 @@ already (a `with` block's end, say) does nothing, whoever closed it.
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
 The bridge uses its own tool connection and event receiver.
+
+What the tester relies on of scapy and python-can, each beside the test of
+tests/system/test_bridge_testers.py that fails should it change:
+- scapy's socket pool asks each of its python-can sockets'
+  `_matches_filters()` before it queues a frame for it (the tester's
+  filter: test_a_testers_filter_is_its_sockets_own).
+- scapy's ISOTPSocketImplementation keeps its flow-control and
+  consecutive-frame time-outs as `tx_timeout_handle` and
+  `rx_timeout_handle`, set when it arms them, ends them in
+  `_tx_timer_handler()` and `_rx_timer_handler()`, and names its states
+  ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC and ISOTP_WAIT_DATA
+  (test_a_multi_frame_exchange_outlasts_a_bridge_standing_still_between_its_frames,
+  test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
 """
 
 import collections
