@@ -265,12 +265,68 @@ class PytestUsersTest(unittest.TestCase):
                                  r":\d+: KeyboardInterrupt\n", out + err)
                 self.assert_nothing_left()
 
-
     def test_a_tester_per_test_on_a_module_bridge_is_answered_thirty_times(self):
         code, out, err = self.ended(self.pytest({"test_testers.py": TESTERS_IN_A_ROW}, "--tb=short"))
         self.assertEqual(code, 0, out + err)
         self.assertRegex(out.splitlines()[-1], r"[ =]30 passed[ ,]")
         self.assert_nothing_left()
+
+    # A module fixture around an ECU reset: the `with` block of
+    # docs/can-bridge.md, and the tester of the new start's bridge (`new =
+    # bridge.follow_reset(...)`, its pcap "new.pcap") left open. The file
+    # "ecu" says which ECU it is: process id, start time, folder.
+    RESET_FIXTURE_TESTS = r"""
+import pytest
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.cleaner import start_time
+from vecuclient.ecu import Vecu
+
+
+def ask(sock, request, timeout=2):
+    got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
+    return bytes(got.data).hex() if got else None
+
+
+@pytest.fixture(scope="module")
+def tester():
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        with open("ecu", "w", encoding="ascii") as f:
+            f.write(f"{ecu.proc.pid} {start_time(ecu.proc.pid)} {ecu.workdir}")
+        bridge.run()
+        sock = bridge.tester(0x740, 0x760)
+        assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+        bridge.expect_reset()
+        assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
+        new = bridge.follow_reset(pcap="new.pcap")
+        yield new.tester(0x740, 0x760)
+
+
+def test_tester_present(tester):
+    assert any(ask(tester, "3e 00") == "7e00" for _ in range(50))
+
+
+def test_default_session(tester):
+    assert ask(tester, "10 01").startswith("5001")
+"""
+
+    def test_a_fixtures_tester_left_open_on_the_bridge_after_a_reset_ends_with_the_run(self):
+        # The fixture's block ends the ECU, and the new start's bridge and
+        # its tester with it: the run ends once it has reported.
+        import scapy.layers.can  # noqa: F401  (reads SocketCAN pcap files)
+        from scapy.utils import rdpcap
+
+        code, out, err = self.ended(self.pytest({"test_reset.py": self.RESET_FIXTURE_TESTS}))
+        self.assertEqual(code, 0, out + err)
+        self.assertRegex(out.splitlines()[-1], r"[ =]2 passed[ ,]")
+        with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
+            pid, start, folder = f.read().split()
+        self.assertNotEqual(start_time(int(pid)), int(start), "the ECU still runs")
+        self.assertFalse(os.path.exists(folder), "the ECU's folder is left")
+        self.assert_nothing_left()
+        ids = {p.identifier for p in rdpcap(os.path.join(self.root, "new.pcap"))}
+        self.assertLessEqual({0x740, 0x760}, ids)  # the new start's TesterPresent and its answer
+
 
 if __name__ == "__main__":
     unittest.main()

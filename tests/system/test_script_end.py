@@ -1469,6 +1469,116 @@ class ScriptEndTest(unittest.TestCase):
         os.write(master, b"print('AL' 'IVE')\n")
         until(b"ALIVE")
 
+    # The `with` block of docs/can-bridge.md around an ECU reset, and a
+    # tester left open on the bridge of the new start (`new =
+    # bridge.follow_reset(...)`). argv: "with" (that block) or "unstopped"
+    # (the same without a block: an ECU of Vecu(...).start() that the script
+    # never stops, the first bridge never closed either), and the new
+    # bridge's pcap file.
+    RESET_BLOCK_SCRIPT = r"""
+import sys
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+how, pcap = sys.argv[1:3]
+
+
+def ask(sock, request, timeout=2):
+    got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
+    return bytes(got.data).hex() if got else None
+
+
+def reset(ecu, bridge):
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    sock = bridge.tester(0x740, 0x760)
+    assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+    bridge.expect_reset()
+    assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
+    new = bridge.follow_reset(pcap=pcap)
+    tester = new.tester(0x740, 0x760)
+    assert any(ask(tester, "3e 00") == "7e00" for _ in range(50))
+    return new
+
+
+if how == "with":
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        new = reset(ecu, bridge)
+else:
+    ecu = Vecu(directed=True).start()
+    new = reset(ecu, CanBridge(ecu))
+print("last line", flush=True)
+"""
+
+    def test_a_bridge_and_its_tester_left_open_do_not_keep_the_script_from_ending(self):
+        # The block's end closes the new start's bridge, and its tester,
+        # before the ECU stops; without a block the script's end closes it.
+        # Either way scapy's timer thread, which Python waits for, ends.
+        import scapy.layers.can  # noqa: F401  (reads SocketCAN pcap files)
+        from scapy.utils import rdpcap
+
+        for how in ("with", "unstopped"):
+            with self.subTest(how):
+                pcap = os.path.join(tempfile.mkdtemp(prefix="vecu-pcap-"), "can.pcap")
+                self.addCleanup(shutil.rmtree, os.path.dirname(pcap), True)
+                proc = self.run_script(self.RESET_BLOCK_SCRIPT, how, pcap)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
+                self.assertEqual(self.stderr, "")
+                ids = {p.identifier for p in rdpcap(pcap)}
+                self.assertLessEqual({0x740, 0x760}, ids)  # the new start's TesterPresent and its answer
+
+    def test_a_bridge_left_open_closes_with_its_ecu_however_the_ecu_ends(self):
+        # stop() (a `with` block's end, an owner's clean-up) closes it while
+        # the ECU still runs; kill(), and wait() for an ECU that ended by
+        # itself (here on a SIGTERM from elsewhere), once it has ended: the
+        # link that broke with the ECU is no failure. A bridge that had
+        # failed before says so in one line, unless the caller was told
+        # (halt() raised it), and the ECU's end does not fail on it.
+        import io
+
+        import can
+        from vecuclient.canbridge import CanBridge
+
+        failed = "vecuclient: CAN bridge failed: AssertionError('ReceiveCanFrame 0x123 answered 3')\n"
+        cases = [("stop", None, ""), ("kill", None, ""), ("wait", None, ""),
+                 ("stop", "failed", failed), ("kill", "failed", failed), ("stop", "told", "")]
+        for how, before, said in cases:
+            with self.subTest(how, before=before):
+                ecu = start_vecu(self, directed=True)
+                pcap = os.path.join(ecu.workdir, "can.pcap")
+                bridge = CanBridge(ecu, paced=False, pcap=pcap)
+                self.addCleanup(bridge.close)  # closed with the ECU already: nothing
+                bridge.run()
+                sock = bridge.tester(0x740, 0x760)
+                if before:
+                    # A frame longer than 8 bytes, which the ECU refuses: the stepping fails.
+                    with can.Bus(interface="virtual", channel=bridge.channel(0)) as bus:
+                        bus.send(can.Message(arbitration_id=0x123, is_extended_id=False, data=bytes(12),
+                                             is_fd=True, check=False))
+                    deadline = time.monotonic() + GUARD_S
+                    while bridge.error is None:
+                        self.assertLess(time.monotonic(), deadline, "the bridge did not fail")
+                        time.sleep(0.01)
+                    if before == "told":
+                        with self.assertRaises(AssertionError):
+                            bridge.halt()
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err):
+                    if how == "stop":
+                        self.assertEqual(ecu.stop(), 0)
+                    elif how == "kill":
+                        ecu.kill()
+                    else:
+                        os.kill(ecu.proc.pid, signal.SIGTERM)
+                        self.assertEqual(ecu.wait(), 0)
+                self.assertEqual(err.getvalue(), said)
+                self.assertTrue(sock.closed)
+                self.assertTrue(os.path.exists(pcap), "the pcap is not written")
+
 
 if __name__ == "__main__":
     unittest.main()

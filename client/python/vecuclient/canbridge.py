@@ -51,9 +51,16 @@ From a script or a Python prompt, without a test:
 Both end with the script (or by bridge.close() and bridge.ecu.stop()), as
 client/README.md tells: once the script's threads have finished, every
 bridge still open is closed (its testers with it, its pcap written), then
-the ECU stops. A tester closes with its bridge, and with it the time-outs
-scapy keeps for it (_close_timers); an ISO-TP socket the script opened
-itself (on any channel) and left open is closed at the end as well.
+the ECU stops. A bridge ends with its ECU, whoever owns the ECU: when the
+ECU ends (the end of its `with` block or of its owner, its stop(), kill()
+or wait()), the bridges still open on it close first, before stop() sends
+SIGTERM, or once a killed ECU, or one that ended by itself, has ended; the
+ECU's end does not fail on them (_close_with_ecu). A bridge or a tester
+left open never keeps the script from ending: at the script's end the
+package closes every bridge still open, on any ECU. A tester closes with
+its bridge, and with it the time-outs scapy keeps for it (_close_timers);
+an ISO-TP socket the script opened itself (on any channel) and left open
+is closed at the end as well.
 When a signal kills the ECU, the pcap of each bridge still open is written
 then, and the bridge's close() (in the script's clean-up) raises nothing for
 the failure the kill caused. A forked child leaves its parent's bridges
@@ -66,7 +73,8 @@ A request that resets the ECU restarts the process; the bridge follows it:
     bridge = bridge.follow_reset(pcap="can2.pcap")   # on the new start
 
 follow_reset() closes the old bridge; closing a bridge that is closed
-already (a `with` block's end, say) does nothing, whoever closed it.
+already (a `with` block's end, say) does nothing, whoever closed it. The
+new bridge is the ECU's as the old one was: it closes when the ECU ends.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
@@ -170,6 +178,7 @@ class CanBridge:
         self.error = None
         self._error_raised = False  # the caller has been told of the error
         self._killed = False        # a signal killed the ECU: its failure is no news
+        self._ecu_ended = False     # closed once its ECU had ended: a broken link is no news
         self._stop = threading.Event()
         self._loop = None
         self._ended = False     # the ECU's event connection has closed
@@ -209,10 +218,15 @@ class CanBridge:
         self.clock.set_yield(False)
         self._tick(1)  # directed from here on
         self._testers = []  # (ISO-TP socket, its CAN socket) opened by tester()
-        # Until closed: closed at the script's end, its pcap written when a
-        # signal kills the ECU (vecuclient.lifetime; a forked child forgets it).
+        # Until closed: closed when its ECU ends (the ECU knows it), and at
+        # the script's end, whoever owns the ECU; its pcap written when a
+        # signal kills the ECU (vecuclient.lifetime; a forked child forgets
+        # it, and leaves the ECU's bridges to the parent).
+        self._pid = os.getpid()
+        ecu._bridge_opened(self)
         lifetime.on_script_end(self._close_at_script_end)
         lifetime.on_cleanup(self._write_pcap_killed)
+        lifetime.end_runs_at_script_end()
 
     # ---- public ------------------------------------------------------------------
 
@@ -418,6 +432,7 @@ class CanBridge:
             return
         lifetime.forget(self._close_at_script_end)
         lifetime.forget(self._write_pcap_killed)
+        self.ecu._bridge_closed(self)
         while self._testers:
             for sock in self._testers.pop():
                 with contextlib.suppress(Exception):
@@ -426,8 +441,9 @@ class CanBridge:
             self.halt()
         except Exception:
             # Once a signal has killed the ECU (and whatever else of the
-            # package's end closes the bridge then), its failure is no news.
-            if not (self._killed or lifetime.killed_on_signal()):
+            # package's end closes the bridge then), its failure is no news;
+            # nor is the broken link of an ECU that has ended.
+            if not (self._killed or lifetime.killed_on_signal() or self._broken_by_the_end()):
                 raise
         finally:
             self._stop.set()
@@ -489,11 +505,34 @@ class CanBridge:
             if not told:
                 print(f"vecuclient: {e}", file=sys.stderr)
 
+    def _close_with_ecu(self, ended):
+        """When its ECU ends (Vecu.stop(), kill(), wait(), the end of its
+        `with` block or of its owner): closed, before the ECU stops, or once
+        it has ended (`ended`). The ECU's end is no failure of the bridge's:
+        a failure from before it (one the caller has not been told of) is
+        said in one line, as at the script's end, and raised to no one. An
+        ECU that has ended breaks the bridge's link (a LinkError, or an
+        OSError of the connection): that is the end's, not a failure."""
+        told = self._error_raised
+        if ended:
+            self._ecu_ended = True
+        try:
+            self.close()
+        except Exception as e:
+            if not told:
+                print(f"vecuclient: {e}", file=sys.stderr)
+
     def _write_pcap_killed(self):
         """When a signal has killed the ECU: the pcap file, with what was
         recorded; the bridge's failures from here on are the kill's."""
         self._killed = True
         self.write_pcap()
+
+    def _broken_by_the_end(self):
+        """Whether the bridge failed on the end of an ECU that has ended
+        (_close_with_ecu()): its link broke (a LinkError, or an OSError of
+        its connection)."""
+        return self._ecu_ended and isinstance(self.error, (LinkError, OSError))
 
     def _raise_error(self):
         if self.error is not None:

@@ -3,7 +3,8 @@
 Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
-without a test, at the end of the script, as client/README.md tells).
+without a test, at the end of the script, as client/README.md tells). The
+CAN bridges still open on an ECU (vecuclient.canbridge) close when it ends.
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
@@ -82,6 +83,10 @@ class Vecu:
         self.link = None
         self.killed = False
         self.returncode = None
+        # The CAN bridges open on this ECU, in the order they were opened
+        # (canbridge.CanBridge adds itself, and leaves once closed): they
+        # close when the ECU ends (_close_bridges()).
+        self._bridges = []
 
     def __enter__(self):
         self.start()
@@ -206,13 +211,15 @@ class Vecu:
         return self.proc is not None and self.proc.poll() is None
 
     def wait(self, timeout=None):
-        """The exit code once the process has ended on its own; kills it on timeout."""
+        """The exit code once the process has ended on its own; kills it on
+        timeout. The bridges still open on it close once it has ended."""
         try:
             self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
         except subprocess.TimeoutExpired:
             self.kill()
         lifetime.process_ended(self.proc)
         self._close_link()
+        self._close_bridges(ended=True)
         self._check_sanitizers()
         return self.returncode
 
@@ -239,9 +246,12 @@ class Vecu:
             raise AssertionError("the ECU process reported a sanitizer finding:\n" + self.stderr())
 
     def stop(self, timeout=None):
-        """SIGTERM, then a bounded wait; the exit code (or the kill's, when it had to be killed)."""
+        """SIGTERM, then a bounded wait; the exit code (or the kill's, when it
+        had to be killed). The bridges still open on it close first, while
+        it runs."""
         if self.proc is None:
             return None
+        self._close_bridges(ended=self.proc.poll() is not None)
         self._close_link()
         if self.proc.poll() is None:
             try:
@@ -251,12 +261,15 @@ class Vecu:
         return self.wait(timeout)
 
     def kill(self):
+        """SIGKILL, at once (the ECU may hang): the bridges still open on it
+        close once it has ended."""
         if self.proc.poll() is None:
             self.killed = True
             self.proc.kill()
         self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
         lifetime.process_ended(self.proc)
         self._close_link()
+        self._close_bridges(ended=True)
         self._check_sanitizers()
 
     def cleanup(self):
@@ -267,6 +280,30 @@ class Vecu:
         if self.link:
             self.link.close()
             self.link = None
+
+    def _bridge_opened(self, bridge):
+        self._bridges.append(bridge)
+
+    def _bridge_closed(self, bridge):
+        with contextlib.suppress(ValueError):
+            self._bridges.remove(bridge)
+
+    def _close_bridges(self, ended):
+        """Closes the bridges still open on this ECU, the last opened first
+        (their testers with them, their pcap files written): before it
+        stops, or once it has ended (`ended`). The ECU's end fails on none
+        of them: a bridge that had failed says so in one line (see
+        CanBridge._close_with_ecu()). Each is taken off the list before it
+        is closed, so that two threads never close one. A forked child's
+        copies of its parent's bridges are the parent's: the child leaves
+        them alone."""
+        while True:
+            try:
+                bridge = self._bridges.pop()
+            except IndexError:
+                return
+            if bridge._pid == os.getpid():
+                bridge._close_with_ecu(ended)
 
 
 def start_vecu(owner=None, *args, **kwargs):

@@ -288,7 +288,8 @@ def untrack_process(proc):
 
 def on_script_end(call):
     """call() once the script's threads have finished, before its ECUs stop
-    (when there are ECUs without an owner). Made once; forget(call) withdraws it."""
+    (when there are ECUs without an owner, or end_runs_at_script_end() was
+    called). Made once; forget(call) withdraws it."""
     with _lock:
         _script_end_calls[call] = object()  # this registration (see _make_calls())
 
@@ -594,13 +595,21 @@ def end_with_script(ecu):
     """`ecu` (a started Vecu without an owner) is stopped and removed at the script's end."""
     with _lock:
         _ownerless.append(ecu)
+    end_runs_at_script_end()
+    if sys.excepthook is sys.__excepthook__:
+        sys.excepthook = signals._interrupt_ends_script
+    signals._install_signal_handlers()
+
+
+def end_runs_at_script_end():
+    """The script's end runs (its calls of on_script_end(), the ISO-TP
+    sockets left open closed, the ECUs without an owner stopped), also
+    where every ECU has an owner: a CAN bridge asks for it, so that a bridge
+    or tester left open on an owned ECU never keeps the script from ending."""
     if _in_multiprocessing_child():
         _end_with_child()
     else:
         _start_end_thread()
-    if sys.excepthook is sys.__excepthook__:
-        sys.excepthook = signals._interrupt_ends_script
-    signals._install_signal_handlers()
 
 
 def _start_end_thread():
