@@ -10,7 +10,7 @@ taken in) and closes the tester, `--testers` times. Prints each tester's
 time and whether the last came within twice the first's plus 0.5 s. A
 request without an answer in `--wait` seconds counts as that long.
 
-    VECU_BIN=build/default/bin PYTHONPATH=client/python bench/bridge_testers.py [--testers N] [--wait S]
+    VECU_BIN=$PWD/build/default/bin PYTHONPATH=client/python bench/bridge_testers.py [--testers N] [--wait S]
 """
 
 import argparse
