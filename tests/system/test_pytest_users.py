@@ -196,6 +196,18 @@ class PytestUsersTest(unittest.TestCase):
                       f"{err.decode(errors='replace')}")
         return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
 
+    def wait_for_file(self, proc, name, failure):
+        """The path of the file `name` in the root once the run's test has
+        made it; fails with `failure` should the run end first, or not make
+        it within the guard."""
+        path = os.path.join(self.root, name)
+        deadline = time.monotonic() + GUARD_S
+        while not os.path.exists(path):
+            if proc.poll() is not None or time.monotonic() > deadline:
+                self.fail(f"{failure}: " + "\n".join(self.ended(proc)[1:]))
+            time.sleep(0.05)
+        return path
+
     def assert_nothing_left(self):
         """No ECU folder and no copy of vecu is left in the run's temporary folder."""
         self.assertEqual([name for name in os.listdir(self.tmp) if name.startswith("vecu-")], [])
@@ -227,12 +239,7 @@ class PytestUsersTest(unittest.TestCase):
         # next test, which waits: the package ends the run, and its line
         # would stay in pytest's capture of descriptor 2 (its default).
         proc = self.pytest({"test_sigterm.py": SIGTERM_TESTS})
-        path = os.path.join(self.root, "ecu")
-        deadline = time.monotonic() + GUARD_S
-        while not os.path.exists(path):
-            if proc.poll() is not None or time.monotonic() > deadline:
-                self.fail("the test's ECU did not start: " + "\n".join(self.ended(proc)[1:]))
-            time.sleep(0.05)
+        path = self.wait_for_file(proc, "ecu", "the test's ECU did not start")
         with open(path, encoding="ascii") as f:
             pid, folder = f.read().split()
         ecu = (int(pid), start_time(int(pid)), folder)
@@ -250,13 +257,7 @@ class PytestUsersTest(unittest.TestCase):
         for test in ("test_sleep", "test_tester"):
             with self.subTest(test):
                 proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, "-k", test)
-                path = os.path.join(self.root, "waiting")
-                deadline = time.monotonic() + GUARD_S
-                while not os.path.exists(path):
-                    if proc.poll() is not None or time.monotonic() > deadline:
-                        self.fail("the test did not wait: " + "\n".join(self.ended(proc)[1:]))
-                    time.sleep(0.05)
-                os.remove(path)
+                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
                 proc.send_signal(signal.SIGINT)
                 code, out, err = self.ended(proc)
                 self.assertEqual(code, 2, out + err)  # interrupted

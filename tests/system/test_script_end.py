@@ -1545,7 +1545,8 @@ print("last line", flush=True)
 
         failed = "vecuclient: CAN bridge failed: AssertionError('ReceiveCanFrame 0x123 answered 3')\n"
         cases = [("stop", None, ""), ("kill", None, ""), ("wait", None, ""),
-                 ("stop", "failed", failed), ("kill", "failed", failed), ("stop", "told", "")]
+                 ("stop", "failed", failed), ("kill", "failed", failed), ("wait", "failed", failed),
+                 ("stop", "told", "")]
         for how, before, said in cases:
             with self.subTest(how, before=before):
                 ecu = start_vecu(self, directed=True)

@@ -97,6 +97,7 @@ tests/system/test_bridge_testers.py that fails should it change:
 import collections
 import contextlib
 import functools
+import operator
 import os
 import struct
 import sys
@@ -178,7 +179,7 @@ class CanBridge:
         self.error = None
         self._error_raised = False  # the caller has been told of the error
         self._killed = False        # a signal killed the ECU: its failure is no news
-        self._ecu_ended = False     # closed once its ECU had ended: a broken link is no news
+        self._ecu_ended = False     # closed for an ECU that had ended: a broken link is no news
         self._stop = threading.Event()
         self._loop = None
         self._ended = False     # the ECU's event connection has closed
@@ -217,7 +218,7 @@ class CanBridge:
         self._reader.start()
         self.clock.set_yield(False)
         self._tick(1)  # directed from here on
-        self._testers = []  # (ISO-TP socket, its CAN socket) opened by tester()
+        self._testers = []  # the testers opened by tester() and not closed yet
         # Until closed: closed when its ECU ends (the ECU knows it), and at
         # the script's end, whoever owns the ECU; its pcap written when a
         # signal kills the ECU (vecuclient.lifetime; a forked child forgets
@@ -278,15 +279,15 @@ class CanBridge:
             raise refused
         build = functools.partial(self._build_tester, tx_id, rx_id, controller, isotp)
         if threading.current_thread() is threading.main_thread():
-            sock, can_socket = _built_apart(build, _close_tester)
+            sock = _built_apart(build, operator.methodcaller("close"))
         else:
-            sock, can_socket = build()
-        self._testers.append((sock, can_socket))
+            sock = build()
+        self._testers.append(sock)
         sock._attach(self, controller)
         return sock
 
     def _build_tester(self, tx_id, rx_id, controller, isotp):
-        """tester()'s sockets: (the tester, its CAN socket)."""
+        """tester()'s socket, on a CAN socket of its own (its impl.can_socket)."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
 
         can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller))
@@ -300,7 +301,7 @@ class CanBridge:
             # those filters reject: the channel's traffic piles up in it,
             # and every answer comes later than the one before.
             can_socket.can_iface._matches_filters = _passes_only(rx_id)
-            return _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp), can_socket
+            return _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
         except BaseException:
             can_socket.close()
             raise
@@ -434,9 +435,8 @@ class CanBridge:
         lifetime.forget(self._write_pcap_killed)
         self.ecu._bridge_closed(self)
         while self._testers:
-            for sock in self._testers.pop():
-                with contextlib.suppress(Exception):
-                    sock.close()
+            with contextlib.suppress(Exception):
+                self._testers.pop().close()  # whole: its CAN socket too
         try:
             self.halt()
         except Exception:
@@ -505,22 +505,16 @@ class CanBridge:
             if not told:
                 print(f"vecuclient: {e}", file=sys.stderr)
 
-    def _close_with_ecu(self, ended):
+    def _close_with_ecu(self):
         """When its ECU ends (Vecu.stop(), kill(), wait(), the end of its
-        `with` block or of its owner): closed, before the ECU stops, or once
-        it has ended (`ended`). The ECU's end is no failure of the bridge's:
-        a failure from before it (one the caller has not been told of) is
-        said in one line, as at the script's end, and raised to no one. An
-        ECU that has ended breaks the bridge's link (a LinkError, or an
-        OSError of the connection): that is the end's, not a failure."""
-        told = self._error_raised
-        if ended:
-            self._ecu_ended = True
-        try:
-            self.close()
-        except Exception as e:
-            if not told:
-                print(f"vecuclient: {e}", file=sys.stderr)
+        `with` block or of its owner): closed as at the script's end, before
+        the ECU stops or once it has ended. The ECU's end is no failure of
+        the bridge's: a failure from before it is said in one line, and
+        raised to no one. An ECU that has ended breaks the bridge's link (a
+        LinkError, or an OSError of the connection): that is the end's, not
+        a failure."""
+        self._ecu_ended = not self.ecu.running()
+        self._close_at_script_end()
 
     def _write_pcap_killed(self):
         """When a signal has killed the ECU: the pcap file, with what was
@@ -738,12 +732,6 @@ def _built_apart(build, close):
         if result is not None:
             close(result)
         raise
-
-
-def _close_tester(sockets):
-    tester, can_socket = sockets
-    tester.close()
-    can_socket.close()
 
 
 def _refused_keyword(isotp):
@@ -1068,13 +1056,11 @@ def _tester_class():
             self.impl.__class__ = _ecu_timed_class()
             self._ctrl_c_at_send = lifetime.interrupt_count()
             self._traffic = _Traffic(self.impl)
-            self._bridge = None
 
         def _attach(self, bridge, controller):
             """The bridge whose channel the tester is on (CanBridge.tester)."""
             with bridge.lock:
                 self._traffic.watch(bridge.frames, controller, self.tx_id, self.rx_id)
-            self._bridge = bridge
             self.impl.bridge = bridge
 
         def send(self, x):
@@ -1097,8 +1083,8 @@ def _tester_class():
             the script's KeyboardInterrupt, and the next send waits anew."""
             count = lifetime.interrupt_count()
             if count != self._ctrl_c_at_send:
-                if self._bridge is not None:
-                    self._bridge._await_answer_owed(self._traffic)
+                if self.impl.bridge is not None:
+                    self.impl.bridge._await_answer_owed(self._traffic)
                 self.impl.rx_queue.clear()
                 self._ctrl_c_at_send = count
 
@@ -1122,10 +1108,10 @@ def _tester_class():
             impl.rx_queue.clear()
             _close_timers(impl)
             impl.can_socket.close()
-            bridge = self.__dict__.get("_bridge")  # none yet when a Ctrl-C cut the constructor short
+            bridge = getattr(impl, "bridge", None)  # none before _attach (a Ctrl-C in the constructor, say)
             if bridge is not None:
                 with contextlib.suppress(ValueError):  # let go already (the bridge's close, a close before)
-                    bridge._testers.remove((self, impl.can_socket))
+                    bridge._testers.remove(self)
 
         @staticmethod
         def select(sockets, remain=None):

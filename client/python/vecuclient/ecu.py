@@ -219,7 +219,7 @@ class Vecu:
             self.kill()
         lifetime.process_ended(self.proc)
         self._close_link()
-        self._close_bridges(ended=True)
+        self._close_bridges()
         self._check_sanitizers()
         return self.returncode
 
@@ -251,7 +251,7 @@ class Vecu:
         it runs."""
         if self.proc is None:
             return None
-        self._close_bridges(ended=self.proc.poll() is not None)
+        self._close_bridges()
         self._close_link()
         if self.proc.poll() is None:
             try:
@@ -269,7 +269,7 @@ class Vecu:
         self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
         lifetime.process_ended(self.proc)
         self._close_link()
-        self._close_bridges(ended=True)
+        self._close_bridges()
         self._check_sanitizers()
 
     def cleanup(self):
@@ -288,10 +288,10 @@ class Vecu:
         with contextlib.suppress(ValueError):
             self._bridges.remove(bridge)
 
-    def _close_bridges(self, ended):
+    def _close_bridges(self):
         """Closes the bridges still open on this ECU, the last opened first
         (their testers with them, their pcap files written): before it
-        stops, or once it has ended (`ended`). The ECU's end fails on none
+        stops, or once it has ended. The ECU's end fails on none
         of them: a bridge that had failed says so in one line (see
         CanBridge._close_with_ecu()). Each is taken off the list before it
         is closed, so that two threads never close one. A forked child's
@@ -303,7 +303,7 @@ class Vecu:
             except IndexError:
                 return
             if bridge._pid == os.getpid():
-                bridge._close_with_ecu(ended)
+                bridge._close_with_ecu()
 
 
 def start_vecu(owner=None, *args, **kwargs):
