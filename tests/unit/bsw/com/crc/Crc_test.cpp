@@ -99,22 +99,24 @@ TEST(Crc, NullDataReadsAsEmptyBlock) {
 struct BitwiseDefinition {
   const char* name;
   unsigned width;  // register bits
-  uint32 poly;     // MSB-first polynomial; for the reflected CRC-32 the reflected one
+  uint64 poly;     // MSB-first polynomial; for the reflected CRCs the reflected one
   bool reflected;
-  uint32 xorOut;   // applied to the result, and to a later call's start value
+  uint64 xorOut;   // applied to the result, and to a later call's start value
   uint64 (*calc)(const uint8*, uint32, uint64, boolean);
 };
 
-uint32 Bitwise(const BitwiseDefinition& d, const uint8* data, uint32 n, uint32 reg) {
-  const uint32 mask = d.width == 32u ? 0xFFFFFFFFu : ((1u << d.width) - 1u);
+uint64 Mask(unsigned width) { return width == 64u ? ~uint64{0} : ((uint64{1} << width) - 1u); }
+
+uint64 Bitwise(const BitwiseDefinition& d, const uint8* data, uint32 n, uint64 reg) {
+  const uint64 mask = Mask(d.width);
   for (uint32 i = 0; i < n; ++i) {
     if (d.reflected) {
       reg ^= data[i];
       for (int b = 0; b < 8; ++b) reg = (reg & 1u) != 0u ? (reg >> 1) ^ d.poly : reg >> 1;
     } else {
-      reg ^= uint32{data[i]} << (d.width - 8u);
+      reg ^= uint64{data[i]} << (d.width - 8u);
       for (int b = 0; b < 8; ++b) {
-        reg = (reg & (1u << (d.width - 1u))) != 0u ? ((reg << 1) ^ d.poly) & mask : (reg << 1) & mask;
+        reg = (reg & (uint64{1} << (d.width - 1u))) != 0u ? ((reg << 1) ^ d.poly) & mask : (reg << 1) & mask;
       }
     }
   }
@@ -127,21 +129,28 @@ TEST(Crc, TablesMatchTheBitByBitDefinition) {
       {"CRC8H2F", 8, 0x2Fu, false, 0xFFu, kRoutines[1].calc},
       {"CRC16", 16, 0x1021u, false, 0x0000u, kRoutines[2].calc},
       {"CRC32", 32, 0xEDB88320u, true, 0xFFFFFFFFu, kRoutines[3].calc},
+      {"CRC64", 64, 0xC96C5795D7870F42ull, true, ~uint64{0}, kRoutines[4].calc},
   };
-  std::mt19937 rng(7u);
+  std::mt19937_64 rng(7u);
   std::vector<uint8> block(4096 + 8);
   for (auto& b : block) b = static_cast<uint8>(rng());
   for (const BitwiseDefinition& d : defs) {
     SCOPED_TRACE(d.name);
-    const uint32 mask = d.width == 32u ? 0xFFFFFFFFu : ((1u << d.width) - 1u);
+    const uint64 mask = Mask(d.width);
     for (uint32 offset = 0; offset < 8u; ++offset) {
       for (uint32 n : {0u, 1u, 3u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 64u, 255u, 4096u}) {
         const uint8* data = block.data() + offset;
-        const uint32 start = static_cast<uint32>(rng()) & mask;
+        const uint64 start = rng() & mask;
         EXPECT_EQ(d.calc(data, n, 0, TRUE), Bitwise(d, data, n, mask) ^ d.xorOut) << offset << " " << n;
         EXPECT_EQ(d.calc(data, n, start, FALSE), Bitwise(d, data, n, start ^ d.xorOut) ^ d.xorOut)
             << offset << " " << n << " from " << start;
       }
+    }
+    // Every byte value through a zero register: each table entry on its own,
+    // also those random data might leave unused.
+    for (unsigned byte = 0; byte < 256u; ++byte) {
+      const uint8 one = static_cast<uint8>(byte);
+      EXPECT_EQ(d.calc(&one, 1u, d.xorOut & mask, FALSE), Bitwise(d, &one, 1u, 0u) ^ d.xorOut) << byte;
     }
   }
 }
