@@ -185,6 +185,24 @@ TEST_F(GptTest, Refusals) {
   EXPECT_EQ(parent, (std::vector<uint8_t>{static_cast<uint8_t>(gpt), static_cast<uint8_t>(gpt >> 8)}));
 }
 
+// A Start whose payload holds no whole target is refused as malformed
+// before the driver is asked: no development error is recorded (the "DET"
+// event keeps the earlier one) and the channel does not start.
+TEST_F(GptTest, AStartWithoutAWholeTargetIsMalformedAndNoDriverRefusal) {
+  Gpt_Init(nullptr);
+  (void)Gpt_Impl_EnableNotification(1, FALSE);  // an earlier entry: notification, channel
+  const std::vector<uint32_t> earlier{0, 0x07 + 1u, 4};
+  ASSERT_EQ(Poll("Gpt", kGptDet), earlier);
+  for (const std::vector<uint8_t>& payload : {std::vector<uint8_t>{}, std::vector<uint8_t>{5, 0, 0}}) {
+    SCOPED_TRACE(payload.size());
+    pinfake::Clear();
+    EXPECT_EQ(pinfake::ActionBytes(kCh1, kStart, payload), WOBO_E_MALFORMED);
+    EXPECT_TRUE(pinfake::DetCalls().empty());
+    EXPECT_EQ(Poll("Gpt", kGptDet), earlier);
+    EXPECT_EQ(Poll(kCh1, kStatus), (std::vector<uint32_t>{1, 0, 0, 0})) << "initialised, not running";
+  }
+}
+
 TEST_F(GptTest, SleepStopsChannelsWithoutWakeupAndVersionNeedsNoInit) {
   Std_VersionInfoType v{};
   Gpt_GetVersionInfo(&v);
