@@ -77,6 +77,9 @@ class VarFunTest(unittest.TestCase):
         cls.var = cls.link.device_id("VECU_VarControl")
         cls.fun = cls.link.device_id("VECU_FunControl")
         cls.clock = DirectedClock(cls.link)
+        # Before any test writes them.
+        cls.initial = {name: cls.link.read_state(cls.var, GET_VARIABLE, text(name)) for name in PROBES}
+        cls.initial["TC_ByteArray"] = cls.link.read_state(cls.var, GET_ARRAY, counted(12, "TC_ByteArray"))
 
     def set(self, name, value):
         return self.link.send_action(self.var, SET_VARIABLE, text(f"{name}\n{value}"))
@@ -91,6 +94,16 @@ class VarFunTest(unittest.TestCase):
 
     def call(self, name, params):
         return self.link.read_state(self.fun, CALL_FUNCTION, text(f"{name}\n{params}"))
+
+    def test_probes_start_as_defined(self):
+        """Each probe's value at start: zero, the array 1 to 10 and zeros."""
+        expected = {"TC_Bool": "00", "TC_UInt8": "00", "TC_UInt16": "0000", "TC_UInt32": "00000000",
+                    "TC_Int8": "00", "TC_Int16": "0000", "TC_Int32": "00000000", "TC_Float": "0.000000",
+                    "TC_Double": "0.000000"}
+        got = {name: (err, data.decode("latin-1")) for name, (err, data) in self.initial.items()
+               if name != "TC_ByteArray"}
+        self.assertEqual({name: (0, value) for name, value in expected.items()}, got)
+        self.assertEqual((0, b"01 02 03 04 05 06 07 08 09 10 00 00 \0"), self.initial["TC_ByteArray"])
 
     def test_texts_written_and_read(self):
         # (variable, text written, text read back)
