@@ -218,8 +218,23 @@ class Vecu:
             time.sleep(0.01)
 
     def connect(self, timeout=20.0):
-        """Another tool connection."""
-        return EcuLink(self.port, timeout=timeout)
+        """Another tool connection. Once the package has killed the ECU as
+        a signal ended the script, its failures say so."""
+        link = EcuLink(self.port, timeout=timeout)
+        link.ended_why = self._killed_why
+        return link
+
+    def _killed_why(self):
+        """Why the ECU has ended, when the package killed it on a signal
+        (SIGTERM or SIGHUP in the script's code), else None."""
+        sig = lifetime.killed_on_signal()
+        if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
+            return None
+        name = "a signal"
+        if sig is not True:
+            with contextlib.suppress(ValueError):
+                name = signal.Signals(sig).name
+        return f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on {name}"
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
