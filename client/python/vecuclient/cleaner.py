@@ -20,10 +20,10 @@ running (by a pidfd opened while their start time matched, so that a
 process id used again is never hit), deletes the veth pairs and namespaces
 (a test network's peer namespace with every process still in it, whoever
 started it: a namespace that is deleted lives on, out of sight, as long as
-a process runs in it), removes the folders, and ends; each removal is bounded in time and the
-whole within about 30 s. It is the guarantee behind the package's
-own end in the process, which removes everything and tells it so first:
-normally it finds nothing to remove.
+a process runs in it), removes the folders, and ends; each removal is
+bounded in time and the whole within about 30 s. It is the guarantee
+behind the package's own end in the process, which removes everything and
+tells it so first: normally it finds nothing to remove.
 
 It runs in a session of its own (a terminal's Ctrl-C and a signal to the
 script's process group do not reach it), ignores SIGINT and SIGHUP, has `/`
