@@ -15,7 +15,8 @@ multi-frame answer, or the wait of the tester's multi-frame request for
 the ECU's flow control, outlasts a bridge that stands still (here 3 s of
 wall time, beyond scapy's 1 s) between the frames. Closed halfway through
 either, the tester leaves no time-out in scapy's timer. A keyword scapy's
-socket does not take is scapy's TypeError, raised from the caller's call.
+socket does not take is scapy's TypeError, raised from the caller's call;
+so is a value it could not send with, a TypeError or ValueError naming it.
 """
 
 import threading
@@ -189,6 +190,41 @@ class BridgeTestersTest(unittest.TestCase):
                                  ["ISOTPSoftSocket.__init__() got an unexpected keyword argument 'rx_timeout'"])
                 frames = list(traceback.walk_tb(box[0].__traceback__))
                 self.assertEqual(frames[0][0].f_code, call.__code__)
+                self.assertEqual([(frame.f_code.co_name, frame.f_locals.get("__tracebackhide__"))
+                                  for frame, _ in frames[1:]], [("tester", True)])
+                self.assert_channel_clear()
+
+    def test_a_testers_values_are_checked_before_anything_is_built(self):
+        # Values scapy would take, to fail on them in its own thread (a
+        # struct.error as it builds a frame) or never: refused from the
+        # caller's call, naming the argument, and nothing is built.
+        cases = [((PHYS, ANSWER), {"ext_address": 300}, ValueError,
+                  "tester() argument 'ext_address' must be from 0 to 255, not 300"),
+                 ((PHYS, ANSWER), {"rx_ext_address": -1}, ValueError,
+                  "tester() argument 'rx_ext_address' must be from 0 to 255, not -1"),
+                 ((PHYS, ANSWER), {"bs": "many"}, TypeError,
+                  "tester() argument 'bs' must be a whole number, not str 'many'"),
+                 ((PHYS, ANSWER), {"stmin": "x"}, TypeError,
+                  "tester() argument 'stmin' must be a whole number, not str 'x'"),
+                 ((PHYS, ANSWER), {"stmin": 256}, ValueError,
+                  "tester() argument 'stmin' must be from 0 to 255, not 256"),
+                 ((PHYS, ANSWER), {"ext_address": 1.5}, TypeError,
+                  "tester() argument 'ext_address' must be a whole number or None, not float 1.5"),
+                 ((-1, ANSWER), {}, ValueError, "tester() argument 'tx_id' must be from 0 to 0x1FFFFFFF, not -1"),
+                 ((PHYS, 0x20000000), {}, ValueError,
+                  "tester() argument 'rx_id' must be from 0 to 0x1FFFFFFF, not 536870912"),
+                 ((PHYS, "0x760"), {}, TypeError, "tester() argument 'rx_id' must be a whole number, not str '0x760'"),
+                 ((PHYS, ANSWER, 3), {}, ValueError, "tester() argument 'controller' must be from 0 to 2, not 3")]
+        for args, keywords, kind, message in cases:
+            with self.subTest(args=args, keywords=keywords):
+                try:
+                    self.bridge.tester(*args, **keywords).close()
+                except (TypeError, ValueError) as e:
+                    caught = e
+                else:
+                    self.fail("taken")
+                self.assertEqual((type(caught), str(caught)), (kind, message))
+                frames = list(traceback.walk_tb(caught.__traceback__))
                 self.assertEqual([(frame.f_code.co_name, frame.f_locals.get("__tracebackhide__"))
                                   for frame, _ in frames[1:]], [("tester", True)])
                 self.assert_channel_clear()

@@ -60,6 +60,25 @@ time.sleep(3600)
 '''
 
 
+# A test network, and a thread of the script in its peer_run() of a
+# `sleep`; says "net CLEANER-PID" and waits for the test's signal.
+PEER_RUN_SCRIPT = r'''
+import threading
+import time
+
+from vecuclient import lifetime, netns
+
+net = netns.TestNetwork().create()
+threading.Thread(target=net.peer_run, args=(["sleep", "3600"],), kwargs={"timeout": 7200}).start()
+print("net", lifetime._cleaner.pid, flush=True)
+time.sleep(3600)
+'''
+
+# What the package started in a test network's namespace is gone this long
+# after the script's end at the latest (a guard: the process decides).
+NETWORK_END_S = 10
+
+
 def running(pid, start):
     return ends.start_time(pid) == start
 
@@ -337,6 +356,43 @@ class CleanerTest(unittest.TestCase):
         os.kill(child_pid, signal.SIGKILL)
         self.assertTrue(ends.wait_gone(child[3]), f"the child's clean-up process did not end in {GUARD_S} s")
         self.assertFalse(running(*child[:2]) or os.path.exists(child[2]))
+
+    def test_what_runs_in_a_test_networks_namespace_ends_with_the_network(self):
+        # A peer_run() under way in a thread as the script ends: killed
+        # (SIGKILL), only the clean-up process removes it; ended by SIGTERM,
+        # the script's own end at once 5 s later would leave it.
+        for sig in (signal.SIGKILL, signal.SIGTERM):
+            with self.subTest(signal=sig.name):
+                proc = self.run_script(PEER_RUN_SCRIPT)
+                _, cleaner_pid = self.read_line(proc).split()
+                peer_ns = f"vecu{proc.pid}p"
+                pid = self.sleep_in(peer_ns)
+                pidfd = os.pidfd_open(pid)
+                self.addCleanup(os.close, pidfd)
+                proc.send_signal(sig)
+                self.assertTrue(select.select([pidfd], [], [], NETWORK_END_S)[0],
+                                f"the peer_run() process runs on {NETWORK_END_S} s after the script's "
+                                f"{sig.name}")
+                if sig == signal.SIGKILL:
+                    self.assertTrue(ends.wait_gone(int(cleaner_pid)))
+                    self.assertIn(f"process {pid}", self.removed())
+                else:
+                    self.assertEqual(proc.wait(GUARD_S), 128 + sig)
+                self.assertFalse(os.path.exists(f"/run/netns/{peer_ns}"))
+
+    def sleep_in(self, ns):
+        """The id of the `sleep` that runs in the namespace `ns`, once it does."""
+        deadline = time.monotonic() + GUARD_S
+        while True:
+            pids = subprocess.run(["ip", "netns", "pids", ns], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True).stdout.split()
+            for pid in pids:
+                with contextlib.suppress(FileNotFoundError, ProcessLookupError), \
+                        open(f"/proc/{pid}/cmdline", "rb") as f:
+                    if f.read().split(b"\0")[0] == b"sleep":
+                        return int(pid)
+            self.assertLess(time.monotonic(), deadline, f"no sleep ran in {ns} in {GUARD_S} s")
+            time.sleep(0.01)
 
 
 if __name__ == "__main__":

@@ -470,6 +470,25 @@ time.sleep(3600)
 '''
 
 
+# As ECU_SCRIPT; after the test's signal its clean-up asks the ECU for its
+# devices and prints the error.
+KILLED_LINK_SCRIPT = r'''
+import time
+
+from vecuclient.ecu import start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+try:
+    time.sleep(3600)
+finally:
+    try:
+        ecu.link.devices()
+    except Exception as e:
+        print(f"{type(e).__name__}: {e}", flush=True)
+'''
+
+
 # A SIGTERM that a forked child takes before its own code runs (argv): in a
 # fork hook of the script's run before the package's (where threading's
 # runs), in the package's own as it starts the child's signal thread, in
@@ -1221,6 +1240,16 @@ class ScriptEndTest(unittest.TestCase):
         self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
         self.assertTrue(os.path.exists(os.path.join(self.folder, "cleanup")))
         self.assertIn("vecuclient: the script has not ended 5 s after SIGTERM: it ends now", self.stderr)
+
+    def test_a_link_to_an_ecu_the_package_killed_on_a_signal_says_so(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                proc = self.run_script(KILLED_LINK_SCRIPT)
+                ecu = self.ecu_line(proc)
+                proc.send_signal(sig)
+                out = self.assert_ended(proc, ecu, 128 + sig)
+                self.assertEqual(out.splitlines()[-1], f"LinkError: the ECU (process {ecu[0]}) was killed by the "
+                                                       f"package as the script ended on {sig.name}: connection closed")
 
     def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
         # The child's end runs (it started an ECU) or a SIGTERM ends it: the

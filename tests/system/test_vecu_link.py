@@ -2,8 +2,8 @@
 a read that times out in the middle of a message keeps what came, so the
 next read returns the whole message and the stream stays in step (the
 server sends a message in parts when the test has let its socket fill).
-A link to a port where no tool server listens says where it looked and
-what likely went wrong."""
+A link to a port where no tool server listens, or none answers in time,
+says where it looked and what likely went wrong."""
 
 import errno
 import socket
@@ -62,6 +62,22 @@ class ConnectTest(unittest.TestCase):
         self.assertEqual(caught.exception.errno, errno.ECONNREFUSED)
         self.assertEqual(caught.exception.strerror,
                          f"no tool server answers on 127.0.0.1 port {port} (connection refused): no ECU runs "
+                         f"there, or its tool server has another port (an ECU's start line names it: "
+                         f"\"tool server on 127.0.0.1 port N\")")
+
+    def test_a_port_that_does_not_answer_in_time_is_named_with_what_likely_went_wrong(self):
+        # A listener whose queue of connections is full (one not yet
+        # accepted, with a queue of none): Linux drops the next one's SYN,
+        # and the connection does not come about within the time-out.
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as full:
+            full.bind(("127.0.0.1", 0))
+            full.listen(0)
+            port = full.getsockname()[1]
+            with socket.create_connection(("127.0.0.1", port), timeout=5.0):
+                with self.assertRaises(TimeoutError) as caught:
+                    EcuLink(port, timeout=0.5)
+        self.assertEqual(str(caught.exception),
+                         f"no tool server answers on 127.0.0.1 port {port} (no answer within 0.5 s): no ECU runs "
                          f"there, or its tool server has another port (an ECU's start line names it: "
                          f"\"tool server on 127.0.0.1 port N\")")
 

@@ -104,7 +104,15 @@ import sys
 import threading
 import time
 
-import can
+try:
+    import can
+except ModuleNotFoundError as e:
+    if e.name != "can":
+        raise
+    raise ModuleNotFoundError(
+        f"vecuclient.canbridge needs python-can (module 'can'), which this Python ({sys.executable}) "
+        f"does not have: Debian's /usr/bin/python3 with python3-can and python3-scapy has both "
+        f"(apt install python3-can python3-scapy)", name="can") from None
 
 from . import lifetime
 from .ecu import DirectedClock, can_receive_frame, start_vecu
@@ -250,7 +258,10 @@ class CanBridge:
         the bus scapy shares among its sockets on the channel. `isotp`: more
         of ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...); one
         it does not take is the TypeError scapy's class raises, from this
-        call, and nothing is built.
+        call, and nothing is built. So is a value it could not send with:
+        an identifier beyond CAN's 29 bits, a controller the bridge does not
+        join, an ext_address, rx_ext_address, bs or stmin beyond a byte
+        (ValueError), or any of them not a whole number (TypeError).
 
         The tester closes whole, with the bridge or by its own close(): its
         CAN socket with it (it leaves scapy's socket pool and the channel),
@@ -274,7 +285,8 @@ class CanBridge:
         (_built_apart), since a KeyboardInterrupt inside scapy's
         constructors would leave a half-made socket whose timer polls on."""
         __tracebackhide__ = True  # pytest shows a refused keyword at the caller's line
-        refused = _refused_keyword(isotp)
+        refused = _no_scapy() or _refused_keyword(isotp) or _refused_value(tx_id, rx_id, controller,
+                                                                             len(self.channels), isotp)
         if refused is not None:
             raise refused
         build = functools.partial(self._build_tester, tx_id, rx_id, controller, isotp)
@@ -732,6 +744,48 @@ def _built_apart(build, close):
         if result is not None:
             close(result)
         raise
+
+
+def _no_scapy():
+    """The ModuleNotFoundError, saying where to find it, when this Python
+    has no scapy (a tester is scapy's socket), else None."""
+    try:
+        import scapy.contrib.isotp  # noqa: F401
+    except ModuleNotFoundError as e:
+        if e.name != "scapy":
+            raise
+        return ModuleNotFoundError(
+            f"a tester of vecuclient.canbridge needs scapy (module 'scapy'), which this Python ({sys.executable}) "
+            f"does not have: Debian's /usr/bin/python3 with python3-can and python3-scapy has both "
+            f"(apt install python3-can python3-scapy)", name="scapy")
+    return None
+
+
+# The highest of a tester's values (scapy takes them as they come, and
+# fails on one beyond a byte only as it builds a frame, in its own thread).
+_BYTE = 0xFF
+_CAN_ID = 0x1FFFFFFF
+
+
+def _refused_value(tx_id, rx_id, controller, controllers, isotp):
+    """The TypeError or ValueError, naming the argument, for a value of
+    tester()'s that is none it can send with, or None. An identifier may
+    carry the controller side's EXTENDED mark."""
+    checks = [("tx_id", tx_id, _CAN_ID), ("rx_id", rx_id, _CAN_ID), ("controller", controller, controllers - 1)]
+    checks += [(name, isotp[name], _BYTE) for name in ("ext_address", "rx_ext_address", "bs", "stmin")
+               if name in isotp and not (name.endswith("ext_address") and isotp[name] is None)]
+    for name, value, highest in checks:
+        try:
+            number = operator.index(value)
+        except TypeError:
+            kind = "a whole number or None" if name.endswith("ext_address") else "a whole number"
+            return TypeError(f"tester() argument {name!r} must be {kind}, not {type(value).__name__} {value!r}")
+        if name.endswith("_id") and number > 0:
+            number &= ~EXTENDED
+        if not 0 <= number <= highest:
+            shown = highest if highest <= _BYTE else f"0x{highest:X}"
+            return ValueError(f"tester() argument {name!r} must be from 0 to {shown}, not {value!r}")
+    return None
 
 
 def _refused_keyword(isotp):

@@ -17,11 +17,13 @@ When the socket closes, which Linux does as the process ends (and the
 package's exit handler does once it has removed everything itself, and then
 waits for the clean-up process to end), it kills the processes still
 running (by a pidfd opened while their start time matched, so that a
-process id used again is never hit), deletes the veth pairs and namespaces,
-removes the folders, and ends; each removal is bounded in time and the
-whole within about 30 s. It is the guarantee behind the package's
-own end in the process, which removes everything and tells it so first:
-normally it finds nothing to remove.
+process id used again is never hit), deletes the veth pairs and namespaces
+(a test network's peer namespace with every process still in it, whoever
+started it: a namespace that is deleted lives on, out of sight, as long as
+a process runs in it), removes the folders, and ends; each removal is
+bounded in time and the whole within about 30 s. It is the guarantee
+behind the package's own end in the process, which removes everything and
+tells it so first: normally it finds nothing to remove.
 
 It runs in a session of its own (a terminal's Ctrl-C and a signal to the
 script's process group do not reach it), ignores SIGINT and SIGHUP, has `/`
@@ -70,6 +72,66 @@ _READY = b"R"  # the clean-up process's first message: it runs
 # How long a message may wait for room in the socket (the clean-up process
 # reads each at once once it runs; a loaded machine takes a second or so to start it).
 _SEND_S = 60.0
+
+
+def _namespace_of(pid):
+    """The network namespace of process `pid` as (device, inode), or None
+    when it has none (it has ended, or is a zombie)."""
+    try:
+        st = os.stat(f"/proc/{pid}/ns/net")
+    except OSError:
+        return None
+    return st.st_dev, st.st_ino
+
+
+def end_processes_in(netns_path, spare=(), timeout=_KILL_WAIT_S):
+    """Kills (SIGKILL) every process in the network namespace `netns_path`
+    names (a file of /run/netns), but those whose ids `spare` holds, and
+    waits until they have ended, at most `timeout` seconds: what a test
+    network ran in it goes with it (a namespace lives on, out of sight,
+    as long as a process is in it). Each is killed through a pidfd opened
+    while it was in the namespace, and the namespace is looked through
+    again for what they started meanwhile. The ids of those that ended,
+    and of those still running at the end."""
+    try:
+        st = os.stat(netns_path)
+    except OSError:
+        return [], []
+    target = st.st_dev, st.st_ino
+    deadline = time.monotonic() + timeout
+    ended, running = [], {}  # running: pid -> pidfd
+    try:
+        while time.monotonic() < deadline:
+            found = False
+            for name in os.listdir("/proc"):
+                if not name.isdigit() or int(name) in spare or int(name) in running:
+                    continue
+                pid = int(name)
+                if _namespace_of(pid) != target:
+                    continue
+                try:
+                    fd = os.pidfd_open(pid)
+                except OSError:
+                    continue  # ended
+                try:
+                    if _namespace_of(pid) != target:
+                        raise ProcessLookupError  # ended, and its id another's now
+                    signal.pidfd_send_signal(fd, signal.SIGKILL)
+                except OSError:
+                    os.close(fd)
+                    continue
+                running[pid] = fd
+                found = True
+            if not found:
+                break
+            for pid, fd in list(running.items()):
+                if select.select([fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                    os.close(running.pop(pid))
+                    ended.append(pid)
+    finally:
+        for fd in running.values():
+            os.close(fd)
+    return ended, list(running)
 
 
 def start_time(pid):
@@ -250,8 +312,9 @@ class Link:
 
 
 class _Cleanup:
-    def __init__(self, log):
+    def __init__(self, log, parent):
         self.log = log
+        self.parent = parent  # the process's id (it may still run: its exit closes the socket first)
         self.processes = {}  # key -> pidfd of the process, opened while its start time matched
         self.things = {}     # key -> (kind, args) of the rest, in the order told
         self.left = []       # what could not be removed
@@ -312,7 +375,7 @@ class _Cleanup:
         for key, (kind, args) in sorted(self.things.items(), key=lambda item: order.get(item[1][0], 3)):
             what = f"{kind} {' '.join(str(a) for a in args)}"
             try:
-                done = getattr(self, f"_remove_{kind}")(*args, remaining)
+                done = getattr(self, f"_remove_{kind}")(*args, remaining=remaining)
             except Exception:
                 done = False
             if done:
@@ -328,7 +391,7 @@ class _Cleanup:
         except (OSError, subprocess.SubprocessError):
             return False
 
-    def _remove_veth(self, ns, name, remaining):
+    def _remove_veth(self, ns, name, *, remaining):
         """True: deleted; None: not there (gone with its namespace)."""
         if not os.path.exists(f"/run/netns/{ns}"):
             return None
@@ -338,15 +401,21 @@ class _Cleanup:
             return None
         return self._ip(["-n", ns, "link", "del", name], remaining)
 
-    def _remove_netns(self, name, remaining):
+    def _remove_netns(self, name, what=None, *, remaining):
+        """`what` "with-processes": the processes in it are killed first."""
         path = f"/run/netns/{name}"
         if not os.path.exists(path):
             return None
+        if what == "with-processes":
+            ended, running = end_processes_in(path, spare=(self.parent,), timeout=remaining(_KILL_WAIT_S))
+            for pid in ended:
+                self.note(f"removed process {pid}")
+            self.left += [f"process {pid}" for pid in running]
         self._ip(["netns", "del", name], remaining)
         return not os.path.exists(path)
 
     @staticmethod
-    def _remove_folder(path, remaining):
+    def _remove_folder(path, *, remaining):
         if not os.path.lexists(path):
             return None
         worker = threading.Thread(target=shutil.rmtree, args=(path, True), daemon=True)
@@ -370,7 +439,7 @@ def main(argv):
     sock = socket.socket(fileno=int(argv[1]))
     with contextlib.suppress(OSError, IndexError, ValueError):
         _join_netns(int(argv[3]))
-    cleanup = _Cleanup(os.environ.get(LOG_ENV))
+    cleanup = _Cleanup(os.environ.get(LOG_ENV), int(parent))
     cleanup.note(f"pid {os.getpid()}")
     with contextlib.suppress(OSError):
         sock.send(_READY, socket.MSG_NOSIGNAL)

@@ -48,7 +48,8 @@ _SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(o
 def bin_dir():
     """The build's bin folder: VECU_BIN when set (the tests set it), else the
     first of the source tree's build/default/bin and build/asan/bin that
-    holds a vecu."""
+    holds a vecu. (A VECU_BIN that holds no vecu is named as such when
+    Vecu.start() finds none there.)"""
     path = os.environ.get("VECU_BIN")
     if path:
         return path
@@ -57,6 +58,13 @@ def bin_dir():
         if os.access(os.path.join(candidate, "vecu"), os.X_OK):
             return candidate
     raise RuntimeError("no vecu found: build it (make build) or set VECU_BIN to the build's bin folder")
+
+
+def _wrong_vecu_bin(path):
+    """What is wrong with a VECU_BIN that holds no vecu."""
+    what = "which holds no vecu" if os.path.isdir(path) else "which does not exist"
+    return (f"VECU_BIN names {path}, {what}: set it to the bin folder of a build (where vecu is), "
+            f"or unset it to start this source tree's build")
 
 
 class Vecu:
@@ -126,12 +134,18 @@ class Vecu:
                "--vm-stop-grace-ms=200", "--cosim-port=0"] + self.args
         env = dict(os.environ)
         env.update(self.env)
-        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            # Started by the package's starting thread: the process ends
-            # with this one, not with the thread that asked for it.
-            self.proc = lifetime.start_process(
-                cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
-                stdout=out if self.stdout_to is None else self.stdout_to, stderr=err, process_group=0)
+        try:
+            with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+                # Started by the package's starting thread: the process ends
+                # with this one, not with the thread that asked for it.
+                self.proc = lifetime.start_process(
+                    cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                    stdout=out if self.stdout_to is None else self.stdout_to, stderr=err, process_group=0)
+        except FileNotFoundError as e:
+            if e.filename != cmd[0] or not os.environ.get("VECU_BIN"):
+                raise
+            self.cleanup()
+            raise RuntimeError(_wrong_vecu_bin(os.environ["VECU_BIN"])) from None
         deadline = time.monotonic() + self.start_timeout
         try:
             self._wait_for_port(port_file, deadline, "before listening", "did not write its port file")
@@ -204,8 +218,23 @@ class Vecu:
             time.sleep(0.01)
 
     def connect(self, timeout=20.0):
-        """Another tool connection."""
-        return EcuLink(self.port, timeout=timeout)
+        """Another tool connection. Once the package has killed the ECU as
+        a signal ended the script, its failures say so."""
+        link = EcuLink(self.port, timeout=timeout)
+        link.ended_why = self._killed_why
+        return link
+
+    def _killed_why(self):
+        """Why the ECU has ended, when the package killed it on a signal
+        (SIGTERM or SIGHUP in the script's code), else None."""
+        sig = lifetime.killed_on_signal()
+        if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
+            return None
+        name = "a signal"
+        if sig is not True:
+            with contextlib.suppress(ValueError):
+                name = signal.Signals(sig).name
+        return f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on {name}"
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None

@@ -6,6 +6,7 @@ them and re-exports all of this). Standard library only.
 """
 
 import collections
+import contextlib
 import socket
 import struct
 import time
@@ -220,7 +221,15 @@ class EcuLink(_Stream):
 
     A connection that cannot be made raises the OSError of its cause
     (ConnectionRefusedError when nothing listens on the port), whose message
-    names the host and the port and what likely went wrong."""
+    names the host and the port and what likely went wrong.
+
+    `ended_why`: None, or a callable that says (a text) why the server's
+    process has ended when something other than its own failure ended it,
+    else None; a LinkError of a request then begins with that text (the
+    package's Vecu sets it on its links: an ECU the package killed as a
+    signal ended the script)."""
+
+    ended_why = None
 
     def __init__(self, port, host="127.0.0.1", timeout=20.0):
         self.timeout = timeout
@@ -244,6 +253,17 @@ class EcuLink(_Stream):
     def _exchange(self, message, header, magic, kind, what):
         """Sends a request and reads its reply: (header fields, data).
         Replies still owed to earlier requests come first and are dropped."""
+        try:
+            return self._exchange_in_step(message, header, magic, kind, what)
+        except LinkError as e:
+            why = None
+            with contextlib.suppress(Exception):
+                why = self.ended_why and self.ended_why()
+            if why:
+                e.args = (f"{why}: {e}",)
+            raise
+
+    def _exchange_in_step(self, message, header, magic, kind, what):
         if self.broken is not None:
             raise LinkError(f"the link is broken ({self.broken}); connect again")
         try:

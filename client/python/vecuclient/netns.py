@@ -55,6 +55,11 @@ Use from a test:
 A network created and not yet closed is deleted when the process ends: at
 exit, or on a signal that ends it (vecuclient.lifetime), and, whatever
 ended the process (SIGKILL too), by its clean-up process (vecuclient.cleaner).
+What runs in the peer namespace ends with the network: the peer processes
+and relays, a peer_run() still under way (in another thread, or cut off by
+the process's end) and whatever any of them started there are killed
+before the namespace is deleted. (The ECU namespace holds the script's own
+processes beside the ECU: they are left alone.)
 `cleanup_stale()` deletes the namespaces of test processes that no longer
 run. From the shell: `python3 client/python/vecuclient/netns.py cleanup`.
 """
@@ -92,6 +97,15 @@ def _lifetime():
     # Imported here: this file also runs as a program of its own (the relay).
     from . import lifetime
     return lifetime
+
+
+def _cleaner():
+    # This file also runs as a program of its own (`cleanup`), beside cleaner.py.
+    if __package__:
+        from . import cleaner
+    else:
+        import cleaner
+    return cleaner
 
 
 def _setns(path):
@@ -136,7 +150,8 @@ class TestNetwork:
         lifetime.on_cleanup(self.delete)
         try:
             # Told to the clean-up process before they are made.
-            self._keys = [lifetime.track("netns", self.ecu_ns), lifetime.track("netns", self.peer_ns),
+            self._keys = [lifetime.track("netns", self.ecu_ns),
+                          lifetime.track("netns", self.peer_ns, "with-processes"),
                           lifetime.track("veth", self.ecu_ns, self.ecu_if)]
             _ip("netns", "add", self.ecu_ns)
             _ip("netns", "add", self.peer_ns)
@@ -177,10 +192,12 @@ class TestNetwork:
             self._home = None
 
     def delete(self):
-        """Stops relays and peer processes, deletes both namespaces (the veth
-        pair and the TAPs go with them). Until both are gone it stays the
-        clean-up call of the process's end (a signal may cut it short), and
-        may be made again."""
+        """Stops relays and peer processes, kills whatever else still runs
+        in the peer namespace (a peer_run() of another thread, what a peer
+        process started), deletes both namespaces (the veth pair and the
+        TAPs go with them). Until both are gone it stays the clean-up call
+        of the process's end (a signal may cut it short), and may be made
+        again."""
         lifetime = _lifetime()
         for p in list(self._relays.values()) + self._procs:
             if p.poll() is None:
@@ -198,6 +215,7 @@ class TestNetwork:
                 lifetime.untrack_process(p)
         self._relays.clear()
         self._procs.clear()
+        _cleaner().end_processes_in(f"/run/netns/{self.peer_ns}", spare=(os.getpid(),))
         for ns in (self.ecu_ns, self.peer_ns):
             _ip("netns", "del", ns, check=False)
         if any(os.path.exists(f"/run/netns/{ns}") for ns in (self.ecu_ns, self.peer_ns)):
@@ -345,6 +363,8 @@ def cleanup_stale():
         name = line.split()[0] if line.split() else ""
         m = _NAME.match(name)
         if m and not os.path.exists(f"/proc/{m.group(1)}"):
+            if name.endswith("p"):
+                _cleaner().end_processes_in(f"/run/netns/{name}")
             _ip("netns", "del", name, check=False)
 
 

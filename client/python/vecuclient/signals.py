@@ -159,7 +159,7 @@ _seen_termination = None  # the first SIGTERM or SIGHUP the signal thread saw in
 _deadline = None          # by then (time.monotonic()) the script has ended after it, or ends at once
 _last_interrupt = None    # when the handler took the last Ctrl-C (None: none, or the prompt showed it)
 _code_finished = False    # the main thread has left the script's code (threading._shutdown() called)
-_killed_on_signal = False  # a signal has made the package kill its processes
+_killed_on_signal = False  # the signal that made the package kill its processes, if one did
 _own_lock = threading.RLock()  # _own_parts and _own_since (a handler may run in a thread that holds it)
 _own_parts = 0            # the parts of the package's own end running now (_own_part())
 _own_since = None         # since when (time.monotonic()) one has been running
@@ -232,7 +232,7 @@ def end_at_once(signum, why=None):
             _ending_thread = threading.get_ident()
     if busy:
         return
-    _killed_on_signal = True
+    _killed_on_signal = signum
     for sig in _SIGNALS:  # a further signal changes nothing
         with contextlib.suppress(Exception):
             if signal.getsignal(sig) in _OURS:
@@ -342,7 +342,8 @@ def _own_part():
 
 def killed_on_signal():
     """Whether a signal has made the package kill its processes (from the
-    moment it set out to): what fails from then on failed by that end."""
+    moment it set out to): what fails from then on failed by that end. The
+    number of the signal, else False."""
     return _killed_on_signal
 
 
@@ -468,7 +469,7 @@ def _on_termination(signum, frame):
         _end_after(signum)
         return
     _terminating = signum
-    _killed_on_signal = True
+    _killed_on_signal = signum
     _arm_deadline()
     _quiet_threads()
     with _own_part():  # bounded by _OWN_PART_S should it hang
