@@ -55,7 +55,13 @@ the ECU stops. A bridge ends with its ECU, whoever owns the ECU: when the
 ECU ends (the end of its `with` block or of its owner, its stop(), kill()
 or wait()), the bridges still open on it close first, before stop() sends
 SIGTERM, or once a killed ECU, or one that ended by itself, has ended; the
-ECU's end does not fail on them (_close_with_ecu). A bridge or a tester
+ECU's end does not fail on them (_close_with_ecu). An ECU that ended by no
+act of the script (a crash, a kill from elsewhere) is named once, with how
+it ended: by the first bridge whose link that end broke ("CAN bridge
+failed: the ECU (process 4242) ended without the script ending it: killed
+by SIGSEGV", raised by its close(), halt() or wait_for(), or one line when
+the ECU's end or the script's end closes it), else in one line by the
+ECU's stop() or kill() (Vecu._unasked_end()). A bridge or a tester
 left open never keeps the script from ending: at the script's end the
 package closes every bridge still open, on any ECU. A tester closes with
 its bridge, and with it the time-outs scapy keeps for it (_close_timers);
@@ -75,6 +81,13 @@ A request that resets the ECU restarts the process; the bridge follows it:
 follow_reset() closes the old bridge; closing a bridge that is closed
 already (a `with` block's end, say) does nothing, whoever closed it. The
 new bridge is the ECU's as the old one was: it closes when the ECU ends.
+
+From expect_reset() on, the old start's link ends as announced: a close of
+the bridge before follow_reset() (a `with` block that an error or a Ctrl-C
+ends after the request, a pytest fixture's end after a failed check) takes
+that end for no failure, so the script's own exception is what is shown
+(_ended_as_expected()). A link that stops answering, or an ECU that ends
+instead of resetting, is still the bridge's failure.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
@@ -384,7 +397,9 @@ class CanBridge:
 
     def expect_reset(self):
         """Before a request that makes the ECU reset itself (an ECU reset,
-        a jump to the programming session): see follow_reset()."""
+        a jump to the programming session): see follow_reset(). From here
+        on, the end of the old start's link is no failure of the bridge's,
+        also when the bridge is closed before follow_reset()."""
         self.ecu.expect_restart()
 
     def follow_reset(self, pcap=None, wall_s=120.0):

@@ -4,7 +4,9 @@ Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
 without a test, at the end of the script, as client/README.md tells). The
-CAN bridges still open on an ECU (vecuclient.canbridge) close when it ends.
+CAN bridges still open on an ECU (vecuclient.canbridge) close when it ends;
+an ECU that ended by no act of the script (a crash, a kill from elsewhere)
+is named in one line, with how it ended, by them or by its stop() or kill().
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
