@@ -329,5 +329,34 @@ def test_default_session(tester):
         self.assertLessEqual({0x740, 0x760}, ids)  # the new start's TesterPresent and its answer
 
 
+    def test_a_reset_tests_own_failure_or_ctrl_c_is_all_the_run_shows(self):
+        # The README's reset test, cut short once the old start's link has
+        # ended and before follow_reset(): by a check that fails, or by a
+        # Ctrl-C. The fixture's end closes the bridge whose link ended as
+        # expect_reset() announced: no failure of its own at teardown.
+        code = readme_test_files()["test_ecu.py"]
+        line = '        assert ask(tester, "11 01", timeout=60, tries=1) == "51 01"   # asked once: it resets\n'
+        self.assertIn(line, code)
+        after = line + "        own_bridge.wait_for_end()                   # the old start's link has ended\n"
+        cut = {"check": after + '        assert own_bridge.sent(0x760)[-1].data[1:3] == bytes.fromhex("51 02")\n',
+               "ctrl-c": after + '        open("waiting", "w", encoding="ascii").close()\n'
+                                 '        __import__("time").sleep(3600)\n'}
+        for how, returncode in (("check", 1), ("ctrl-c", 2)):
+            with self.subTest(how):
+                proc = self.pytest({"test_ecu.py": code.replace(line, cut[how])}, "-k", "test_a_reset_restarts_the_ecu",
+                                   package_path=False)
+                if how == "ctrl-c":
+                    os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+                    proc.send_signal(signal.SIGINT)
+                got, out, err = self.ended(proc)
+                self.assertEqual(got, returncode, out + err)
+                self.assertNotIn("CAN bridge failed", out + err)
+                self.assertNotIn("ERROR at teardown", out)
+                self.assertNotIn(" error", out.splitlines()[-1])
+                if how == "check":
+                    self.assertRegex(out.splitlines()[-1], r"[ =]1 failed, 3 deselected[ ,]")
+                    self.assertIn("assert b'Q\\x01' == b'Q\\x02'", out)
+                self.assert_nothing_left()
+
 if __name__ == "__main__":
     unittest.main()

@@ -1610,5 +1610,151 @@ print("last line", flush=True)
                 self.assertTrue(os.path.exists(pcap), "the pcap is not written")
 
 
+    def test_stop_closes_the_bridges_while_the_ecu_runs_before_its_sigterm(self):
+        # The bridge's close finds the ECU serving its link to the end:
+        # nothing has been sent to the process yet, it runs, and the
+        # stepping ends without a failure.
+        from vecuclient.canbridge import CanBridge
+
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu, paced=False)
+        self.addCleanup(bridge.close)
+        bridge.run()
+        sent = []
+        send_signal, close = ecu.proc.send_signal, bridge.close
+
+        def sending(sig):
+            sent.append(sig)
+            send_signal(sig)
+
+        def closing():
+            seen.append((list(sent), ecu.running()))
+            close()
+
+        seen = []
+        ecu.proc.send_signal, bridge.close = sending, closing
+        self.assertEqual(ecu.stop(), 0)
+        self.assertEqual(seen, [([], True)], "the bridge closed after the ECU's SIGTERM, or not at all")
+        self.assertEqual(sent, [signal.SIGTERM])
+        self.assertIsNone(bridge.error)
+
+    # The `with` block of docs/can-bridge.md around an ECU reset, cut short
+    # once the old start's link has ended and before follow_reset(): argv
+    # "raise" (an error of the script's own) or "ctrl-c" (it says "ready"
+    # and waits for the test's Ctrl-C).
+    RESET_CUT_SHORT_SCRIPT = r"""
+import sys
+import time
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+
+def ask(sock, request, timeout=2):
+    got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
+    return bytes(got.data).hex() if got else None
+
+
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    sock = bridge.tester(0x740, 0x760)
+    assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+    bridge.expect_reset()
+    assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
+    bridge.wait_for_end()  # the old start's link has ended
+    if sys.argv[1] == "raise":
+        raise RuntimeError("the script's own error")
+    print("ready", flush=True)
+    time.sleep(3600)
+"""
+
+    def test_an_error_or_ctrl_c_between_a_reset_and_its_follow_is_the_scripts_own(self):
+        # The old start's link ended as expect_reset() announced: the
+        # bridge's close at the block's end does not replace the script's
+        # exception with a failure of its own.
+        for how, returncode, last in (("raise", 1, "RuntimeError: the script's own error"),
+                                      ("ctrl-c", -signal.SIGINT, "KeyboardInterrupt")):
+            with self.subTest(how):
+                proc = self.run_script(self.RESET_CUT_SHORT_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                if how == "ctrl-c":
+                    self.assertEqual(self.read_line(proc), "ready")
+                    proc.send_signal(signal.SIGINT)
+                before = self.out[proc.stderr.fileno()]
+                try:
+                    _, err = proc.communicate(timeout=GUARD_S)
+                except subprocess.TimeoutExpired:
+                    self.fail_hung(proc, f"the script did not end in {GUARD_S} s")
+                err = (before + err).decode(errors="replace")
+                self.assertEqual(proc.returncode, returncode, err)
+                self.assertEqual(err.splitlines()[-1], last, err)
+                self.assertNotIn("CAN bridge failed", err)
+                self.assert_gone(ecu)
+
+    # An ECU that crashes under the script: the test sends it SIGSEGV once
+    # the script has said "ecu PID FOLDER"; the script waits for its end
+    # and goes on. argv: "bridge" (docs/can-bridge.md's first example in a
+    # `with Vecu` block: a bridge stepping it and a tester), "reset" (the
+    # same on the bridge follow_reset() returns, the new start crashing) or
+    # "alone" (an ECU of start_vecu() without a bridge, which the script's
+    # end stops).
+    CRASH_SCRIPT = r"""
+import sys
+import time
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu, start_vecu
+
+how = sys.argv[1]
+
+
+def ask(sock, request, timeout=2):
+    got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
+    return bytes(got.data).hex() if got else None
+
+
+def crashes(ecu):
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    while ecu.running():
+        time.sleep(0.01)
+
+
+if how == "alone":
+    crashes(start_vecu(directed=True))
+else:
+    with Vecu(directed=True) as ecu:
+        bridge = CanBridge(ecu)
+        bridge.run()
+        sock = bridge.tester(0x740, 0x760)
+        assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+        if how == "reset":
+            bridge.expect_reset()
+            assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
+            bridge = bridge.follow_reset()
+            sock = bridge.tester(0x740, 0x760)
+            assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))
+        crashes(ecu)
+print("last line", flush=True)
+"""
+
+    def test_an_ecu_that_crashes_is_named_in_one_line_with_how_it_ended(self):
+        # The script's own code runs to its end (exit code 0); its ECU's
+        # end, which no act of the script caused, is said once: by the
+        # bridge whose link it broke, or by the ECU's stop at the end.
+        ended = "the ECU (process {}) ended without the script ending it: killed by SIGSEGV"
+        for how, line in (("bridge", "CAN bridge failed: " + ended), ("reset", "CAN bridge failed: " + ended),
+                          ("alone", ended)):
+            with self.subTest(how):
+                proc = self.run_script(self.CRASH_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                os.kill(ecu[0], signal.SIGSEGV)
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
+                self.assertEqual(self.stderr, "vecuclient: " + line.format(ecu[0]) + "\n")
+
 if __name__ == "__main__":
     unittest.main()

@@ -55,7 +55,13 @@ the ECU stops. A bridge ends with its ECU, whoever owns the ECU: when the
 ECU ends (the end of its `with` block or of its owner, its stop(), kill()
 or wait()), the bridges still open on it close first, before stop() sends
 SIGTERM, or once a killed ECU, or one that ended by itself, has ended; the
-ECU's end does not fail on them (_close_with_ecu). A bridge or a tester
+ECU's end does not fail on them (_close_with_ecu). An ECU that ended by no
+act of the script (a crash, a kill from elsewhere) is named once, with how
+it ended: by the first bridge whose link that end broke ("CAN bridge
+failed: the ECU (process 4242) ended without the script ending it: killed
+by SIGSEGV", raised by its close(), halt() or wait_for(), or one line when
+the ECU's end or the script's end closes it), else in one line by the
+ECU's stop() or kill() (Vecu._unasked_end()). A bridge or a tester
 left open never keeps the script from ending: at the script's end the
 package closes every bridge still open, on any ECU. A tester closes with
 its bridge, and with it the time-outs scapy keeps for it (_close_timers);
@@ -75,6 +81,13 @@ A request that resets the ECU restarts the process; the bridge follows it:
 follow_reset() closes the old bridge; closing a bridge that is closed
 already (a `with` block's end, say) does nothing, whoever closed it. The
 new bridge is the ECU's as the old one was: it closes when the ECU ends.
+
+From expect_reset() on, the old start's link ends as announced: a close of
+the bridge before follow_reset() (a `with` block that an error or a Ctrl-C
+ends after the request, a pytest fixture's end after a failed check) takes
+that end for no failure, so the script's own exception is what is shown
+(_ended_as_expected()). A link that stops answering, or an ECU that ends
+instead of resetting, is still the bridge's failure.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
@@ -187,7 +200,6 @@ class CanBridge:
         self.error = None
         self._error_raised = False  # the caller has been told of the error
         self._killed = False        # a signal killed the ECU: its failure is no news
-        self._ecu_ended = False     # closed for an ECU that had ended: a broken link is no news
         self._stop = threading.Event()
         self._loop = None
         self._ended = False     # the ECU's event connection has closed
@@ -397,7 +409,9 @@ class CanBridge:
 
     def expect_reset(self):
         """Before a request that makes the ECU reset itself (an ECU reset,
-        a jump to the programming session): see follow_reset()."""
+        a jump to the programming session): see follow_reset(). From here
+        on, the end of the old start's link is no failure of the bridge's,
+        also when the bridge is closed before follow_reset()."""
         self.ecu.expect_restart()
 
     def follow_reset(self, pcap=None, wall_s=120.0):
@@ -446,6 +460,7 @@ class CanBridge:
         lifetime.forget(self._close_at_script_end)
         lifetime.forget(self._write_pcap_killed)
         self.ecu._bridge_closed(self)
+        end_told = self.ecu._end_told  # before this close names it (_raise_error())
         while self._testers:
             with contextlib.suppress(Exception):
                 self._testers.pop().close()  # whole: its CAN socket too
@@ -454,8 +469,8 @@ class CanBridge:
         except Exception:
             # Once a signal has killed the ECU (and whatever else of the
             # package's end closes the bridge then), its failure is no news;
-            # nor is the broken link of an ECU that has ended.
-            if not (self._killed or lifetime.killed_on_signal() or self._broken_by_the_end()):
+            # nor is a link the ECU ended as the script expects.
+            if not (self._killed or lifetime.killed_on_signal() or self._ended_as_expected(end_told)):
                 raise
         finally:
             self._stop.set()
@@ -522,10 +537,9 @@ class CanBridge:
         `with` block or of its owner): closed as at the script's end, before
         the ECU stops or once it has ended. The ECU's end is no failure of
         the bridge's: a failure from before it is said in one line, and
-        raised to no one. An ECU that has ended breaks the bridge's link (a
-        LinkError, or an OSError of the connection): that is the end's, not
-        a failure."""
-        self._ecu_ended = not self.ecu.running()
+        raised to no one. The link an ECU's end breaks is the end's, not a
+        failure (_ended_as_expected()); an ECU that had ended before, by
+        no act of the script, is named in that line."""
         self._close_at_script_end()
 
     def _write_pcap_killed(self):
@@ -534,16 +548,53 @@ class CanBridge:
         self._killed = True
         self.write_pcap()
 
-    def _broken_by_the_end(self):
-        """Whether the bridge failed on the end of an ECU that has ended
-        (_close_with_ecu()): its link broke (a LinkError, or an OSError of
-        its connection)."""
-        return self._ecu_ended and isinstance(self.error, (LinkError, OSError))
+    def _link_ended_by_ecu(self):
+        """Whether the bridge failed because the ECU closed its end of the
+        bridge's connections (its process ended, or reset itself): not a
+        link that stopped answering (a hung ECU) nor any other failure."""
+        error = self.error
+        if not isinstance(error, (LinkError, OSError)):
+            return False
+        events = self.events.stream
+        return (self.link.ended or (events is not None and events.ended) or self._ended
+                or isinstance(error.__cause__, ConnectionError) or isinstance(error, ConnectionError))
+
+    def _ended_as_expected(self, end_told):
+        """Whether the bridge's failure is a link the ECU ended as the
+        script expects: the old start's, in a reset announced by
+        expect_reset() (the process runs on; follow_reset() takes the new
+        start), or an ECU's end the script asked for (stop(), kill(),
+        wait()) or was told of before this close (`end_told`)."""
+        if not self._link_ended_by_ecu():
+            return False
+        ecu = self.ecu
+        if ecu._restart_expected and ecu.running():
+            return True
+        return not ecu.running() and (ecu._end_asked or end_told)
+
+    # How long a bridge whose link the ECU closed waits to see the ECU's
+    # process ended (the kernel closes its connections first).
+    _END_SEEN_S = 2.0
 
     def _raise_error(self):
-        if self.error is not None:
-            self._error_raised = True
-            raise AssertionError(f"CAN bridge failed: {self.error!r}") from self.error
+        """Raises the bridge's failure, if any: when an end of the ECU
+        that the script did not ask for (a crash, a kill from elsewhere)
+        broke the link, the failure names that end, and the ECU counts it
+        as named (Vecu._unasked_end()). In the stepping loop it tells no
+        one: the loop ends on the error itself."""
+        error = self.error
+        if error is None:
+            return
+        if threading.current_thread() is self._loop:
+            raise error  # the loop's failure, kept as it is
+        self._error_raised = True
+        ecu = self.ecu
+        if self._link_ended_by_ecu() and not (ecu._restart_expected and ecu.running()):
+            ended = ecu._unasked_end(self._END_SEEN_S)
+            if ended is not None:
+                ecu._end_told = True
+                raise AssertionError(f"CAN bridge failed: {ended}") from error
+        raise AssertionError(f"CAN bridge failed: {error!r}") from error
 
     def _read_events(self):
         lifetime.signals_elsewhere()

@@ -4,7 +4,9 @@ Vecu starts the real `vecu` executable in a fresh temporary directory with its
 tool server on a free port (a context manager: `with Vecu(directed=True) as
 ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
 without a test, at the end of the script, as client/README.md tells). The
-CAN bridges still open on an ECU (vecuclient.canbridge) close when it ends.
+CAN bridges still open on an ECU (vecuclient.canbridge) close when it ends;
+an ECU that ended by no act of the script (a crash, a kill from elsewhere)
+is named in one line, with how it ended, by them or by its stop() or kill().
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
@@ -25,6 +27,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import time
 import unittest
 
@@ -95,6 +98,17 @@ class Vecu:
         # (canbridge.CanBridge adds itself, and leaves once closed): they
         # close when the ECU ends (_close_bridges()).
         self._bridges = []
+        self._reset_flags()
+
+    def _reset_flags(self):
+        # A reset announced by expect_restart() and not yet followed.
+        self._restart_expected = False
+        # The script has ended the process or waited for its end (stop(),
+        # kill(), wait()): an end it knows of.
+        self._end_asked = False
+        # An end the script did not ask for has been named to it (one line,
+        # or a bridge's failure, or start()'s error): named once.
+        self._end_told = False
 
     def __enter__(self):
         self.start()
@@ -122,6 +136,7 @@ class Vecu:
 
     def start(self):
         self._sanitizers_checked = False
+        self._reset_flags()
         if self.fixed_workdir is None:
             self.workdir = lifetime.make_folder("vecu-")
         else:
@@ -168,6 +183,7 @@ class Vecu:
                 self.port = int(text)
                 return
             if self.proc.poll() is not None:
+                self._end_told = True  # by this error
                 raise RuntimeError(f"vecu exited with {self.proc.returncode} {exited}:\n" + self.stderr())
             if time.monotonic() > deadline:
                 raise RuntimeError(f"vecu {late} in time:\n" + self.stderr())
@@ -178,6 +194,7 @@ class Vecu:
         this start goes, so that follow_restart() waits for the next one."""
         with contextlib.suppress(FileNotFoundError):
             os.unlink(os.path.join(self.workdir, "port"))
+        self._restart_expected = True
 
     def follow_restart(self, timeout=None):
         """After the ECU has reset itself (the process re-executes itself with
@@ -192,6 +209,7 @@ class Vecu:
         if self.proc.pid != pid:
             raise RuntimeError("the restarted ECU runs in another process")
         self.link = self.connect()
+        self._restart_expected = False
         self._wait_for_os(deadline)
         return self
 
@@ -241,7 +259,9 @@ class Vecu:
 
     def wait(self, timeout=None):
         """The exit code once the process has ended on its own; kills it on
-        timeout. The bridges still open on it close once it has ended."""
+        timeout. The bridges still open on it close once it has ended. The
+        script waits for the end: the exit code tells it how the ECU ended."""
+        self._end_asked = True
         try:
             self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
         except subprocess.TimeoutExpired:
@@ -277,11 +297,14 @@ class Vecu:
     def stop(self, timeout=None):
         """SIGTERM, then a bounded wait; the exit code (or the kill's, when it
         had to be killed). The bridges still open on it close first, while
-        it runs."""
+        it runs. An ECU that had ended before (a crash, a kill from
+        elsewhere) is named in one line (_tell_unasked_end())."""
         if self.proc is None:
             return None
         self._close_bridges()
         self._close_link()
+        self._tell_unasked_end()
+        self._end_asked = True
         if self.proc.poll() is None:
             try:
                 self.proc.send_signal(signal.SIGTERM)
@@ -291,7 +314,10 @@ class Vecu:
 
     def kill(self):
         """SIGKILL, at once (the ECU may hang): the bridges still open on it
-        close once it has ended."""
+        close once it has ended. An ECU that had ended before is named in
+        one line, as by stop()."""
+        self._tell_unasked_end()
+        self._end_asked = True
         if self.proc.poll() is None:
             self.killed = True
             self.proc.kill()
@@ -309,6 +335,39 @@ class Vecu:
         if self.link:
             self.link.close()
             self.link = None
+
+    def _unasked_end(self, wait_s=0.0):
+        """How the process ended, in words ("the ECU (process 4242) ended
+        without the script ending it: killed by SIGSEGV"), when it has ended
+        by no act of the script: not by stop(), kill() or a wait() for its
+        end, nor by the package's kill on a signal (a crash, a kill from
+        elsewhere); else None. `wait_s`: how long to wait for a process
+        that closed its connections to be seen ended (the kernel closes
+        them before it reports the process ended)."""
+        if self.proc is None or self._end_asked or lifetime.killed_on_signal():
+            return None
+        code = self.proc.poll()
+        if code is None and wait_s > 0:
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                code = self.proc.wait(wait_s)
+        if code is None or self._end_asked or lifetime.killed_on_signal():
+            return None
+        if code < 0:
+            try:
+                how = f"killed by {signal.Signals(-code).name}"
+            except ValueError:
+                how = f"killed by signal {-code}"
+        else:
+            how = f"exited with {code}"
+        return f"the ECU (process {self.proc.pid}) ended without the script ending it: {how}"
+
+    def _tell_unasked_end(self):
+        """Names an end the script did not ask for (_unasked_end()) in
+        one line on standard error, unless it was named already."""
+        how = self._unasked_end()
+        if how is not None and not self._end_told:
+            self._end_told = True
+            print(f"vecuclient: {how}", file=sys.stderr, flush=True)
 
     def _bridge_opened(self, bridge):
         self._bridges.append(bridge)
