@@ -435,7 +435,8 @@ class Gdb:
                 self.proc.kill()
                 self.proc.wait(120)
         self._reader.join(5)
-        for pipe in (self.proc.stdin, self.proc.stdout):
+        # gdb's pipes (its output only once the reader has read it to the end).
+        for pipe in (self.proc.stdin,) + (() if self._reader.is_alive() else (self.proc.stdout,)):
             with contextlib.suppress(OSError):
                 pipe.close()
 
