@@ -4,9 +4,16 @@
 // for it; it runs from the OS idle loop once the ECU has been idle after the
 // request, so that the tool server has answered the work that led to it and
 // pushed its events (the frames of the last response among them).
+//
+// A stop (SIGINT, SIGTERM, SIGHUP) is never lost to the reset: one that comes
+// before the new image is started ends the process instead of the restart,
+// and one that comes while the image is replaced waits, blocked and pending,
+// for the new image to take it once it can (runtime/entry/main.cpp).
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +25,7 @@
 #include "EcuM.h"
 #include "Ecu_Shutdown.h"
 #include "woboIdle.h"
+#include "woboVM.h"
 
 namespace {
 
@@ -41,6 +49,55 @@ void CloseOnExec() {
 
 void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
 
+// The signals that end the run. They stay blocked on the thread that replaces
+// the image, and the mask survives the replacement with what is pending.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// Blocks the stop signals on this thread and puts their handlers back to the
+// default action (an ignored signal stays ignored). From here on a stop that
+// another thread would take ends the process at once, where the handler would
+// only have set a flag that the new image never sees; the orderly shutdown
+// has run already. A stop that reaches the process while the image is being
+// replaced stays pending for the new image.
+void HoldStops() {
+  const sigset_t stops = StopSignals();
+  (void)::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) != 0) {
+      continue;
+    }
+    const bool handled = (current.sa_flags & SA_SIGINFO) != 0 ||
+                         (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+    if (handled) {
+      struct sigaction byDefault {};
+      byDefault.sa_handler = SIG_DFL;
+      sigemptyset(&byDefault.sa_mask);
+      (void)::sigaction(sig, &byDefault, nullptr);
+    }
+  }
+}
+
+// A stop came during the reset (or the run ended otherwise): the run ends
+// here, after the orderly shutdown that has run already, and the main thread
+// ends the process as at any other end of the run. This thread waits for it.
+[[noreturn]] void EndWithoutRestart() {
+  woboTerminate();
+  sigset_t all;
+  sigfillset(&all);
+  (void)::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) {
+    (void)::pause();
+  }
+}
+
 [[noreturn]] void Restart() {
   std::string cmdline;
   const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
@@ -62,6 +119,13 @@ void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
   // queued before the process image is replaced.
   timespec pause{0, 200000000};
   while (::nanosleep(&pause, &pause) != 0) {
+  }
+  // A stop that came up to here was taken by the library's handler, which
+  // marks the run finished; one that comes after HoldStops() ends the process
+  // or waits for the new image.
+  HoldStops();
+  if (woboIsAppFinished() != 0) {
+    EndWithoutRestart();
   }
   // The new image starts with this thread's scheduling class: the
   // application thread may hold the real-time class of the RealTime clock,

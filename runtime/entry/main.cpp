@@ -4,10 +4,12 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -287,6 +289,22 @@ int main(int argc, char** argv) {
   (void)woboOSSetInterruptDeferVar(&WOBO_DEBUG_DEFER_INTERRUPTS);
 
   woboInitialize(argc, argv, &Os_InterruptVectorTable);
+
+  // The library's handlers of SIGINT and SIGTERM are in place: the stop
+  // signals are taken from here on. An ECU reset replaces the image with them
+  // blocked (config/dcm/DcmAppl_Reset.cpp), so that a stop sent meanwhile
+  // waits until here, pending, instead of being lost; it ends the process
+  // before this start runs anything (the reset's shutdown has run).
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  (void)pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+  if (woboIsAppFinished() != 0) {
+    std::fflush(nullptr);
+    _exit(0);
+  }
 
   Os_ICUForCore[0] = woboGetCoreICUID(0);
   for (unsigned vector = 1; vector <= WOBO_MAX_VECTORS; ++vector) {

@@ -10,6 +10,7 @@ on. Every request is bounded in time; a failure raises GdbError, it never
 skips.
 """
 
+import contextlib
 import functools
 import os
 import queue
@@ -345,11 +346,25 @@ class Gdb:
                     self._set(f"${reg}", value)
             self.resume()
 
-    def _run_to_breakpoint(self, number, what, timeout=None):
-        """Lets the process run until breakpoint number stops it; the stop record."""
+    def run_to(self, location, then=None, timeout=None):
+        """Lets the process run until it reaches `location` (a one-time
+        breakpoint, which gdb sets again in the new image of a process that
+        executes itself anew), calling then() once it runs; the stop record.
+        The process stays stopped there."""
+        if not self._stopped.is_set():
+            self.stop()
+        bkpt = self.mi(f"-break-insert -t {location}")
+        number = re.search(r'number="(\d+)"', bkpt).group(1)
+        return self._run_to_breakpoint(number, f"the process did not reach {location}", timeout, then)
+
+    def _run_to_breakpoint(self, number, what, timeout=None, then=None):
+        """Lets the process run until breakpoint number stops it, calling
+        then() once it runs; the stop record."""
         deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
         start = len(self.transcript)
         self.resume()
+        if then is not None:
+            then()
         while True:
             for line in self.transcript[start:]:
                 if line.startswith("*stopped"):
@@ -420,6 +435,10 @@ class Gdb:
                 self.proc.kill()
                 self.proc.wait(120)
         self._reader.join(5)
+        # gdb's pipes (its output only once the reader has read it to the end).
+        for pipe in (self.proc.stdin,) + (() if self._reader.is_alive() else (self.proc.stdout,)):
+            with contextlib.suppress(OSError):
+                pipe.close()
 
     def __enter__(self):
         return self
