@@ -3,7 +3,7 @@ all rows. A python-can node on the bridge's channel plays both testers
 frame by frame, the bridge stepped by hand: `22 f1 90` (the VIN, a first
 frame and two consecutive frames) on 0x740 (or 0x742), and `01 00` on 0x743
 at one phase of the answer's transfer. The OBD request wins: its answer
-comes on 0x7E8 and the UDS answer is not completed. Afterwards every
+comes on 0x7E8 and nothing more of the UDS answer follows. Afterwards every
 connection is served as before: `3e 00` on 0x740 and `01 00` on 0x743 are
 answered within 200 ms of ECU time.
 """
@@ -28,29 +28,35 @@ def cfs(frames):
     return [f for f in frames if f.data[0] >> 4 == 2]
 
 
-# Each row: the tester's connection, and what the node does after the
-# ECU's first frame, as (event, action) pairs in order:
+OBD_FRAME = (OBD, OBD_REQUEST)
+
+
+def fc(can_id, hex_bytes):
+    return (can_id, bytes.fromhex(hex_bytes))
+
+
+# Each row: the tester's connection, and what the node does once the ECU's
+# first frame has come, as (event, frames) pairs in order; the frames go in
+# one step, in their order.
 #   events: "ff" the first frame came, "cf" a consecutive frame came,
-#           ("ms", n) n ms of ECU time passed;
-#   actions: ("fc", id, bytes) a flow control, "obd" the OBD request,
-#           ("fc+obd", id, bytes) both in the same step, the flow control first.
-# `cfs_before_obd`: consecutive frames of the answer sent when the OBD
-# request goes (the phase the row is about).
+#           ("ms", n) n ms of ECU time passed.
+# `cfs_before_obd`: the answer's consecutive frames sent when the OBD
+# request goes (the phase the row is about); none follow it.
 ROWS = {
     "before_the_flow_control": dict(
-        tester=PHYS, steps=[("ff", "obd"), (("ms", 20), ("fc", PHYS, "300000"))], cfs_before_obd=0),
+        tester=PHYS, steps=[("ff", [OBD_FRAME]), (("ms", 20), [fc(PHYS, "300000")])], cfs_before_obd=0),
     "after_the_flow_control_before_the_first_cf": dict(
-        tester=PHYS, steps=[("ff", ("fc+obd", PHYS, "300000"))], cfs_before_obd=0),
+        tester=PHYS, steps=[("ff", [fc(PHYS, "300000"), OBD_FRAME])], cfs_before_obd=0),
     "between_blocks_of_one_cf": dict(
-        tester=PHYS, steps=[("ff", ("fc", PHYS, "300100")), ("cf", "obd"), (("ms", 20), ("fc", PHYS, "300100"))],
+        tester=PHYS, steps=[("ff", [fc(PHYS, "300100")]), ("cf", [OBD_FRAME]), (("ms", 20), [fc(PHYS, "300100")])],
         cfs_before_obd=1),
     "in_an_stmin_gap": dict(
-        tester=PHYS, steps=[("ff", ("fc", PHYS, "30007f")), ("cf", "obd")], cfs_before_obd=1),
+        tester=PHYS, steps=[("ff", [fc(PHYS, "30007f")]), ("cf", [OBD_FRAME])], cfs_before_obd=1),
     "without_any_flow_control": dict(
-        tester=PHYS, steps=[("ff", None), (("ms", 500), "obd")], cfs_before_obd=0),
+        tester=PHYS, steps=[("ff", []), (("ms", 500), [OBD_FRAME])], cfs_before_obd=0),
     # 0x742's answers go on 0x760 and take their flow control on 0x740.
     "on_the_second_testers_answer": dict(
-        tester=SECOND, steps=[("ff", "obd"), (("ms", 20), ("fc", PHYS, "300000"))], cfs_before_obd=0),
+        tester=SECOND, steps=[("ff", [OBD_FRAME]), (("ms", 20), [fc(PHYS, "300000")])], cfs_before_obd=0),
 }
 
 
@@ -111,7 +117,7 @@ class DcmPreemptionTest(unittest.TestCase):
         self.send(tester, READ_VIN)
         answer = lambda: bridge.sent(ANSWER)[start:]  # noqa: E731
         obd_at = obd_mark = None
-        for event, action in steps:
+        for event, frames in steps:
             if event == "ff":
                 self.assertTrue(bridge.wait_for(lambda: any(f.data[:5] == VIN_FIRST_FRAME for f in answer()), 200),
                                 "the answer's first frame")
@@ -119,25 +125,19 @@ class DcmPreemptionTest(unittest.TestCase):
                 self.assertTrue(bridge.wait_for(lambda: cfs(answer()), 300), "the answer's first consecutive frame")
             else:
                 bridge.advance(event[1])
-            if action in ("obd",) or (action and action[0] == "fc+obd"):
-                self.assertEqual(len(cfs(answer())), cfs_before_obd, "the phase of the answer")
-            if action == "obd":
-                obd_at, obd_mark = bridge.now(), self.mark()
-                self.send(OBD, OBD_REQUEST)
-            elif action is not None:
-                kind, fc_id, fc = action
-                self.send(fc_id, bytes.fromhex(fc))
-                if kind == "fc+obd":
+            for frame in frames:
+                if frame == OBD_FRAME:
+                    self.assertEqual(len(cfs(answer())), cfs_before_obd, "the phase of the answer")
                     obd_at, obd_mark = bridge.now(), self.mark()
-                    self.send(OBD, OBD_REQUEST)
-            if action is not None:
+                self.send(*frame)
+            if frames:
                 bridge.step()
         # The OBD request is answered; the preempted answer stays incomplete.
         got = self.wait_heard(OBD_ANSWER, lambda d: d[:7] == OBD_PIDS, 200, since=obd_mark)
         self.assertIsNotNone(got, "the OBD answer")
         self.assertLessEqual(got - obd_at, 200)
         bridge.advance(SETTLE_MS)
-        self.assertLess(len(cfs(answer())), 2, "the preempted answer was cancelled")
+        self.assertEqual(len(cfs(answer())), cfs_before_obd, "the preempted answer was cancelled")
 
         # Every connection is served as before.
         for can_id, request, reply, answered_on in ((PHYS, TESTER_PRESENT, b"\x02\x7e\x00", ANSWER),

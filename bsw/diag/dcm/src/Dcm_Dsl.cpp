@@ -54,7 +54,11 @@ uint32 s_pageRest = 0u;
 // The wait for the lower layer is bounded by P2* of the session: a lower
 // layer that neither takes more of the frame nor confirms it for that long
 // has lost the transmission, and no tester waits for its answer any more.
-void RestartConfirmationWait() { s_confirmWait = Dcm_DsldTimer_st.dataTimeoutP2StrMax_u32 / DCM_TICK_US; }
+void RestartConfirmationWait() {
+  SchM_Enter_Dcm_DsldTimer_NoNest();
+  s_confirmWait = Dcm_DsldTimer_st.dataTimeoutP2StrMax_u32 / DCM_TICK_US;
+  SchM_Exit_Dcm_DsldTimer_NoNest();
+}
 void Confirmed(PduIdType routerId, Std_ReturnType result);
 
 inline bool Stopping() {
@@ -774,10 +778,10 @@ extern "C" BufReq_ReturnType Dcm_CopyTxData(PduIdType id, PduInfoType* info, Ret
     default:
       break;
   }
+  SchM_Exit_Dcm_Global_NoNest();
   if (r == BUFREQ_OK) {
     RestartConfirmationWait();
   }
-  SchM_Exit_Dcm_Global_NoNest();
   return r;
 }
 
@@ -1217,9 +1221,13 @@ void SupervizeS3() {
 // confirmed within the bound: its transmission is cancelled (its
 // confirmation, should one come, ignored) and it ends as a failed one.
 void SuperviseConfirmation() {
-  if (s_confirmWait != 0u && --s_confirmWait != 0u) {
+  SchM_Enter_Dcm_DsldTimer_NoNest();
+  const bool expired = s_confirmWait == 0u || --s_confirmWait == 0u;
+  SchM_Exit_Dcm_DsldTimer_NoNest();
+  if (!expired) {
     return;
   }
+  RestartConfirmationWait();  // should the layer still wait after this, at most once per bound again
   const PduIdType tx = Dcm_DsldGlobal_st.dataActiveTxPduId_u8;
   if (tx != DCM_NO_PDU) {
     (void)CancelInFlight(tx);
