@@ -36,6 +36,12 @@ Dcm_UpdatePage_fp Dcm_adrUpdatePage_pfct;
 namespace {
 bool s_initDone = false;
 bool s_cancelAccepted = false;
+// The router Tx PDU whose cancelled transmission's confirmation is still to
+// be ignored (while Dcm_flgCancelTransmit_b is set).
+PduIdType s_cancelledTxPdu = DCM_NO_PDU;
+// Main-function cycles the session layer still waits for the lower layer's
+// next step (a copy) or confirmation of the frame in flight.
+uint32 s_confirmWait = 0u;
 uint32 s_usedCore = 0u;  // core id + 1 of the first main-function call, 0 = none yet
 const uint8* s_frameStart = nullptr;  // first byte of the frame in flight (retries rewind to it at most)
 // Paged response: started, bytes of the whole response not yet handed to
@@ -44,6 +50,16 @@ const uint8* s_frameStart = nullptr;  // first byte of the frame in flight (retr
 bool s_pagedStarted = false;
 uint32 s_pagedLeft = 0u;
 uint32 s_pageRest = 0u;
+
+// The wait for the lower layer is bounded by P2* of the session: a lower
+// layer that neither takes more of the frame nor confirms it for that long
+// has lost the transmission, and no tester waits for its answer any more.
+void RestartConfirmationWait() {
+  SchM_Enter_Dcm_DsldTimer_NoNest();
+  s_confirmWait = Dcm_DsldTimer_st.dataTimeoutP2StrMax_u32 / DCM_TICK_US;
+  SchM_Exit_Dcm_DsldTimer_NoNest();
+}
+void Confirmed(PduIdType routerId, Std_ReturnType result);
 
 inline bool Stopping() {
   return Dcm_DsldGlobal_st.stDslPreemptionState_en == DSL_STOP_PROTOCOL ||
@@ -161,6 +177,8 @@ extern "C" void Dcm_Init(void) {
   Dcm_CurProtocol_u8 = DCM_NO_PROTOCOL;
   Dcm_StopProtocolflag_b = FALSE;
   Dcm_flgCancelTransmit_b = FALSE;
+  s_cancelledTxPdu = DCM_NO_PDU;
+  s_confirmWait = 0u;
   Dcm_DsldGenRejectSent_b = FALSE;
   Dcm_DsldSessionflag_b = FALSE;
   Dcm_DsldRasterCounter_u8 = 0u;
@@ -532,6 +550,13 @@ void Dcm_DsldSendResponse(const PduInfoType* pduInfo) {
   }
   Std_ReturnType r = E_NOT_OK;
   if (Dcm_ActiveChannelState() == DCM_DSLD_FULL_COM_MODE) {
+    // A cancelled transmission of this PDU is over once the lower layer
+    // takes a new one: a confirmation from now on is the new frame's.
+    if (Dcm_flgCancelTransmit_b && s_cancelledTxPdu == g.dataActiveTxPduId_u8) {
+      Dcm_flgCancelTransmit_b = FALSE;
+      s_cancelledTxPdu = DCM_NO_PDU;
+    }
+    RestartConfirmationWait();
     r = PduR_DcmTransmit(g.dataActiveTxPduId_u8, pduInfo);
   }
   if (r == E_OK) {
@@ -754,6 +779,9 @@ extern "C" BufReq_ReturnType Dcm_CopyTxData(PduIdType id, PduInfoType* info, Ret
       break;
   }
   SchM_Exit_Dcm_Global_NoNest();
+  if (r == BUFREQ_OK) {
+    RestartConfirmationWait();
+  }
   return r;
 }
 
@@ -770,10 +798,20 @@ extern "C" void Dcm_TpTxConfirmation(PduIdType id, Std_ReturnType result) {
       break;
     }
   }
-  if (Dcm_flgCancelTransmit_b) {
+  // Only the confirmation of the cancelled transmission is ignored, whenever
+  // the lower layer gives it (the CAN transport does within its cancel).
+  if (Dcm_flgCancelTransmit_b && routerId == s_cancelledTxPdu) {
     Dcm_flgCancelTransmit_b = FALSE;
+    s_cancelledTxPdu = DCM_NO_PDU;
     return;
   }
+  Confirmed(routerId, result);
+}
+
+namespace {
+// The end of the frame in flight on a router Tx PDU, as the lower layer
+// confirmed it or as the session layer gave it up.
+void Confirmed(PduIdType routerId, Std_ReturnType result) {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   const Dcm_DsldDslStatesType_ten state = g.stDslState_en;
   const bool roeRdpi = state == DSL_ROETYPE1_RECIEVED;
@@ -814,10 +852,28 @@ extern "C" void Dcm_TpTxConfirmation(PduIdType id, Std_ReturnType result) {
     Dcm_ConfirmationRespPend(status);
   }
 }
+}  // namespace
 
 extern "C" void Dcm_TxConfirmation(PduIdType id) { Dcm_TpTxConfirmation(id, E_OK); }
 
 extern "C" void Dcm_TriggerTransmit(PduIdType, PduInfoType*) {}
+
+namespace {
+// Cancels the lower layer's transmission on a router Tx PDU. Its
+// confirmation is to be ignored from before the call on: the CAN transport
+// confirms within the cancel, another lower layer may do so later. A refused
+// cancel brings no confirmation to ignore.
+Std_ReturnType CancelInFlight(PduIdType routerId) {
+  Dcm_flgCancelTransmit_b = TRUE;
+  s_cancelledTxPdu = routerId;
+  const Std_ReturnType r = PduR_DcmCancelTransmit(routerId);
+  if (r != E_OK && s_cancelledTxPdu == routerId) {
+    Dcm_flgCancelTransmit_b = FALSE;
+    s_cancelledTxPdu = DCM_NO_PDU;
+  }
+  return r;
+}
+}  // namespace
 
 uint8 Dcm_CancelTransmit_u8(void) {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
@@ -830,10 +886,8 @@ uint8 Dcm_CancelTransmit_u8(void) {
   if (g.flgPagedBufferTxOn_b) {
     DcmAppl_DcmCancelPagedBufferProcessing(g.dataSid_u8);
   }
-  const Std_ReturnType r = PduR_DcmCancelTransmit(g.dataOldtxPduId_u8);
-  if (r == E_OK) {
-    Dcm_flgCancelTransmit_b = TRUE;
-  } else {
+  const Std_ReturnType r = CancelInFlight(g.dataOldtxPduId_u8);
+  if (r != E_OK) {
     (void)Dcm_StopProtocol(Dcm_CurProtocol_u8);
     Dcm_StopProtocolflag_b = TRUE;
   }
@@ -1163,6 +1217,24 @@ void SupervizeS3() {
   g.flgMonitorP3timer_b = FALSE;
 }
 
+// A frame handed to the lower layer that has neither progressed nor been
+// confirmed within the bound: its transmission is cancelled (its
+// confirmation, should one come, ignored) and it ends as a failed one.
+void SuperviseConfirmation() {
+  SchM_Enter_Dcm_DsldTimer_NoNest();
+  const bool expired = s_confirmWait == 0u || --s_confirmWait == 0u;
+  SchM_Exit_Dcm_DsldTimer_NoNest();
+  if (!expired) {
+    return;
+  }
+  RestartConfirmationWait();  // should the layer still wait after this, at most once per bound again
+  const PduIdType tx = Dcm_DsldGlobal_st.dataActiveTxPduId_u8;
+  if (tx != DCM_NO_PDU) {
+    (void)CancelInFlight(tx);
+  }
+  Confirmed(tx, E_NOT_OK);
+}
+
 void StopProtocolForPreemption() {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   const uint8 newConn = Dcm_DsldRxTable_pcu8[g.dataActiveRxPduId_u8];
@@ -1255,6 +1327,14 @@ void Dcm_DslStateMachine(void) {
           Dcm_adrUpdatePage_pfct(g.adrActiveTxBuffer_tpu8 + s_pageRest, Dcm_DsldMsgContext_st.resMaxDataLen + 1u - s_pageRest);
         }
       }
+      if (g.stDslState_en == DSL_WAIT_FOR_DATA) {
+        SuperviseConfirmation();
+      }
+      break;
+    case DSL_WAIT_FOR_CONFIRMATION:
+    case DSL_DATA_READY:
+    case DSL_WAIT_PAGE_TXCONFIRM:
+      SuperviseConfirmation();
       break;
     default:
       break;

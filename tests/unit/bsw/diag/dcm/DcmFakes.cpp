@@ -8,6 +8,7 @@
 #include "DcmAppl_Project.h"
 #include "Dcm_Control.h"
 #include "Dcm_Dddi.h"
+#include "Dcm_Lcfg.h"
 #include "Det.h"
 #include "Os.h"
 #include "PduR.h"
@@ -87,9 +88,22 @@ Std_ReturnType PduR_DcmTransmit(PduIdType id, const PduInfoType* info) {
   dcmfake::transmits.push_back({id, info->SduLength});
   return project.transmit;
 }
+// As the CAN transport does: an accepted cancel ends the transmission and
+// confirms it (E_NOT_OK) before it returns; the frame in flight is gone.
 Std_ReturnType PduR_DcmCancelTransmit(PduIdType id) {
   Rec("PduR_DcmCancelTransmit", id);
-  return project.cancelTransmit;
+  if (project.cancelTransmit != E_OK) {
+    return project.cancelTransmit;
+  }
+  auto& sent = dcmfake::transmits;
+  sent.erase(std::remove_if(sent.begin(), sent.end(), [id](const dcmfake::Transmit& t) { return t.pdu == id; }),
+             sent.end());
+  for (PduIdType i = 0u; i < DCM_NUM_TX_PDUS; ++i) {
+    if (Dcm_DsldTxTable_cast[i] == id) {
+      Dcm_TpTxConfirmation(i, E_NOT_OK);
+    }
+  }
+  return E_OK;
 }
 void ComM_DCM_ActiveDiagnostic(NetworkHandleType n) { Rec("ComM_DCM_ActiveDiagnostic", n); }
 void ComM_DCM_InactiveDiagnostic(NetworkHandleType n) { Rec("ComM_DCM_InactiveDiagnostic", n); }

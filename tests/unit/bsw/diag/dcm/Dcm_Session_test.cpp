@@ -71,6 +71,62 @@ TEST_F(DcmTest, ObdRequestPreemptsUdsOnCanWhileIpIsRefused) {
   EXPECT_EQ(Response(5), Bytes{});
 }
 
+// The transport confirms the cancelled answer within the cancel (the fake as
+// the CAN transport): that confirmation, and no other, is the one ignored.
+TEST_F(DcmTest, ObdRequestPreemptsAnAnswerInFlightAndEveryConnectionIsServedAfter) {
+  Dcm_ComM_FullComModeEntered(kEth);
+  const PduIdType udsTx = Dcm_DsldConnTable_cast[Dcm_Dsld_rx_table_acu8[kPhys]].txpduid_num_u8;
+  for (const bool cancelAccepted : {true, false}) {
+    SCOPED_TRACE(cancelAccepted ? "cancel accepted" : "cancel refused");
+    dcmfake::project.cancelTransmit = cancelAccepted ? E_OK : E_NOT_OK;
+    ASSERT_EQ(Request(kPhys, {0x22, 0xF1, 0x90}), BUFREQ_OK);
+    Main();
+    ASSERT_EQ(dcmfake::transmits.size(), 1u);
+    ASSERT_EQ(dcmfake::transmits[0].length, 20u) << "the VIN's answer is in flight";
+    dcmfake::calls.clear();
+    ASSERT_EQ(Request(kObd, {0x01, 0x00}), BUFREQ_OK);
+    Main();
+    EXPECT_TRUE(dcmfake::Called("PduR_DcmCancelTransmit(" + std::to_string(udsTx) + ")"));
+    if (!cancelAccepted) {
+      // The transfer the lower layer would not cancel ends in its own time.
+      dcmfake::transmits.erase(dcmfake::transmits.begin());
+      Dcm_TpTxConfirmation(DcmTxOf(udsTx), E_OK);
+    }
+    EXPECT_EQ(Response(5), (Bytes{0x41, 0x00, 0x00, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(Response(5), Bytes{}) << "the preempted answer is not sent again";
+    EXPECT_EQ(Exchange(kPhys, {0x3E, 0x00}), (Bytes{0x7E, 0x00}));
+    EXPECT_EQ(Exchange(kObd, {0x01, 0x00}), (Bytes{0x41, 0x00, 0x00, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(Exchange(kIp, {0x3E, 0x00}), (Bytes{0x7E, 0x00}));
+    EXPECT_EQ(Exchange(kPhys, {0x3E, 0x00}), (Bytes{0x7E, 0x00}));
+  }
+}
+
+// A lower layer that takes the answer bit by bit keeps it going; one that
+// neither takes more nor confirms for P2* (5 s) has lost it.
+TEST_F(DcmTest, AnAnswerTheLowerLayerNeitherTakesNorConfirmsIsGivenUpAfterP2Star) {
+  ASSERT_EQ(Request(kPhys, {0x22, 0xF1, 0x90}), BUFREQ_OK);
+  Main();
+  ASSERT_EQ(dcmfake::transmits.size(), 1u);
+  const PduIdType tx = dcmfake::transmits[0].pdu;
+  const std::string cancel = "PduR_DcmCancelTransmit(" + std::to_string(tx) + ")";
+  uint8 part[7] = {};
+  PduLengthType left = 0u;
+  for (const PduLengthType n : {6u, 7u}) {
+    Main(499);
+    PduInfoType info{part, n};
+    ASSERT_EQ(Dcm_CopyTxData(DcmTxOf(tx), &info, nullptr, &left), BUFREQ_OK);
+  }
+  EXPECT_FALSE(dcmfake::Called(cancel));
+  Main(499);
+  EXPECT_FALSE(dcmfake::Called(cancel));
+  Main();
+  EXPECT_TRUE(dcmfake::Called(cancel));
+  Main();
+  EXPECT_TRUE(dcmfake::Called("DcmAppl_DcmConfirmation(" + std::to_string(0x22 * 16 + DCM_RES_POS_NOT_OK) + ")"));
+  EXPECT_TRUE(dcmfake::transmits.empty());
+  EXPECT_EQ(Exchange(kPhys, {0x3E, 0x00}), (Bytes{0x7E, 0x00}));
+}
+
 TEST_F(DcmTest, SecondRequestOnTheActiveConnectionIsRefused) {
   ASSERT_EQ(Request(kPhys, {0x29, 0x00}), BUFREQ_OK);
   EXPECT_EQ(Request(kPhys, {0x3E, 0x00}), BUFREQ_E_NOT_OK);
