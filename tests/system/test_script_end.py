@@ -552,7 +552,7 @@ import os
 import sys
 import time
 
-from vecuclient import lifetime, signals
+from vecuclient import lifetime, made
 from vecuclient.ecu import start_vecu
 
 held = []
@@ -562,7 +562,7 @@ def hold():
     if not held:  # the end at once makes the clean-up calls again
         held.append(True)
         os.write(1, b"holding\n")
-    while not signals._ending_now:
+    while not made._ending_now:
         time.sleep(0.01)
 
 

@@ -3,9 +3,10 @@ the rule of vecuclient.lifetime (in the script's code, Ctrl-C is the
 script's KeyboardInterrupt, and SIGTERM or SIGHUP kill the ECUs, remove
 what the package made and raise SystemExit(128 + the signal), with 5 s
 for the script's own clean-up; once the main thread has left the script's
-code, a signal ends it all at once). Part of vecuclient.lifetime, which
-imports this module and sets it up (it is not imported by itself); the
-instants of a fork are vecuclient.forks's.
+code, a signal ends it all at once). It stands on vecuclient.made (what
+the package made, and its clean-up) and vecuclient.forks (the instants of
+a fork); vecuclient.lifetime, above it, sets it up. Imported by itself it
+sets nothing.
 
 - Handlers for SIGINT, SIGTERM and SIGHUP are set from the main thread
   (Python allows no other), only where a signal has Python's default.
@@ -104,8 +105,8 @@ import sys
 import threading
 import time
 
-from . import forks, lifetime
-from .lifetime import _SIG_DFL, _SIG_IGN, _SIGNALS, _c_signal, _clean_up, _say, _start_thread, signals_elsewhere
+from . import forks, made
+from .made import _SIG_DFL, _SIG_IGN, _SIGNALS, _c_signal, _clean_up, _say, _start_thread, signals_elsewhere
 from .link import LinkError
 
 # A second Ctrl-C within this time ends it all at once, whatever caught the first.
@@ -152,7 +153,6 @@ def _is_prompt():
 
 
 _at_once_lock = threading.RLock()
-_ending_now = False       # it all ends at once
 _ending_thread = None     # the thread that ends it
 _terminating = None       # the SIGTERM or SIGHUP the main thread's handler took in the script's code
 _seen_termination = None  # the first SIGTERM or SIGHUP the signal thread saw in the script's code
@@ -213,7 +213,7 @@ def _wait_while_ending():
     thread to end the process. Only there: a signal handler that waited
     might keep a lock the end needs."""
     with _at_once_lock:  # decided together with end_at_once(): no exit handler runs once it has begun
-        other = _ending_now and threading.get_ident() != _ending_thread
+        other = made._ending_now and threading.get_ident() != _ending_thread
     if other:
         while True:
             time.sleep(60)
@@ -224,11 +224,11 @@ def end_at_once(signum, why=None):
     the folders and ends the process without a traceback: as Python's Ctrl-C
     ends it for SIGINT, else with 128 + signum. `why`, when given, is said
     in one line first. A second call does nothing (returns)."""
-    global _ending_now, _ending_thread, _killed_on_signal
+    global _ending_thread, _killed_on_signal
     with _at_once_lock:
-        busy = _ending_now
+        busy = made._ending_now
         if not busy:
-            _ending_now = True
+            made._ending_now = True
             _ending_thread = threading.get_ident()
     if busy:
         return
@@ -246,7 +246,7 @@ def end_at_once(signum, why=None):
     sys.excepthook = lambda kind, value, tb: None
     sys.unraisablehook = lambda unraisable: None
     try:
-        lifetime._say_fd = _uncaptured_stderr()  # what is said from here on reaches the terminal or log
+        made._say_fd = _uncaptured_stderr()  # what is said from here on reaches the terminal or log
         if why:
             _say(why)
         _clean_up()
@@ -416,8 +416,8 @@ def _on_interrupt(signum, frame):
     if forks._taken_at_a_fork(signum, frame):
         return
     _interrupts += 1
-    forks._own_state()
-    if _ending_now:
+    made._own_state()
+    if made._ending_now:
         return
     _reclaim_wakeup_fd()
     if _main_code_finished(frame) or _terminating is not None:
@@ -460,8 +460,8 @@ def _on_termination(signum, frame):
     global _terminating, _deadline, _killed_on_signal
     if forks._taken_at_a_fork(signum, frame):
         return
-    forks._own_state()
-    if _ending_now:
+    made._own_state()
+    if made._ending_now:
         return
     _reclaim_wakeup_fd()
     if _main_code_finished(frame) or _terminating is not None:
@@ -549,7 +549,7 @@ def _keep_handlers_through_asyncio(unix_events=None):
     loop_class = getattr(unix_events, "_UnixSelectorEventLoop", None)
     if loop_class is None:
         return
-    with lifetime._lock:
+    with made._lock:
         remove = loop_class.remove_signal_handler
         if getattr(remove, "vecuclient_wrapped", False):
             return
@@ -696,7 +696,7 @@ def _watch(r, let_go, released):
                 data = b""
                 released.set()
             for signum in data:
-                if signum not in _SIGNALS or _ending_now or signal.getsignal(signum) not in _OURS:
+                if signum not in _SIGNALS or made._ending_now or signal.getsignal(signum) not in _OURS:
                     continue
                 now = time.monotonic()
                 if finished:
@@ -723,12 +723,12 @@ def _watch(r, let_go, released):
             if nudge_until is not None:
                 handled = (_interrupts - base >= taken
                            and (_seen_termination is None or _terminating is not None))
-                if handled or _ending_now or _main_code_finished() or time.monotonic() >= nudge_until:
+                if handled or made._ending_now or _main_code_finished() or time.monotonic() >= nudge_until:
                     nudge_until = None
                 else:
                     _nudge_main()
             when = _next_bound()
-            if when is not None and time.monotonic() >= when[0] and not _ending_now:
+            if when is not None and time.monotonic() >= when[0] and not made._ending_now:
                 first = _terminating or _seen_termination
                 if when[1]:
                     end_at_once(first, f"the package's own clean-up after {_signal_name(first)} has not ended in "
@@ -755,12 +755,13 @@ def _next_bound():
     return deadline, False
 
 
-def _let_watcher_go():
+def _let_watcher_go(wait_s):
     """The exit's last step for the signal thread (lifetime._let_go()), in
     the main thread: the thread lets go of its socket pair, which is
     closed, and ends (after a SIGTERM or SIGHUP it keeps the script's bound,
     in a wait that holds nothing), and the wakeup descriptor is Python's
-    again. A signal from here on is the main thread's handler's."""
+    again; each of its steps is waited for at most `wait_s`. A signal from
+    here on is the main thread's handler's."""
     global _wake_r, _wake_w, _watcher
     me = threading.current_thread()
     watcher = _watcher
@@ -776,11 +777,11 @@ def _let_watcher_go():
         let_go.set()
         with contextlib.suppress(OSError):
             w.send(b"\0")
-        if released.wait(lifetime._LET_GO_S):
+        if released.wait(wait_s):
             r.close()
             w.close()
             if _next_bound() is None:
-                watcher.join(lifetime._LET_GO_S)
+                watcher.join(wait_s)
 
 
 # A signal of the package's own, sent to the main thread by the signal
@@ -858,14 +859,13 @@ def _wrap_threading_shutdown():
 
 
 def _after_fork_in_child():
-    """In a forked child (forks._after_fork_in_child()): the parent's signals
+    """In a forked child (made._after_fork_in_child()): the parent's signals
     are the parent's, and its signal thread is not the child's."""
-    global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
+    global _at_once_lock, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
     global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked
     _forked = True
     _at_once_lock = threading.RLock()
-    _ending_now = False
     _ending_thread = None
     _terminating = None
     _seen_termination = None
