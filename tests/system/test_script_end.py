@@ -483,7 +483,8 @@ time.sleep(3600)
 # for its own. "parent": the script's fork hook sends the SIGTERM to the
 # parent before the fork (in a hook run after the package's): the parent
 # takes it once os.fork() has returned, in the sleep that follows, and ends
-# as the rule says.
+# as the rule says. "parent-int": the same with SIGINT, which the script
+# catches in that sleep: it says in which file its traceback ends.
 FORK_SIGNAL_SCRIPT = r'''
 import ctypes
 import functools
@@ -499,12 +500,12 @@ libc = ctypes.CDLL(None, use_errno=True)
 
 def at_fork():
     if armed:
-        libc.kill(os.getpid(), signal.SIGTERM)
+        libc.kill(os.getpid(), signal.SIGINT if where == "parent-int" else signal.SIGTERM)
 
 
 if where == "earlier":
     os.register_at_fork(after_in_child=at_fork)
-elif where == "parent":
+elif where in ("parent", "parent-int"):
     os.register_at_fork(before=at_fork)
 from vecuclient import lifetime, signals  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
@@ -532,6 +533,14 @@ if pid == 0:
     os._exit(0)
 if where == "parent":
     time.sleep(3600)
+if where == "parent-int":
+    try:
+        time.sleep(3600)
+    except KeyboardInterrupt as e:
+        tb = e.__traceback__
+        while tb.tb_next is not None:
+            tb = tb.tb_next
+        print("interrupted in", os.path.basename(tb.tb_frame.f_code.co_filename), flush=True)
 _, status = os.waitpid(pid, 0)
 if where == "earlier":
     time.sleep(signals._GRACE_S + 1)
@@ -754,16 +763,34 @@ if sys.argv[1] == "SIGTERM":
 
 
 # An ECU owned by a `with` block, and a Ctrl-C the script does not catch
-# while it sleeps there: Python shows its traceback.
+# while it sleeps there: Python shows its traceback. argv "look": first the
+# script looks at SIGINT's handler, as a debugger or a test's mock would
+# (twice within 5 s, once from a thread of its own), says what it saw, how
+# many Ctrl-Cs the package counted and whether the ECU answers.
 OWNED_CTRL_C_SCRIPT = r'''
+import inspect
+import signal
 import sys
+import threading
 import time
+import unittest.mock
 
+from vecuclient import lifetime
 from vecuclient.ecu import Vecu
 
 with Vecu(directed=True) as ecu:
     print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
     sys.stdin.readline()
+    if sys.argv[1:] == ["look"]:
+        handler = signal.getsignal(signal.SIGINT)
+        seen = [hasattr(handler, "__call__"), hasattr(handler, "__call__")]
+        reader = threading.Thread(target=lambda: seen.append(hasattr(handler, "__call__")))
+        reader.start()
+        reader.join()
+        seen.append(bool(inspect.getmembers(handler)))
+        seen.append(callable(unittest.mock.create_autospec(handler)))
+        print("looked", *seen, inspect.signature(handler), lifetime.interrupt_count(), *ecu.link.echo(b"on"),
+              flush=True)
     print("sleeping", flush=True)
     time.sleep(3600)
 '''
@@ -1240,12 +1267,17 @@ class ScriptEndTest(unittest.TestCase):
 
     def test_a_signal_in_a_forks_first_instants_ends_the_child_at_once_and_the_parent_after_it(self):
         child = f"child {-signal.SIGTERM}\nparent 0 b'p' True\n"
+        # A Ctrl-C in the parent's fork hook is the script's KeyboardInterrupt
+        # once os.fork() has returned, its traceback ending in the script's code.
+        interrupted = "child 0\nchild code\ninterrupted in script.py\nparent 0 b'p' True\n"
         for where, out, code in (("earlier", child, 0), ("package", child, 0), ("later", child, 0),
-                                 ("return", child, 0), ("parent", "child code\n", 128 + signal.SIGTERM)):
+                                 ("return", child, 0), ("parent", "child code\n", 128 + signal.SIGTERM),
+                                 ("parent-int", interrupted, 0)):
             with self.subTest(where):
                 proc = self.run_script(FORK_SIGNAL_SCRIPT, where)
                 ecu = self.ecu_line(proc)
-                self.assertEqual(self.assert_ended(proc, ecu, code), out)
+                out_lines = sorted(self.assert_ended(proc, ecu, code).splitlines(keepends=True))
+                self.assertEqual("".join(out_lines), "".join(sorted(out.splitlines(keepends=True))))
                 self.assertEqual(self.stderr, "")
 
     def test_a_pool_worker_that_a_second_signal_ends_names_itself_in_its_line(self):
@@ -1424,6 +1456,19 @@ class ScriptEndTest(unittest.TestCase):
         proc = self.run_script(OWNED_CTRL_C_SCRIPT)
         ecu = self.ecu_line(proc)
         self.assertEqual(self.read_line(proc), "sleeping")
+        self.assert_ctrl_c_traceback_ends_in_the_script(proc, ecu)
+
+    def test_looking_at_the_ctrl_c_handler_changes_nothing(self):
+        # Reading its attributes, inspecting or mocking it counts as no
+        # Ctrl-C: the script goes on, its ECU answers, and a Ctrl-C then is
+        # the script's, its traceback ending in the script's code.
+        proc = self.run_script(OWNED_CTRL_C_SCRIPT, "look")
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "looked True True True True True (signum, frame) 0 0 b'on'")
+        self.assertEqual(self.read_line(proc), "sleeping")
+        self.assert_ctrl_c_traceback_ends_in_the_script(proc, ecu)
+
+    def assert_ctrl_c_traceback_ends_in_the_script(self, proc, ecu):
         before = self.out[proc.stderr.fileno()]
         proc.send_signal(signal.SIGINT)
         try:

@@ -26,13 +26,15 @@ sets nothing.
   that part.
 - A Ctrl-C that is the script's KeyboardInterrupt is raised by Python's
   own handler, which SIGINT's handler calls last once its own work has
-  returned (_Interrupt), so that the traceback ends in the code the Ctrl-C
-  interrupted, as without the package. The bridge's tester raises the
-  KeyboardInterrupt of a Ctrl-C that scapy caught once scapy's wait has
-  returned, in frames that hide themselves from the traceback (a true
-  __tracebackhide__): pytest leaves them out of its line of where the test
-  stopped, and the package's sys.excepthook out of the traceback it shows
-  at a prompt.
+  returned (_Handler), so that the traceback ends in the code the Ctrl-C
+  interrupted, as without the package; so does the nudge that takes a
+  Ctrl-C left for after a fork's hooks. Looking at the handler (reading
+  its attributes, inspecting or mocking it) does nothing. The bridge's
+  tester raises the KeyboardInterrupt of a Ctrl-C that scapy caught once
+  scapy's wait has returned, in frames that hide themselves from the
+  traceback (a true __tracebackhide__): pytest leaves them out of its line
+  of where the test stopped, and the package's sys.excepthook out of the
+  traceback it shows at a prompt.
 - While an asyncio loop has signal handlers of its own
   (loop.add_signal_handler), they and the descriptor are the loop's;
   asyncio sets a signal back to Python's default when its loop removes the
@@ -62,10 +64,13 @@ test_script_end_table.py is named "way | where | started"):
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
 - The interpreter calls a signal's handler that is an object through the
-  `__call__` of its type, and takes a property there as it takes a method:
-  the getter's frame has ended before the call it returns is made, and
-  the getter runs with no frame below it while a prompt reads its line
-  (test_script_end.py's test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  `__call__` of its type, looked up there alone, and takes a descriptor
+  there as it takes a method: its __get__'s frame has ended before the
+  call it returns is made, and __get__ runs with no frame below it while a
+  prompt reads its line; reading the attribute of the object takes its
+  own first where the type's descriptor has no __set__ (test_script_end.py's
+  test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  test_looking_at_the_ctrl_c_handler_changes_nothing,
   test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it).
   Python's excepthook shows the traceback the exception holds, which may
   be cut (test_tester_ctrl_c.py's
@@ -409,7 +414,7 @@ def _quiet_threads():
 
 
 def _on_interrupt(signum, frame):
-    """The work of SIGINT's handler (_Interrupt): Python's own handler when
+    """The work of SIGINT's handler (_Handler): Python's own handler when
     the Ctrl-C is the script's KeyboardInterrupt, for the handler to call
     last, else None."""
     global _interrupts, _last_interrupt
@@ -435,25 +440,46 @@ def _nothing(signum, frame):
     """The handler's last call where it raises nothing."""
 
 
-class _Interrupt:
-    """SIGINT's handler. Its call is looked up as a property, whose getter
-    does the handler's work (_on_interrupt()) in the frame the signal
-    interrupted, and the call it returns ends the handler: Python's own
-    handler raises the script's KeyboardInterrupt from no frame of the
-    package's, so that its traceback ends in the code the Ctrl-C
-    interrupted, as with Python's own handler (and pytest names that line
-    as where the test stopped)."""
+class _LookedUpForTheCall:
+    """The `__call__` of a handler's type (_Handler): the interpreter looks
+    a handler's call up on its type alone, and this does the handler's work
+    (`work`) there, in the frame the signal interrupted, and returns the
+    call that ends the handler: Python's own handler raises the script's
+    KeyboardInterrupt from no frame of the package's, so that its traceback
+    ends in the code the Ctrl-C interrupted, as with Python's own handler
+    (and pytest names that line as where the test stopped). A descriptor
+    without __set__: reading the attribute of the handler (hasattr(),
+    inspect, mock, a debugger) gets the handler's own `__call__` instead,
+    and does nothing; read on the type, the plain method (inspect.signature())."""
 
-    @property
-    def __call__(self):
+    def __get__(self, handler, kind=None):
+        if handler is None:
+            return _Handler._call
         try:
             frame = sys._getframe(1)
         except ValueError:  # no frame runs (a prompt that reads a line)
             frame = None
-        return _on_interrupt(signal.SIGINT, frame) or _nothing
+        return handler._work(frame) or _nothing
 
 
-_interrupt = _Interrupt()
+class _Handler:
+    """A handler of the package's whose call raises from no frame of the
+    package's (_LookedUpForTheCall). `work(frame)` does the handler's work
+    and returns the call that ends it, or None."""
+
+    __call__ = _LookedUpForTheCall()
+
+    def __init__(self, work):
+        self._work = work
+        self.__call__ = self._call  # what reading the attribute gets
+
+    def _call(self, signum, frame):
+        """A call of the handler by name (handler.__call__(signum, frame))."""
+        (self._work(frame) or _nothing)(signum, frame)
+
+
+# SIGINT's handler.
+_interrupt = _Handler(functools.partial(_on_interrupt, signal.SIGINT))
 
 
 def _on_termination(signum, frame):
@@ -796,17 +822,25 @@ _NUDGE = signal.SIGRTMIN + 7
 # handler has not run there.
 _NUDGE_AGAIN_S = 0.05
 
-def _nudged(signum, frame):
-    """Its handler's part is done once it has run: a blocking call returned
-    and Python ran the pending handlers. It takes a signal left for after a
-    fork's hooks (the signal thread nudges while the signal waits)."""
+def _on_nudge(frame):
+    """The work of the nudge's handler (_nudged), whose part is done once it
+    has run: a blocking call returned and Python ran the pending handlers.
+    It takes a signal left for after a fork's hooks (the signal thread
+    nudges while the signal waits); a Ctrl-C's KeyboardInterrupt is raised
+    as SIGINT's handler raises it, from no frame of the package's."""
     while forks._after_the_fork and forks._fork_instant(frame) != "hook":
         left = forks._after_the_fork.pop(0)
         handler = signal.getsignal(left)
-        if handler is _interrupt:  # its work with the frame the nudge interrupted (a traceback ends here)
-            (_on_interrupt(left, frame) or _nothing)(left, frame)
+        if handler is _interrupt:  # its work with the frame the nudge interrupted
+            last = _on_interrupt(left, frame)
+            if last is not None:
+                return last
         elif handler in _OURS:
             handler(left, frame)
+    return None
+
+
+_nudged = _Handler(_on_nudge)
 
 
 def _nudge_main():
