@@ -762,6 +762,81 @@ if sys.argv[1] == "SIGTERM":
 '''
 
 
+# A SIGTERM where Python drops an exception raised by the signal's handler
+# (argv): in a finalizer that waits (a __del__, or a multiprocessing
+# Finalize run by its object's collection), once it has said "in
+# finalizer", until the package has taken the test's SIGTERM; or in the
+# package's hook before a fork, before it blocks the signals, sent by the
+# script itself as the hook's first line asks for a handler. The script
+# then sleeps in its own code, where the SystemExit is to reach it.
+DROPPED_SIGTERM_SCRIPT = r'''
+import atexit
+import ctypes
+import os
+import signal
+import sys
+import threading
+import time
+from multiprocessing import util
+
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+where = sys.argv[1]
+
+
+def wait_for_the_signal():
+    os.write(1, b"in finalizer\n")
+    while not lifetime.killed_on_signal():
+        time.sleep(0.01)
+    os.write(1, b"finalizer done\n")
+
+
+class Finalized:
+    def __del__(self):
+        wait_for_the_signal()
+
+
+class Collected:
+    pass
+
+
+armed = False
+real_getsignal = signal.getsignal
+libc = ctypes.CDLL(None)
+
+
+def getsignal(signum):  # the first call of the main thread's once armed: in the package's before-fork hook
+    global armed
+    if armed and threading.current_thread() is threading.main_thread():
+        armed = False
+        libc.kill(os.getpid(), signal.SIGTERM)
+    return real_getsignal(signum)
+
+
+atexit.register(print, "atexit", flush=True)
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+try:
+    if where == "del":
+        obj = Finalized()
+        del obj
+    elif where == "finalize":
+        obj = Collected()
+        util.Finalize(obj, wait_for_the_signal)
+        del obj
+    else:
+        signal.getsignal = getsignal
+        armed = True
+        if os.fork() == 0:
+            os._exit(0)
+    time.sleep(3600)
+finally:
+    print("finally", flush=True)
+'''
+
+
 # An ECU owned by a `with` block, and a Ctrl-C the script does not catch
 # while it sleeps there: Python shows its traceback. argv "look": first the
 # script looks at SIGINT's handler, as a debugger or a test's mock would
@@ -1278,6 +1353,21 @@ class ScriptEndTest(unittest.TestCase):
                 ecu = self.ecu_line(proc)
                 out_lines = sorted(self.assert_ended(proc, ecu, code).splitlines(keepends=True))
                 self.assertEqual("".join(out_lines), "".join(sorted(out.splitlines(keepends=True))))
+                self.assertEqual(self.stderr, "")
+
+    def test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit(self):
+        # The package's clean-up runs at once, and the SystemExit reaches the
+        # script's code once the finalizer has returned, or the fork has.
+        for where, out in (("del", "in finalizer\nfinalizer done\n"), ("finalize", "in finalizer\nfinalizer done\n"),
+                           ("before-fork", "")):
+            with self.subTest(where):
+                proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where)
+                ecu = self.ecu_line(proc)
+                if out:
+                    self.assertEqual(self.read_line(proc), "in finalizer")
+                    proc.send_signal(signal.SIGTERM)
+                self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM),
+                                 out.partition("\n")[2] + "finally\natexit\n")
                 self.assertEqual(self.stderr, "")
 
     def test_a_pool_worker_that_a_second_signal_ends_names_itself_in_its_line(self):

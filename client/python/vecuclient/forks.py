@@ -20,7 +20,8 @@ handlers are the package's. Imported by itself it sets nothing.
   once, by the signal's default action (it has nothing of its own to end),
   and one that the forking process's handler takes inside a fork hook,
   where Python would drop the exception, is taken at the next nudge
-  (vecuclient.signals) once os.fork() has returned.
+  (vecuclient.signals) once os.fork() has returned: also one that lands in
+  the package's hook before the fork, before it blocks the signals.
 
 What is not covered: Python runs the before-fork hooks last registered
 first, so a before-fork hook registered after the package was imported runs
@@ -140,7 +141,14 @@ def _fork_instant(frame):
     handler interrupted): "child" in the child before its own code runs
     (in a fork hook, or as os.fork() returns there), "hook" in the forking
     process inside a fork hook, else None. The frame that called os.fork()
-    stays at that call until it has returned; a hook runs above it."""
+    stays at that call until it has returned; a hook runs above it. The
+    package's hook before the fork is one from its first line, before it
+    has noted the call."""
+    f = frame
+    while f is not None:
+        if f.f_code is _before_fork.__code__:
+            return "hook"
+        f = f.f_back
     fork = _fork_calls.get(threading.get_ident())
     if fork is None:
         return None

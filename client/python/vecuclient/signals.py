@@ -35,6 +35,16 @@ sets nothing.
   traceback (a true __tracebackhide__): pytest leaves them out of its line
   of where the test stopped, and the package's sys.excepthook out of the
   traceback it shows at a prompt.
+- A SIGTERM or SIGHUP whose handler runs where Python would drop its
+  SystemExit ("Exception ignored in: ..."), in a finalizer (a __del__, a
+  weakref's callback of multiprocessing's Finalize or of weakref.finalize)
+  or in a fork hook, ends the script all the same: its clean-up runs there
+  (in a fork hook once the fork is done, vecuclient.forks) and the
+  SystemExit is left for the nudge (SIGRTMIN+7) that finds the main thread
+  past that point, which the signal thread sends until it has been raised
+  (the 5 s bound holds). The handlers' frames hide themselves from pytest's
+  traceback (a true __tracebackhide__), so that pytest names the script's
+  line where a SIGTERM stopped a test.
 - While an asyncio loop has signal handlers of its own
   (loop.add_signal_handler), they and the descriptor are the loop's;
   asyncio sets a signal back to Python's default when its loop removes the
@@ -75,6 +85,10 @@ test_script_end_table.py is named "way | where | started"):
   Python's excepthook shows the traceback the exception holds, which may
   be cut (test_tester_ctrl_c.py's
   test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code).
+- Python drops an exception raised in a __del__ or in a weakref's
+  callback; multiprocessing's Finalize is that callback with the weakref
+  as its `wr`, weakref.finalize with it as its `_` (test_script_end.py's
+  test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit).
 - The bridge's tester (canbridge) relies on scapy's waits selecting on the
   socket's class (its `select`), to end a wait that has taken a Ctrl-C
   (test_tester_ctrl_c.py's
@@ -109,6 +123,7 @@ import struct
 import sys
 import threading
 import time
+import weakref
 
 from . import forks, made
 from .made import _SIG_DFL, _SIG_IGN, _SIGNALS, _c_signal, _clean_up, _say, _start_thread, signals_elsewhere
@@ -169,6 +184,7 @@ _own_lock = threading.RLock()  # _own_parts and _own_since (a handler may run in
 _own_parts = 0            # the parts of the package's own end running now (_own_part())
 _own_since = None         # since when (time.monotonic()) one has been running
 _forked = False           # this process is a forked child of the one that imported the package
+_exit_left = None         # the SystemExit code of a SIGTERM or SIGHUP taken where Python drops it (_raise_exit())
 
 # The signal thread and the socket pair Python writes the signal numbers to,
 # one datagram each (a 0 only wakes the thread). A forked child writes its
@@ -453,6 +469,7 @@ class _LookedUpForTheCall:
     and does nothing; read on the type, the plain method (inspect.signature())."""
 
     def __get__(self, handler, kind=None):
+        __tracebackhide__ = True  # pytest names the script's line, not the package's
         if handler is None:
             return _Handler._call
         try:
@@ -484,6 +501,7 @@ _interrupt = _Handler(functools.partial(_on_interrupt, signal.SIGINT))
 
 def _on_termination(signum, frame):
     global _terminating, _deadline, _killed_on_signal
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
     if forks._taken_at_a_fork(signum, frame):
         return
     made._own_state()
@@ -500,7 +518,47 @@ def _on_termination(signum, frame):
     with _own_part():  # bounded by _OWN_PART_S should it hang
         _clean_up()
     _deadline = time.monotonic() + _GRACE_S  # the script's own clean-up has its time from here
-    raise SystemExit(128 + signum)  # the script's finally blocks, with exits and exit handlers run
+    _raise_exit(128 + signum, frame)
+
+
+def _raise_exit(code, frame):
+    """SystemExit(code), for the script's finally blocks, with exits and
+    exit handlers to run: raised here, in the frame the handler
+    interrupted, unless Python would drop it there (_dropped_at()); then
+    it is left for a nudge once the main thread is past that point
+    (_on_nudge()), and the signal thread nudges until it has been raised."""
+    global _exit_left
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
+    if _dropped_at(frame) or forks._fork_instant(frame) == "hook":
+        _exit_left = code
+        _wake_watcher()
+        return
+    _exit_left = None
+    raise SystemExit(code)
+
+
+def _dropped_at(frame):
+    """Whether Python drops an exception raised at `frame` (the one a
+    handler interrupted) before it reaches the script's code, printing
+    "Exception ignored in: ...": in a finalizer, a __del__ or a weakref's
+    callback of multiprocessing's Finalize or of weakref.finalize, called
+    by the collection of its object (called by name, as Pool.terminate()
+    calls its Finalize, it raises to its caller)."""
+    mp_util = sys.modules.get("multiprocessing.util")
+    mp_finalize = getattr(getattr(getattr(mp_util, "Finalize", None), "__call__", None), "__code__", None)
+    finalize = weakref.finalize.__call__.__code__
+    f = frame
+    while f is not None:
+        code = f.f_code
+        if code.co_name == "__del__":
+            return True
+        with contextlib.suppress(Exception):
+            if code is mp_finalize and f.f_locals.get("wr") is not None:
+                return True
+            if code is finalize and f.f_locals.get("_") is not None:
+                return True
+        f = f.f_back
+    return False
 
 
 def _interrupt_ends_script(kind, value, tb):
@@ -745,11 +803,16 @@ def _watch(r, let_go, released):
             # A nudge that landed just before the main thread entered a
             # blocking call waits with the signal: until the main thread's
             # handler has run, it is nudged again (a SIGTERM's or SIGHUP's
-            # deadline ends it all the same).
+            # deadline ends it all the same); and so it is while a signal,
+            # or a SystemExit, is left for a nudge (_on_nudge()).
+            left = _exit_left is not None or bool(forks._after_the_fork)
+            if left and nudge_until is None:
+                nudge_until = time.monotonic() + _AGAIN_S
             if nudge_until is not None:
-                handled = (_interrupts - base >= taken
+                handled = (_interrupts - base >= taken and not left
                            and (_seen_termination is None or _terminating is not None))
-                if handled or made._ending_now or _main_code_finished() or time.monotonic() >= nudge_until:
+                if (handled or made._ending_now or _main_code_finished()
+                        or (time.monotonic() >= nudge_until and not left)):
                     nudge_until = None
                 else:
                     _nudge_main()
@@ -825,9 +888,14 @@ _NUDGE_AGAIN_S = 0.05
 def _on_nudge(frame):
     """The work of the nudge's handler (_nudged), whose part is done once it
     has run: a blocking call returned and Python ran the pending handlers.
-    It takes a signal left for after a fork's hooks (the signal thread
-    nudges while the signal waits); a Ctrl-C's KeyboardInterrupt is raised
-    as SIGINT's handler raises it, from no frame of the package's."""
+    It raises the SystemExit of a SIGTERM or SIGHUP taken where Python would
+    have dropped it (_raise_exit()), and takes a signal left for after a
+    fork's hooks (the signal thread nudges while either waits); a Ctrl-C's
+    KeyboardInterrupt is raised as SIGINT's handler raises it, from no
+    frame of the package's."""
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
+    if _exit_left is not None and not made._ending_now and not _main_code_finished(frame):
+        _raise_exit(_exit_left, frame)
     while forks._after_the_fork and forks._fork_instant(frame) != "hook":
         left = forks._after_the_fork.pop(0)
         handler = signal.getsignal(left)
@@ -897,8 +965,9 @@ def _after_fork_in_child():
     are the parent's, and its signal thread is not the child's."""
     global _at_once_lock, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
-    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked
+    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left
     _forked = True
+    _exit_left = None
     _at_once_lock = threading.RLock()
     _ending_thread = None
     _terminating = None
