@@ -72,6 +72,41 @@ def test_next(ecu):
     time.sleep(3600)
 '''
 
+# A test that waits for the SIGTERM (the file "waiting" says so), and
+# tests whose fixtures start an ECU and a test network of their own.
+SIGTERM_THEN_STARTS = r'''
+import time
+
+import pytest
+from vecuclient import netns
+from vecuclient.ecu import Vecu
+
+
+def test_takes_the_signal():
+    open("waiting", "w", encoding="ascii").close()
+    time.sleep(3600)
+
+
+@pytest.fixture
+def ecu():
+    with Vecu(directed=True) as ecu:
+        yield ecu
+
+
+@pytest.fixture
+def net():
+    with netns.TestNetwork() as net:
+        yield net
+
+
+def test_with_an_ecu(ecu):
+    pass
+
+
+def test_with_a_network(net):
+    pass
+'''
+
 # Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep,
 # and in the bridge's tester, which raises the KeyboardInterrupt of a
 # Ctrl-C that scapy caught once scapy's wait has returned.
@@ -249,6 +284,23 @@ class PytestUsersTest(unittest.TestCase):
         self.assertIn("vecuclient: the script has not ended 5 s after SIGTERM: it ends now\n", err)
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the ECU still runs")
         self.assertFalse(os.path.exists(ecu[2]), "the ECU's folder is left")
+
+    def test_after_a_sigterm_the_next_tests_fixtures_start_nothing(self):
+        # pytest takes the SystemExit for the test's failure and goes on:
+        # the next fixtures' starts raise at once, naming the signal, and
+        # the run ends by itself (within the 5 s, but on a loaded host).
+        proc = self.pytest({"test_starts.py": SIGTERM_THEN_STARTS}, "-v")
+        self.wait_for_file(proc, "waiting", "the test did not wait")
+        proc.send_signal(signal.SIGTERM)
+        code, out, err = self.ended(proc)
+        self.assertIn(code, (1, 128 + signal.SIGTERM), out + err)
+        self.assertEqual(re.findall(r"::(test_\w+) (PASSED|FAILED|ERROR)", out),
+                         [("test_takes_the_signal", "FAILED"), ("test_with_an_ecu", "ERROR"),
+                          ("test_with_a_network", "ERROR")], out + err)
+        if code == 1:
+            for what in ("an ECU", "a test network"):
+                self.assertIn(f"EndingOnSignal: {what} is not started: the script is ending on SIGTERM", out)
+        self.assert_nothing_left()
 
     def test_pytests_line_for_a_ctrl_c_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the

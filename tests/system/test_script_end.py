@@ -837,6 +837,35 @@ finally:
 '''
 
 
+# A SIGTERM the script catches (the SystemExit), and its starts after it,
+# each saying what it raised: an ECU by start_vecu() and by Vecu.start(),
+# a CAN bridge on the killed ECU, a test network.
+STARTS_AFTER_SIGTERM_SCRIPT = r'''
+import sys
+import time
+
+from vecuclient import netns
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu, start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+try:
+    print("waiting", flush=True)
+    time.sleep(3600)
+except SystemExit as e:
+    print("caught", e.code, flush=True)
+for start in (lambda: start_vecu(directed=True), lambda: Vecu(directed=True).start(), lambda: CanBridge(ecu),
+              lambda: netns.TestNetwork().create()):
+    try:
+        start()
+        print("started", flush=True)
+    except Exception as e:
+        print(type(e).__name__, e, flush=True)
+'''
+
+
 # An ECU owned by a `with` block, and a Ctrl-C the script does not catch
 # while it sleeps there: Python shows its traceback. argv "look": first the
 # script looks at SIGINT's handler, as a debugger or a test's mock would
@@ -1369,6 +1398,18 @@ class ScriptEndTest(unittest.TestCase):
                 self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM),
                                  out.partition("\n")[2] + "finally\natexit\n")
                 self.assertEqual(self.stderr, "")
+
+    def test_nothing_starts_once_the_script_is_ending_on_a_sigterm(self):
+        # What would start now would outlive the clean-up the SIGTERM ran.
+        proc = self.run_script(STARTS_AFTER_SIGTERM_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "waiting")
+        proc.send_signal(signal.SIGTERM)
+        refused = "EndingOnSignal {} is not started: the script is ending on SIGTERM\n"
+        self.assertEqual(self.assert_ended(proc, ecu, 0),
+                         "caught 143\n" + "".join(refused.format(what) for what in
+                                                  ("an ECU", "an ECU", "a CAN bridge", "a test network")))
+        self.assertEqual(self.stderr, "")
 
     def test_a_pool_worker_that_a_second_signal_ends_names_itself_in_its_line(self):
         proc = self.run_script(POOL_WORKER_SCRIPT)

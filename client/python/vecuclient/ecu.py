@@ -113,6 +113,7 @@ class Vecu:
             return f.read()
 
     def start(self):
+        lifetime.refuse_if_ending("an ECU")
         self._sanitizers_checked = False
         if self.fixed_workdir is None:
             self.workdir = lifetime.make_folder("vecu-")

@@ -4,7 +4,8 @@ an ECU with an owner ends with its owner; one without ends with the
 script, once its main thread and then its other threads have finished;
 SIGTERM or SIGHUP in the script's code kill the ECUs, remove what the
 package made and raise SystemExit(128 + the signal), and the script has
-5 s for its own clean-up; Ctrl-C there is the script's KeyboardInterrupt;
+5 s for its own clean-up, in which nothing new starts
+(refuse_if_ending()); Ctrl-C there is the script's KeyboardInterrupt;
 once the main thread has left the script's code, a signal ends it all at
 once. How this module, with the three below it that it imports, keeps it:
 
@@ -136,6 +137,23 @@ from .signals import interrupt_count, killed_on_signal  # noqa: F401
 # timer thread, once its sockets are closed) before it says which one keeps
 # the script alive; the wait goes on after the line.
 _LEFT_THREAD_S = 5.0
+
+
+class EndingOnSignal(RuntimeError):
+    """What starting an ECU, a CAN bridge or a test network raises once the
+    script is ending on a SIGTERM or SIGHUP (or on any signal that ends it
+    at once): what the package made has been removed, and what would be
+    started now would outlive the end's clean-up (under pytest, the next
+    tests' fixtures within the 5 s)."""
+
+
+def refuse_if_ending(what):
+    """Called first by each start of `what` (an ECU, a CAN bridge, a test
+    network): raises EndingOnSignal, naming the signal, once the script is
+    ending on one."""
+    signum = signals._ending_on()
+    if signum is not None:
+        raise EndingOnSignal(f"{what} is not started: {signals._who()} is ending on {signals._signal_name(signum)}")
 
 
 # ---- the end of the script ------------------------------------------------------

@@ -185,6 +185,7 @@ _own_parts = 0            # the parts of the package's own end running now (_own
 _own_since = None         # since when (time.monotonic()) one has been running
 _forked = False           # this process is a forked child of the one that imported the package
 _exit_left = None         # the SystemExit code of a SIGTERM or SIGHUP taken where Python drops it (_raise_exit())
+_at_once_signal = None    # the signal it all ends at once on (end_at_once())
 
 # The signal thread and the socket pair Python writes the signal numbers to,
 # one datagram each (a 0 only wakes the thread). A forked child writes its
@@ -245,10 +246,11 @@ def end_at_once(signum, why=None):
     the folders and ends the process without a traceback: as Python's Ctrl-C
     ends it for SIGINT, else with 128 + signum. `why`, when given, is said
     in one line first. A second call does nothing (returns)."""
-    global _ending_thread, _killed_on_signal
+    global _ending_thread, _killed_on_signal, _at_once_signal
     with _at_once_lock:
         busy = made._ending_now
         if not busy:
+            _at_once_signal = signum
             made._ending_now = True
             _ending_thread = threading.get_ident()
     if busy:
@@ -359,6 +361,15 @@ def _own_part():
                     _deadline += time.monotonic() - _own_since
                 _own_since = None
         _wake_watcher()
+
+
+def _ending_on():
+    """The signal the script (or a child) is ending on: a SIGTERM or SIGHUP
+    taken in its code, or the signal it all ends at once on; else None (a
+    Ctrl-C is the script's KeyboardInterrupt, which it may catch)."""
+    if made._ending_now:
+        return _at_once_signal
+    return _terminating or _seen_termination
 
 
 def killed_on_signal():
@@ -965,9 +976,10 @@ def _after_fork_in_child():
     are the parent's, and its signal thread is not the child's."""
     global _at_once_lock, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
-    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left
+    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left, _at_once_signal
     _forked = True
     _exit_left = None
+    _at_once_signal = None
     _at_once_lock = threading.RLock()
     _ending_thread = None
     _terminating = None
