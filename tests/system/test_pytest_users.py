@@ -107,6 +107,31 @@ def test_with_a_network(net):
     pass
 '''
 
+# A fixture whose ECU's start waits (its vecu, a stand-in that never
+# listens, says so in the file "waiting"), and a test that waits in its
+# own code (the file "waiting" too): the lines marked START and SLEEP.
+WAITS = r'''
+import time
+
+import pytest
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture
+def ecu():
+    with Vecu(directed=True) as ecu:  # START
+        yield ecu
+
+
+def test_start(ecu):
+    pass
+
+
+def test_sleep():
+    open("waiting", "w", encoding="ascii").close()
+    time.sleep(3600)  # SLEEP
+'''
+
 # Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep,
 # and in the bridge's tester, which raises the KeyboardInterrupt of a
 # Ctrl-C that scapy caught once scapy's wait has returned.
@@ -204,14 +229,15 @@ class PytestUsersTest(unittest.TestCase):
         self.tmp = os.path.join(self.root, "tmp")  # the run's temporary folder: pytest's and the ECUs'
         os.mkdir(self.tmp)
 
-    def pytest(self, files, *args, package_path=True):
+    def pytest(self, files, *args, package_path=True, **more_env):
         """pytest started on `files` ({name: code}, written to the root),
-        as a user starts it there: the process. Without `package_path`,
-        only the files' own sys.path entry finds the package."""
+        as a user starts it there, with `more_env` in its environment: the
+        process. Without `package_path`, only the files' own sys.path entry
+        finds the package."""
         for name, code in files.items():
             with open(os.path.join(self.root, name), "w", encoding="utf-8") as f:
                 f.write(code)
-        env = dict(ends.package_env(), TMPDIR=self.tmp)
+        env = dict(ends.package_env(), TMPDIR=self.tmp, **more_env)
         if not package_path:
             del env["PYTHONPATH"]
         proc = ends.start_script(["/usr/bin/python3", "-m", "pytest", "-p", "no:cacheprovider", *args, *files],
@@ -316,6 +342,37 @@ class PytestUsersTest(unittest.TestCase):
                 block = out.partition(" KeyboardInterrupt !")[2]
                 self.assertRegex(block, r"\n" + re.escape(os.path.join(self.root, "test_ctrl_c.py")) +
                                  r":\d+: KeyboardInterrupt\n", out + err)
+                self.assert_nothing_left()
+
+    def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
+        # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
+        # package's wait for its process), and a SIGTERM under -x in the
+        # test's own code: not the package's wait nor its handler.
+        bin_folder = os.path.join(self.root, "bin")
+        os.mkdir(bin_folder)
+        with open(os.path.join(bin_folder, "vecu"), "w", encoding="ascii") as f:
+            f.write('#!/bin/sh\n: > "$VECU_WAITING"\nexec sleep 3600\n')
+        os.chmod(os.path.join(bin_folder, "vecu"), 0o755)
+        path = os.path.join(self.root, "test_waits.py")
+        lines = {mark: WAITS[:WAITS.index(f"# {mark}")].count("\n") + 1 for mark in ("START", "SLEEP")}
+        for test, sig, mark in (("test_start", signal.SIGINT, "START"), ("test_start", signal.SIGTERM, "START"),
+                                ("test_sleep", signal.SIGTERM, "SLEEP")):
+            with self.subTest(test=test, signal=sig.name):
+                args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
+                proc = self.pytest({"test_waits.py": WAITS}, *args, VECU_BIN=bin_folder,
+                                   VECU_WAITING=os.path.join(self.root, "waiting"))
+                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+                proc.send_signal(sig)
+                code, out, err = self.ended(proc)
+                where = f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: "
+                if sig == signal.SIGINT:
+                    self.assertEqual(code, 2, out + err)  # interrupted
+                    self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n",
+                                     out + err)
+                elif code == 1:  # failed: the summary names the line
+                    self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
+                else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
+                    self.assertEqual(code, 128 + signal.SIGTERM, out + err)
                 self.assert_nothing_left()
 
     def test_a_tester_per_test_on_a_module_bridge_is_answered_thirty_times(self):

@@ -88,6 +88,7 @@ class Vecu:
         # close when the ECU ends (_close_bridges()).
         self._bridges = []
 
+    @lifetime.shown_at_the_call
     def __enter__(self):
         self.start()
         return self
@@ -112,6 +113,7 @@ class Vecu:
         with open(self.stderr_path, "r", encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    @lifetime.shown_at_the_call
     def start(self):
         lifetime.refuse_if_ending("an ECU")
         self._sanitizers_checked = False
@@ -307,6 +309,7 @@ class Vecu:
                 bridge._close_with_ecu()
 
 
+@lifetime.shown_at_the_call
 def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the

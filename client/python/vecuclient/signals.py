@@ -572,6 +572,28 @@ def _dropped_at(frame):
     return False
 
 
+def shown_at_the_call(call):
+    """For a call of the package's that a script makes (an ECU's start): the
+    KeyboardInterrupt of a Ctrl-C, or the SystemExit of a SIGTERM or
+    SIGHUP, that comes out of it has its traceback cut at this call, whose
+    frame hides itself (a true __tracebackhide__): pytest names the
+    script's line that made the call as where the test stopped, not the
+    wait of the package's, of threading or of selectors that the signal
+    interrupted."""
+    @functools.wraps(call)
+    def at_the_call(*args, **kwargs):
+        __tracebackhide__ = True
+        try:
+            return call(*args, **kwargs)
+        except (KeyboardInterrupt, SystemExit) as e:
+            tb = e.__traceback__
+            if tb is not None and tb.tb_frame is sys._getframe():
+                tb.tb_next = None  # this frame's entry is the last
+            raise
+
+    return at_the_call
+
+
 def _interrupt_ends_script(kind, value, tb):
     """A script's Ctrl-C that ends its main thread ends it all at once,
     without a traceback; every other exception, and everything at a
