@@ -768,7 +768,9 @@ if sys.argv[1] == "SIGTERM":
 # finalizer", until the package has taken the test's SIGTERM; or in the
 # package's hook before a fork, before it blocks the signals, sent by the
 # script itself as the hook's first line asks for a handler. The script
-# then sleeps in its own code, where the SystemExit is to reach it.
+# then sleeps in its own code, where the SystemExit is to reach it; but in
+# "del-last", where the __del__ runs in the script's last line, and the
+# script's code has ended by the time the SystemExit could be raised.
 DROPPED_SIGTERM_SCRIPT = r'''
 import atexit
 import ctypes
@@ -818,6 +820,10 @@ atexit.register(print, "atexit", flush=True)
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
 sys.stdin.readline()
+if where == "del-last":
+    obj = Finalized()
+    del obj
+    sys.exit(0)
 try:
     if where == "del":
         obj = Finalized()
@@ -1387,16 +1393,17 @@ class ScriptEndTest(unittest.TestCase):
     def test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit(self):
         # The package's clean-up runs at once, and the SystemExit reaches the
         # script's code once the finalizer has returned, or the fork has.
-        for where, out in (("del", "in finalizer\nfinalizer done\n"), ("finalize", "in finalizer\nfinalizer done\n"),
-                           ("before-fork", "")):
+        finalizer = "in finalizer\nfinalizer done\nfinally\natexit\n"
+        for where, out in (("del", finalizer), ("finalize", finalizer), ("before-fork", "finally\natexit\n"),
+                           ("del-last", "in finalizer\nfinalizer done\natexit\n")):
             with self.subTest(where):
                 proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where)
                 ecu = self.ecu_line(proc)
-                if out:
+                if out.startswith("in finalizer"):
                     self.assertEqual(self.read_line(proc), "in finalizer")
                     proc.send_signal(signal.SIGTERM)
-                self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM),
-                                 out.partition("\n")[2] + "finally\natexit\n")
+                    out = out.partition("\n")[2]
+                self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM), out)
                 self.assertEqual(self.stderr, "")
 
     def test_nothing_starts_once_the_script_is_ending_on_a_sigterm(self):
