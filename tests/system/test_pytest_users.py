@@ -72,6 +72,66 @@ def test_next(ecu):
     time.sleep(3600)
 '''
 
+# A test that waits for the SIGTERM (the file "waiting" says so), and
+# tests whose fixtures start an ECU and a test network of their own.
+SIGTERM_THEN_STARTS = r'''
+import time
+
+import pytest
+from vecuclient import netns
+from vecuclient.ecu import Vecu
+
+
+def test_takes_the_signal():
+    open("waiting", "w", encoding="ascii").close()
+    time.sleep(3600)
+
+
+@pytest.fixture
+def ecu():
+    with Vecu(directed=True) as ecu:
+        yield ecu
+
+
+@pytest.fixture
+def net():
+    with netns.TestNetwork() as net:
+        yield net
+
+
+def test_with_an_ecu(ecu):
+    pass
+
+
+def test_with_a_network(net):
+    pass
+'''
+
+# A fixture whose ECU's start waits (its vecu, a stand-in that never
+# listens, says so in the file "waiting"), and a test that waits in its
+# own code (the file "waiting" too): the lines marked START and SLEEP.
+WAITS = r'''
+import time
+
+import pytest
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture
+def ecu():
+    with Vecu(directed=True) as ecu:  # START
+        yield ecu
+
+
+def test_start(ecu):
+    pass
+
+
+def test_sleep():
+    open("waiting", "w", encoding="ascii").close()
+    time.sleep(3600)  # SLEEP
+'''
+
 # Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep,
 # and in the bridge's tester, which raises the KeyboardInterrupt of a
 # Ctrl-C that scapy caught once scapy's wait has returned.
@@ -169,14 +229,15 @@ class PytestUsersTest(unittest.TestCase):
         self.tmp = os.path.join(self.root, "tmp")  # the run's temporary folder: pytest's and the ECUs'
         os.mkdir(self.tmp)
 
-    def pytest(self, files, *args, package_path=True):
+    def pytest(self, files, *args, package_path=True, **more_env):
         """pytest started on `files` ({name: code}, written to the root),
-        as a user starts it there: the process. Without `package_path`,
-        only the files' own sys.path entry finds the package."""
+        as a user starts it there, with `more_env` in its environment: the
+        process. Without `package_path`, only the files' own sys.path entry
+        finds the package."""
         for name, code in files.items():
             with open(os.path.join(self.root, name), "w", encoding="utf-8") as f:
                 f.write(code)
-        env = dict(ends.package_env(), TMPDIR=self.tmp)
+        env = dict(ends.package_env(), TMPDIR=self.tmp, **more_env)
         if not package_path:
             del env["PYTHONPATH"]
         proc = ends.start_script(["/usr/bin/python3", "-m", "pytest", "-p", "no:cacheprovider", *args, *files],
@@ -250,6 +311,23 @@ class PytestUsersTest(unittest.TestCase):
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the ECU still runs")
         self.assertFalse(os.path.exists(ecu[2]), "the ECU's folder is left")
 
+    def test_after_a_sigterm_the_next_tests_fixtures_start_nothing(self):
+        # pytest takes the SystemExit for the test's failure and goes on:
+        # the next fixtures' starts raise at once, naming the signal, and
+        # the run ends by itself (within the 5 s, but on a loaded host).
+        proc = self.pytest({"test_starts.py": SIGTERM_THEN_STARTS}, "-v")
+        self.wait_for_file(proc, "waiting", "the test did not wait")
+        proc.send_signal(signal.SIGTERM)
+        code, out, err = self.ended(proc)
+        self.assertIn(code, (1, 128 + signal.SIGTERM), out + err)
+        self.assertEqual(re.findall(r"::(test_\w+) (PASSED|FAILED|ERROR)", out),
+                         [("test_takes_the_signal", "FAILED"), ("test_with_an_ecu", "ERROR"),
+                          ("test_with_a_network", "ERROR")], out + err)
+        if code == 1:
+            for what in ("an ECU", "a test network"):
+                self.assertIn(f"EndingOnSignal: {what} is not started: the script is ending on SIGTERM", out)
+        self.assert_nothing_left()
+
     def test_pytests_line_for_a_ctrl_c_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
@@ -264,6 +342,37 @@ class PytestUsersTest(unittest.TestCase):
                 block = out.partition(" KeyboardInterrupt !")[2]
                 self.assertRegex(block, r"\n" + re.escape(os.path.join(self.root, "test_ctrl_c.py")) +
                                  r":\d+: KeyboardInterrupt\n", out + err)
+                self.assert_nothing_left()
+
+    def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
+        # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
+        # package's wait for its process), and a SIGTERM under -x in the
+        # test's own code: not the package's wait nor its handler.
+        bin_folder = os.path.join(self.root, "bin")
+        os.mkdir(bin_folder)
+        with open(os.path.join(bin_folder, "vecu"), "w", encoding="ascii") as f:
+            f.write('#!/bin/sh\n: > "$VECU_WAITING"\nexec sleep 3600\n')
+        os.chmod(os.path.join(bin_folder, "vecu"), 0o755)
+        path = os.path.join(self.root, "test_waits.py")
+        lines = {mark: WAITS[:WAITS.index(f"# {mark}")].count("\n") + 1 for mark in ("START", "SLEEP")}
+        for test, sig, mark in (("test_start", signal.SIGINT, "START"), ("test_start", signal.SIGTERM, "START"),
+                                ("test_sleep", signal.SIGTERM, "SLEEP")):
+            with self.subTest(test=test, signal=sig.name):
+                args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
+                proc = self.pytest({"test_waits.py": WAITS}, *args, VECU_BIN=bin_folder,
+                                   VECU_WAITING=os.path.join(self.root, "waiting"))
+                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+                proc.send_signal(sig)
+                code, out, err = self.ended(proc)
+                where = f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: "
+                if sig == signal.SIGINT:
+                    self.assertEqual(code, 2, out + err)  # interrupted
+                    self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n",
+                                     out + err)
+                elif code == 1:  # failed: the summary names the line
+                    self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
+                else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
+                    self.assertEqual(code, 128 + signal.SIGTERM, out + err)
                 self.assert_nothing_left()
 
     def test_a_tester_per_test_on_a_module_bridge_is_answered_thirty_times(self):

@@ -502,7 +502,8 @@ finally:
 # for its own. "parent": the script's fork hook sends the SIGTERM to the
 # parent before the fork (in a hook run after the package's): the parent
 # takes it once os.fork() has returned, in the sleep that follows, and ends
-# as the rule says.
+# as the rule says. "parent-int": the same with SIGINT, which the script
+# catches in that sleep: it says in which file its traceback ends.
 FORK_SIGNAL_SCRIPT = r'''
 import ctypes
 import functools
@@ -518,12 +519,12 @@ libc = ctypes.CDLL(None, use_errno=True)
 
 def at_fork():
     if armed:
-        libc.kill(os.getpid(), signal.SIGTERM)
+        libc.kill(os.getpid(), signal.SIGINT if where == "parent-int" else signal.SIGTERM)
 
 
 if where == "earlier":
     os.register_at_fork(after_in_child=at_fork)
-elif where == "parent":
+elif where in ("parent", "parent-int"):
     os.register_at_fork(before=at_fork)
 from vecuclient import lifetime, signals  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
@@ -551,6 +552,14 @@ if pid == 0:
     os._exit(0)
 if where == "parent":
     time.sleep(3600)
+if where == "parent-int":
+    try:
+        time.sleep(3600)
+    except KeyboardInterrupt as e:
+        tb = e.__traceback__
+        while tb.tb_next is not None:
+            tb = tb.tb_next
+        print("interrupted in", os.path.basename(tb.tb_frame.f_code.co_filename), flush=True)
 _, status = os.waitpid(pid, 0)
 if where == "earlier":
     time.sleep(signals._GRACE_S + 1)
@@ -571,7 +580,7 @@ import os
 import sys
 import time
 
-from vecuclient import lifetime, signals
+from vecuclient import lifetime, made
 from vecuclient.ecu import start_vecu
 
 held = []
@@ -581,7 +590,7 @@ def hold():
     if not held:  # the end at once makes the clean-up calls again
         held.append(True)
         os.write(1, b"holding\n")
-    while not signals._ending_now:
+    while not made._ending_now:
         time.sleep(0.01)
 
 
@@ -772,17 +781,145 @@ if sys.argv[1] == "SIGTERM":
 '''
 
 
-# An ECU owned by a `with` block, and a Ctrl-C the script does not catch
-# while it sleeps there: Python shows its traceback.
-OWNED_CTRL_C_SCRIPT = r'''
+# A SIGTERM where Python drops an exception raised by the signal's handler
+# (argv): in a finalizer that waits (a __del__, or a multiprocessing
+# Finalize run by its object's collection), once it has said "in
+# finalizer", until the package has taken the test's SIGTERM; or in the
+# package's hook before a fork, before it blocks the signals, sent by the
+# script itself as the hook's first line asks for a handler. The script
+# then sleeps in its own code, where the SystemExit is to reach it; but in
+# "del-last", where the __del__ runs in the script's last line, and the
+# script's code has ended by the time the SystemExit could be raised.
+DROPPED_SIGTERM_SCRIPT = r'''
+import atexit
+import ctypes
+import os
+import signal
+import sys
+import threading
+import time
+from multiprocessing import util
+
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+where = sys.argv[1]
+
+
+def wait_for_the_signal():
+    os.write(1, b"in finalizer\n")
+    while not lifetime.killed_on_signal():
+        time.sleep(0.01)
+    os.write(1, b"finalizer done\n")
+
+
+class Finalized:
+    def __del__(self):
+        wait_for_the_signal()
+
+
+class Collected:
+    pass
+
+
+armed = False
+real_getsignal = signal.getsignal
+libc = ctypes.CDLL(None)
+
+
+def getsignal(signum):  # the first call of the main thread's once armed: in the package's before-fork hook
+    global armed
+    if armed and threading.current_thread() is threading.main_thread():
+        armed = False
+        libc.kill(os.getpid(), signal.SIGTERM)
+    return real_getsignal(signum)
+
+
+atexit.register(print, "atexit", flush=True)
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+if where == "del-last":
+    obj = Finalized()
+    del obj
+    sys.exit(0)
+try:
+    if where == "del":
+        obj = Finalized()
+        del obj
+    elif where == "finalize":
+        obj = Collected()
+        util.Finalize(obj, wait_for_the_signal)
+        del obj
+    else:
+        signal.getsignal = getsignal
+        armed = True
+        if os.fork() == 0:
+            os._exit(0)
+    time.sleep(3600)
+finally:
+    print("finally", flush=True)
+'''
+
+
+# A SIGTERM the script catches (the SystemExit), and its starts after it,
+# each saying what it raised: an ECU by start_vecu() and by Vecu.start(),
+# a CAN bridge on the killed ECU, a test network.
+STARTS_AFTER_SIGTERM_SCRIPT = r'''
 import sys
 import time
 
+from vecuclient import netns
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu, start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+try:
+    print("waiting", flush=True)
+    time.sleep(3600)
+except SystemExit as e:
+    print("caught", e.code, flush=True)
+for start in (lambda: start_vecu(directed=True), lambda: Vecu(directed=True).start(), lambda: CanBridge(ecu),
+              lambda: netns.TestNetwork().create()):
+    try:
+        start()
+        print("started", flush=True)
+    except Exception as e:
+        print(type(e).__name__, e, flush=True)
+'''
+
+
+# An ECU owned by a `with` block, and a Ctrl-C the script does not catch
+# while it sleeps there: Python shows its traceback. argv "look": first the
+# script looks at SIGINT's handler, as a debugger or a test's mock would
+# (twice within 5 s, once from a thread of its own), says what it saw, how
+# many Ctrl-Cs the package counted and whether the ECU answers.
+OWNED_CTRL_C_SCRIPT = r'''
+import inspect
+import signal
+import sys
+import threading
+import time
+import unittest.mock
+
+from vecuclient import lifetime
 from vecuclient.ecu import Vecu
 
 with Vecu(directed=True) as ecu:
     print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
     sys.stdin.readline()
+    if sys.argv[1:] == ["look"]:
+        handler = signal.getsignal(signal.SIGINT)
+        seen = [hasattr(handler, "__call__"), hasattr(handler, "__call__")]
+        reader = threading.Thread(target=lambda: seen.append(hasattr(handler, "__call__")))
+        reader.start()
+        reader.join()
+        seen.append(bool(inspect.getmembers(handler)))
+        seen.append(callable(unittest.mock.create_autospec(handler)))
+        print("looked", *seen, inspect.signature(handler), lifetime.interrupt_count(), *ecu.link.echo(b"on"),
+              flush=True)
     print("sleeping", flush=True)
     time.sleep(3600)
 '''
@@ -1269,13 +1406,46 @@ class ScriptEndTest(unittest.TestCase):
 
     def test_a_signal_in_a_forks_first_instants_ends_the_child_at_once_and_the_parent_after_it(self):
         child = f"child {-signal.SIGTERM}\nparent 0 b'p' True\n"
+        # A Ctrl-C in the parent's fork hook is the script's KeyboardInterrupt
+        # once os.fork() has returned, its traceback ending in the script's code.
+        interrupted = "child 0\nchild code\ninterrupted in script.py\nparent 0 b'p' True\n"
         for where, out, code in (("earlier", child, 0), ("package", child, 0), ("later", child, 0),
-                                 ("return", child, 0), ("parent", "child code\n", 128 + signal.SIGTERM)):
+                                 ("return", child, 0), ("parent", "child code\n", 128 + signal.SIGTERM),
+                                 ("parent-int", interrupted, 0)):
             with self.subTest(where):
                 proc = self.run_script(FORK_SIGNAL_SCRIPT, where)
                 ecu = self.ecu_line(proc)
-                self.assertEqual(self.assert_ended(proc, ecu, code), out)
+                out_lines = sorted(self.assert_ended(proc, ecu, code).splitlines(keepends=True))
+                self.assertEqual("".join(out_lines), "".join(sorted(out.splitlines(keepends=True))))
                 self.assertEqual(self.stderr, "")
+
+    def test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit(self):
+        # The package's clean-up runs at once, and the SystemExit reaches the
+        # script's code once the finalizer has returned, or the fork has.
+        finalizer = "in finalizer\nfinalizer done\nfinally\natexit\n"
+        for where, out in (("del", finalizer), ("finalize", finalizer), ("before-fork", "finally\natexit\n"),
+                           ("del-last", "in finalizer\nfinalizer done\natexit\n")):
+            with self.subTest(where):
+                proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where)
+                ecu = self.ecu_line(proc)
+                if out.startswith("in finalizer"):
+                    self.assertEqual(self.read_line(proc), "in finalizer")
+                    proc.send_signal(signal.SIGTERM)
+                    out = out.partition("\n")[2]
+                self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM), out)
+                self.assertEqual(self.stderr, "")
+
+    def test_nothing_starts_once_the_script_is_ending_on_a_sigterm(self):
+        # What would start now would outlive the clean-up the SIGTERM ran.
+        proc = self.run_script(STARTS_AFTER_SIGTERM_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "waiting")
+        proc.send_signal(signal.SIGTERM)
+        refused = "EndingOnSignal {} is not started: the script is ending on SIGTERM\n"
+        self.assertEqual(self.assert_ended(proc, ecu, 0),
+                         "caught 143\n" + "".join(refused.format(what) for what in
+                                                  ("an ECU", "an ECU", "a CAN bridge", "a test network")))
+        self.assertEqual(self.stderr, "")
 
     def test_a_pool_worker_that_a_second_signal_ends_names_itself_in_its_line(self):
         proc = self.run_script(POOL_WORKER_SCRIPT)
@@ -1453,6 +1623,19 @@ class ScriptEndTest(unittest.TestCase):
         proc = self.run_script(OWNED_CTRL_C_SCRIPT)
         ecu = self.ecu_line(proc)
         self.assertEqual(self.read_line(proc), "sleeping")
+        self.assert_ctrl_c_traceback_ends_in_the_script(proc, ecu)
+
+    def test_looking_at_the_ctrl_c_handler_changes_nothing(self):
+        # Reading its attributes, inspecting or mocking it counts as no
+        # Ctrl-C: the script goes on, its ECU answers, and a Ctrl-C then is
+        # the script's, its traceback ending in the script's code.
+        proc = self.run_script(OWNED_CTRL_C_SCRIPT, "look")
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "looked True True True True True (signum, frame) 0 0 b'on'")
+        self.assertEqual(self.read_line(proc), "sleeping")
+        self.assert_ctrl_c_traceback_ends_in_the_script(proc, ecu)
+
+    def assert_ctrl_c_traceback_ends_in_the_script(self, proc, ecu):
         before = self.out[proc.stderr.fileno()]
         proc.send_signal(signal.SIGINT)
         try:

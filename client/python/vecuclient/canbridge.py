@@ -182,6 +182,7 @@ class CanBridge:
     """See the module text. `ecu` is a started vecuclient.ecu.Vecu."""
 
     def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS):
+        lifetime.refuse_if_ending("a CAN bridge")
         self.paced = paced
         self.ecu = ecu
         self.controllers = controllers

@@ -110,6 +110,7 @@ class Vecu:
         # or a bridge's failure, or start()'s error): named once.
         self._end_told = False
 
+    @lifetime.shown_at_the_call
     def __enter__(self):
         self.start()
         return self
@@ -134,7 +135,9 @@ class Vecu:
         with open(self.stderr_path, "r", encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    @lifetime.shown_at_the_call
     def start(self):
+        lifetime.refuse_if_ending("an ECU")
         self._sanitizers_checked = False
         self._reset_flags()
         if self.fixed_workdir is None:
@@ -394,6 +397,7 @@ class Vecu:
                 bridge._close_with_ecu()
 
 
+@lifetime.shown_at_the_call
 def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the

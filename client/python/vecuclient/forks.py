@@ -1,9 +1,10 @@
 """The package's fork hooks: what a fork of the process does to the rule
 of vecuclient.lifetime, and the instants of a fork, where a signal must be
-told from one in the script's code. Part of vecuclient.lifetime, which
-imports this module and registers its hooks (it is not imported by
-itself); vecuclient.signals's handlers ask it first whether a signal came
-in a fork's instants.
+told from one in the script's code. It stands on vecuclient.made (what
+the package made, dropped in a forked child); vecuclient.signals, above
+it, has its handlers ask it first whether a signal came in a fork's
+instants, and vecuclient.lifetime registers its hooks and tells it which
+handlers are the package's. Imported by itself it sets nothing.
 
 - A forked child starts with none of its parent's state: it has none of the
   parent's threads, and what the parent made is the parent's to end (its
@@ -19,7 +20,8 @@ in a fork's instants.
   once, by the signal's default action (it has nothing of its own to end),
   and one that the forking process's handler takes inside a fork hook,
   where Python would drop the exception, is taken at the next nudge
-  (vecuclient.signals) once os.fork() has returned.
+  (vecuclient.signals) once os.fork() has returned: also one that lands in
+  the package's hook before the fork, before it blocks the signals.
 
 What is not covered: Python runs the before-fork hooks last registered
 first, so a before-fork hook registered after the package was imported runs
@@ -49,29 +51,22 @@ import subprocess
 import sys
 import threading
 
-from . import lifetime, signals
-from .lifetime import _SIG_DFL, _SIGNALS, _c_signal
+from . import made
+from .made import _SIG_DFL, _SIGNALS, _c_signal
+
+# The package's handlers of the ending signals (vecuclient.signals's:
+# vecuclient.lifetime sets them here). A fork blocks the signals whose
+# handler is one of them.
+_handlers = ()
 
 # Signals whose handler ran inside a fork hook of this process, for the
 # next nudge once the main thread is past the hooks (see _taken_at_a_fork()).
 _after_the_fork = []
 
 
-def _own_state():
-    """In a forked child whose handler runs before the fork hook below (in
-    an earlier hook of another module), the state is still the parent's."""
-    if _state_pid != os.getpid():
-        _after_fork_in_child()
-
-
 def _after_fork_in_child():
-    """A forked child has none of the parent's threads, and what the parent
-    made is the parent's to end: it starts afresh (run in every fork of the
-    process, a process's start too, so it only drops state and descriptors)."""
-    global _state_pid
-    _state_pid = os.getpid()
-    lifetime._after_fork_in_child()
-    signals._after_fork_in_child()
+    """In a forked child (made._after_fork_in_child()): the signals left
+    for after a fork are the parent's."""
     _after_the_fork.clear()
 
 
@@ -93,13 +88,9 @@ def _starting_a_program():
 def _in_forked_child():
     """The fork hook in the child: the signals blocked for the fork are
     unblocked first (one that came since the fork ends the child here, see
-    _taken_at_a_fork()); the child drops its parent's state and, where the
-    package's handlers are set, starts a signal thread and socket pair of
-    its own, as the parent has them: Python runs a handler only in the main
-    thread, so without it a signal that another thread of the child took,
-    or that landed just before the main thread entered a blocking call,
-    would wait as long as that call. Not in the child of a program's start
-    (subprocess), which runs its program next."""
+    _taken_at_a_fork()); the child drops its parent's state
+    (made._own_state()). vecuclient.lifetime's hook, which calls this one,
+    then starts the child's signal thread."""
     me = threading.get_ident()
     mask = _fork_masks.pop(me, None)
     _fork_masks.clear()  # other threads' forks under way: the parent's
@@ -109,9 +100,7 @@ def _in_forked_child():
         _fork_calls[me] = fork
     if mask is not None:
         signal.pthread_sigmask(signal.SIG_SETMASK, mask)
-    _own_state()
-    if signals._ours_set and not _starting_a_program():
-        signals._start_watcher()
+    made._own_state()
 
 
 # The fork under way in a thread, or the last one it made: the thread's
@@ -129,7 +118,7 @@ def _before_fork():
     landed before it, and runs the hooks of other modules (threading's)
     before the package's. The call of os.fork() is noted, to tell the
     fork's instants from the code's (_fork_instant())."""
-    ours = [sig for sig in _SIGNALS if signal.getsignal(sig) in signals._OURS]
+    ours = [sig for sig in _SIGNALS if signal.getsignal(sig) in _handlers]
     if not ours:
         return
     try:
@@ -152,7 +141,14 @@ def _fork_instant(frame):
     handler interrupted): "child" in the child before its own code runs
     (in a fork hook, or as os.fork() returns there), "hook" in the forking
     process inside a fork hook, else None. The frame that called os.fork()
-    stays at that call until it has returned; a hook runs above it."""
+    stays at that call until it has returned; a hook runs above it. The
+    package's hook before the fork is one from its first line, before it
+    has noted the call."""
+    f = frame
+    while f is not None:
+        if f.f_code is _before_fork.__code__:
+            return "hook"
+        f = f.f_back
     fork = _fork_calls.get(threading.get_ident())
     if fork is None:
         return None
@@ -190,5 +186,3 @@ def _taken_at_a_fork(signum, frame):
         return True
     return False
 
-
-_state_pid = os.getpid()  # the process whose state this is

@@ -4,9 +4,10 @@ an ECU with an owner ends with its owner; one without ends with the
 script, once its main thread and then its other threads have finished;
 SIGTERM or SIGHUP in the script's code kill the ECUs, remove what the
 package made and raise SystemExit(128 + the signal), and the script has
-5 s for its own clean-up; Ctrl-C there is the script's KeyboardInterrupt;
+5 s for its own clean-up, in which nothing new starts
+(refuse_if_ending()); Ctrl-C there is the script's KeyboardInterrupt;
 once the main thread has left the script's code, a signal ends it all at
-once. How this module, with the two beside it that it imports, keeps it:
+once. How this module, with the three below it that it imports, keeps it:
 
 - The end of the script runs in a thread of its own (vecuclient-end), so
   that Python's exit handlers are not held up: it waits for the main thread
@@ -71,12 +72,22 @@ process removes their folders). A thread of the package that cannot start
 named in one line: ECUs are then started by the thread that asks (and end
 with it where they get its parent-death signal), and the end runs at exit.
 
-vecuclient.signals and vecuclient.forks are parts of this module, which
-imports them once it has defined what they take of it and then sets them
-up: they are not imported by themselves.
+The package's end is four modules, each standing on those below it (none
+imports one that imports it back, and each imports by itself):
+vecuclient.made at the bottom, what the package made and the functions
+everything needs (its registers, the clean-up, the starting thread, one
+line on standard error); vecuclient.forks, the fork hooks and a fork's
+instants, on it; vecuclient.signals, the handlers and the signal thread,
+on both; and this module on top, the end of the script and the exit, and
+the one place that installs the others (the fork hooks, the wrapper of
+threading._shutdown(), the handlers, in that order) and tells the lower
+ones what they take of the higher (which handlers are the package's, what
+a forked child drops). Imported by themselves, the lower three set
+nothing.
 
 Other modules of the package register what they made (on_script_end(),
-on_cleanup(), forget(), track_folder(), ...) instead of keeping lists here.
+on_cleanup(), forget(), track_folder(), ...; defined in vecuclient.made,
+and reached from here) instead of keeping lists here.
 
 What this relies on of the interpreter, of scapy and of Linux, each
 beside the test of tests/system that fails should it change (a row of
@@ -105,29 +116,22 @@ test_script_end_table.py is named "way | where | started"):
   and the SIGKILL rows of test_script_end_table.py).
 """
 
+
 import atexit
-import base64
 import contextlib
-import ctypes
-import fcntl
-import functools
 import gc
 import os
-import queue
-import select
-import shutil
-import signal
-import socket
-import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-from . import cleaner
-
-# The signals that end the script.
-_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+from . import cleaner, forks, made, signals
+# What the package's other modules (and scripts) ask of this module.
+from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_script_end,  # noqa: F401
+                   process_ended, remove_folder, signals_elsewhere, start_process, track, track_folder,
+                   track_process, untrack, untrack_process)
+from .made import _cleaner, _say  # noqa: F401 (_cleaner: what tests ask of this module)
+from .signals import interrupt_count, killed_on_signal, shown_at_the_call  # noqa: F401
 
 # How long the end waits for a thread it expects to end by itself (scapy's
 # timer thread, once its sockets are closed) before it says which one keeps
@@ -135,451 +139,21 @@ _SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 _LEFT_THREAD_S = 5.0
 
 
-def signals_elsewhere():
-    """Called first in each thread of the package: the kernel hands a signal
-    sent to the process to a thread that does not block it, and Python runs
-    the handler only once its main thread runs again, so a signal taken by
-    a package thread while the main thread sleeps would wait as long."""
-    signal.pthread_sigmask(signal.SIG_BLOCK, _SIGNALS)
-
-
-def _say(text):
-    """One line on standard error, in one write to its descriptor: a
-    signal's handler says its lines in whatever thread it interrupted, and
-    one that interrupted the script's own print to sys.stderr could not
-    print there (Python raises "reentrant call")."""
-    data = f"vecuclient: {text}\n".encode(errors="backslashreplace")
-    with contextlib.suppress(Exception):
-        while data:
-            data = data[os.write(_say_fd, data):]
-
-
-_say_fd = 2  # where _say() writes; an end at once sets it (signals._uncaptured_stderr())
-
-
-# ---- what the package made ------------------------------------------------------
-
-_lock = threading.RLock()  # the registers below (a handler may run in a thread that holds it)
-_processes = {}      # subprocess.Popen started and not known to have ended -> its clean-up process key
-_folders = {}        # temporary folders not yet removed -> their clean-up process keys
-_process_keys = {}   # other processes the clean-up process ends (track_process()) -> their keys
-_ownerless = []      # Vecu started without an owner, in the order of their starts
-# Calls (as keys, in the order registered): at the script's end, before its
-# ECUs stop; and when what the package made is removed (see on_cleanup()).
-_script_end_calls = {}
-_cleanup_calls = {}
-_calls_running = {}  # call -> the thread that makes it (_make_calls())
-_calls_done = threading.Condition(_lock)
-
-# Asks a socket for a descriptor of its network namespace (Linux's SIOCGSKNS).
-_SIOCGSKNS = 0x894C
-
-
-def _open_thread_netns():
-    """A descriptor of the calling thread's network namespace (a namespace
-    joined with setns() is the joining thread's, not the process's).
-
-    Asked of a socket the thread makes, where the process may (CAP_NET_ADMIN),
-    rather than opened under /proc/thread-self: that lookup leaves entries of
-    the thread in the kernel's cache of /proc, which the kernel invalidates
-    when the thread ends; when that happens as the process ends, while its
-    parent reaps it on processors that are all busy, the parent's wait can
-    spin in the kernel for minutes (seen with a forked child whose thread
-    had started an ECU)."""
-    try:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as sock:
-            return fcntl.ioctl(sock.fileno(), _SIOCGSKNS)
-    except OSError:
-        return os.open("/proc/thread-self/ns/net", os.O_RDONLY)
-
-
-# The network namespace this process had when the package was imported:
-# where its clean-up process runs.
-_home_netns = _open_thread_netns()
-# Removes what this process made once it has ended, however it ends (see
-# vecuclient.cleaner); told of each thing made and removed.
-_cleaner = cleaner.Link(_home_netns)
-
-
-def keep_tmp():
-    return bool(os.environ.get("VECU_KEEP_TMP"))
-
-
-def make_folder(prefix):
-    """A new folder in the temporary folder ($TMPDIR, else /tmp), named
-    `prefix` and 8 random letters and digits, with mode 0700 (as
-    tempfile.mkdtemp() makes one): its path. The clean-up process is told
-    of it before it is made, so that no instant of the process's end
-    leaves it; removed when the process ends (unless VECU_KEEP_TMP is set),
-    or earlier by remove_folder()."""
-    parent = tempfile.gettempdir()
-    for _ in range(100):
-        path = os.path.join(parent, prefix + base64.b32encode(os.urandom(5)).decode("ascii").lower())
-        if os.path.lexists(path):
-            continue  # another's: never told
-        key = None if keep_tmp() else _cleaner.add("folder", path)
-        try:
-            os.mkdir(path, 0o700)
-        except OSError as e:
-            _cleaner.drop(key)
-            if isinstance(e, FileExistsError):
-                continue  # made by another since
-            raise
-        with _lock:
-            _folders[path] = key
-        return path
-    raise FileExistsError(f"no free name {prefix}... in {parent}")
-
-
-def track_folder(path):
-    """A temporary folder the package made otherwise: removed when the
-    process ends (unless VECU_KEEP_TMP is set), or earlier by
-    remove_folder(). (Made before it is told, it is left should the process
-    end in between: make_folder() leaves nothing.)"""
-    key = None if keep_tmp() else _cleaner.add("folder", path)
-    with _lock:
-        _folders[path] = key
-
-
-def remove_folder(path):
-    """Removes a folder of make_folder() or track_folder() (unless
-    VECU_KEEP_TMP is set) and forgets it."""
-    if keep_tmp():
-        return
-    shutil.rmtree(path, ignore_errors=True)
-    if os.path.lexists(path):
-        return  # still there: removed at the end, or by the clean-up process
-    with _lock:
-        key = _folders.pop(path, None)
-    _cleaner.drop(key)
-
-
-def process_ended(proc):
-    """A process of start_process() has ended (and been waited for): forgotten."""
-    with _lock:
-        key = _processes.pop(proc, None)
-    _cleaner.drop(key)
-
-
-def track(kind, *args):
-    """Tells the clean-up process of a thing made, or about to be made
-    (vecuclient.cleaner: "netns" name, "veth" namespace name): its key for
-    untrack(), once the thing is gone."""
-    return _cleaner.add(kind, *args)
-
-
-def untrack(key):
-    _cleaner.drop(key)
-
-
-def track_process(proc):
-    """A process started (and not yet waited for) that the clean-up process
-    kills should this process end first; untrack_process() once it has ended."""
-    key = _cleaner.add_process(proc.pid)
-    with _lock:
-        _process_keys[proc] = key
-
-
-def untrack_process(proc):
-    with _lock:
-        key = _process_keys.pop(proc, None)
-    _cleaner.drop(key)
-
-
-def on_script_end(call):
-    """call() once the script's threads have finished, before its ECUs stop
-    (when there are ECUs without an owner, or end_runs_at_script_end() was
-    called). Made once; forget(call) withdraws it."""
-    with _lock:
-        _script_end_calls[call] = object()  # this registration (see _make_calls())
-
-
-def on_cleanup(call):
-    """call() when what the package made is removed: after its processes were
-    killed by a signal (whether the script then goes on to its own clean-up
-    or ends at once), and at the process's exit; before the folders go. Made
-    once; forget(call) withdraws it. A call that registers itself again
-    while it is made (it could not finish its work) is made again at the
-    next clean-up."""
-    with _lock:
-        _cleanup_calls[call] = object()  # this registration (see _make_calls())
-
-
-def forget(call):
-    """Withdraws a call of on_script_end() or on_cleanup()."""
-    with _lock:
-        _script_end_calls.pop(call, None)
-        _cleanup_calls.pop(call, None)
-
-
-# How long _make_calls() waits for a call another thread makes.
-_OTHER_CALL_S = 15.0
-
-
-def _make_calls(calls):
-    """Makes each registered call once, in the order registered; a failure
-    is one line. A call is dropped once it has been made (one cut short by
-    an exception of a signal stays, for the clean-up that follows, and so
-    does one that registered itself again while it was made). One that
-    another thread makes is waited for (bounded), not made again; one this
-    thread makes already (a signal's handler interrupted it) is made again
-    here, as the one interrupted will not finish."""
-    tried = set()
-    me = threading.get_ident()
-    deadline = None
-    while True:
-        with _lock:
-            pending = [c for c in calls if c not in tried]
-            if not pending:
-                return
-            mine = [c for c in pending if _calls_running.get(c) in (None, me)]
-            if not mine:
-                deadline = deadline or time.monotonic() + _OTHER_CALL_S
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return
-                _calls_done.wait(left)
-                continue
-            call = mine[0]
-            registration = calls[call]
-            tried.add(call)
-            nested = call in _calls_running
-            _calls_running[call] = me
-        made = False
-        try:
-            call()
-            made = True
-        except Exception as e:
-            made = True
-            if not signals._ending_now:
-                _say(e)
-        finally:
-            with _lock:
-                if not nested:
-                    _calls_running.pop(call, None)
-                if made and calls.get(call) is registration:
-                    calls.pop(call)
-                _calls_done.notify_all()
-
-
-def _kill_processes():
-    with _lock:
-        procs = list(_processes)
-    for proc in procs:
-        if proc.poll() is None:
-            with contextlib.suppress(OSError):
-                proc.kill()
-            _wait_ended(proc, 60)  # a loaded disk can hold an ending process
-        process_ended(proc)
-
-
-def _wait_ended(proc, timeout):
-    """Until the process `proc` has ended, at most `timeout` seconds. Not
-    with proc.wait(): a signal's handler runs this in the thread it
-    interrupted, which may be inside a wait for that very process (the
-    script's own, or the package's stop of an ECU) and hold the lock that
-    proc.wait() takes; that wait reaps the process once the handler is done."""
-    try:
-        fd = os.pidfd_open(proc.pid)
-    except OSError:  # reaped already
-        return
-    try:
-        select.select([fd], [], [], timeout)
-    finally:
-        os.close(fd)
-    with contextlib.suppress(Exception):
-        proc.poll()
-
-
-def _remove_folders():
-    if keep_tmp():
-        return
-    with _lock:
-        folders = list(_folders)
-    for path in folders:
-        remove_folder(path)
-
-
-def _clean_up():
-    """Kills the processes, makes the clean-up calls, removes the folders."""
-    forks._own_state()
-    _kill_processes()
-    _make_calls(_cleanup_calls)
-    _remove_folders()
-
-
-# ---- one thread starts every process -------------------------------------------
-
-
-def _start_thread(target, name, what):
-    """A started daemon thread of the package, or None (said in one line)
-    when Python refuses to start one."""
-    thread = threading.Thread(target=target, name=name, daemon=True)
-    try:
-        thread.start()
-    except RuntimeError as e:
-        _say(f"cannot start the thread that {what} ({e})")
-        return None
-    return thread
-
-
-class _Starter:
-    """Runs the calls that start processes in one daemon thread, which lives
-    as long as the Python process: a child's parent-death signal is tied to
-    the thread that forked it, so a child started by a thread that then ends
-    would be killed with it. When that thread cannot be started, or no
-    longer serves, each call runs in the thread that makes it."""
-
-    # How often a caller that waits for its call looks whether the thread still serves.
-    _LOOK_S = 1.0
-
-    def __init__(self):
-        self._lock = threading.Lock()
-        self._requests = queue.SimpleQueue()
-        self._thread = None
-        self._failed = False
-
-    def call(self, start):
-        with self._lock:
-            if self._thread is None and not self._failed:
-                self._thread = _start_thread(self._serve, "vecuclient-starter",
-                                             "starts ECUs: each ECU is started by the thread that asks for it")
-                self._failed = self._thread is None
-            thread = self._thread
-        if thread is None or threading.current_thread() is thread:
-            return start()
-        done = threading.Event()
-        box = []
-        taken = []  # "taken" by the thread, or "given up" by the caller, whichever comes first
-
-        def served():
-            with self._lock:
-                if taken:
-                    return None  # the caller makes it itself
-                taken.append("taken")
-            return start()
-
-        self._requests.put((served, box, done))
-        # A call returns: Popen once the child runs its program (or has failed
-        # to); a clean-up process's start does not wait for it to run. What could
-        # leave the caller waiting for good is a thread that serves no more:
-        # one that has ended, or that Python's end has stopped (as it stops
-        # every daemon thread once the exit handlers have run; a finalizer may
-        # still start a process). Then a call it has not taken is made here,
-        # and one cut off in it raises.
-        while not done.wait(self._LOOK_S):
-            if thread.is_alive() and not sys.is_finalizing():
-                continue
-            with self._lock:
-                was_taken = bool(taken)
-                taken.append("given up")
-                if self._thread is thread:  # each later call runs in the thread that makes it
-                    self._thread = None
-                    self._failed = True
-            if done.is_set():
-                break
-            if was_taken:
-                raise RuntimeError("the package's thread that starts processes stopped while it started one")
-            return start()
-        ok, value = box[0]
-        if not ok:
-            raise value
-        return value
-
-    def _serve(self):
-        signals_elsewhere()
-        while True:
-            start, box, done = self._requests.get()
-            try:
-                box.append((True, start()))
-            except BaseException as e:  # raised again in the caller's thread
-                box.append((False, e))
-            finally:
-                del start
-                done.set()
-
-
-_starter = _Starter()
-
-_PR_SET_PDEATHSIG = 1
-_CLONE_NEWNET = 0x40000000
-# Looked up here: the child of a fork should do as little as it can.
-_libc = ctypes.CDLL(None, use_errno=True)
-_prctl = _libc.prctl
-_setns = _libc.setns
-_c_signal = _libc.signal  # sets a disposition from any thread (Python's signal.signal() only in the main one)
-_c_signal.restype = ctypes.c_void_p
-_c_signal.argtypes = (ctypes.c_int, ctypes.c_void_p)
-_SIG_DFL = 0
-_SIG_IGN = 1
-
-
-def in_child(parent, netns_fd=None):
-    """For Popen's preexec_fn, in the child before it runs its program: it
-    joins the network namespace `netns_fd` when given, gets SIGKILL when the
-    thread that started it ends, and kills itself at once when its parent
-    `parent` has ended before that."""
-    signal.pthread_sigmask(signal.SIG_UNBLOCK, _SIGNALS)  # the starting thread blocks them
-    if netns_fd is not None and _setns(netns_fd, _CLONE_NEWNET) != 0:
-        err = ctypes.get_errno()
-        raise OSError(err, f"joining the caller's network namespace: {os.strerror(err)}")
-    _prctl(_PR_SET_PDEATHSIG, int(signal.SIGKILL), 0, 0, 0)
-    if os.getppid() != parent:
-        os.kill(os.getpid(), signal.SIGKILL)
-
-
-def _namespace(path_or_fd):
-    st = os.stat(path_or_fd)
-    return st.st_dev, st.st_ino
-
-
-def start_process(args, **popen):
-    """subprocess.Popen(args, **popen) made by the package's starting thread,
-    the child in the network namespace of the calling thread (a namespace
-    joined with setns() is the joining thread's, not the process's), with
-    in_child() as its preexec_fn; the process is killed when the package
-    cleans up, unless process_ended() was told first, and by the clean-up
-    process should this one end first.
-
-    Where Python refuses a preexec_fn (3.12.0 to 3.12.2 do once the main
-    thread has ended), the calling thread starts it without one, with the
-    ending signals unblocked: in the caller's namespace, without the
-    parent-death signal (the clean-up process is then what ends it)."""
-    caller_netns = _open_thread_netns()
-    try:
-        def started():
-            own = _open_thread_netns()
-            try:
-                same = _namespace(caller_netns) == _namespace(own)
-            finally:
-                os.close(own)
-            try:
-                proc = subprocess.Popen(args, preexec_fn=functools.partial(
-                    in_child, os.getpid(), None if same else caller_netns), **popen)
-            except RuntimeError as e:
-                if "preexec_fn" not in str(e):
-                    raise
-                return None
-            _record_process(proc)
-            return proc
-
-        proc = _starter.call(started)
-    finally:
-        os.close(caller_netns)
-    if proc is None:
-        mask = signal.pthread_sigmask(signal.SIG_UNBLOCK, _SIGNALS)
-        try:
-            proc = subprocess.Popen(args, **popen)
-        finally:
-            signal.pthread_sigmask(signal.SIG_SETMASK, mask)
-        _record_process(proc)
-    return proc
-
-
-def _record_process(proc):
-    key = _cleaner.add_process(proc.pid)
-    with _lock:
-        _processes[proc] = key
+class EndingOnSignal(RuntimeError):
+    """What starting an ECU, a CAN bridge or a test network raises once the
+    script is ending on a SIGTERM or SIGHUP (or on any signal that ends it
+    at once): what the package made has been removed, and what would be
+    started now would outlive the end's clean-up (under pytest, the next
+    tests' fixtures within the 5 s)."""
+
+
+def refuse_if_ending(what):
+    """Called first by each start of `what` (an ECU, a CAN bridge, a test
+    network): raises EndingOnSignal, naming the signal, once the script is
+    ending on one."""
+    signum = signals._ending_on()
+    if signum is not None:
+        raise EndingOnSignal(f"{what} is not started: {signals._who()} is ending on {signals._signal_name(signum)}")
 
 
 # ---- the end of the script ------------------------------------------------------
@@ -593,8 +167,8 @@ _child_end_registered = False
 
 def end_with_script(ecu):
     """`ecu` (a started Vecu without an owner) is stopped and removed at the script's end."""
-    with _lock:
-        _ownerless.append(ecu)
+    with made._lock:
+        made._ownerless.append(ecu)
     end_runs_at_script_end()
     if sys.excepthook is sys.__excepthook__:
         sys.excepthook = signals._interrupt_ends_script
@@ -616,7 +190,7 @@ def _start_end_thread():
     global _end_thread, _end_failed
     with _end_lock:
         if _end_thread is None and not _end_failed:
-            _end_thread = _start_thread(_end_of_script, "vecuclient-end",
+            _end_thread = made._start_thread(_end_of_script, "vecuclient-end",
                                         "ends the script's ECUs after its threads: they are stopped at exit")
             _end_failed = _end_thread is None
 
@@ -642,7 +216,7 @@ def _end_with_child():
 def _end_of_child():
     _wait_for_script_threads()
     _end_ownerless()
-    _clean_up()
+    made._clean_up()
 
 
 
@@ -733,17 +307,17 @@ def _tell_threads_left():
 
 
 def _end_ownerless():
-    _make_calls(_script_end_calls)
+    made._make_calls(made._script_end_calls)
     _close_scapy_sockets()
     while True:
-        with _lock:
-            if not _ownerless:
+        with made._lock:
+            if not made._ownerless:
                 return
-            ecu = _ownerless.pop()
+            ecu = made._ownerless.pop()
         try:
             ecu.stop()
         except Exception as e:  # a sanitizer finding of a sanitizer build
-            if not signals._ending_now:
+            if not made._ending_now:
                 _say(e)
         finally:
             ecu.cleanup()
@@ -773,13 +347,20 @@ def _at_exit():
     with signals._own_part():
         if _end_failed:
             _end_ownerless()
-        _clean_up()
+        made._clean_up()
     # A signal taken while this ran may be ending it all in another thread
     # (the main thread's handler then left it to that one, or a signal's end
     # at once waited for a clean-up call made here): Python's exit goes no
     # further, it would end that thread half-way.
     signals._wait_while_ending()
     _let_go()
+    code = signals._exit_left
+    if code is not None:
+        # A SIGTERM or SIGHUP taken where Python drops the exception, whose
+        # SystemExit the script's code had finished before a nudge could
+        # raise it: the script ends with its code all the same.
+        signals._flush_streams()
+        os._exit(code)
 
 
 # How long the exit waits for a thread of the package to finish its last
@@ -797,39 +378,38 @@ def _let_go():
     end = _end_thread
     if end is not None and end is not me and _end_done.is_set():
         end.join(_LET_GO_S)  # its last step: the line that names a thread left
-    signals._let_watcher_go()
-    _cleaner.close(wait=cleaner._TOTAL_S + _LET_GO_S)  # it removes what is still recorded: normally nothing
+    signals._let_watcher_go(_LET_GO_S)
+    made._cleaner.close(wait=cleaner._TOTAL_S + _LET_GO_S)  # it removes what is still recorded: normally nothing
 
 
 def _after_fork_in_child():
-    """In a forked child (forks._after_fork_in_child()): what the parent
-    made is the parent's to end, and its threads are not the child's."""
-    global _starter, _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _lock
-    global _calls_done
-    _starter = _Starter()
+    """In a forked child (made._after_fork_in_child()): the parent's end is
+    not the child's."""
+    global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered
     _end_lock = threading.Lock()
     _end_thread = None
     _end_failed = False
     _end_done = threading.Event()
     _child_end_registered = False
-    _lock = threading.RLock()
-    _processes.clear()
-    _folders.clear()
-    _process_keys.clear()
-    _calls_running.clear()
-    _calls_done = threading.Condition(_lock)
-    _cleaner.forget_all()
-    _ownerless.clear()
-    _script_end_calls.clear()
-    _cleanup_calls.clear()
 
 
-# The package's signal handling and its fork hooks, each in a module of its
-# own; each takes this module's helpers, defined above.
-from . import forks, signals  # noqa: E402
-from .signals import interrupt_count, killed_on_signal  # noqa: E402,F401 (the package's modules ask this one)
+def _in_forked_child():
+    """The fork hook in the child (forks._in_forked_child()); where the
+    package's handlers are set, the child starts a signal thread and socket
+    pair of its own, as the parent has them: Python runs a handler only in
+    the main thread, so without it a signal that another thread of the
+    child took, or that landed just before the main thread entered a
+    blocking call, would wait as long as that call. Not in the child of a
+    program's start (subprocess), which runs its program next."""
+    forks._in_forked_child()
+    if signals._ours_set and not forks._starting_a_program():
+        signals._start_watcher()
 
+
+# The package's fork hooks and signal handling, set up in this order.
+made._child_resets[:] = [_after_fork_in_child, signals._after_fork_in_child, forks._after_fork_in_child]
+forks._handlers = signals._OURS
 os.register_at_fork(before=forks._before_fork, after_in_parent=forks._after_fork_in_parent,
-                    after_in_child=forks._in_forked_child)
+                    after_in_child=_in_forked_child)
 signals._wrap_threading_shutdown()
 signals._install_signal_handlers()

@@ -147,6 +147,7 @@ class TestNetwork:
         or delete(), they are deleted when the process ends (at exit, or on
         a signal: vecuclient.lifetime)."""
         lifetime = _lifetime()
+        lifetime.refuse_if_ending("a test network")
         lifetime.on_cleanup(self.delete)
         try:
             # Told to the clean-up process before they are made.

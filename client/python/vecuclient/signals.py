@@ -3,9 +3,10 @@ the rule of vecuclient.lifetime (in the script's code, Ctrl-C is the
 script's KeyboardInterrupt, and SIGTERM or SIGHUP kill the ECUs, remove
 what the package made and raise SystemExit(128 + the signal), with 5 s
 for the script's own clean-up; once the main thread has left the script's
-code, a signal ends it all at once). Part of vecuclient.lifetime, which
-imports this module and sets it up (it is not imported by itself); the
-instants of a fork are vecuclient.forks's.
+code, a signal ends it all at once). It stands on vecuclient.made (what
+the package made, and its clean-up) and vecuclient.forks (the instants of
+a fork); vecuclient.lifetime, above it, sets it up. Imported by itself it
+sets nothing.
 
 - Handlers for SIGINT, SIGTERM and SIGHUP are set from the main thread
   (Python allows no other), only where a signal has Python's default.
@@ -25,13 +26,26 @@ instants of a fork are vecuclient.forks's.
   that part.
 - A Ctrl-C that is the script's KeyboardInterrupt is raised by Python's
   own handler, which SIGINT's handler calls last once its own work has
-  returned (_Interrupt), so that the traceback ends in the code the Ctrl-C
-  interrupted, as without the package. The bridge's tester raises the
-  KeyboardInterrupt of a Ctrl-C that scapy caught once scapy's wait has
-  returned, in frames that hide themselves from the traceback (a true
-  __tracebackhide__): pytest leaves them out of its line of where the test
-  stopped, and the package's sys.excepthook out of the traceback it shows
-  at a prompt.
+  returned (_Handler), so that the traceback ends in the code the Ctrl-C
+  interrupted, as without the package; so does the nudge that takes a
+  Ctrl-C left for after a fork's hooks. Looking at the handler (reading
+  its attributes, inspecting or mocking it) does nothing. The bridge's
+  tester raises the KeyboardInterrupt of a Ctrl-C that scapy caught once
+  scapy's wait has returned, in frames that hide themselves from the
+  traceback (a true __tracebackhide__): pytest leaves them out of its line
+  of where the test stopped, and the package's sys.excepthook out of the
+  traceback it shows at a prompt.
+- A SIGTERM or SIGHUP whose handler runs where Python would drop its
+  SystemExit ("Exception ignored in: ..."), in a finalizer (a __del__, a
+  weakref's callback of multiprocessing's Finalize or of weakref.finalize)
+  or in a fork hook, ends the script all the same: its clean-up runs there
+  (in a fork hook once the fork is done, vecuclient.forks) and the
+  SystemExit is left for the nudge (SIGRTMIN+7) that finds the main thread
+  past that point, which the signal thread sends until it has been raised
+  (the 5 s bound holds); should the script's code end first, the package's
+  exit handler ends the process with its code (lifetime._at_exit()). The handlers' frames hide themselves from pytest's
+  traceback (a true __tracebackhide__), so that pytest names the script's
+  line where a SIGTERM stopped a test.
 - While an asyncio loop has signal handlers of its own
   (loop.add_signal_handler), they and the descriptor are the loop's;
   asyncio sets a signal back to Python's default when its loop removes the
@@ -61,14 +75,21 @@ test_script_end_table.py is named "way | where | started"):
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
 - The interpreter calls a signal's handler that is an object through the
-  `__call__` of its type, and takes a property there as it takes a method:
-  the getter's frame has ended before the call it returns is made, and
-  the getter runs with no frame below it while a prompt reads its line
-  (test_script_end.py's test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  `__call__` of its type, looked up there alone, and takes a descriptor
+  there as it takes a method: its __get__'s frame has ended before the
+  call it returns is made, and __get__ runs with no frame below it while a
+  prompt reads its line; reading the attribute of the object takes its
+  own first where the type's descriptor has no __set__ (test_script_end.py's
+  test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  test_looking_at_the_ctrl_c_handler_changes_nothing,
   test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it).
   Python's excepthook shows the traceback the exception holds, which may
   be cut (test_tester_ctrl_c.py's
   test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code).
+- Python drops an exception raised in a __del__ or in a weakref's
+  callback; multiprocessing's Finalize is that callback with the weakref
+  as its `wr`, weakref.finalize with it as its `_` (test_script_end.py's
+  test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit).
 - The bridge's tester (canbridge) relies on scapy's waits selecting on the
   socket's class (its `select`), to end a wait that has taken a Ctrl-C
   (test_tester_ctrl_c.py's
@@ -103,9 +124,10 @@ import struct
 import sys
 import threading
 import time
+import weakref
 
-from . import forks, lifetime
-from .lifetime import _SIG_DFL, _SIG_IGN, _SIGNALS, _c_signal, _clean_up, _say, _start_thread, signals_elsewhere
+from . import forks, made
+from .made import _SIG_DFL, _SIG_IGN, _SIGNALS, _c_signal, _clean_up, _say, _start_thread, signals_elsewhere
 from .link import LinkError
 
 # A second Ctrl-C within this time ends it all at once, whatever caught the first.
@@ -152,7 +174,6 @@ def _is_prompt():
 
 
 _at_once_lock = threading.RLock()
-_ending_now = False       # it all ends at once
 _ending_thread = None     # the thread that ends it
 _terminating = None       # the SIGTERM or SIGHUP the main thread's handler took in the script's code
 _seen_termination = None  # the first SIGTERM or SIGHUP the signal thread saw in the script's code
@@ -164,6 +185,8 @@ _own_lock = threading.RLock()  # _own_parts and _own_since (a handler may run in
 _own_parts = 0            # the parts of the package's own end running now (_own_part())
 _own_since = None         # since when (time.monotonic()) one has been running
 _forked = False           # this process is a forked child of the one that imported the package
+_exit_left = None         # the SystemExit code of a SIGTERM or SIGHUP taken where Python drops it (_raise_exit())
+_at_once_signal = None    # the signal it all ends at once on (end_at_once())
 
 # The signal thread and the socket pair Python writes the signal numbers to,
 # one datagram each (a 0 only wakes the thread). A forked child writes its
@@ -213,7 +236,7 @@ def _wait_while_ending():
     thread to end the process. Only there: a signal handler that waited
     might keep a lock the end needs."""
     with _at_once_lock:  # decided together with end_at_once(): no exit handler runs once it has begun
-        other = _ending_now and threading.get_ident() != _ending_thread
+        other = made._ending_now and threading.get_ident() != _ending_thread
     if other:
         while True:
             time.sleep(60)
@@ -224,11 +247,12 @@ def end_at_once(signum, why=None):
     the folders and ends the process without a traceback: as Python's Ctrl-C
     ends it for SIGINT, else with 128 + signum. `why`, when given, is said
     in one line first. A second call does nothing (returns)."""
-    global _ending_now, _ending_thread, _killed_on_signal
+    global _ending_thread, _killed_on_signal, _at_once_signal
     with _at_once_lock:
-        busy = _ending_now
+        busy = made._ending_now
         if not busy:
-            _ending_now = True
+            _at_once_signal = signum
+            made._ending_now = True
             _ending_thread = threading.get_ident()
     if busy:
         return
@@ -246,7 +270,7 @@ def end_at_once(signum, why=None):
     sys.excepthook = lambda kind, value, tb: None
     sys.unraisablehook = lambda unraisable: None
     try:
-        lifetime._say_fd = _uncaptured_stderr()  # what is said from here on reaches the terminal or log
+        made._say_fd = _uncaptured_stderr()  # what is said from here on reaches the terminal or log
         if why:
             _say(why)
         _clean_up()
@@ -340,6 +364,15 @@ def _own_part():
         _wake_watcher()
 
 
+def _ending_on():
+    """The signal the script (or a child) is ending on: a SIGTERM or SIGHUP
+    taken in its code, or the signal it all ends at once on; else None (a
+    Ctrl-C is the script's KeyboardInterrupt, which it may catch)."""
+    if made._ending_now:
+        return _at_once_signal
+    return _terminating or _seen_termination
+
+
 def killed_on_signal():
     """Whether a signal has made the package kill its processes (from the
     moment it set out to): what fails from then on failed by that end. The
@@ -410,15 +443,15 @@ def _quiet_threads():
 
 
 def _on_interrupt(signum, frame):
-    """The work of SIGINT's handler (_Interrupt): Python's own handler when
+    """The work of SIGINT's handler (_Handler): Python's own handler when
     the Ctrl-C is the script's KeyboardInterrupt, for the handler to call
     last, else None."""
     global _interrupts, _last_interrupt
     if forks._taken_at_a_fork(signum, frame):
         return
     _interrupts += 1
-    forks._own_state()
-    if _ending_now:
+    made._own_state()
+    if made._ending_now:
         return
     _reclaim_wakeup_fd()
     if _main_code_finished(frame) or _terminating is not None:
@@ -436,33 +469,56 @@ def _nothing(signum, frame):
     """The handler's last call where it raises nothing."""
 
 
-class _Interrupt:
-    """SIGINT's handler. Its call is looked up as a property, whose getter
-    does the handler's work (_on_interrupt()) in the frame the signal
-    interrupted, and the call it returns ends the handler: Python's own
-    handler raises the script's KeyboardInterrupt from no frame of the
-    package's, so that its traceback ends in the code the Ctrl-C
-    interrupted, as with Python's own handler (and pytest names that line
-    as where the test stopped)."""
+class _LookedUpForTheCall:
+    """The `__call__` of a handler's type (_Handler): the interpreter looks
+    a handler's call up on its type alone, and this does the handler's work
+    (`work`) there, in the frame the signal interrupted, and returns the
+    call that ends the handler: Python's own handler raises the script's
+    KeyboardInterrupt from no frame of the package's, so that its traceback
+    ends in the code the Ctrl-C interrupted, as with Python's own handler
+    (and pytest names that line as where the test stopped). A descriptor
+    without __set__: reading the attribute of the handler (hasattr(),
+    inspect, mock, a debugger) gets the handler's own `__call__` instead,
+    and does nothing; read on the type, the plain method (inspect.signature())."""
 
-    @property
-    def __call__(self):
+    def __get__(self, handler, kind=None):
+        __tracebackhide__ = True  # pytest names the script's line, not the package's
+        if handler is None:
+            return _Handler._call
         try:
             frame = sys._getframe(1)
         except ValueError:  # no frame runs (a prompt that reads a line)
             frame = None
-        return _on_interrupt(signal.SIGINT, frame) or _nothing
+        return handler._work(frame) or _nothing
 
 
-_interrupt = _Interrupt()
+class _Handler:
+    """A handler of the package's whose call raises from no frame of the
+    package's (_LookedUpForTheCall). `work(frame)` does the handler's work
+    and returns the call that ends it, or None."""
+
+    __call__ = _LookedUpForTheCall()
+
+    def __init__(self, work):
+        self._work = work
+        self.__call__ = self._call  # what reading the attribute gets
+
+    def _call(self, signum, frame):
+        """A call of the handler by name (handler.__call__(signum, frame))."""
+        (self._work(frame) or _nothing)(signum, frame)
+
+
+# SIGINT's handler.
+_interrupt = _Handler(functools.partial(_on_interrupt, signal.SIGINT))
 
 
 def _on_termination(signum, frame):
     global _terminating, _deadline, _killed_on_signal
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
     if forks._taken_at_a_fork(signum, frame):
         return
-    forks._own_state()
-    if _ending_now:
+    made._own_state()
+    if made._ending_now:
         return
     _reclaim_wakeup_fd()
     if _main_code_finished(frame) or _terminating is not None:
@@ -475,7 +531,69 @@ def _on_termination(signum, frame):
     with _own_part():  # bounded by _OWN_PART_S should it hang
         _clean_up()
     _deadline = time.monotonic() + _GRACE_S  # the script's own clean-up has its time from here
-    raise SystemExit(128 + signum)  # the script's finally blocks, with exits and exit handlers run
+    _raise_exit(128 + signum, frame)
+
+
+def _raise_exit(code, frame):
+    """SystemExit(code), for the script's finally blocks, with exits and
+    exit handlers to run: raised here, in the frame the handler
+    interrupted, unless Python would drop it there (_dropped_at()); then
+    it is left for a nudge once the main thread is past that point
+    (_on_nudge()), and the signal thread nudges until it has been raised."""
+    global _exit_left
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
+    if _dropped_at(frame) or forks._fork_instant(frame) == "hook":
+        _exit_left = code
+        _wake_watcher()
+        return
+    _exit_left = None
+    raise SystemExit(code)
+
+
+def _dropped_at(frame):
+    """Whether Python drops an exception raised at `frame` (the one a
+    handler interrupted) before it reaches the script's code, printing
+    "Exception ignored in: ...": in a finalizer, a __del__ or a weakref's
+    callback of multiprocessing's Finalize or of weakref.finalize, called
+    by the collection of its object (called by name, as Pool.terminate()
+    calls its Finalize, it raises to its caller)."""
+    mp_util = sys.modules.get("multiprocessing.util")
+    mp_finalize = getattr(getattr(getattr(mp_util, "Finalize", None), "__call__", None), "__code__", None)
+    finalize = weakref.finalize.__call__.__code__
+    f = frame
+    while f is not None:
+        code = f.f_code
+        if code.co_name == "__del__":
+            return True
+        with contextlib.suppress(Exception):
+            if code is mp_finalize and f.f_locals.get("wr") is not None:
+                return True
+            if code is finalize and f.f_locals.get("_") is not None:
+                return True
+        f = f.f_back
+    return False
+
+
+def shown_at_the_call(call):
+    """For a call of the package's that a script makes (an ECU's start): the
+    KeyboardInterrupt of a Ctrl-C, or the SystemExit of a SIGTERM or
+    SIGHUP, that comes out of it has its traceback cut at this call, whose
+    frame hides itself (a true __tracebackhide__): pytest names the
+    script's line that made the call as where the test stopped, not the
+    wait of the package's, of threading or of selectors that the signal
+    interrupted."""
+    @functools.wraps(call)
+    def at_the_call(*args, **kwargs):
+        __tracebackhide__ = True
+        try:
+            return call(*args, **kwargs)
+        except (KeyboardInterrupt, SystemExit) as e:
+            tb = e.__traceback__
+            if tb is not None and tb.tb_frame is sys._getframe():
+                tb.tb_next = None  # this frame's entry is the last
+            raise
+
+    return at_the_call
 
 
 def _interrupt_ends_script(kind, value, tb):
@@ -550,7 +668,7 @@ def _keep_handlers_through_asyncio(unix_events=None):
     loop_class = getattr(unix_events, "_UnixSelectorEventLoop", None)
     if loop_class is None:
         return
-    with lifetime._lock:
+    with made._lock:
         remove = loop_class.remove_signal_handler
         if getattr(remove, "vecuclient_wrapped", False):
             return
@@ -697,7 +815,7 @@ def _watch(r, let_go, released):
                 data = b""
                 released.set()
             for signum in data:
-                if signum not in _SIGNALS or _ending_now or signal.getsignal(signum) not in _OURS:
+                if signum not in _SIGNALS or made._ending_now or signal.getsignal(signum) not in _OURS:
                     continue
                 now = time.monotonic()
                 if finished:
@@ -720,16 +838,21 @@ def _watch(r, let_go, released):
             # A nudge that landed just before the main thread entered a
             # blocking call waits with the signal: until the main thread's
             # handler has run, it is nudged again (a SIGTERM's or SIGHUP's
-            # deadline ends it all the same).
+            # deadline ends it all the same); and so it is while a signal,
+            # or a SystemExit, is left for a nudge (_on_nudge()).
+            left = _exit_left is not None or bool(forks._after_the_fork)
+            if left and nudge_until is None:
+                nudge_until = time.monotonic() + _AGAIN_S
             if nudge_until is not None:
-                handled = (_interrupts - base >= taken
+                handled = (_interrupts - base >= taken and not left
                            and (_seen_termination is None or _terminating is not None))
-                if handled or _ending_now or _main_code_finished() or time.monotonic() >= nudge_until:
+                if (handled or made._ending_now or _main_code_finished()
+                        or (time.monotonic() >= nudge_until and not left)):
                     nudge_until = None
                 else:
                     _nudge_main()
             when = _next_bound()
-            if when is not None and time.monotonic() >= when[0] and not _ending_now:
+            if when is not None and time.monotonic() >= when[0] and not made._ending_now:
                 first = _terminating or _seen_termination
                 if when[1]:
                     end_at_once(first, f"the package's own clean-up after {_signal_name(first)} has not ended in "
@@ -756,12 +879,13 @@ def _next_bound():
     return deadline, False
 
 
-def _let_watcher_go():
+def _let_watcher_go(wait_s):
     """The exit's last step for the signal thread (lifetime._let_go()), in
     the main thread: the thread lets go of its socket pair, which is
     closed, and ends (after a SIGTERM or SIGHUP it keeps the script's bound,
     in a wait that holds nothing), and the wakeup descriptor is Python's
-    again. A signal from here on is the main thread's handler's."""
+    again; each of its steps is waited for at most `wait_s`. A signal from
+    here on is the main thread's handler's."""
     global _wake_r, _wake_w, _watcher
     me = threading.current_thread()
     watcher = _watcher
@@ -777,11 +901,11 @@ def _let_watcher_go():
         let_go.set()
         with contextlib.suppress(OSError):
             w.send(b"\0")
-        if released.wait(lifetime._LET_GO_S):
+        if released.wait(wait_s):
             r.close()
             w.close()
             if _next_bound() is None:
-                watcher.join(lifetime._LET_GO_S)
+                watcher.join(wait_s)
 
 
 # A signal of the package's own, sent to the main thread by the signal
@@ -796,17 +920,30 @@ _NUDGE = signal.SIGRTMIN + 7
 # handler has not run there.
 _NUDGE_AGAIN_S = 0.05
 
-def _nudged(signum, frame):
-    """Its handler's part is done once it has run: a blocking call returned
-    and Python ran the pending handlers. It takes a signal left for after a
-    fork's hooks (the signal thread nudges while the signal waits)."""
+def _on_nudge(frame):
+    """The work of the nudge's handler (_nudged), whose part is done once it
+    has run: a blocking call returned and Python ran the pending handlers.
+    It raises the SystemExit of a SIGTERM or SIGHUP taken where Python would
+    have dropped it (_raise_exit()), and takes a signal left for after a
+    fork's hooks (the signal thread nudges while either waits); a Ctrl-C's
+    KeyboardInterrupt is raised as SIGINT's handler raises it, from no
+    frame of the package's."""
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
+    if _exit_left is not None and not made._ending_now and not _main_code_finished(frame):
+        _raise_exit(_exit_left, frame)
     while forks._after_the_fork and forks._fork_instant(frame) != "hook":
         left = forks._after_the_fork.pop(0)
         handler = signal.getsignal(left)
-        if handler is _interrupt:  # its work with the frame the nudge interrupted (a traceback ends here)
-            (_on_interrupt(left, frame) or _nothing)(left, frame)
+        if handler is _interrupt:  # its work with the frame the nudge interrupted
+            last = _on_interrupt(left, frame)
+            if last is not None:
+                return last
         elif handler in _OURS:
             handler(left, frame)
+    return None
+
+
+_nudged = _Handler(_on_nudge)
 
 
 def _nudge_main():
@@ -859,14 +996,15 @@ def _wrap_threading_shutdown():
 
 
 def _after_fork_in_child():
-    """In a forked child (forks._after_fork_in_child()): the parent's signals
+    """In a forked child (made._after_fork_in_child()): the parent's signals
     are the parent's, and its signal thread is not the child's."""
-    global _at_once_lock, _ending_now, _ending_thread, _terminating, _seen_termination, _deadline
+    global _at_once_lock, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
-    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked
+    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left, _at_once_signal
     _forked = True
+    _exit_left = None
+    _at_once_signal = None
     _at_once_lock = threading.RLock()
-    _ending_now = False
     _ending_thread = None
     _terminating = None
     _seen_termination = None

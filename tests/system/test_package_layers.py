@@ -1,0 +1,81 @@
+"""The Python package's modules stand each on those below it: each imports
+by itself, in a fresh interpreter, as a script's first import would, without
+a word on standard error (an exit handler that fails says so there), and no
+module imports, at its top or inside a function, one that imports it back."""
+
+import ast
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PACKAGE = os.path.normpath(os.path.join(HERE, "..", "..", "client", "python"))
+NAME = "vecuclient"
+FOLDER = os.path.join(PACKAGE, NAME)
+
+# A guard against a hang, not a measured bound.
+GUARD_S = 120
+
+
+def modules():
+    return sorted(f[:-3] for f in os.listdir(FOLDER) if f.endswith(".py") and f != "__init__.py")
+
+
+def imported_modules(module, known):
+    """The package's modules that `module` imports anywhere in its code."""
+    with open(os.path.join(FOLDER, module + ".py"), encoding="utf-8") as f:
+        tree = ast.parse(f.read(), module + ".py")
+    found = set()
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Import):
+            for alias in node.names:
+                parts = alias.name.split(".")
+                if parts[0] == NAME and len(parts) > 1:
+                    found.add(parts[1])
+        elif isinstance(node, ast.ImportFrom):
+            if node.level == 1 or (node.level == 0 and node.module and node.module.split(".")[0] == NAME):
+                parts = (node.module or "").split(".")[0 if node.level else 1:]
+                if parts and parts[0]:
+                    found.add(parts[0])  # from .x import ..., from vecuclient.x import ...
+                else:
+                    found.update(alias.name for alias in node.names)  # from . import x, from vecuclient import x
+    return found & known
+
+
+class ModulesStandAlone(unittest.TestCase):
+    maxDiff = None
+
+    def test_each_module_imports_by_itself_in_a_fresh_interpreter(self):
+        env = dict(os.environ, PYTHONPATH=PACKAGE)
+        with tempfile.TemporaryDirectory() as cwd:
+            for module in modules():
+                with self.subTest(module=module):
+                    run = subprocess.run([sys.executable, "-c", f"import {NAME}.{module}"], cwd=cwd, env=env,
+                                         stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                         timeout=GUARD_S)
+                    self.assertEqual((run.returncode, run.stderr), (0, ""))
+
+    def test_no_module_imports_one_that_imports_it_back(self):
+        known = set(modules())
+        graph = {m: imported_modules(m, known) for m in known}
+        self.assertIn("lifetime", graph["ecu"])  # the walk sees the package's imports
+        self.assertIn("lifetime", graph["netns"])  # also one inside a function
+        circles = []
+        for start in sorted(known):
+            # Every module reached from `start`, depth first, with the path to it.
+            stack = [(start, [start])]
+            seen = set()
+            while stack:
+                module, path = stack.pop()
+                for nxt in sorted(graph[module]):
+                    if nxt == start:
+                        circles.append(" -> ".join(path + [nxt]))
+                    elif nxt not in seen:
+                        seen.add(nxt)
+                        stack.append((nxt, path + [nxt]))
+        self.assertEqual(circles, [])
+
+if __name__ == "__main__":
+    unittest.main()
