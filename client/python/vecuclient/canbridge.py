@@ -85,6 +85,11 @@ tests/system/test_bridge_testers.py that fails should it change:
 - scapy's socket pool asks each of its python-can sockets'
   `_matches_filters()` before it queues a frame for it (the tester's
   filter: test_a_testers_filter_is_its_sockets_own).
+- scapy's socket pool puts the union of its sockets' python-can `filters`
+  on the bus it shares among a channel's sockets, as it builds the bus and
+  whenever a socket registers, and never narrows it when one leaves; the
+  tester's CAN socket reports a filter that passes every frame
+  (test_a_scripts_own_filtered_socket_leaves_the_testers_hearing).
 - scapy's ISOTPSocketImplementation keeps its flow-control and
   consecutive-frame time-outs as `tx_timeout_handle` and
   `rx_timeout_handle`, set when it arms them, ends them in
@@ -247,7 +252,10 @@ class CanBridge:
         extended one). Its CAN socket passes only `rx_id`'s frames, so the
         other frames on the channel neither reach it nor make scapy warn
         about a missing filter; the filter is the socket's alone, never
-        the bus scapy shares among its sockets on the channel. `isotp`: more
+        the bus scapy shares among its sockets on the channel, to which the
+        socket reports a filter that passes every frame: a socket of the
+        script's own on the channel, with a filter or without, open or
+        closed, never keeps the tester's frames from it. `isotp`: more
         of ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...); one
         it does not take is the TypeError scapy's class raises, from this
         call, and nothing is built.
@@ -290,16 +298,20 @@ class CanBridge:
         """tester()'s socket, on a CAN socket of its own (its impl.can_socket)."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
 
-        can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller))
+        # scapy's pool puts the union of its sockets' python-can filters on
+        # the bus it shares among its sockets on the channel (as it builds
+        # that bus, and whenever a socket registers there), and python-can's
+        # poll of that bus drops the frames they reject. The filter the
+        # tester reports passes every frame: a socket of the script's own
+        # with a filter (opened before the tester or after it) never makes
+        # the shared bus drop the tester's frames, and the bus rejects
+        # none, so that its poll, which hands out nothing past the first
+        # frame it rejects, never lets the channel's traffic pile up in it.
+        can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller),
+                                     can_filters=[_EVERY_FRAME])
         try:
-            # The filter is the socket's own test of a frame, which scapy's
-            # pool asks before it queues a frame for the socket. Given as
-            # python-can filters (to the constructor or set_filters()), scapy
-            # would put it on the bus it shares among its sockets on the
-            # channel once another socket registers there, and python-can's
-            # poll of that bus then hands out nothing past the first frame
-            # those filters reject: the channel's traffic piles up in it,
-            # and every answer comes later than the one before.
+            # The tester's own filter is its socket's test of a frame, which
+            # scapy's pool asks before it queues a frame for the socket.
             can_socket.can_iface._matches_filters = _passes_only(rx_id)
             return _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
         except BaseException:
@@ -752,6 +764,10 @@ def _refused_keyword(isotp):
         if name in ("self", "can_socket"):  # tester() gives these
             return TypeError(f"{init.__qualname__}() got multiple values for argument {name!r}")
     return None
+
+
+# A python-can filter that passes every frame, standard or extended.
+_EVERY_FRAME = {"can_id": 0, "can_mask": 0}
 
 
 def _passes_only(rx_id):
