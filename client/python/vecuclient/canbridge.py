@@ -798,8 +798,8 @@ def _close_timers(impl):
 
 def _ecu_now(bridge):
     """The bridge's ECU time in ms; None once it will not advance any more
-    (the bridge closed, or its ECU's events ended)."""
-    if bridge._stop.is_set() or bridge._ended:
+    (the bridge closed or failed, or its ECU's events ended)."""
+    if bridge._stop.is_set() or bridge._ended or bridge.error is not None:
         return None
     return bridge.now()
 
@@ -1004,8 +1004,8 @@ def _ecu_timed_class():
         behind wall time) when the ECU time has, on an unpaced one after
         the wall time, on a bridge halted or stepped by hand not while the
         ECU's time stands still. On a bridge whose ECU time will not
-        advance any more (closed, its ECU ended) and before the tester is
-        on its bridge, scapy's wall time decides. The wait for the
+        advance any more (closed, failed, its ECU ended) and before the
+        tester is on its bridge, scapy's wall time decides. The wait for the
         separation time between the tester's own consecutive frames is
         scapy's, in wall time."""
 
