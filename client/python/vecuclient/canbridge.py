@@ -36,7 +36,10 @@ side; on the bus they are python-can messages with is_extended_id.
 A tester (CanBridge.tester()) is closed with its bridge or by its own
 close(), whole: its CAN socket with it, so that nothing of it is left on
 the channel, and the bridge lets it go; testers opened and closed one after
-another on one bridge are each answered as fast as the first. Its
+another on one bridge are each answered as fast as the first. The waits
+on it end then (sniff(), sr(), sr1() return what they have), and its
+send(), sr() and sr1() raise OSError from then on, as they do once its
+ECU has ended. Its
 fc_timeout and cf_timeout, scapy's 1 s unless set, count the bridge's ECU
 time: a multi-frame message the ECU sends in time is taken whole however
 long the bridge stands still between its frames (see _ecu_timed_class).
@@ -97,10 +100,16 @@ tests/system/test_bridge_testers.py that fails should it change:
   ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC and ISOTP_WAIT_DATA
   (test_a_multi_frame_exchange_outlasts_a_bridge_standing_still_between_its_frames,
   test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
+- scapy's sniff(), and sr() and sr1() through it, waits in the select()
+  of its socket's class and drops a socket whose recv() raises EOFError;
+  ISOTPSoftSocket's recv() reads through recv_raw() (a closed tester's
+  waits end: test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line
+  of tests/system/test_script_end.py).
 """
 
 import collections
 import contextlib
+import errno
 import functools
 import operator
 import os
@@ -191,6 +200,7 @@ class CanBridge:
         self._halt = threading.Event()
         self._link_lock = threading.RLock()  # one request on the tool connection at a time
         self._closed = False    # close() has run to its end
+        self._handing_over = False  # follow_reset() carries the testers to the new start
 
         self.events = EventReceiver()
         # A frame is stamped with the time the ECU wrote it (the "Write"
@@ -263,7 +273,11 @@ class CanBridge:
         The tester closes whole, with the bridge or by its own close(): its
         CAN socket with it (it leaves scapy's socket pool and the channel),
         the bridge no longer holds it, and what it had received and nobody
-        read is dropped. Its fc_timeout and cf_timeout (scapy's 1 s by
+        read is dropped, with what it had queued and not sent. The waits
+        on it end, in any thread: sniff(), sr() and sr1() return what they
+        have, recv() raises EOFError. A closed tester's send(), sr() and
+        sr1() raise OSError (EBADF), as do those of a tester whose ECU has
+        ended. Its fc_timeout and cf_timeout (scapy's 1 s by
         default) count the bridge's ECU time (see _ecu_timed_class).
 
         A Ctrl-C while the script's main thread waits in the tester's
@@ -848,6 +862,7 @@ def _requests(call):
     @functools.wraps(call)
     def request(self, *args, **kwargs):
         __tracebackhide__ = True  # a wrapper: a traceback ends in the caller's code or further in
+        self._refuse_if_ended()
         self._drop_late_answers()
         return call(self, *args, **kwargs)
     return request
@@ -1053,6 +1068,7 @@ def _ecu_timed_class():
 @functools.cache
 def _tester_class():
     """scapy's ISOTPSoftSocket, but for a Ctrl-C during its waits (see _waits)."""
+    from scapy.automaton import ObjectPipe, select_objects
     from scapy.contrib.isotp import ISOTPSoftSocket
 
     class Tester(ISOTPSoftSocket):
@@ -1072,6 +1088,10 @@ def _tester_class():
             self.impl.__class__ = _ecu_timed_class()
             self._ctrl_c_at_send = lifetime.interrupt_count()
             self._traffic = _Traffic(self.impl)
+            # Readable once the tester has closed: the waits on it end (see
+            # select(), recv_raw()). Never read, so that it stays readable;
+            # its descriptors close with it, when nothing holds the tester.
+            self._closed_pipe = ObjectPipe("tester closed")
 
         def _attach(self, bridge, controller):
             """The bridge whose channel the tester is on (CanBridge.tester)."""
@@ -1083,9 +1103,25 @@ def _tester_class():
             if _interrupted():
                 __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
+            self._refuse_if_ended()
             self._drop_late_answers()
             self._traffic.queue()
             return super().send(x)
+
+        def _refuse_if_ended(self):
+            """A send on a tester that is closed, or whose ECU has ended,
+            raises: scapy would queue the request and never send it, and
+            the wait for its answer would end with nothing. (While
+            follow_reset() carries the tester to the new start, the ECU
+            has not ended.)"""
+            bridge = self.__dict__.get("impl") and getattr(self.impl, "bridge", None)
+            ended = (bridge is not None and not bridge._handing_over and not bridge.ecu.running())
+            if self.closed or ended:
+                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
+                what = f"the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x})"
+                if self.closed:
+                    what += " is closed"
+                raise OSError(errno.EBADF, f"{what}: its ECU has ended" if ended else what)
 
         def _drop_late_answers(self):
             """At a send, when a Ctrl-C has come since the tester's previous
@@ -1115,11 +1151,16 @@ def _tester_class():
             # after scapy's close, for a frame delivered while it stopped
             # the reception. A tester whose construction failed (a Ctrl-C in
             # scapy's constructor) has no implementation: nothing to close.
+            #
+            # Requests queued and not sent (its wait for a flow control on
+            # a bridge that failed, say) are dropped too, for the same
+            # warning's sake. The waits on the tester end (_closed_pipe).
             impl = self.__dict__.get("impl")
             if impl is None:
                 self.closed = True
                 return
             impl.rx_queue.clear()
+            impl.tx_queue.clear()
             super().close()
             impl.rx_queue.clear()
             _close_timers(impl)
@@ -1128,15 +1169,37 @@ def _tester_class():
             if bridge is not None:
                 with contextlib.suppress(ValueError):  # let go already (the bridge's close, a close before)
                     bridge._testers.remove(self)
+            closed_pipe = self.__dict__.get("_closed_pipe")
+            if closed_pipe is not None and closed_pipe.empty():
+                closed_pipe.send(None)
+
+        def recv_raw(self, x=0xffff):
+            # scapy's waits for a message without end (its recv() reads
+            # the message's pipe) end when the tester closes: EOFError,
+            # the end of its stream, on which sniff() (and sr(), sr1())
+            # drop the socket and return what they have.
+            if not self.closed:
+                select_objects([self.impl.rx_queue, self._closed_pipe], None)
+            if self.closed:
+                raise EOFError("the tester is closed")
+            return super().recv_raw(x)
 
         @staticmethod
         def select(sockets, remain=None):
             # scapy's waits select on the socket's class; a wait that has
-            # taken a Ctrl-C ends.
+            # taken a Ctrl-C ends. A closed tester is ready (its recv()
+            # raises EOFError), also when it closes during the wait.
             if _interrupted():
                 __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
-            return ISOTPSoftSocket.select(sockets, remain)
+            closed = [s for s in sockets if isinstance(s, Tester) and s.closed]
+            if closed:
+                return closed
+            pipes = [s.impl.rx_queue for s in sockets if isinstance(s, ISOTPSoftSocket) and not s.closed]
+            pipes += [s._closed_pipe for s in sockets if isinstance(s, Tester)]
+            ready = select_objects(pipes, remain)
+            return [s for s in sockets if isinstance(s, ISOTPSoftSocket) and (
+                (isinstance(s, Tester) and s.closed) or (not s.closed and s.impl.rx_queue in ready))]
 
     return Tester
 
