@@ -239,6 +239,48 @@ class BridgeTestersTest(unittest.TestCase):
                 self.assert_channel_clear()
 
 
+class ResetTest(unittest.TestCase):
+    """A tester stays on the bus while its ECU resets: follow_reset()
+    carries it over to the new start's bridge."""
+
+    def test_a_tester_hears_its_ecu_across_a_reset_and_asks_the_new_start(self):
+        # The programming session's final answer comes from the new start,
+        # about 33 ms into it: read at once, and after half a second of the
+        # new start's time. The hard reset's answer comes from the old one.
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu)
+        bridge.run()
+        sock = bridge.tester(PHYS, ANSWER)
+
+        def tester_present():
+            """Answered once the ECU's CAN communication is up."""
+            for _ in range(100):
+                answer = sock.sr1(ISOTP(b"\x3e\x00"), timeout=1, verbose=False)
+                if answer is not None:
+                    return bytes(answer.data)
+            return None
+
+        self.assertEqual(tester_present(), b"\x7e\x00")
+        for request, answers, later_ms in (("10 02", ["7f 10 78", "50 02 00 28 01 90"], 0),
+                                           ("11 01", ["51 01"], 0),
+                                           ("10 02", ["7f 10 78", "50 02 00 28 01 90"], 500)):
+            with self.subTest(request=request, later_ms=later_ms):
+                bridge.expect_reset()
+                sock.send(ISOTP(bytes.fromhex(request)))
+                bridge = bridge.follow_reset()
+                if later_ms:
+                    bridge.advance(later_ms)
+                got = []
+                while len(got) < len(answers):
+                    if not bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=2000):
+                        break
+                    got.append(bytes(sock.recv().data).hex(" "))
+                self.assertEqual(got, answers)
+                self.assertEqual(tester_present(), b"\x7e\x00")
+        bridge.close()
+        self.assertTrue(sock.closed)
+
+
 class FailedBridgeTest(unittest.TestCase):
     """A bridge that failed (its ECU stopped by SIGSTOP, the link's time-out
     a second rather than twenty) advances the ECU's time no more: its

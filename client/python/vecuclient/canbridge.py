@@ -174,7 +174,10 @@ class SocketCanPcap:
 class CanBridge:
     """See the module text. `ecu` is a started vecuclient.ecu.Vecu."""
 
-    def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS):
+    def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS, _channels_of=None):
+        # _channels_of: (channels, buses, frames pending) of the bridge on
+        # the ECU's start before a reset, which this one takes over
+        # (follow_reset()).
         self.paced = paced
         self.ecu = ecu
         self.controllers = controllers
@@ -182,12 +185,15 @@ class CanBridge:
         names = self.link.devices()
         self.devs = [names.index(n) for n in controllers]
         self.clock = DirectedClock(self.link)
-        prefix = prefix or f"vecu-{os.getpid()}-{ecu.port}"
-        self.channels = [f"{prefix}-can{i}" for i in range(len(controllers))]
-        self.buses = [can.Bus(interface="virtual", channel=c, receive_own_messages=False) for c in self.channels]
+        if _channels_of is None:
+            prefix = prefix or f"vecu-{os.getpid()}-{ecu.port}"
+            self.channels = [f"{prefix}-can{i}" for i in range(len(controllers))]
+            self.buses = [can.Bus(interface="virtual", channel=c, receive_own_messages=False) for c in self.channels]
         self.pcap_path = pcap
         self.frames = []
         self.pending = [collections.deque() for _ in controllers]
+        if _channels_of is not None:
+            self.channels, self.buses, self.pending = _channels_of
         self.lock = threading.Condition()
         self.ecu_ms = None  # ticks delivered: read when the bridge attaches, then told by the "Ticks" events
         self.error = None
@@ -418,20 +424,46 @@ class CanBridge:
         """After a request that resets the ECU (expect_reset() called before
         it): steps on until the ECU has reset itself, closes this bridge (its
         pcap written) and returns a bridge on the new start of the same
-        process, stepping in the background if this one did."""
+        process, stepping in the background if this one did, on the same
+        channels. The testers open on this bridge stay open and go over to
+        the new one, as testers on a vehicle's bus stay on it while the ECU
+        restarts: the new start's frames reach them (the final answer to
+        the request that reset the ECU, say), what they send reaches the
+        new start (a frame sent while the ECU restarted, once the new
+        bridge steps), their time-outs count the new start's ECU time (and
+        stand still while the ECU restarts), and they close with the new
+        bridge (see _carry())."""
         running = self._loop is not None
-        if not running:
-            self.run()
-        # The old start's tool link ends with the reset, and the stepping
-        # loop with it; a loop still stepping after wall_s means no reset.
-        self._loop.join(wall_s)
-        if self._loop.is_alive():
-            raise AssertionError("the ECU did not reset itself")
+        self._handing_over = True  # the testers' time-outs stand still from the old start's end (_ecu_now)
+        try:
+            if not running:
+                self.run()
+            # The old start's tool link ends with the reset, and the stepping
+            # loop with it; a loop still stepping after wall_s means no reset.
+            self._loop.join(wall_s)
+            if self._loop.is_alive():
+                raise AssertionError("the ECU did not reset itself")
+        except BaseException:
+            self._handing_over = False
+            raise
         self.wait_for_end()
-        with contextlib.suppress(Exception):  # the loop's error: the link that ended
-            self.close()
-        self.ecu.follow_restart()
-        bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers)
+        testers, self._testers = self._testers, []
+        buses, self.buses = self.buses, []  # the new bridge's, with the frames still on them
+        try:
+            with contextlib.suppress(Exception):  # the loop's error: the link that ended
+                self.close()
+            self.ecu.follow_restart()
+            bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers,
+                               _channels_of=(self.channels, buses, self.pending))
+        except BaseException:
+            self._handing_over = False
+            for tester in testers:
+                with contextlib.suppress(Exception):
+                    tester.close()
+            for bus in buses:
+                bus.shutdown()
+            raise
+        bridge._carry(testers, self)
         if running:
             bridge.run()
         return bridge
@@ -519,6 +551,33 @@ class CanBridge:
         finally:
             if started:
                 self.halt()
+
+    def _carry(self, testers, old):
+        """follow_reset(): the testers of `old`, the bridge on the ECU's
+        start before the reset, are this bridge's from here on. What they
+        count in ECU time goes over to the new start's: a time-out armed
+        (and the last frame of their traffic seen) some time before the old
+        start's last instant is as long before this bridge's first."""
+        testers = [t for t in testers if not t.closed]
+        with _TIME_NOTES:
+            with old.lock:
+                then_ms = old.ecu_ms
+                for tester in testers:
+                    tester._traffic.take(old.frames)
+            with self.lock:
+                now_ms = self.ecu_ms
+                for tester in testers:
+                    traffic, impl = tester._traffic, tester.impl
+                    _, controller, tx_id, rx_id = traffic.bridge
+                    traffic.watch(self.frames, controller, tx_id, rx_id)
+                    traffic.last_ms = now_ms - (then_ms - traffic.last_ms)
+                    for name in ("rx_timeout_handle", "tx_timeout_handle"):
+                        since = impl.__dict__.get(name + "_ms")
+                        if since is not None:
+                            impl.__dict__[name + "_ms"] = now_ms - (then_ms - since)
+                    impl.bridge = self
+            self._testers.extend(testers)
+            old._handing_over = False
 
     def _close_at_script_end(self):
         """At the script's end: closed (the stepping and event threads end,
@@ -810,9 +869,18 @@ def _close_timers(impl):
             setattr(impl, name, None)
 
 
+# Held while a tester's time-out notes its ECU time, or looks at it, and
+# while follow_reset() carries the notes over to the new start's time.
+_TIME_NOTES = threading.RLock()
+
+
 def _ecu_now(bridge):
     """The bridge's ECU time in ms; None once it will not advance any more
-    (the bridge closed or failed, or its ECU's events ended)."""
+    (the bridge closed or failed, or its ECU's events ended). While
+    follow_reset() carries the bridge's testers over to the new start, the
+    old start's last instant."""
+    if bridge._handing_over:
+        return bridge.now()
     if bridge._stop.is_set() or bridge._ended or bridge.error is not None:
         return None
     return bridge.now()
@@ -1001,9 +1069,10 @@ def _ecu_timed_class():
             return impl.__dict__.get(name)
 
         def put(impl, handle):
-            impl.__dict__[name] = handle
-            bridge = impl.bridge
-            impl.__dict__[name + "_ms"] = None if handle is None or bridge is None else _ecu_now(bridge)
+            with _TIME_NOTES:
+                impl.__dict__[name] = handle
+                bridge = impl.bridge
+                impl.__dict__[name + "_ms"] = None if handle is None or bridge is None else _ecu_now(bridge)
         return property(get, put)
 
     class EcuTimed(ISOTPSocketImplementation):
@@ -1045,9 +1114,10 @@ def _ecu_timed_class():
             passed, has its ECU time passed too; if not, it is armed again
             (as `name`, still counting from the ECU time it was first
             armed at) for the ECU time that is left."""
-            since = self.__dict__.get(name + "_ms")
-            bridge = self.bridge
-            now = None if self.closed or since is None or bridge is None else _ecu_now(bridge)
+            with _TIME_NOTES:
+                since = self.__dict__.get(name + "_ms")
+                bridge = self.bridge
+                now = None if self.closed or since is None or bridge is None else _ecu_now(bridge)
             if now is None:
                 return True
             left_ms = timeout * 1000 - (now - since)
