@@ -75,9 +75,17 @@ A request that resets the ECU restarts the process; the bridge follows it:
     ...                                          # send 11 01, take its answer
     bridge = bridge.follow_reset(pcap="can2.pcap")   # on the new start
 
-follow_reset() closes the old bridge; closing a bridge that is closed
-already (a `with` block's end, say) does nothing, whoever closed it. The
-new bridge is the ECU's as the old one was: it closes when the ECU ends.
+follow_reset() closes the old bridge, but not its testers: the new bridge
+is on the same channels, and the testers open on the old one go over to
+it, as testers on a vehicle's bus stay on it while the ECU restarts. A
+tester hears the new start as it heard the old (the final answer of a
+session change that restarts the ECU reaches the tester that asked, read
+at once or later), asks it without being opened anew, counts its
+time-outs in the new start's ECU time, and closes with the new bridge. A
+tester opened on the new bridge works as well. Closing a bridge that is
+closed already (a `with` block's end, say) does nothing, whoever closed
+it. The new bridge is the ECU's as the old one was: it closes when the
+ECU ends.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
