@@ -110,8 +110,11 @@ tests/system/test_bridge_testers.py that fails should it change:
   test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
 - scapy's sniff(), and sr() and sr1() through it, waits in the select()
   of its socket's class and drops a socket whose recv() raises EOFError;
-  ISOTPSoftSocket's recv() reads through recv_raw() (a closed tester's
-  waits end: test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line
+  ISOTPSoftSocket's select() waits on its implementation's `rx_queue`
+  pipe, and its recv() reads through recv_raw(); the implementation's
+  finalizer calls its close() again (a closed tester's waits end, and
+  nothing is reported at the end:
+  test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line
   of tests/system/test_script_end.py).
 """
 
@@ -1105,6 +1108,14 @@ def _ecu_timed_class():
         tx_timeout_handle = armed("tx_timeout_handle")
         bridge = None  # the tester's bridge, once the tester is on it (Tester._attach)
 
+        def close(self):
+            # scapy's finalizer closes the implementation again, at the
+            # interpreter's end too: nothing is left to close then, and the
+            # item the tester's close leaves in rx_queue is no message to
+            # warn of ("RX queue not empty").
+            if not self.closed:
+                super().close()
+
         def _rx_timer_handler(self):
             if self.rx_state != ISOTP_WAIT_DATA or self._runs_out("rx_timeout_handle", self.cf_timeout,
                                                                   self._rx_timer_handler):
@@ -1166,10 +1177,6 @@ def _tester_class():
             self.impl.__class__ = _ecu_timed_class()
             self._ctrl_c_at_send = lifetime.interrupt_count()
             self._traffic = _Traffic(self.impl)
-            # Readable once the tester has closed: the waits on it end (see
-            # select(), recv_raw()). Never read, so that it stays readable;
-            # its descriptors close with it, when nothing holds the tester.
-            self._closed_pipe = ObjectPipe("tester closed")
 
         def _attach(self, bridge, controller):
             """The bridge whose channel the tester is on (CanBridge.tester)."""
@@ -1232,10 +1239,16 @@ def _tester_class():
             #
             # Requests queued and not sent (its wait for a flow control on
             # a bridge that failed, say) are dropped too, for the same
-            # warning's sake. The waits on the tester end (_closed_pipe).
+            # warning's sake. Last, the waits on the tester end: an item
+            # put into its message pipe, never read, wakes them and keeps
+            # the pipe readable, and they find the tester closed (select(),
+            # recv_raw()). A tester closed whole already is left as it is;
+            # one half made (its constructor interrupted) has no waits.
             impl = self.__dict__.get("impl")
             if impl is None:
                 self.closed = True
+                return
+            if self.__dict__.get("_waits_ended"):
                 return
             impl.rx_queue.clear()
             impl.tx_queue.clear()
@@ -1247,9 +1260,9 @@ def _tester_class():
             if bridge is not None:
                 with contextlib.suppress(ValueError):  # let go already (the bridge's close, a close before)
                     bridge._testers.remove(self)
-            closed_pipe = self.__dict__.get("_closed_pipe")
-            if closed_pipe is not None and closed_pipe.empty():
-                closed_pipe.send(None)
+            self._waits_ended = True
+            if "_traffic" in self.__dict__:  # made whole: its implementation closes once (EcuTimed.close)
+                ObjectPipe.send(impl.rx_queue, None)  # not _Traffic's hook: no message
 
         def recv_raw(self, x=0xffff):
             # scapy's waits for a message without end (its recv() reads
@@ -1257,7 +1270,7 @@ def _tester_class():
             # the end of its stream, on which sniff() (and sr(), sr1())
             # drop the socket and return what they have.
             if not self.closed:
-                select_objects([self.impl.rx_queue, self._closed_pipe], None)
+                select_objects([self.impl.rx_queue], None)
             if self.closed:
                 raise EOFError("the tester is closed")
             return super().recv_raw(x)
@@ -1273,11 +1286,8 @@ def _tester_class():
             closed = [s for s in sockets if isinstance(s, Tester) and s.closed]
             if closed:
                 return closed
-            pipes = [s.impl.rx_queue for s in sockets if isinstance(s, ISOTPSoftSocket) and not s.closed]
-            pipes += [s._closed_pipe for s in sockets if isinstance(s, Tester)]
-            ready = select_objects(pipes, remain)
-            return [s for s in sockets if isinstance(s, ISOTPSoftSocket) and (
-                (isinstance(s, Tester) and s.closed) or (not s.closed and s.impl.rx_queue in ready))]
+            ready = ISOTPSoftSocket.select(sockets, remain)  # leaves out a socket closed meanwhile
+            return ready + [s for s in sockets if isinstance(s, Tester) and s.closed]
 
     return Tester
 
