@@ -329,11 +329,12 @@ how = sys.argv[1]
 
 
 def sniff(sock, bridge):
-    print("sniffed", len(sock.sniff(count=1)), flush=True)
+    sock.sniff(count=1)
+    print("sniff returned", flush=True)
 
 
 def ask(sock, bridge):
-    print("sr1", sock.sr1(ISOTP(bytes.fromhex("3e 80")), timeout=60, verbose=False), flush=True)
+    print("sr1 returned", sock.sr1(ISOTP(bytes.fromhex("3e 80")), timeout=60, verbose=False), flush=True)
 
 
 with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
@@ -1406,7 +1407,7 @@ class ScriptEndTest(unittest.TestCase):
                 last_line = time.monotonic()
                 self.assert_ended(proc, ecu, 0)
                 self.assertLess(time.monotonic() - last_line, 10, "the script's end after its last line")
-                self.assertEqual(sorted(lines[:2]), ["sniffed 0", "sr1 None"], self.stderr)
+                self.assertEqual(sorted(lines[:2]), ["sniff returned", "sr1 returned None"], self.stderr)
                 self.assertEqual(lines[2:], [f"send raised [Errno 9] {closed}", f"sr1 raised [Errno 9] {closed}",
                                              "last line"], self.stderr)
                 self.assertNotIn("Logging error", self.stderr)

@@ -1198,9 +1198,11 @@ def _tester_class():
             raises: scapy would queue the request and never send it, and
             the wait for its answer would end with nothing. (While
             follow_reset() carries the tester to the new start, the ECU
-            has not ended.)"""
+            has not ended; a forked child cannot tell its parent's ECU's
+            end.)"""
             bridge = self.__dict__.get("impl") and getattr(self.impl, "bridge", None)
-            ended = (bridge is not None and not bridge._handing_over and not bridge.ecu.running())
+            ended = (bridge is not None and not bridge._handing_over and bridge._pid == os.getpid()
+                     and not bridge.ecu.running())
             if self.closed or ended:
                 __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
                 what = f"the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x})"
