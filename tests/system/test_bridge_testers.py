@@ -8,7 +8,9 @@ the channel's sockets once another registers, made that bus hand out no
 more than the first frame of another identifier per poll, so that the
 channel's traffic piled up there: every tester opened after it was
 answered later than the one before, and a socket opened after a tester
-lost the other identifiers' frames.
+lost the other identifiers' frames. A socket of the script's own with a
+filter must not make the testers on its channel deaf: scapy puts the
+union of its sockets' filters on that bus.
 
 A tester's fc_timeout and cf_timeout count the bridge's ECU time: a
 multi-frame answer, or the wait of the tester's multi-frame request for
@@ -16,6 +18,10 @@ the ECU's flow control, outlasts a bridge that stands still (here 3 s of
 wall time, beyond scapy's 1 s) between the frames. Closed halfway through
 either, the tester leaves no time-out in scapy's timer. A keyword scapy's
 socket does not take is scapy's TypeError, raised from the caller's call.
+
+A tester stays open across follow_reset() and hears the new start (its
+own ECU, ResetTest). On a bridge that failed, whose ECU time stands still
+for good, its time-outs count wall time (its own ECU, FailedBridgeTest).
 """
 
 import os
