@@ -8,7 +8,9 @@ the channel's sockets once another registers, made that bus hand out no
 more than the first frame of another identifier per poll, so that the
 channel's traffic piled up there: every tester opened after it was
 answered later than the one before, and a socket opened after a tester
-lost the other identifiers' frames.
+lost the other identifiers' frames. A socket of the script's own with a
+filter must not make the testers on its channel deaf: scapy puts the
+union of its sockets' filters on that bus.
 
 A tester's fc_timeout and cf_timeout count the bridge's ECU time: a
 multi-frame answer, or the wait of the tester's multi-frame request for
@@ -17,8 +19,14 @@ wall time, beyond scapy's 1 s) between the frames. Closed halfway through
 either, the tester leaves no time-out in scapy's timer. A keyword scapy's
 socket does not take is scapy's TypeError, raised from the caller's call;
 so is a value it could not send with, a TypeError or ValueError naming it.
+
+A tester stays open across follow_reset() and hears the new start (its
+own ECU, ResetTest). On a bridge that failed, whose ECU time stands still
+for good, its time-outs count wall time (its own ECU, FailedBridgeTest).
 """
 
+import os
+import signal
 import threading
 import time
 import traceback
@@ -26,8 +34,9 @@ import unittest
 
 import can
 from scapy.contrib.cansocket_python_can import PythonCANSocket, SocketsPool
-from scapy.contrib.isotp import ISOTP
-from scapy.contrib.isotp.isotp_soft_socket import ISOTP_WAIT_DATA, ISOTP_WAIT_FIRST_FC, TimeoutScheduler
+from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
+from scapy.contrib.isotp.isotp_soft_socket import (ISOTP_IDLE, ISOTP_WAIT_DATA, ISOTP_WAIT_FIRST_FC,
+                                                   TimeoutScheduler)
 
 from test_script_end import GUARD_S
 from vecu import start_vecu
@@ -101,6 +110,48 @@ class BridgeTestersTest(unittest.TestCase):
             sock.close()
             self.assertTrue(can_socket.closed, f"tester {n}")
             self.assert_channel_clear()
+
+    def answers(self, sock):
+        """The answer to TesterPresent on a bridge stepping in the background,
+        within a second of ECU time (None when none came)."""
+        sock.send(ISOTP(b"\x3e\x00"))
+        if not self.bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=1000):
+            return None
+        return bytes(sock.recv().data)
+
+    def test_a_scripts_own_filtered_socket_leaves_the_testers_hearing(self):
+        # The filter scapy's warning asks for, on a socket of the script's
+        # own opened after a tester or before it: scapy puts it on the bus
+        # the channel's sockets share, and that bus must still hand out the
+        # testers' frames, while the socket is open, after it has closed,
+        # and to a tester opened after it.
+        self.bridge.run()
+
+        def own_socket():
+            can_socket = PythonCANSocket(bustype="virtual", channel=self.bridge.channel(0),
+                                         can_filters=[{"can_id": 0x781, "can_mask": 0x7FF}])
+            own = ISOTPSoftSocket(can_socket, tx_id=0x780, rx_id=0x781)
+            self.addCleanup(can_socket.close)
+            self.addCleanup(own.close)
+            return own
+
+        for when in ("after the tester", "before the tester"):
+            with self.subTest(when):
+                if when == "before the tester":
+                    own = own_socket()
+                    sock = self.open_tester()
+                else:
+                    sock = self.open_tester()
+                    self.assertEqual(self.answers(sock), b"\x7e\x00", "before the script's socket")
+                    own = own_socket()
+                self.assertEqual(self.answers(sock), b"\x7e\x00", "while the script's socket is open")
+                own.close()
+                own.impl.can_socket.close()
+                self.assertEqual(self.answers(sock), b"\x7e\x00", "once the script's socket has closed")
+                new = self.open_tester()
+                self.assertEqual(self.answers(new), b"\x7e\x00", "a tester opened after it")
+                new.close()
+                sock.close()
 
     def test_a_testers_filter_is_its_sockets_own(self):
         # A sniffer opened after the testers takes every frame on the
@@ -228,6 +279,93 @@ class BridgeTestersTest(unittest.TestCase):
                 self.assertEqual([(frame.f_code.co_name, frame.f_locals.get("__tracebackhide__"))
                                   for frame, _ in frames[1:]], [("tester", True)])
                 self.assert_channel_clear()
+
+
+class ResetTest(unittest.TestCase):
+    """A tester stays on the bus while its ECU resets: follow_reset()
+    carries it over to the new start's bridge."""
+
+    def test_a_tester_hears_its_ecu_across_a_reset_and_asks_the_new_start(self):
+        # The programming session's final answer comes from the new start,
+        # about 33 ms into it: read at once, and after half a second of the
+        # new start's time. The hard reset's answer comes from the old one.
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu)
+        bridge.run()
+        sock = bridge.tester(PHYS, ANSWER)
+
+        def tester_present():
+            """Answered once the ECU's CAN communication is up."""
+            for _ in range(100):
+                answer = sock.sr1(ISOTP(b"\x3e\x00"), timeout=1, verbose=False)
+                if answer is not None:
+                    return bytes(answer.data)
+            return None
+
+        self.assertEqual(tester_present(), b"\x7e\x00")
+        for request, answers, later_ms in (("10 02", ["7f 10 78", "50 02 00 28 01 90"], 0),
+                                           ("11 01", ["51 01"], 0),
+                                           ("10 02", ["7f 10 78", "50 02 00 28 01 90"], 500)):
+            with self.subTest(request=request, later_ms=later_ms):
+                bridge.expect_reset()
+                sock.send(ISOTP(bytes.fromhex(request)))
+                bridge = bridge.follow_reset()
+                if later_ms:
+                    bridge.advance(later_ms)
+                got = []
+                while len(got) < len(answers):
+                    if not bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=2000):
+                        break
+                    got.append(bytes(sock.recv().data).hex(" "))
+                self.assertEqual(got, answers)
+                self.assertEqual(tester_present(), b"\x7e\x00")
+        bridge.close()
+        self.assertTrue(sock.closed)
+
+
+class FailedBridgeTest(unittest.TestCase):
+    """A bridge that failed (its ECU stopped by SIGSTOP, the link's time-out
+    a second rather than twenty) advances the ECU's time no more: its
+    testers' time-outs count wall time."""
+
+    def test_a_testers_wait_for_a_flow_control_ends_on_a_failed_bridge(self):
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu)
+        self.addCleanup(self.close_failed, bridge)
+        bridge.run()
+        sock = bridge.tester(PHYS, ANSWER)
+        self.addCleanup(sock.close)
+        for _ in range(100):  # answered once the ECU's CAN communication is up
+            if sock.sr1(ISOTP(b"\x3e\x00"), timeout=1, verbose=False) is not None:
+                break
+        else:
+            raise AssertionError("the ECU never answered TesterPresent")
+        peer = can.Bus(interface="virtual", channel=bridge.channel(0))
+        self.addCleanup(peer.shutdown)
+        bridge.halt()
+        bridge.link.timeout = 1.0
+        os.kill(ecu.proc.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, ecu.proc.pid, signal.SIGCONT)
+        bridge.run()
+        wait_until(lambda: bridge.error is not None, "the bridge's failure")
+        # A request of two frames: its first goes out, no flow control comes.
+        self.assertIsNone(sock.sr1(ISOTP(MULTI_FRAME_READ), timeout=2, verbose=False))
+        wait_until(lambda: sock.impl.tx_state == ISOTP_IDLE, "the end of the tester's wait for a flow control")
+        # Its next request goes out.
+        sock.send(ISOTP(b"\x3e\x00"))
+        deadline = time.monotonic() + GUARD_S
+        while True:
+            msg = peer.recv(max(deadline - time.monotonic(), 0))
+            self.assertIsNotNone(msg, "the tester's next request did not go out")
+            if msg.arbitration_id == PHYS and bytes(msg.data[:3]) == b"\x02\x3e\x00":
+                break
+
+    @staticmethod
+    def close_failed(bridge):
+        try:
+            bridge.close()
+        except AssertionError as e:  # its failure, told
+            assert str(e).startswith("CAN bridge failed"), e
 
 
 if __name__ == "__main__":

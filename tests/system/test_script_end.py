@@ -311,6 +311,56 @@ def answered(packet):
 threading.Thread(target=sock.sniff, kwargs=dict(count=5, timeout=100, started_callback=ask, prn=answered)).start()
 '''
 
+# Threads of the script's waiting on a tester: one in sniff() without a
+# time-out, one in sr1() of a request the ECU leaves unanswered
+# (TesterPresent, its positive answer suppressed). The tester closes with
+# the bridge at the end of the `with` block ("with") or by its close()
+# ("close"): both waits end at once; then the tester's send() and sr1()
+# raise.
+TESTER_WAITS_SCRIPT = r'''
+import sys
+import threading
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+how = sys.argv[1]
+
+
+def sniff(sock, bridge):
+    sock.sniff(count=1)
+    print("sniff returned", flush=True)
+
+
+def ask(sock, bridge):
+    print("sr1 returned", sock.sr1(ISOTP(bytes.fromhex("3e 80")), timeout=60, verbose=False), flush=True)
+
+
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    sock = bridge.tester(0x740, 0x760)
+    assert any(sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=2, verbose=False) for _ in range(50))  # once CAN is up
+    threads = [threading.Thread(target=target, args=(sock, bridge)) for target in (sniff, ask)]
+    for thread in threads:
+        thread.start()
+    # sr1()'s request has reached the ECU: its wait has begun, or begins.
+    assert bridge.wait_for(lambda: any(bytes(f.data[:3]) == bytes.fromhex("02 3e 80")
+                                       for f in bridge.sent(0x740, direction="rx")), ecu_ms=2000)
+    if how == "close":
+        sock.close()
+for thread in threads:
+    thread.join()
+for name, call in (("send", sock.send), ("sr1", sock.sr1)):
+    try:
+        call(ISOTP(bytes.fromhex("3e 00")))
+    except OSError as e:
+        print(name, "raised", e, flush=True)
+print("last line", flush=True)
+'''
+
 # Warnings shown, as unittest's runner shows them, and a daemon thread of
 # the script's that holds the interpreter's import lock from the script's
 # last exit handler on (registered before the package's, so run after it):
@@ -1541,6 +1591,26 @@ class ScriptEndTest(unittest.TestCase):
         ecu = self.ecu_line(proc)
         out = self.assert_ended(proc, ecu, 0)
         self.assertEqual(out.splitlines()[-5:], ["late answer 7e00"] * 5, self.stderr)
+
+    def test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line(self):
+        # A guard of 10 s from the script's last line to its end: sr1()'s
+        # time-out is 60 s.
+        closed = "the tester (sending on 0x740, receiving 0x760) is closed: its ECU has ended"
+        for how in ("with", "close"):
+            with self.subTest(how):
+                proc = self.run_script(TESTER_WAITS_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                lines = [self.read_line(proc)]
+                while lines[-1] != "last line":
+                    lines.append(self.read_line(proc))
+                last_line = time.monotonic()
+                self.assert_ended(proc, ecu, 0)
+                self.assertLess(time.monotonic() - last_line, 10, "the script's end after its last line")
+                self.assertEqual(sorted(lines[:2]), ["sniff returned", "sr1 returned None"], self.stderr)
+                self.assertEqual(lines[2:], [f"send raised [Errno 9] {closed}", f"sr1 raised [Errno 9] {closed}",
+                                             "last line"], self.stderr)
+                self.assertNotIn("Logging error", self.stderr)
+                self.assertNotIn("queue not empty", self.stderr)
 
     def test_a_signal_at_the_main_threads_last_instant_ends_the_script(self):
         # Before the main thread's end, as it ends and once it waits for the

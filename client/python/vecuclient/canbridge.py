@@ -36,7 +36,10 @@ side; on the bus they are python-can messages with is_extended_id.
 A tester (CanBridge.tester()) is closed with its bridge or by its own
 close(), whole: its CAN socket with it, so that nothing of it is left on
 the channel, and the bridge lets it go; testers opened and closed one after
-another on one bridge are each answered as fast as the first. Its
+another on one bridge are each answered as fast as the first. The waits
+on it end then (sniff(), sr(), sr1() return what they have), and its
+send(), sr() and sr1() raise OSError from then on, as they do once its
+ECU has ended. Its
 fc_timeout and cf_timeout, scapy's 1 s unless set, count the bridge's ECU
 time: a multi-frame message the ECU sends in time is taken whole however
 long the bridge stands still between its frames (see _ecu_timed_class).
@@ -78,9 +81,17 @@ A request that resets the ECU restarts the process; the bridge follows it:
     ...                                          # send 11 01, take its answer
     bridge = bridge.follow_reset(pcap="can2.pcap")   # on the new start
 
-follow_reset() closes the old bridge; closing a bridge that is closed
-already (a `with` block's end, say) does nothing, whoever closed it. The
-new bridge is the ECU's as the old one was: it closes when the ECU ends.
+follow_reset() closes the old bridge, but not its testers: the new bridge
+is on the same channels, and the testers open on the old one go over to
+it, as testers on a vehicle's bus stay on it while the ECU restarts. A
+tester hears the new start as it heard the old (the final answer of a
+session change that restarts the ECU reaches the tester that asked, read
+at once or later), asks it without being opened anew, counts its
+time-outs in the new start's ECU time, and closes with the new bridge. A
+tester opened on the new bridge works as well. Closing a bridge that is
+closed already (a `with` block's end, say) does nothing, whoever closed
+it. The new bridge is the ECU's as the old one was: it closes when the
+ECU ends.
 
 From expect_reset() on, the old start's link ends as announced: a close of
 the bridge before follow_reset() (a `with` block that an error or a Ctrl-C
@@ -98,6 +109,11 @@ tests/system/test_bridge_testers.py that fails should it change:
 - scapy's socket pool asks each of its python-can sockets'
   `_matches_filters()` before it queues a frame for it (the tester's
   filter: test_a_testers_filter_is_its_sockets_own).
+- scapy's socket pool puts the union of its sockets' python-can `filters`
+  on the bus it shares among a channel's sockets, as it builds the bus and
+  whenever a socket registers, and never narrows it when one leaves; the
+  tester's CAN socket reports a filter that passes every frame
+  (test_a_scripts_own_filtered_socket_leaves_the_testers_hearing).
 - scapy's ISOTPSocketImplementation keeps its flow-control and
   consecutive-frame time-outs as `tx_timeout_handle` and
   `rx_timeout_handle`, set when it arms them, ends them in
@@ -105,10 +121,19 @@ tests/system/test_bridge_testers.py that fails should it change:
   ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC and ISOTP_WAIT_DATA
   (test_a_multi_frame_exchange_outlasts_a_bridge_standing_still_between_its_frames,
   test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
+- scapy's sniff(), and sr() and sr1() through it, waits in the select()
+  of its socket's class and drops a socket whose recv() raises EOFError;
+  ISOTPSoftSocket's select() waits on its implementation's `rx_queue`
+  pipe, and its recv() reads through recv_raw(); the implementation's
+  finalizer calls its close() again (a closed tester's waits end, and
+  nothing is reported at the end:
+  test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line
+  of tests/system/test_script_end.py).
 """
 
 import collections
 import contextlib
+import errno
 import functools
 import operator
 import os
@@ -181,7 +206,10 @@ class SocketCanPcap:
 class CanBridge:
     """See the module text. `ecu` is a started vecuclient.ecu.Vecu."""
 
-    def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS):
+    def __init__(self, ecu, paced=True, pcap=None, prefix=None, controllers=CONTROLLERS, _channels_of=None):
+        # _channels_of: (channels, buses, frames pending) of the bridge on
+        # the ECU's start before a reset, which this one takes over
+        # (follow_reset()).
         lifetime.refuse_if_ending("a CAN bridge")
         self.paced = paced
         self.ecu = ecu
@@ -190,12 +218,15 @@ class CanBridge:
         names = self.link.devices()
         self.devs = [names.index(n) for n in controllers]
         self.clock = DirectedClock(self.link)
-        prefix = prefix or f"vecu-{os.getpid()}-{ecu.port}"
-        self.channels = [f"{prefix}-can{i}" for i in range(len(controllers))]
-        self.buses = [can.Bus(interface="virtual", channel=c, receive_own_messages=False) for c in self.channels]
+        if _channels_of is None:
+            prefix = prefix or f"vecu-{os.getpid()}-{ecu.port}"
+            self.channels = [f"{prefix}-can{i}" for i in range(len(controllers))]
+            self.buses = [can.Bus(interface="virtual", channel=c, receive_own_messages=False) for c in self.channels]
         self.pcap_path = pcap
         self.frames = []
         self.pending = [collections.deque() for _ in controllers]
+        if _channels_of is not None:
+            self.channels, self.buses, self.pending = _channels_of
         self.lock = threading.Condition()
         self.ecu_ms = None  # ticks delivered: read when the bridge attaches, then told by the "Ticks" events
         self.error = None
@@ -207,6 +238,7 @@ class CanBridge:
         self._halt = threading.Event()
         self._link_lock = threading.RLock()  # one request on the tool connection at a time
         self._closed = False    # close() has run to its end
+        self._handing_over = False  # follow_reset() carries the testers to the new start
 
         self.events = EventReceiver()
         # A frame is stamped with the time the ECU wrote it (the "Write"
@@ -268,7 +300,10 @@ class CanBridge:
         extended one). Its CAN socket passes only `rx_id`'s frames, so the
         other frames on the channel neither reach it nor make scapy warn
         about a missing filter; the filter is the socket's alone, never
-        the bus scapy shares among its sockets on the channel. `isotp`: more
+        the bus scapy shares among its sockets on the channel, to which the
+        socket reports a filter that passes every frame: a socket of the
+        script's own on the channel, with a filter or without, open or
+        closed, never keeps the tester's frames from it. `isotp`: more
         of ISOTPSoftSocket's keyword arguments (padding, bs, stmin, ...); one
         it does not take is the TypeError scapy's class raises, from this
         call, and nothing is built. So is a value it could not send with:
@@ -279,7 +314,11 @@ class CanBridge:
         The tester closes whole, with the bridge or by its own close(): its
         CAN socket with it (it leaves scapy's socket pool and the channel),
         the bridge no longer holds it, and what it had received and nobody
-        read is dropped. Its fc_timeout and cf_timeout (scapy's 1 s by
+        read is dropped, with what it had queued and not sent. The waits
+        on it end, in any thread: sniff(), sr() and sr1() return what they
+        have, recv() raises EOFError. A closed tester's send(), sr() and
+        sr1() raise OSError (EBADF), as do those of a tester whose ECU has
+        ended. Its fc_timeout and cf_timeout (scapy's 1 s by
         default) count the bridge's ECU time (see _ecu_timed_class).
 
         A Ctrl-C while the script's main thread waits in the tester's
@@ -315,16 +354,20 @@ class CanBridge:
         """tester()'s socket, on a CAN socket of its own (its impl.can_socket)."""
         from scapy.contrib.cansocket_python_can import PythonCANSocket
 
-        can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller))
+        # scapy's pool puts the union of its sockets' python-can filters on
+        # the bus it shares among its sockets on the channel (as it builds
+        # that bus, and whenever a socket registers there), and python-can's
+        # poll of that bus drops the frames they reject. The filter the
+        # tester reports passes every frame: a socket of the script's own
+        # with a filter (opened before the tester or after it) never makes
+        # the shared bus drop the tester's frames, and the bus rejects
+        # none, so that its poll, which hands out nothing past the first
+        # frame it rejects, never lets the channel's traffic pile up in it.
+        can_socket = PythonCANSocket(bustype="virtual", channel=self.channel(controller),
+                                     can_filters=[_EVERY_FRAME])
         try:
-            # The filter is the socket's own test of a frame, which scapy's
-            # pool asks before it queues a frame for the socket. Given as
-            # python-can filters (to the constructor or set_filters()), scapy
-            # would put it on the bus it shares among its sockets on the
-            # channel once another socket registers there, and python-can's
-            # poll of that bus then hands out nothing past the first frame
-            # those filters reject: the channel's traffic piles up in it,
-            # and every answer comes later than the one before.
+            # The tester's own filter is its socket's test of a frame, which
+            # scapy's pool asks before it queues a frame for the socket.
             can_socket.can_iface._matches_filters = _passes_only(rx_id)
             return _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
         except BaseException:
@@ -419,20 +462,46 @@ class CanBridge:
         """After a request that resets the ECU (expect_reset() called before
         it): steps on until the ECU has reset itself, closes this bridge (its
         pcap written) and returns a bridge on the new start of the same
-        process, stepping in the background if this one did."""
+        process, stepping in the background if this one did, on the same
+        channels. The testers open on this bridge stay open and go over to
+        the new one, as testers on a vehicle's bus stay on it while the ECU
+        restarts: the new start's frames reach them (the final answer to
+        the request that reset the ECU, say), what they send reaches the
+        new start (a frame sent while the ECU restarted, once the new
+        bridge steps), their time-outs count the new start's ECU time (and
+        stand still while the ECU restarts), and they close with the new
+        bridge (see _carry())."""
         running = self._loop is not None
-        if not running:
-            self.run()
-        # The old start's tool link ends with the reset, and the stepping
-        # loop with it; a loop still stepping after wall_s means no reset.
-        self._loop.join(wall_s)
-        if self._loop.is_alive():
-            raise AssertionError("the ECU did not reset itself")
+        self._handing_over = True  # the testers' time-outs stand still from the old start's end (_ecu_now)
+        try:
+            if not running:
+                self.run()
+            # The old start's tool link ends with the reset, and the stepping
+            # loop with it; a loop still stepping after wall_s means no reset.
+            self._loop.join(wall_s)
+            if self._loop.is_alive():
+                raise AssertionError("the ECU did not reset itself")
+        except BaseException:
+            self._handing_over = False
+            raise
         self.wait_for_end()
-        with contextlib.suppress(Exception):  # the loop's error: the link that ended
-            self.close()
-        self.ecu.follow_restart()
-        bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers)
+        testers, self._testers = self._testers, []
+        buses, self.buses = self.buses, []  # the new bridge's, with the frames still on them
+        try:
+            with contextlib.suppress(Exception):  # the loop's error: the link that ended
+                self.close()
+            self.ecu.follow_restart()
+            bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers,
+                               _channels_of=(self.channels, buses, self.pending))
+        except BaseException:
+            self._handing_over = False
+            for tester in testers:
+                with contextlib.suppress(Exception):
+                    tester.close()
+            for bus in buses:
+                bus.shutdown()
+            raise
+        bridge._carry(testers, self)
         if running:
             bridge.run()
         return bridge
@@ -521,6 +590,33 @@ class CanBridge:
         finally:
             if started:
                 self.halt()
+
+    def _carry(self, testers, old):
+        """follow_reset(): the testers of `old`, the bridge on the ECU's
+        start before the reset, are this bridge's from here on. What they
+        count in ECU time goes over to the new start's: a time-out armed
+        (and the last frame of their traffic seen) some time before the old
+        start's last instant is as long before this bridge's first."""
+        testers = [t for t in testers if not t.closed]
+        with _TIME_NOTES:
+            with old.lock:
+                then_ms = old.ecu_ms
+                for tester in testers:
+                    tester._traffic.take(old.frames)
+            with self.lock:
+                now_ms = self.ecu_ms
+                for tester in testers:
+                    traffic, impl = tester._traffic, tester.impl
+                    _, controller, tx_id, rx_id = traffic.bridge
+                    traffic.watch(self.frames, controller, tx_id, rx_id)
+                    traffic.last_ms = now_ms - (then_ms - traffic.last_ms)
+                    for name in ("rx_timeout_handle", "tx_timeout_handle"):
+                        since = impl.__dict__.get(name + "_ms")
+                        if since is not None:
+                            impl.__dict__[name + "_ms"] = now_ms - (then_ms - since)
+                    impl.bridge = self
+            self._testers.extend(testers)
+            old._handing_over = False
 
     def _close_at_script_end(self):
         """At the script's end: closed (the stepping and event threads end,
@@ -860,6 +956,10 @@ def _refused_keyword(isotp):
     return None
 
 
+# A python-can filter that passes every frame, standard or extended.
+_EVERY_FRAME = {"can_id": 0, "can_mask": 0}
+
+
 def _passes_only(rx_id):
     """A tester's CAN socket's test of a frame: `rx_id`'s frames alone,
     standard or extended as the identifier is."""
@@ -886,10 +986,19 @@ def _close_timers(impl):
             setattr(impl, name, None)
 
 
+# Held while a tester's time-out notes its ECU time, or looks at it, and
+# while follow_reset() carries the notes over to the new start's time.
+_TIME_NOTES = threading.RLock()
+
+
 def _ecu_now(bridge):
     """The bridge's ECU time in ms; None once it will not advance any more
-    (the bridge closed, or its ECU's events ended)."""
-    if bridge._stop.is_set() or bridge._ended:
+    (the bridge closed or failed, or its ECU's events ended). While
+    follow_reset() carries the bridge's testers over to the new start, the
+    old start's last instant."""
+    if bridge._handing_over:
+        return bridge.now()
+    if bridge._stop.is_set() or bridge._ended or bridge.error is not None:
         return None
     return bridge.now()
 
@@ -938,6 +1047,7 @@ def _requests(call):
     @functools.wraps(call)
     def request(self, *args, **kwargs):
         __tracebackhide__ = True  # a wrapper: a traceback ends in the caller's code or further in
+        self._refuse_if_ended()
         self._drop_late_answers()
         return call(self, *args, **kwargs)
     return request
@@ -1076,9 +1186,10 @@ def _ecu_timed_class():
             return impl.__dict__.get(name)
 
         def put(impl, handle):
-            impl.__dict__[name] = handle
-            bridge = impl.bridge
-            impl.__dict__[name + "_ms"] = None if handle is None or bridge is None else _ecu_now(bridge)
+            with _TIME_NOTES:
+                impl.__dict__[name] = handle
+                bridge = impl.bridge
+                impl.__dict__[name + "_ms"] = None if handle is None or bridge is None else _ecu_now(bridge)
         return property(get, put)
 
     class EcuTimed(ISOTPSocketImplementation):
@@ -1094,14 +1205,22 @@ def _ecu_timed_class():
         behind wall time) when the ECU time has, on an unpaced one after
         the wall time, on a bridge halted or stepped by hand not while the
         ECU's time stands still. On a bridge whose ECU time will not
-        advance any more (closed, its ECU ended) and before the tester is
-        on its bridge, scapy's wall time decides. The wait for the
+        advance any more (closed, failed, its ECU ended) and before the
+        tester is on its bridge, scapy's wall time decides. The wait for the
         separation time between the tester's own consecutive frames is
         scapy's, in wall time."""
 
         rx_timeout_handle = armed("rx_timeout_handle")
         tx_timeout_handle = armed("tx_timeout_handle")
         bridge = None  # the tester's bridge, once the tester is on it (Tester._attach)
+
+        def close(self):
+            # scapy's finalizer closes the implementation again, at the
+            # interpreter's end too: nothing is left to close then, and the
+            # item the tester's close leaves in rx_queue is no message to
+            # warn of ("RX queue not empty").
+            if not self.closed:
+                super().close()
 
         def _rx_timer_handler(self):
             if self.rx_state != ISOTP_WAIT_DATA or self._runs_out("rx_timeout_handle", self.cf_timeout,
@@ -1120,9 +1239,10 @@ def _ecu_timed_class():
             passed, has its ECU time passed too; if not, it is armed again
             (as `name`, still counting from the ECU time it was first
             armed at) for the ECU time that is left."""
-            since = self.__dict__.get(name + "_ms")
-            bridge = self.bridge
-            now = None if self.closed or since is None or bridge is None else _ecu_now(bridge)
+            with _TIME_NOTES:
+                since = self.__dict__.get(name + "_ms")
+                bridge = self.bridge
+                now = None if self.closed or since is None or bridge is None else _ecu_now(bridge)
             if now is None:
                 return True
             left_ms = timeout * 1000 - (now - since)
@@ -1143,6 +1263,7 @@ def _ecu_timed_class():
 @functools.cache
 def _tester_class():
     """scapy's ISOTPSoftSocket, but for a Ctrl-C during its waits (see _waits)."""
+    from scapy.automaton import ObjectPipe, select_objects
     from scapy.contrib.isotp import ISOTPSoftSocket
 
     class Tester(ISOTPSoftSocket):
@@ -1173,9 +1294,27 @@ def _tester_class():
             if _interrupted():
                 __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
+            self._refuse_if_ended()
             self._drop_late_answers()
             self._traffic.queue()
             return super().send(x)
+
+        def _refuse_if_ended(self):
+            """A send on a tester that is closed, or whose ECU has ended,
+            raises: scapy would queue the request and never send it, and
+            the wait for its answer would end with nothing. (While
+            follow_reset() carries the tester to the new start, the ECU
+            has not ended; a forked child cannot tell its parent's ECU's
+            end.)"""
+            bridge = self.__dict__.get("impl") and getattr(self.impl, "bridge", None)
+            ended = (bridge is not None and not bridge._handing_over and bridge._pid == os.getpid()
+                     and not bridge.ecu.running())
+            if self.closed or ended:
+                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
+                what = f"the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x})"
+                if self.closed:
+                    what += " is closed"
+                raise OSError(errno.EBADF, f"{what}: its ECU has ended" if ended else what)
 
         def _drop_late_answers(self):
             """At a send, when a Ctrl-C has come since the tester's previous
@@ -1205,11 +1344,22 @@ def _tester_class():
             # after scapy's close, for a frame delivered while it stopped
             # the reception. A tester whose construction failed (a Ctrl-C in
             # scapy's constructor) has no implementation: nothing to close.
+            #
+            # Requests queued and not sent (its wait for a flow control on
+            # a bridge that failed, say) are dropped too, for the same
+            # warning's sake. Last, the waits on the tester end: an item
+            # put into its message pipe, never read, wakes them and keeps
+            # the pipe readable, and they find the tester closed (select(),
+            # recv_raw()). A tester closed whole already is left as it is;
+            # one half made (its constructor interrupted) has no waits.
             impl = self.__dict__.get("impl")
             if impl is None:
                 self.closed = True
                 return
+            if self.__dict__.get("_waits_ended"):
+                return
             impl.rx_queue.clear()
+            impl.tx_queue.clear()
             super().close()
             impl.rx_queue.clear()
             _close_timers(impl)
@@ -1218,15 +1368,34 @@ def _tester_class():
             if bridge is not None:
                 with contextlib.suppress(ValueError):  # let go already (the bridge's close, a close before)
                     bridge._testers.remove(self)
+            self._waits_ended = True
+            if "_traffic" in self.__dict__:  # made whole: its implementation closes once (EcuTimed.close)
+                ObjectPipe.send(impl.rx_queue, None)  # not _Traffic's hook: no message
+
+        def recv_raw(self, x=0xffff):
+            # scapy's waits for a message without end (its recv() reads
+            # the message's pipe) end when the tester closes: EOFError,
+            # the end of its stream, on which sniff() (and sr(), sr1())
+            # drop the socket and return what they have.
+            if not self.closed:
+                select_objects([self.impl.rx_queue], None)
+            if self.closed:
+                raise EOFError("the tester is closed")
+            return super().recv_raw(x)
 
         @staticmethod
         def select(sockets, remain=None):
             # scapy's waits select on the socket's class; a wait that has
-            # taken a Ctrl-C ends.
+            # taken a Ctrl-C ends. A closed tester is ready (its recv()
+            # raises EOFError), also when it closes during the wait.
             if _interrupted():
                 __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
-            return ISOTPSoftSocket.select(sockets, remain)
+            closed = [s for s in sockets if isinstance(s, Tester) and s.closed]
+            if closed:
+                return closed
+            ready = ISOTPSoftSocket.select(sockets, remain)  # leaves out a socket closed meanwhile
+            return ready + [s for s in sockets if isinstance(s, Tester) and s.closed]
 
     return Tester
 
