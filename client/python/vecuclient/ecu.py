@@ -251,11 +251,8 @@ class Vecu:
         sig = lifetime.killed_on_signal()
         if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
             return None
-        name = "a signal"
-        if sig is not True:
-            with contextlib.suppress(ValueError):
-                name = signal.Signals(sig).name
-        return f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on {name}"
+        return (f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on "
+                f"{lifetime.signal_name(sig)}")
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
@@ -356,10 +353,7 @@ class Vecu:
         if code is None or self._end_asked or lifetime.killed_on_signal():
             return None
         if code < 0:
-            try:
-                how = f"killed by {signal.Signals(-code).name}"
-            except ValueError:
-                how = f"killed by signal {-code}"
+            how = f"killed by {lifetime.signal_name(-code)}"
         else:
             how = f"exited with {code}"
         return f"the ECU (process {self.proc.pid}) ended without the script ending it: {how}"

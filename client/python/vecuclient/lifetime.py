@@ -128,7 +128,7 @@ import time
 from . import cleaner, forks, made, signals
 # What the package's other modules (and scripts) ask of this module.
 from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_script_end,  # noqa: F401
-                   process_ended, remove_folder, signals_elsewhere, start_process, track, track_folder,
+                   process_ended, remove_folder, signal_name, signals_elsewhere, start_process, track, track_folder,
                    track_process, untrack, untrack_process)
 from .made import _cleaner, _say  # noqa: F401 (_cleaner: what tests ask of this module)
 from .signals import interrupt_count, killed_on_signal, shown_at_the_call  # noqa: F401

@@ -59,6 +59,13 @@ def signals_elsewhere():
     signal.pthread_sigmask(signal.SIG_BLOCK, _SIGNALS)
 
 
+def signal_name(signum):
+    """SIGTERM for 15, and so on; the number for one Python does not name."""
+    with contextlib.suppress(ValueError):
+        return signal.Signals(signum).name
+    return str(signum)
+
+
 def _say(text):
     """One line on standard error, in one write to its descriptor: a
     signal's handler says its lines in whatever thread it interrupted, and

@@ -128,6 +128,7 @@ import weakref
 
 from . import forks, made
 from .made import _SIG_DFL, _SIG_IGN, _SIGNALS, _c_signal, _clean_up, _say, _start_thread, signals_elsewhere
+from .made import signal_name as _signal_name
 from .link import LinkError
 
 # A second Ctrl-C within this time ends it all at once, whatever caught the first.
@@ -211,12 +212,6 @@ def _main_code_finished(frame=None):
             return True
         frame = frame.f_back
     return False
-
-
-def _signal_name(signum):
-    with contextlib.suppress(ValueError):
-        return signal.Signals(signum).name
-    return str(signum)
 
 
 def _who():
