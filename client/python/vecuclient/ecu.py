@@ -110,8 +110,8 @@ class Vecu:
         # or a bridge's failure, or start()'s error): named once.
         self._end_told = False
 
-    @lifetime.shown_at_the_call
     def __enter__(self):
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         self.start()
         return self
 
@@ -135,44 +135,45 @@ class Vecu:
         with open(self.stderr_path, "r", encoding="utf-8", errors="replace") as f:
             return f.read()
 
-    @lifetime.shown_at_the_call
     def start(self):
-        lifetime.refuse_if_ending("an ECU")
-        self._sanitizers_checked = False
-        self._reset_flags()
-        if self.fixed_workdir is None:
-            self.workdir = lifetime.make_folder("vecu-")
-        else:
-            self.workdir = self.fixed_workdir
-            for name in ("port", "stdout.txt", "stderr.txt"):
-                with contextlib.suppress(FileNotFoundError):
-                    os.unlink(os.path.join(self.workdir, name))
-        port_file = os.path.join(self.workdir, "port")
-        cmd = [os.path.join(bin_dir(), "vecu"), "--vm-port=0", f"--vm-port-file={port_file}",
-               "--vm-stop-grace-ms=200", "--cosim-port=0"] + self.args
-        env = dict(os.environ)
-        env.update(self.env)
-        try:
-            with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-                # Started by the package's starting thread: the process ends
-                # with this one, not with the thread that asked for it.
-                self.proc = lifetime.start_process(
-                    cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
-                    stdout=out if self.stdout_to is None else self.stdout_to, stderr=err, process_group=0)
-        except FileNotFoundError as e:
-            if e.filename != cmd[0] or not os.environ.get("VECU_BIN"):
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # ... and is cut here
+        with lifetime.cut_at_the_call():
+            lifetime.refuse_if_ending("an ECU")
+            self._sanitizers_checked = False
+            self._reset_flags()
+            if self.fixed_workdir is None:
+                self.workdir = lifetime.make_folder("vecu-")
+            else:
+                self.workdir = self.fixed_workdir
+                for name in ("port", "stdout.txt", "stderr.txt"):
+                    with contextlib.suppress(FileNotFoundError):
+                        os.unlink(os.path.join(self.workdir, name))
+            port_file = os.path.join(self.workdir, "port")
+            cmd = [os.path.join(bin_dir(), "vecu"), "--vm-port=0", f"--vm-port-file={port_file}",
+                   "--vm-stop-grace-ms=200", "--cosim-port=0"] + self.args
+            env = dict(os.environ)
+            env.update(self.env)
+            try:
+                with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+                    # Started by the package's starting thread: the process ends
+                    # with this one, not with the thread that asked for it.
+                    self.proc = lifetime.start_process(
+                        cmd, cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                        stdout=out if self.stdout_to is None else self.stdout_to, stderr=err, process_group=0)
+            except FileNotFoundError as e:
+                if e.filename != cmd[0] or not os.environ.get("VECU_BIN"):
+                    raise
+                self.cleanup()
+                raise RuntimeError(_wrong_vecu_bin(os.environ["VECU_BIN"])) from None
+            deadline = time.monotonic() + self.start_timeout
+            try:
+                self._wait_for_port(port_file, deadline, "before listening", "did not write its port file")
+            except RuntimeError:
+                self.kill()
                 raise
-            self.cleanup()
-            raise RuntimeError(_wrong_vecu_bin(os.environ["VECU_BIN"])) from None
-        deadline = time.monotonic() + self.start_timeout
-        try:
-            self._wait_for_port(port_file, deadline, "before listening", "did not write its port file")
-        except RuntimeError:
-            self.kill()
-            raise
-        self.link = self.connect()
-        self._wait_for_os(deadline)
-        return self
+            self.link = self.connect()
+            self._wait_for_os(deadline)
+            return self
 
     def _wait_for_port(self, port_file, deadline, exited, late):
         """Waits until the port file of this start is complete; raises when
@@ -391,7 +392,6 @@ class Vecu:
                 bridge._close_with_ecu()
 
 
-@lifetime.shown_at_the_call
 def start_vecu(owner=None, *args, **kwargs):
     """A started Vecu (Vecu's arguments) that is stopped and removed when `owner`
     ends: a TestCase instance (after the test) or a TestCase class (after the
@@ -425,6 +425,7 @@ def start_vecu(owner=None, *args, **kwargs):
     else:
         owner.addCleanup(ecu.cleanup)
         owner.addCleanup(ecu.stop)
+    __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
     return ecu.start()
 
 

@@ -569,26 +569,32 @@ def _dropped_at(frame):
     return False
 
 
-def shown_at_the_call(call):
-    """For a call of the package's that a script makes (an ECU's start): the
-    KeyboardInterrupt of a Ctrl-C, or the SystemExit of a SIGTERM or
-    SIGHUP, that comes out of it has its traceback cut at this call, whose
-    frame hides itself (a true __tracebackhide__): pytest names the
-    script's line that made the call as where the test stopped, not the
-    wait of the package's, of threading or of selectors that the signal
-    interrupted."""
-    @functools.wraps(call)
-    def at_the_call(*args, **kwargs):
-        __tracebackhide__ = True
-        try:
-            return call(*args, **kwargs)
-        except (KeyboardInterrupt, SystemExit) as e:
-            tb = e.__traceback__
-            if tb is not None and tb.tb_frame is sys._getframe():
-                tb.tb_next = None  # this frame's entry is the last
-            raise
+def hidden_from_a_signal(excinfo):
+    """A frame's __tracebackhide__ for pytest (which calls it with the
+    exception's info): the frame is left out of the traceback of a
+    KeyboardInterrupt or SystemExit, and shown in any other."""
+    return excinfo is None or excinfo.errisinstance((KeyboardInterrupt, SystemExit))
 
-    return at_the_call
+
+class cut_at_the_call:
+    """`with cut_at_the_call():` around the body of a call of the package's
+    that a script makes (an ECU's start), in a frame that hides itself from
+    a signal's traceback (__tracebackhide__ = hidden_from_a_signal, as do
+    the package's frames above it): the
+    KeyboardInterrupt of a Ctrl-C, or the SystemExit of a SIGTERM or
+    SIGHUP, that comes out of the body has its traceback cut at that frame,
+    so pytest names the script's line that made the call as where the test
+    stopped, not the wait of the package's, of threading or of selectors
+    that the signal interrupted. It adds no frame of its own to a
+    traceback."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if isinstance(value, (KeyboardInterrupt, SystemExit)) and tb is not None:
+            tb.tb_next = None  # the entry of the frame of the `with` is the last
+        return False
 
 
 def _interrupt_ends_script(kind, value, tb):
