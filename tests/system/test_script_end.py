@@ -1997,11 +1997,12 @@ print("last line", flush=True)
 
     def test_an_ecu_that_crashes_is_named_in_one_line_with_how_it_ended(self):
         # The script's own code runs to its end (exit code 0); its ECU's
-        # end, which no act of the script caused, is said once: by the
-        # bridge whose link it broke, or by the ECU's stop at the end.
-        ended = "the ECU (process {}) ended without the script ending it: killed by SIGSEGV"
-        for how, line in (("bridge", "CAN bridge failed: " + ended), ("reset", "CAN bridge failed: " + ended),
-                          ("alone", ended)):
+        # end, which no act of the script caused, is said once, in the same
+        # line whether the bridge whose link it broke says it (its stepping
+        # met the broken link before the ECU's stop closed it) or the
+        # ECU's stop does (it had not).
+        line = "the ECU (process {}) ended without the script ending it: killed by SIGSEGV"
+        for how in ("bridge", "reset", "alone"):
             with self.subTest(how):
                 proc = self.run_script(self.CRASH_SCRIPT, how)
                 ecu = self.ecu_line(proc)

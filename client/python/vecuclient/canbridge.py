@@ -60,11 +60,12 @@ or wait()), the bridges still open on it close first, before stop() sends
 SIGTERM, or once a killed ECU, or one that ended by itself, has ended; the
 ECU's end does not fail on them (_close_with_ecu). An ECU that ended by no
 act of the script (a crash, a kill from elsewhere) is named once, with how
-it ended: by the first bridge whose link that end broke ("CAN bridge
-failed: the ECU (process 4242) ended without the script ending it: killed
-by SIGSEGV", raised by its close(), halt() or wait_for(), or one line when
-the ECU's end or the script's end closes it), else in one line by the
-ECU's stop() or kill() (Vecu._unasked_end()). A bridge or a tester
+it ended: a bridge's close(), halt() or wait_for() that the script calls
+raises "CAN bridge failed: the ECU (process 4242) ended without the script
+ending it: killed by SIGSEGV"; otherwise one line says it ("the ECU
+(process 4242) ended ..."), the same whoever says it first: a bridge's
+close with the ECU's end or the script's end, or the ECU's stop() or
+kill() (Vecu._unasked_end()). A bridge or a tester
 left open never keeps the script from ending: at the script's end the
 package closes every bridge still open, on any ECU. A tester closes with
 its bridge, and with it the time-outs scapy keeps for it (_close_timers);
@@ -231,6 +232,7 @@ class CanBridge:
         self.ecu_ms = None  # ticks delivered: read when the bridge attaches, then told by the "Ticks" events
         self.error = None
         self._error_raised = False  # the caller has been told of the error
+        self._ecu_end = None  # the failure is the ECU's end the script did not ask for, in words
         self._killed = False        # a signal killed the ECU: its failure is no news
         self._stop = threading.Event()
         self._loop = None
@@ -621,13 +623,16 @@ class CanBridge:
     def _close_at_script_end(self):
         """At the script's end: closed (the stepping and event threads end,
         the testers close, the pcap is written). A bridge that had failed
-        says so in a line, unless the script has been told already."""
+        says so in a line, unless the script has been told already; a
+        failure that is the ECU's end the script did not ask for is said
+        as that end, the line the ECU's stop() would say, whether or not
+        the stepping had met the broken link before the close."""
         told = self._error_raised
         try:
             self.close()
         except Exception as e:
             if not told:
-                print(f"vecuclient: {e}", file=sys.stderr)
+                print(f"vecuclient: {self._ecu_end or e}", file=sys.stderr)
 
     def _close_with_ecu(self):
         """When its ECU ends (Vecu.stop(), kill(), wait(), the end of its
@@ -690,6 +695,7 @@ class CanBridge:
             ended = ecu._unasked_end(self._END_SEEN_S)
             if ended is not None:
                 ecu._end_told = True
+                self._ecu_end = ended
                 raise AssertionError(f"CAN bridge failed: {ended}") from error
         raise AssertionError(f"CAN bridge failed: {error!r}") from error
 
