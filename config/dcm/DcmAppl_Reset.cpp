@@ -25,6 +25,7 @@
 #include "EcuM.h"
 #include "Ecu_Shutdown.h"
 #include "woboIdle.h"
+#include "vecu_StopSignals.h"
 #include "woboVM.h"
 
 namespace {
@@ -49,17 +50,6 @@ void CloseOnExec() {
 
 void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
 
-// The signals that end the run. They stay blocked on the thread that replaces
-// the image, and the mask survives the replacement with what is pending.
-sigset_t StopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
-}
-
 // Blocks the stop signals on this thread and puts their handlers back to the
 // default action (an ignored signal stays ignored). From here on a stop that
 // another thread would take ends the process at once, where the handler would
@@ -67,9 +57,11 @@ sigset_t StopSignals() {
 // has run already. A stop that reaches the process while the image is being
 // replaced stays pending for the new image.
 void HoldStops() {
-  const sigset_t stops = StopSignals();
+  // They stay blocked on the thread that replaces the image, and the mask
+  // survives the replacement with what is pending.
+  const sigset_t stops = Vecu_StopSignalSet();
   (void)::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int sig : kVecuStopSignals) {
     struct sigaction current {};
     if (::sigaction(sig, nullptr, &current) != 0) {
       continue;

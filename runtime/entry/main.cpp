@@ -21,6 +21,7 @@
 #include "Options.h"
 #include "Os.h"
 #include "woboClock.h"
+#include "vecu_StopSignals.h"
 #include "vecu_init_order.h"
 #include "woboVM.h"
 
@@ -295,11 +296,7 @@ int main(int argc, char** argv) {
   // blocked (config/dcm/DcmAppl_Reset.cpp), so that a stop sent meanwhile
   // waits until here, pending, instead of being lost; it ends the process
   // before this start runs anything (the reset's shutdown has run).
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGHUP);
+  const sigset_t stops = Vecu_StopSignalSet();
   (void)pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
   if (woboIsAppFinished() != 0) {
     std::fflush(nullptr);
