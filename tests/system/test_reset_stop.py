@@ -33,7 +33,8 @@ POINTS = [
     ("new image", "main", True),
 ]
 ROWS = ([(signal.SIGTERM,) + p for p in POINTS] +
-        [(sig,) + p for sig in (signal.SIGINT, signal.SIGHUP) for p in POINTS if p[0] in ("pause", "re-execution", "new image")])
+        [(sig,) + p for sig in (signal.SIGINT, signal.SIGHUP) for p in POINTS
+         if p[0] in ("pause", "re-execution", "new image")])
 
 
 class ResetStopTest(unittest.TestCase):

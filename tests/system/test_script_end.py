@@ -1751,20 +1751,16 @@ class ScriptEndTest(unittest.TestCase):
         os.write(master, b"print('AL' 'IVE')\n")
         until(b"ALIVE")
 
-    # The `with` block of docs/can-bridge.md around an ECU reset, and a
-    # tester left open on the bridge of the new start (`new =
-    # bridge.follow_reset(...)`). argv: "with" (that block) or "unstopped"
-    # (the same without a block: an ECU of Vecu(...).start() that the script
-    # never stops, the first bridge never closed either), and the new
-    # bridge's pcap file.
-    RESET_BLOCK_SCRIPT = r"""
+    # What the scripts of a tester beside an ECU reset or crash share: a
+    # question on the tester, and the steps up to an answered 11 01 (the
+    # script says "ecu PID FOLDER" and waits for the test's line first).
+    TESTER_PRELUDE = r"""
 import sys
+import time
 
 from scapy.contrib.isotp import ISOTP
 from vecuclient.canbridge import CanBridge
-from vecuclient.ecu import Vecu
-
-how, pcap = sys.argv[1:3]
+from vecuclient.ecu import Vecu, start_vecu
 
 
 def ask(sock, request, timeout=2):
@@ -1772,7 +1768,7 @@ def ask(sock, request, timeout=2):
     return bytes(got.data).hex() if got else None
 
 
-def reset(ecu, bridge):
+def asked_reset(ecu, bridge):
     print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
     sys.stdin.readline()
     bridge.run()
@@ -1780,6 +1776,21 @@ def reset(ecu, bridge):
     assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
     bridge.expect_reset()
     assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
+    return sock
+"""
+
+    # The `with` block of docs/can-bridge.md around an ECU reset, and a
+    # tester left open on the bridge of the new start (`new =
+    # bridge.follow_reset(...)`). argv: "with" (that block) or "unstopped"
+    # (the same without a block: an ECU of Vecu(...).start() that the script
+    # never stops, the first bridge never closed either), and the new
+    # bridge's pcap file.
+    RESET_BLOCK_SCRIPT = TESTER_PRELUDE + r"""
+how, pcap = sys.argv[1:3]
+
+
+def reset(ecu, bridge):
+    asked_reset(ecu, bridge)
     new = bridge.follow_reset(pcap=pcap)
     tester = new.tester(0x740, 0x760)
     assert any(ask(tester, "3e 00") == "7e00" for _ in range(50))
@@ -1895,28 +1906,9 @@ print("last line", flush=True)
     # once the old start's link has ended and before follow_reset(): argv
     # "raise" (an error of the script's own) or "ctrl-c" (it says "ready"
     # and waits for the test's Ctrl-C).
-    RESET_CUT_SHORT_SCRIPT = r"""
-import sys
-import time
-
-from scapy.contrib.isotp import ISOTP
-from vecuclient.canbridge import CanBridge
-from vecuclient.ecu import Vecu
-
-
-def ask(sock, request, timeout=2):
-    got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
-    return bytes(got.data).hex() if got else None
-
-
+    RESET_CUT_SHORT_SCRIPT = TESTER_PRELUDE + r"""
 with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
-    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-    sys.stdin.readline()
-    bridge.run()
-    sock = bridge.tester(0x740, 0x760)
-    assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
-    bridge.expect_reset()
-    assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
+    asked_reset(ecu, bridge)
     bridge.wait_for_end()  # the old start's link has ended
     if sys.argv[1] == "raise":
         raise RuntimeError("the script's own error")
@@ -1954,20 +1946,8 @@ with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
     # same on the bridge follow_reset() returns, the new start crashing) or
     # "alone" (an ECU of start_vecu() without a bridge, which the script's
     # end stops).
-    CRASH_SCRIPT = r"""
-import sys
-import time
-
-from scapy.contrib.isotp import ISOTP
-from vecuclient.canbridge import CanBridge
-from vecuclient.ecu import Vecu, start_vecu
-
+    CRASH_SCRIPT = TESTER_PRELUDE + r"""
 how = sys.argv[1]
-
-
-def ask(sock, request, timeout=2):
-    got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
-    return bytes(got.data).hex() if got else None
 
 
 def crashes(ecu):

@@ -43,9 +43,10 @@ sets nothing.
   SystemExit is left for the nudge (SIGRTMIN+7) that finds the main thread
   past that point, which the signal thread sends until it has been raised
   (the 5 s bound holds); should the script's code end first, the package's
-  exit handler ends the process with its code (lifetime._at_exit()). The handlers' frames hide themselves from pytest's
-  traceback (a true __tracebackhide__), so that pytest names the script's
-  line where a SIGTERM stopped a test.
+  exit handler ends the process with its code (lifetime._at_exit()). The
+  handlers' frames hide themselves from pytest's traceback (a true
+  __tracebackhide__), so that pytest names the script's line where a
+  SIGTERM stopped a test.
 - While an asyncio loop has signal handlers of its own
   (loop.add_signal_handler), they and the descriptor are the loop's;
   asyncio sets a signal back to Python's default when its loop removes the
