@@ -1472,17 +1472,21 @@ class ScriptEndTest(unittest.TestCase):
     def test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit(self):
         # The package's clean-up runs at once, and the SystemExit reaches the
         # script's code once the finalizer has returned, or the fork has.
+        # SIGHUP takes the same way as SIGTERM (one row shows it); in the
+        # fork hook the script sends itself SIGTERM.
         finalizer = "in finalizer\nfinalizer done\nfinally\natexit\n"
-        for where, out in (("del", finalizer), ("finalize", finalizer), ("before-fork", "finally\natexit\n"),
-                           ("del-last", "in finalizer\nfinalizer done\natexit\n")):
-            with self.subTest(where):
+        for where, sig, out in (("del", signal.SIGTERM, finalizer), ("del", signal.SIGHUP, finalizer),
+                                ("finalize", signal.SIGTERM, finalizer),
+                                ("before-fork", signal.SIGTERM, "finally\natexit\n"),
+                                ("del-last", signal.SIGTERM, "in finalizer\nfinalizer done\natexit\n")):
+            with self.subTest(where=where, signal=sig.name):
                 proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where)
                 ecu = self.ecu_line(proc)
                 if out.startswith("in finalizer"):
                     self.assertEqual(self.read_line(proc), "in finalizer")
-                    proc.send_signal(signal.SIGTERM)
+                    proc.send_signal(sig)
                     out = out.partition("\n")[2]
-                self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM), out)
+                self.assertEqual(self.assert_ended(proc, ecu, 128 + sig), out)
                 self.assertEqual(self.stderr, "")
 
     def test_nothing_starts_once_the_script_is_ending_on_a_sigterm(self):
