@@ -1,5 +1,8 @@
 #include "LinFakes.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdio>
 
 #include "BswM.h"
@@ -182,6 +185,13 @@ BufReq_ReturnType PduR_LinTpStartOfReception(PduIdType id, PduInfoType* info, Pd
 }
 BufReq_ReturnType PduR_LinTpCopyRxData(PduIdType id, PduInfoType* ptr, PduLengthType* bufferSizePtr) {
   (void)id;
+  // The transport hands over bytes of the frame it received, never past it.
+  const auto from = reinterpret_cast<std::uintptr_t>(ptr->SduDataPtr);
+  const auto frame = reinterpret_cast<std::uintptr_t>(LinTp_ChnlVar_as[0].DiagFrame_au8);
+  if (from < frame || from + ptr->SduLength > frame + sizeof(LinTp_ChnlVar_as[0].DiagFrame_au8)) {
+    ADD_FAILURE() << "copy of " << ptr->SduLength << " bytes from frame offset "
+                  << static_cast<long long>(from - frame) << " reads outside the 8-byte frame";
+  }
   if (ptr->SduLength > fake::rxRoom) return BUFREQ_E_NOT_OK;
   fake::rxData.insert(fake::rxData.end(), ptr->SduDataPtr, ptr->SduDataPtr + ptr->SduLength);
   fake::rxRoom = static_cast<PduLengthType>(fake::rxRoom - ptr->SduLength);

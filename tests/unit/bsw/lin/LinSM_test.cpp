@@ -43,6 +43,31 @@ TEST_F(LinSM, ServiceChecks) {
   EXPECT_EQ(fake::det, (Strings{"(141,0,0x01,0x10)"}));
 }
 
+TEST_F(LinSM, OnlyTheLinNetworkHandleIsServed) {
+  // With the LIN network in full communication, each service on another
+  // handle is refused and reported, and leaves the LIN network as it was.
+  const NetworkHandleType refused[] = {0u, 1u, 8u, 10u, 11u, 12u, 100u, 254u, 255u};
+  for (const NetworkHandleType network : refused) {
+    SCOPED_TRACE(int(network));
+    SetUp();
+    ASSERT_EQ(LinSM_RequestComMode(9u, COMM_FULL_COMMUNICATION), E_OK);
+    fake::log.clear();
+    ComM_ModeType mode = 0xFFu;
+    EXPECT_EQ(LinSM_ScheduleRequest(network, 3u), E_NOT_OK);
+    EXPECT_EQ(LinSM_GetCurrentComMode(network, &mode), E_NOT_OK);
+    EXPECT_EQ(mode, 0xFFu);
+    EXPECT_EQ(LinSM_RequestComMode(network, COMM_NO_COMMUNICATION), E_NOT_OK);
+    LinSM_MainFunction(network);
+    EXPECT_EQ(fake::det, (Strings{"(141,0,0x12,0x20)", "(141,0,0x11,0x20)", "(141,0,0x10,0x20)"}));
+    EXPECT_TRUE(fake::log.empty()) << testing::PrintToString(fake::log);
+    EXPECT_EQ(LinIf_GetQueStatus(9u), 1u) << "no schedule request reached the interface";
+    // The LIN network is still in full communication and takes a request.
+    EXPECT_EQ(LinSM_GetCurrentComMode(9u, &mode), E_OK);
+    EXPECT_EQ(mode, COMM_FULL_COMMUNICATION);
+    EXPECT_EQ(LinSM_ScheduleRequest(9u, 3u), E_OK);
+  }
+}
+
 TEST_F(LinSM, FullThenNoCommunicationThroughTheNullSchedule) {
   ASSERT_EQ(LinSM_RequestComMode(9u, COMM_FULL_COMMUNICATION), E_OK);
   EXPECT_EQ(fake::log, (Strings{"ComM(9,2)", "BswMState(9,1)", "Trcv(0,0)"}));

@@ -194,6 +194,33 @@ TEST_F(LinTp, ResponsesAreCheckedBeforeTheyAreCopied) {
   }
 }
 
+TEST_F(LinTp, AMultiFrameResponseReachesTheRouterByteForByte) {
+  // Messages 0, 1, 2, ... of a length whose last consecutive frame holds
+  // 1, 2 or 5 bytes (a padded frame) or exactly 6 (a full one), into a
+  // buffer with room for all of it.
+  for (const std::size_t length : {12u, 13u, 16u, 11u, 17u, 23u}) {
+    SCOPED_TRACE(length);
+    fake::InitStack();
+    fake::ConfirmingDriver();
+    Request(2);
+    Bytes message;
+    for (std::size_t i = 0; i < length; ++i) message.push_back(static_cast<uint8>(0xA0u + i));
+    fake::slaveAnswers.push_back(Bytes{0x7D, 0x10, static_cast<uint8>(length), message[0], message[1], message[2],
+                                       message[3], message[4]});
+    uint8 sn = 1u;
+    for (std::size_t at = 5u; at < length; at += 6u, ++sn) {
+      Bytes cf = {0x7D, static_cast<uint8>(0x20u | sn)};
+      for (std::size_t i = at; i < at + 6u; ++i) cf.push_back(i < length ? message[i] : 0xFFu);
+      fake::slaveAnswers.push_back(cf);
+    }
+    ASSERT_EQ(LinIf_ScheduleRequest(9u, 7u), E_OK);
+    TickUntil("TpRxInd");
+    EXPECT_EQ(fake::Only("SoR"), (Strings{"SoR(0," + std::to_string(length) + ")"}));
+    EXPECT_EQ(fake::Only("TpRxInd"), (Strings{"TpRxInd(0,0)"}));
+    EXPECT_EQ(fake::Hex(fake::rxData), fake::Hex(message));
+  }
+}
+
 TEST_F(LinTp, APendingAnswerExtendsTheResponseTimeTo200Polls) {
   Request(2);
   fake::slaveAnswers.push_back(Bytes{0x7D, 0x03, 0x7F, 0x22, 0x78, 0xFF, 0xFF, 0xFF});
