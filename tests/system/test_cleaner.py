@@ -4,7 +4,8 @@ when things go wrong around it: a process id used again, the terminal's
 signals, a clean-up process that died or hangs at its start, a forked
 child, a thread in a test network's namespace, an `ip` that never ends.
 Each script is ended by SIGKILL, so that only the clean-up process removes
-anything."""
+anything. And `netns.py cleanup`, the command for what is left, run from
+inside what it removes."""
 
 import contextlib
 import io
@@ -20,7 +21,7 @@ import unittest
 from unittest import mock
 
 import test_script_end as ends
-from vecuclient import cleaner
+from vecuclient import cleaner, netns
 
 GUARD_S = ends.GUARD_S
 
@@ -72,6 +73,30 @@ net = netns.TestNetwork().create()
 threading.Thread(target=net.peer_run, args=(["sleep", "3600"],), kwargs={"timeout": 7200}).start()
 print("net", lifetime._cleaner.pid, flush=True)
 time.sleep(3600)
+'''
+
+# A shell opened in a stale peer namespace (as one does to debug it, with
+# `ip netns exec`), with a leftover of the network running in it, that runs
+# `netns.py cleanup` and then says how its children ended and whether the
+# namespace's name is left. It runs in a mount namespace of its own whose
+# /run (and so /run/netns) holds only the test's namespace, so the command
+# sees no other process's networks. argv: the namespace's name, netns.py,
+# python.
+STALE_SHELL = r'''
+set -e
+mount -t tmpfs vecu-test /run
+mkdir /run/netns
+ip netns add "$1"
+exec ip netns exec "$1" sh -c '
+sleep 3600 &
+leftover=$!
+set +e
+"$0" "$1" cleanup
+echo "cleanup $?"
+wait $leftover
+echo "leftover $?"
+test -e "/run/netns/$2" && echo "name left" || echo "name gone"
+' "$3" "$2" "$1"
 '''
 
 # What the package started in a test network's namespace is gone this long
@@ -379,6 +404,18 @@ class CleanerTest(unittest.TestCase):
                 else:
                     self.assertEqual(proc.wait(GUARD_S), 128 + sig)
                 self.assertFalse(os.path.exists(f"/run/netns/{peer_ns}"))
+
+    def test_cleanup_run_from_a_shell_in_a_stale_namespace_spares_the_shell(self):
+        # The command and the shell that runs it are in the namespace: they
+        # stay (the namespace lives on, without its name, until they leave),
+        # the leftover goes. No process runs with the id of the name.
+        with open("/proc/sys/kernel/pid_max", encoding="ascii") as f:
+            name = f"vecu{int(f.read())}p"
+        run = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", STALE_SHELL, "-",
+                              name, os.path.abspath(netns.__file__), sys.executable],
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=GUARD_S)
+        self.assertEqual((run.returncode, run.stdout),
+                         (0, f"cleanup 0\nleftover {128 + signal.SIGKILL}\nname gone\n"), run.stderr)
 
     def sleep_in(self, ns):
         """The id of the `sleep` that runs in the namespace `ns`, once it does."""

@@ -234,7 +234,9 @@ unittest.main()
 '''
 
 # A child forked while the parent's bridge is open. argv: how the child
-# ends ("ecu": it starts an ECU of its own, so its end runs; "signal": the
+# ends ("ecu": it starts an ECU of its own, so its end runs; "bridge": it
+# leaves a bridge of its own open; "stop": it stops and removes the parent's
+# ECU, as leaving the parent's `with Vecu()` block would; "signal": the
 # parent's SIGTERM), the pcap file of the parent's bridge. The parent's
 # TesterPresent goes out on a python-can bus of its own (a copy of a scapy
 # socket would close itself in the child's exit, where scapy's timer lock,
@@ -263,14 +265,21 @@ pid = os.fork()
 if pid == 0:
     if how == "ecu":
         start_vecu(directed=True).link.echo()
-        sys.exit(0)
-    os.write(ready_w, b"x")  # Python drops a signal that comes before its child has set itself up
-    time.sleep(3600)
+    elif how == "bridge":
+        canbridge.start(directed=True)
+    elif how == "stop":
+        print("stop", bridge.ecu.stop(), flush=True)
+        bridge.ecu.cleanup()
+    else:
+        os.write(ready_w, b"x")  # Python drops a signal that comes before its child has set itself up
+        time.sleep(3600)
+    sys.exit(0)
 if how == "signal":
     os.read(ready_r, 1)
     os.kill(pid, signal.SIGTERM)
 _, status = os.waitpid(pid, 0)
 print("child", os.waitstatus_to_exitcode(status), "pcap", os.path.exists(pcap), flush=True)
+print("ecu runs", bridge.ecu.running(), "folder", os.path.isdir(bridge.ecu.workdir), flush=True)
 '''
 
 # A thread of the script that waits in scapy's sniff() (its target the
@@ -1439,16 +1448,21 @@ class ScriptEndTest(unittest.TestCase):
                                                        f"package as the script ended on {sig.name}: connection closed")
 
     def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
-        # The child's end runs (it started an ECU) or a SIGTERM ends it: the
-        # parent's pcap is written by the parent alone, once its bridge closes.
-        for how, code in (("ecu", 0), ("signal", 128 + signal.SIGTERM)):
+        # The child's end runs (it started an ECU, or left a bridge of its
+        # own open) or a SIGTERM ends it: the parent's pcap is written by the
+        # parent alone, once its bridge closes. A stop() of the parent's ECU
+        # in the child leaves it running, its folder there, and tells of no
+        # end (the ECU is not the child's child: the child cannot see it end).
+        for how, code, said in (("ecu", 0, ""), ("bridge", 0, ""), ("stop", 0, "stop None\n"),
+                                ("signal", 128 + signal.SIGTERM, "")):
             with self.subTest(how):
                 pcap = os.path.join(tempfile.mkdtemp(prefix="vecu-pcap-"), "can.pcap")
                 self.addCleanup(shutil.rmtree, os.path.dirname(pcap), True)
                 proc = self.run_script(FORK_BRIDGE_SCRIPT, how, pcap)
                 ecu = self.ecu_line(proc)
-                self.assertEqual(self.read_line(proc), f"child {code} pcap False")
-                self.assert_ended(proc, ecu, 0)
+                self.assertEqual(self.assert_ended(proc, ecu, 0),
+                                 f"{said}child {code} pcap False\necu runs True folder True\n")
+                self.assertNotIn("without the script ending it", self.stderr)
                 import scapy.layers.can  # noqa: F401  (reads SocketCAN pcap files)
                 from scapy.utils import rdpcap
                 ids = {p.identifier for p in rdpcap(pcap)}

@@ -84,20 +84,44 @@ def _namespace_of(pid):
     return st.st_dev, st.st_ino
 
 
+def _parent_of(pid):
+    """The id of process `pid`'s parent, or None when it has ended."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii", errors="replace") as f:
+            return int(f.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def _self_and_callers():
+    """The ids of this process and of its ancestors (the shell that runs it,
+    the terminal's, ...)."""
+    found = []
+    pid = os.getpid()
+    while pid and pid not in found:
+        found.append(pid)
+        pid = _parent_of(pid)
+    return found
+
+
 def end_processes_in(netns_path, spare=(), timeout=_KILL_WAIT_S):
     """Kills (SIGKILL) every process in the network namespace `netns_path`
     names (a file of /run/netns), but those whose ids `spare` holds, and
     waits until they have ended, at most `timeout` seconds: what a test
     network ran in it goes with it (a namespace lives on, out of sight,
-    as long as a process is in it). Each is killed through a pidfd opened
-    while it was in the namespace, and the namespace is looked through
-    again for what they started meanwhile. The ids of those that ended,
-    and of those still running at the end."""
+    as long as a process is in it). The calling process and its ancestors
+    are always spared: one may run inside the namespace (a shell opened
+    there with `ip netns exec`, and the clean-up it runs), and stays there,
+    keeping the namespace alive, until it leaves. Each is killed through a
+    pidfd opened while it was in the namespace, and the namespace is looked
+    through again for what they started meanwhile. The ids of those that
+    ended, and of those still running at the end."""
     try:
         st = os.stat(netns_path)
     except OSError:
         return [], []
     target = st.st_dev, st.st_ino
+    spare = set(spare) | set(_self_and_callers())
     deadline = time.monotonic() + timeout
     ended, running = [], {}  # running: pid -> pidfd
     try:

@@ -94,6 +94,9 @@ class Vecu:
         self.link = None
         self.killed = False
         self.returncode = None
+        # The process that started the ECU (and made its folder): a forked
+        # child's copy of this object is its parent's ECU, not the child's.
+        self._owner = None
         # The CAN bridges open on this ECU, in the order they were opened
         # (canbridge.CanBridge adds itself, and leaves once closed): they
         # close when the ECU ends (_close_bridges()).
@@ -139,6 +142,7 @@ class Vecu:
         __tracebackhide__ = lifetime.hidden_from_a_signal  # ... and is cut here
         with lifetime.cut_at_the_call():
             lifetime.refuse_if_ending("an ECU")
+            self._owner = os.getpid()
             self._sanitizers_checked = False
             self._reset_flags()
             if self.fixed_workdir is None:
@@ -299,8 +303,9 @@ class Vecu:
         """SIGTERM, then a bounded wait; the exit code (or the kill's, when it
         had to be killed). The bridges still open on it close first, while
         it runs. An ECU that had ended before (a crash, a kill from
-        elsewhere) is named in one line (_tell_unasked_end())."""
-        if self.proc is None:
+        elsewhere) is named in one line (_tell_unasked_end()). In a forked
+        child, the parent's ECU is the parent's to end: left alone, None."""
+        if self.proc is None or not self._ours():
             return None
         self._close_bridges()
         self._close_link()
@@ -329,8 +334,15 @@ class Vecu:
         self._check_sanitizers()
 
     def cleanup(self):
-        if self.workdir and self.fixed_workdir is None:
+        if self.workdir and self.fixed_workdir is None and self._ours():
             lifetime.remove_folder(self.workdir)
+
+    def _ours(self):
+        """Whether this process started the ECU. A forked child's copy is
+        its parent's: the child cannot see that ECU end (it is not the
+        child's child: a wait gets ECHILD, which subprocess reads as an
+        exit with 0), and neither stops it nor removes its folder."""
+        return self._owner in (None, os.getpid())
 
     def _close_link(self):
         if self.link:
@@ -361,7 +373,10 @@ class Vecu:
 
     def _tell_unasked_end(self):
         """Names an end the script did not ask for (_unasked_end()) in
-        one line on standard error, unless it was named already."""
+        one line on standard error, unless it was named already. A forked
+        child tells no end of its parent's ECU."""
+        if not self._ours():
+            return
         how = self._unasked_end()
         if how is not None and not self._end_told:
             self._end_told = True

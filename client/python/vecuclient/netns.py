@@ -61,7 +61,11 @@ the process's end) and whatever any of them started there are killed
 before the namespace is deleted. (The ECU namespace holds the script's own
 processes beside the ECU: they are left alone.)
 `cleanup_stale()` deletes the namespaces of test processes that no longer
-run. From the shell: `python3 client/python/vecuclient/netns.py cleanup`.
+run, with what still runs in their peer namespaces, but itself and its
+callers: run from a shell opened in such a namespace (`ip netns exec`, to
+look around), it deletes the name and leaves the shell, which keeps the
+namespace alive, out of sight, until it ends. From the shell:
+`python3 client/python/vecuclient/netns.py cleanup`.
 """
 
 import contextlib
@@ -358,7 +362,9 @@ def relay(veth, tap, vid):
 
 
 def cleanup_stale():
-    """Deletes the namespaces of test processes that no longer run."""
+    """Deletes the namespaces of test processes that no longer run; what
+    runs in a peer namespace is killed first, but the calling process and
+    its ancestors (cleaner.end_processes_in())."""
     out = _ip("netns", "list", check=False).stdout
     for line in out.splitlines():
         name = line.split()[0] if line.split() else ""
