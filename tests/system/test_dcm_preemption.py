@@ -6,6 +6,10 @@ at one phase of the answer's transfer. The OBD request wins: its answer
 comes on 0x7E8 and nothing more of the UDS answer follows. Afterwards every
 connection is served as before: `3e 00` on 0x740 and `01 00` on 0x743 are
 answered within 200 ms of ECU time.
+
+Beside the rows: an answer the tester holds back with flow controls "wait"
+for longer than P2* (5 s in the default session) is not given up by the
+ECU; after the clear-to-send it arrives whole.
 """
 
 import unittest
@@ -33,6 +37,9 @@ OBD_FRAME = (OBD, OBD_REQUEST)
 
 def fc(can_id, hex_bytes):
     return (can_id, bytes.fromhex(hex_bytes))
+
+
+WAIT, CTS = fc(PHYS, "310000"), fc(PHYS, "300000")
 
 
 # Each row: the tester's connection, and what the node does once the ECU's
@@ -148,6 +155,45 @@ class DcmPreemptionTest(unittest.TestCase):
             self.assertIsNotNone(at, f"{request.hex()} on 0x{can_id:x} unanswered after the preemption")
             self.assertLessEqual(at - asked, 200)
         bridge.advance(200)
+
+    def test_an_answer_held_back_by_waits_beyond_p2star_arrives_whole(self):
+        bridge = self.bridge
+
+        def read_vin(waits, every_ms):
+            """The VIN's answer as the node reassembles it, with `waits` flow
+            controls "wait" every `every_ms` ms of ECU time from the first
+            frame on, then the clear-to-send; and how long (ECU ms) the
+            first frame waited for the clear-to-send."""
+            start = len(bridge.sent(ANSWER))
+            answer = lambda: bridge.sent(ANSWER)[start:]  # noqa: E731
+            self.send(PHYS, READ_VIN)
+            self.assertTrue(bridge.wait_for(lambda: any(f.data[:5] == VIN_FIRST_FRAME for f in answer()), 200),
+                            "the answer's first frame")
+            first_frame_at = bridge.now()
+            for frame in [WAIT] * waits + [CTS]:
+                self.send(*frame)
+                bridge.step()  # 10 ms
+                if frame == WAIT:
+                    bridge.advance(every_ms - 10)
+            held = bridge.now() - first_frame_at
+            bridge.wait_for(lambda: len(cfs(answer())) >= 2, 300)
+            frames = answer()
+            self.assertEqual(len(cfs(frames)), 2, "the answer's consecutive frames")
+            body = bytes(frames[0].data[2:8]) + b"".join(bytes(f.data[1:8]) for f in cfs(frames))
+            return body[:20], held
+
+        whole, _ = read_vin(0, 0)
+        self.assertEqual(whole[:3], bytes.fromhex("62f190"))
+        bridge.advance(200)
+        got, held = read_vin(8, 900)
+        self.assertGreater(held, 5000, "held back for longer than P2*")
+        self.assertEqual(got, whole, "8 waits every 900 ms")
+        bridge.advance(200)
+        asked = bridge.now()
+        self.send(PHYS, TESTER_PRESENT)
+        at = self.wait_heard(ANSWER, lambda d: d[:3] == b"\x02\x7e\x00", 200)
+        self.assertIsNotNone(at, "3e 00 after the held-back answer")
+        self.assertLessEqual(at - asked, 200)
 
 
 def _row_test(row):

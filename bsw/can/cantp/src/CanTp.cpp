@@ -250,12 +250,29 @@ void TxFrameConfirmed(uint8 ch) {
   }
 }
 
+// A wait from the receiver: the sender hears that its SDU is still being
+// carried (it is asked how much of it is available, as before a frame), so
+// that a sender supervising the transfer does not give up an SDU that the
+// receiver holds back within N_Bs, however often. A sender that no longer
+// has the SDU ends the transfer.
+void TellSenderOfWait(uint8 ch) {
+  PduInfoType empty{nullptr, 0u};
+  PduLengthType available = 0u;
+  const BufReq_ReturnType r =
+      PduR_CanTpCopyTxData(TxSdu(Ch(ch).ActiveSduId).PduRPduHandleId, &empty, nullptr, &available);
+  if (r != BUFREQ_OK && r != BUFREQ_E_BUSY && CanTp_SubState[ch] == CANTP_TX_WAIT_FC) {
+    Abort(ch);
+    RunError(CANTP_RXINDICATION_SID, CANTP_E_COM);
+  }
+}
+
 // A flow control for the transmission waiting on the channel.
 void ProcessRxFlowControl(uint8 ch, const uint8* pci) {
   CanTp_ChannelType& c = Ch(ch);
   Restart(ch);
   const uint8 status = pci[0] & 0x0Fu;
   if (status == CANTP_FS_WAIT) {
+    TellSenderOfWait(ch);
     return;
   }
   if (status != CANTP_FS_CTS) {

@@ -52,8 +52,11 @@ uint32 s_pagedLeft = 0u;
 uint32 s_pageRest = 0u;
 
 // The wait for the lower layer is bounded by P2* of the session: a lower
-// layer that neither takes more of the frame nor confirms it for that long
-// has lost the transmission, and no tester waits for its answer any more.
+// layer that neither takes more of the frame, asks what is left of it, nor
+// confirms it for that long has lost the transmission, and no tester waits
+// for its answer any more. A transport still carrying the frame says so
+// within its own time-outs (the CAN transport asks at each wait of the
+// receiver's flow control), however long the receiver holds it back.
 void RestartConfirmationWait() {
   SchM_Enter_Dcm_DsldTimer_NoNest();
   s_confirmWait = Dcm_DsldTimer_st.dataTimeoutP2StrMax_u32 / DCM_TICK_US;

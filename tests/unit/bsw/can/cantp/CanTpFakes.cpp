@@ -52,6 +52,9 @@ BufReq_ReturnType PduR_CanTpCopyRxData(PduIdType id, PduInfoType* info, PduLengt
 }
 void PduR_CanTpRxIndication(PduIdType id, Std_ReturnType r) { Rec("RxInd", id, r); }
 BufReq_ReturnType PduR_CanTpCopyTxData(PduIdType id, PduInfoType* info, RetryInfoType*, PduLengthType* available) {
+  if (info->SduLength == 0u) {
+    ++up.txQueries;
+  }
   if (info->SduLength > 0u && up.copyTxResult == BUFREQ_OK) {
     Rec("CopyTx", id, info->SduLength);
     for (PduLengthType i = 0; i < info->SduLength; ++i) {

@@ -17,6 +17,7 @@ struct UpperLayer {
   PduLengthType window = 0xFFFFu;  // free buffer reported
   BufReq_ReturnType copyTxResult = BUFREQ_OK;
   PduLengthType txAvailable = 0xFFFFu;
+  int txQueries = 0;          // zero-length PduR_CanTpCopyTxData calls (what is available)
   std::vector<uint8> txData;  // bytes handed out by PduR_CanTpCopyTxData, from txPos
   size_t txPos = 0;
   std::vector<uint8> rxData;  // bytes copied in

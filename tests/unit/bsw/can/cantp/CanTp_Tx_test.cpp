@@ -132,6 +132,43 @@ TEST_F(CanTpTest, FlowStatusOfThePeer) {
   }
 }
 
+// Each wait of the peer reaches the sender as a query of what is available,
+// so that a sender supervising its SDU hears of progress while the peer
+// holds the SDU back for longer than N_Bs in all; the SDU then goes whole.
+// A sender busy filling its data goes on waiting; one that no longer has the
+// SDU ends the transfer at the wait.
+TEST_F(CanTpTest, EachWaitOfThePeerReachesTheSender) {
+  ASSERT_EQ(Transmit(0, 20), E_OK);
+  Main();
+  EXPECT_EQ(Send(0)[0], 0x10);
+  tpfake::Take();
+  for (int i = 0; i < 8; ++i) {
+    Main(450);  // each within N_Bs (501 ticks)
+    tpfake::up.copyTxResult = i % 2 == 0 ? BUFREQ_OK : BUFREQ_E_BUSY;
+    const int before = tpfake::up.txQueries;
+    Frame(0, {0x31, 0, 0});
+    EXPECT_EQ(tpfake::up.txQueries, before + 1) << i;
+    EXPECT_EQ(State(0), CANTP_TX_WAIT_FC) << i;
+  }
+  EXPECT_TRUE(tpfake::Take().empty());
+  tpfake::up.copyTxResult = BUFREQ_OK;
+  Frame(0, {0x30, 0, 0});
+  Main();
+  EXPECT_EQ(Send(0), (Bytes{0x21, 6, 7, 8, 9, 10, 11, 12}));
+  Main(2);
+  EXPECT_EQ(Send(0), (Bytes{0x22, 13, 14, 15, 16, 17, 18, 19}));
+  EXPECT_EQ(tpfake::Take().back(), C("TxConf", 1, E_OK));
+
+  ASSERT_EQ(Transmit(0, 20), E_OK);
+  Main();
+  Send(0);
+  tpfake::Take();
+  tpfake::up.copyTxResult = BUFREQ_E_NOT_OK;
+  Frame(0, {0x31, 0, 0});
+  EXPECT_EQ(tpfake::Take(), (Calls{C("TxConf", 1, E_NOT_OK), Rt(0x42, 0xB0)}));
+  EXPECT_EQ(State(0), CANTP_IDLE);
+}
+
 // Every timer in ticks since its channel's last event, each ending its
 // transfer once with E_NOT_OK and the run-time error of its direction.
 TEST_F(CanTpTest, TimersInTicks) {

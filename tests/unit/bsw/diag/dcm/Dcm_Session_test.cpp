@@ -101,8 +101,9 @@ TEST_F(DcmTest, ObdRequestPreemptsAnAnswerInFlightAndEveryConnectionIsServedAfte
   }
 }
 
-// A lower layer that takes the answer bit by bit keeps it going; one that
-// neither takes more nor confirms for P2* (5 s) has lost it.
+// A lower layer that takes the answer bit by bit, or asks what is left of it
+// (the CAN transport does at each wait of the tester's flow control), keeps
+// it going; one that neither takes more nor confirms for P2* (5 s) has lost it.
 TEST_F(DcmTest, AnAnswerTheLowerLayerNeitherTakesNorConfirmsIsGivenUpAfterP2Star) {
   ASSERT_EQ(Request(kPhys, {0x22, 0xF1, 0x90}), BUFREQ_OK);
   Main();
@@ -111,10 +112,11 @@ TEST_F(DcmTest, AnAnswerTheLowerLayerNeitherTakesNorConfirmsIsGivenUpAfterP2Star
   const std::string cancel = "PduR_DcmCancelTransmit(" + std::to_string(tx) + ")";
   uint8 part[7] = {};
   PduLengthType left = 0u;
-  for (const PduLengthType n : {6u, 7u}) {
+  for (const PduLengthType n : {6u, 0u, 0u, 7u}) {
     Main(499);
-    PduInfoType info{part, n};
+    PduInfoType info{n == 0u ? nullptr : part, n};
     ASSERT_EQ(Dcm_CopyTxData(DcmTxOf(tx), &info, nullptr, &left), BUFREQ_OK);
+    EXPECT_EQ(left, n == 7u ? 7u : 14u) << n;  // a query takes nothing
   }
   EXPECT_FALSE(dcmfake::Called(cancel));
   Main(499);
