@@ -354,6 +354,82 @@ bridge.close()
 print("open", len(SocketsPool.pool), flush=True)
 """
 
+# A tester's close while another thread drains one of its queues. argv:
+# the queue ("rx": an answer unread, taken by a wait on the tester in
+# another thread; "tx": a request queued behind a multi-frame request
+# that waits for its flow control on the halted bridge, taken by scapy's
+# timer thread once the tester is idle). When the close first looks at
+# the queue (empty() or fileno()) with the item in it, the other thread
+# takes the item before the close goes on. The close runs in a thread of
+# its own, so that the script can say that it hung.
+RACE_SCRIPT = r"""
+import os
+import sys
+import threading
+import time
+
+from scapy.automaton import ObjectPipe
+from scapy.contrib.isotp.isotp_soft_socket import ISOTP_IDLE, ISOTP_WAIT_FIRST_FC
+
+queue = sys.argv[1]
+
+{quickstart}
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+connect(bridge)
+closer, raced = None, False
+
+
+class Raced(ObjectPipe):
+    def look(self):
+        global raced
+        if raced or threading.current_thread() is not closer or ObjectPipe.empty(self):
+            return
+        raced = True
+        if queue == "rx":
+            taker = threading.Thread(target=sock.recv)
+            taker.start()
+            taker.join(60)
+        else:
+            sock.impl.tx_state = ISOTP_IDLE
+            deadline = time.monotonic() + 60
+            while not ObjectPipe.empty(self) and time.monotonic() < deadline:
+                time.sleep(0.001)
+        print("taken", ObjectPipe.empty(self), flush=True)
+
+    def empty(self):
+        result = ObjectPipe.empty(self)
+        self.look()
+        return result
+
+    def fileno(self):
+        result = ObjectPipe.fileno(self)
+        self.look()
+        return result
+
+
+if queue == "rx":
+    sock.send(ISOTP(bytes.fromhex("3e 00")))
+    assert bridge.wait_for(lambda: not ObjectPipe.empty(sock.impl.rx_queue), ecu_ms=2000), "no answer"
+    sock.impl.rx_queue.__class__ = Raced
+else:
+    bridge.halt()
+    sock.send(ISOTP(bytes.fromhex("2e f1 90") + bytes(17)))
+    deadline = time.monotonic() + 60
+    while sock.impl.tx_state != ISOTP_WAIT_FIRST_FC:
+        assert time.monotonic() < deadline, "the first frame did not go out"
+        time.sleep(0.001)
+    sock.send(ISOTP(bytes.fromhex("3e 00")))  # queued behind it
+    sock.impl.tx_queue.__class__ = Raced
+closer = threading.Thread(target=lambda: (sock.close(), print("closed", flush=True)), daemon=True)
+closer.start()
+closer.join(60)
+if closer.is_alive():
+    print("hung", flush=True)
+    os._exit(1)
+"""
+
 
 class TesterCtrlCTest(unittest.TestCase):
     def run_script(self, *args, script=SCRIPT):
@@ -505,6 +581,21 @@ class TesterCtrlCTest(unittest.TestCase):
                 self.assertNotIn("cannot end while thread", err)
                 self.assertNotIn("Traceback", err)
                 self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+
+    def test_a_testers_close_never_waits_on_a_queue_another_thread_drains(self):
+        # The close drops what the tester's queues hold (what nobody read,
+        # requests not sent); another thread that takes the item between
+        # the close's look at the queue and its read must not leave the
+        # close waiting on the pipe for good (and the script's end with it,
+        # where the package closes the tester after a caught Ctrl-C).
+        for queue in ("rx", "tx"):
+            with self.subTest(queue):
+                proc, ecu, folder = self.started(queue, script=RACE_SCRIPT)
+                returncode, lines, err = self.ended(proc)
+                self.assertEqual((returncode, [line for line in lines if " -> " not in line]),
+                                 (0, ["taken True", "closed"]), err)
+                self.assertNotIn("Traceback", err)
+                self.assertNotIn("queue not empty", err)
 
     def test_a_ctrl_c_with_no_answer_owed_gives_a_halted_bridges_ecu_no_time(self):
         proc, ecu, folder = self.started(script=IDLE_SCRIPT)

@@ -122,6 +122,13 @@ tests/system/test_bridge_testers.py that fails should it change:
   ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC and ISOTP_WAIT_DATA
   (test_a_multi_frame_exchange_outlasts_a_bridge_standing_still_between_its_frames,
   test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
+- scapy's ObjectPipe (a tester's rx_queue and tx_queue) keeps its items
+  in `_ObjectPipe__queue`, queues an item before it writes the item's
+  byte to its pipe, and its recv() reads a byte, then takes an item: a
+  tester's close drops what they hold without waiting on the pipe, which
+  another thread may drain meanwhile (_drop_queued;
+  test_a_testers_close_never_waits_on_a_queue_another_thread_drains of
+  tests/system/test_tester_ctrl_c.py).
 - scapy's sniff(), and sr() and sr1() through it, waits in the select()
   of its socket's class and drops a socket whose recv() raises EOFError;
   ISOTPSoftSocket's select() waits on its implementation's `rx_queue`
@@ -992,6 +999,35 @@ def _close_timers(impl):
             setattr(impl, name, None)
 
 
+def _drop_queued(pipe):
+    """Drops what scapy's ObjectPipe `pipe` (a tester's rx_queue or
+    tx_queue) holds, without ever waiting. Its own clear() looks whether an
+    item is queued and then reads the item's byte from the pipe: another
+    thread that takes the item in between (scapy's timer thread sending a
+    queued request, a wait on the tester in another thread) leaves that
+    read waiting for good. Here each byte is read from a descriptor of the
+    pipe's own, opened anew without blocking, so a byte another thread took
+    first ends the drop; the item is taken after its byte, as
+    ObjectPipe.recv() takes it (its send() queues the item before it writes
+    the byte, so the item is there)."""
+    if pipe.closed:
+        return
+    try:
+        fd = os.open(f"/proc/self/fd/{pipe.fileno()}", os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError:
+        return  # no /proc: left as it is (scapy warns of it at the close)
+    try:
+        while True:
+            try:
+                if not os.read(fd, 1):
+                    return
+            except BlockingIOError:
+                return
+            pipe._ObjectPipe__queue.popleft()
+    finally:
+        os.close(fd)
+
+
 # Held while a tester's time-out notes its ECU time, or looks at it, and
 # while follow_reset() carries the notes over to the new start's time.
 _TIME_NOTES = threading.RLock()
@@ -1336,7 +1372,7 @@ def _tester_class():
             if count != self._ctrl_c_at_send:
                 if self.impl.bridge is not None:
                     self.impl.bridge._await_answer_owed(self._traffic)
-                self.impl.rx_queue.clear()
+                _drop_queued(self.impl.rx_queue)
                 self._ctrl_c_at_send = count
 
         def close(self):
@@ -1353,7 +1389,9 @@ def _tester_class():
             #
             # Requests queued and not sent (its wait for a flow control on
             # a bridge that failed, say) are dropped too, for the same
-            # warning's sake. Last, the waits on the tester end: an item
+            # warning's sake. Neither drop waits on the queue's pipe, which
+            # scapy's timer thread or a wait in another thread may drain
+            # meanwhile (_drop_queued). Last, the waits on the tester end: an item
             # put into its message pipe, never read, wakes them and keeps
             # the pipe readable, and they find the tester closed (select(),
             # recv_raw()). A tester closed whole already is left as it is;
@@ -1364,10 +1402,10 @@ def _tester_class():
                 return
             if self.__dict__.get("_waits_ended"):
                 return
-            impl.rx_queue.clear()
-            impl.tx_queue.clear()
+            _drop_queued(impl.rx_queue)
+            _drop_queued(impl.tx_queue)
             super().close()
-            impl.rx_queue.clear()
+            _drop_queued(impl.rx_queue)
             _close_timers(impl)
             impl.can_socket.close()
             bridge = getattr(impl, "bridge", None)  # none before _attach (a Ctrl-C in the constructor, say)
