@@ -132,14 +132,18 @@ def test_sleep():
     time.sleep(3600)  # SLEEP
 '''
 
-# Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep,
-# and in the bridge's tester, which raises the KeyboardInterrupt of a
-# Ctrl-C that scapy caught once scapy's wait has returned.
+# Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep;
+# in the bridge's tester, which raises the KeyboardInterrupt of a Ctrl-C
+# that scapy caught once scapy's wait has returned; and in the package's
+# waits, whose Ctrl-C lands in the package's code, threading's or
+# selectors' (the file is made once the main thread is in the wait).
 CTRL_C_TESTS = r'''
+import sys
+import threading
 import time
 
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
-from vecuclient import canbridge
+from vecuclient import canbridge, netns
 
 scapy_select = ISOTPSoftSocket.select
 
@@ -151,6 +155,38 @@ def waiting():
 def select(sockets, remain=None):
     waiting()
     return scapy_select(sockets, remain)
+
+
+def waiting_in(name):
+    """Makes the file "waiting" once the main thread is inside the call `name`."""
+    def look():
+        while True:
+            frame = sys._current_frames().get(threading.main_thread().ident)
+            while frame is not None and frame.f_code.co_name != name:
+                frame = frame.f_back
+            if frame is not None:
+                return waiting()
+            time.sleep(0.01)
+    threading.Thread(target=look, daemon=True).start()
+
+
+def test_advance():
+    bridge = canbridge.start(directed=True)
+    waiting_in("advance")
+    bridge.advance(10 ** 9)
+
+
+def test_follow_reset():
+    bridge = canbridge.start(directed=True)
+    bridge.expect_reset()
+    waiting_in("follow_reset")
+    bridge.follow_reset()  # no reset comes
+
+
+def test_peer_run():
+    with netns.TestNetwork() as net:
+        waiting_in("peer_run")
+        net.peer_run(["sleep", "3600"])
 
 
 def test_sleep():
@@ -331,8 +367,8 @@ class PytestUsersTest(unittest.TestCase):
     def test_pytests_line_for_a_ctrl_c_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
-        # package's handler, nor the tester.
-        for test in ("test_sleep", "test_tester"):
+        # package's handler, nor the tester, nor the package's waits.
+        for test in ("test_sleep", "test_tester", "test_advance", "test_follow_reset", "test_peer_run"):
             with self.subTest(test):
                 proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, "-k", test)
                 os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))

@@ -401,10 +401,12 @@ class CanBridge:
 
     def step(self, n=1):
         """n steps of 10 ms, in this thread (not while running)."""
-        if self._loop is not None:
-            raise RuntimeError("the bridge steps in the background")
-        for _ in range(n):
-            self._step()
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            if self._loop is not None:
+                raise RuntimeError("the bridge steps in the background")
+            for _ in range(n):
+                self._step()
 
     def now(self):
         """ECU time in ms."""
@@ -417,28 +419,32 @@ class CanBridge:
         held. (The wall-time limit only stops a test whose ECU hangs: it
         counts from the last step the ECU took, so a slow host, however
         slow, never ends a wait that still makes progress.)"""
-        end = self.now() + ecu_ms
-        seen = self.now()
-        deadline = time.monotonic() + wall_s
-        while not predicate():
-            now = self.now()
-            if now >= end:
-                return predicate()
-            if now != seen:
-                seen, deadline = now, time.monotonic() + wall_s
-            elif time.monotonic() > deadline:
-                raise AssertionError(f"the ECU did not advance past {now} ms in {wall_s} s "
-                                     f"({end - now} ms of the wait left)")
-            if self._loop is None:
-                self._step()
-            else:
-                self._raise_error()
-                time.sleep(0.002)
-        return True
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            end = self.now() + ecu_ms
+            seen = self.now()
+            deadline = time.monotonic() + wall_s
+            while not predicate():
+                now = self.now()
+                if now >= end:
+                    return predicate()
+                if now != seen:
+                    seen, deadline = now, time.monotonic() + wall_s
+                elif time.monotonic() > deadline:
+                    raise AssertionError(f"the ECU did not advance past {now} ms in {wall_s} s "
+                                         f"({end - now} ms of the wait left)")
+                if self._loop is None:
+                    self._step()
+                else:
+                    self._raise_error()
+                    time.sleep(0.002)
+            return True
 
     def advance(self, ecu_ms):
         """Lets `ecu_ms` of ECU time pass."""
-        self.wait_for(lambda: False, ecu_ms)
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            self.wait_for(lambda: False, ecu_ms)
 
     def sent(self, can_id=None, controller=None, direction="tx"):
         """Frames recorded so far, optionally of one identifier/controller/direction."""
@@ -457,8 +463,10 @@ class CanBridge:
         """After the ECU's process has ended or restarted itself: waits until
         its event connection has closed, so that every frame it reported
         before is recorded. True when it closed in time."""
-        self._reader.join(wall_s)
-        return not self._reader.is_alive()
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            self._reader.join(wall_s)
+            return not self._reader.is_alive()
 
     def expect_reset(self):
         """Before a request that makes the ECU reset itself (an ECU reset,
@@ -480,6 +488,11 @@ class CanBridge:
         bridge steps), their time-outs count the new start's ECU time (and
         stand still while the ECU restarts), and they close with the new
         bridge (see _carry())."""
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            return self._follow_reset(pcap, wall_s)
+
+    def _follow_reset(self, pcap, wall_s):
         running = self._loop is not None
         self._handing_over = True  # the testers' time-outs stand still from the old start's end (_ecu_now)
         try:
