@@ -1407,8 +1407,12 @@ def _tester_class():
             # meanwhile (_drop_queued). Last, the waits on the tester end: an item
             # put into its message pipe, never read, wakes them and keeps
             # the pipe readable, and they find the tester closed (select(),
-            # recv_raw()). A tester closed whole already is left as it is;
-            # one half made (its constructor interrupted) has no waits.
+            # recv_raw()). So does one put into the request queue for
+            # scapy's timer thread, which reads it (no request) should the
+            # drop have taken the request it had seen queued: either
+            # reader's read, begun after its look, waits for an item. A
+            # tester closed whole already is left as it is; one half made
+            # (its constructor interrupted) has no waits and no requests.
             impl = self.__dict__.get("impl")
             if impl is None:
                 self.closed = True
@@ -1428,6 +1432,7 @@ def _tester_class():
             self._waits_ended = True
             if "_traffic" in self.__dict__:  # made whole: its implementation closes once (EcuTimed.close)
                 ObjectPipe.send(impl.rx_queue, None)  # not _Traffic's hook: no message
+                impl.tx_queue.send(None)
 
         def recv_raw(self, x=0xffff):
             # scapy's waits for a message without end (its recv() reads
