@@ -309,9 +309,21 @@ class PytestUsersTest(unittest.TestCase):
         """No ECU folder and no copy of vecu is left in the run's temporary folder."""
         self.assertEqual([name for name in os.listdir(self.tmp) if name.startswith("vecu-")], [])
 
+    # A test of the README's test_ecu.py's own: its ask() waits for a
+    # request's final answer past a response pending, so the next request
+    # is the ECU's next one (taken as the first answer, 7f 14 78, the 54
+    # would come as the next request's, which the ECU, still busy, drops).
+    READMES_ASK = """
+
+def test_the_answer_after_a_response_pending_and_the_next_request(tester):
+    assert ask(tester, "14 ff ff ff") == "54"
+    assert ask(tester, "10 03").startswith("50 03 ")
+"""
+
     def test_the_readme_section_runs_as_written(self):
         files = readme_test_files()
         self.assertEqual(sorted(files), ["test_ecu.py", "test_ecu_eth.py"])
+        files["test_ecu.py"] += self.READMES_ASK
         tests = sum(len(re.findall(r"^def test_", code, re.M)) for code in files.values())
         code, out, err = self.ended(self.pytest(files, package_path=False))
         self.assertEqual(code, 0, out + err)
@@ -480,7 +492,7 @@ def test_default_session(tester):
         # Ctrl-C. The fixture's end closes the bridge whose link ended as
         # expect_reset() announced: no failure of its own at teardown.
         code = readme_test_files()["test_ecu.py"]
-        line = '        assert ask(tester, "11 01", timeout=60, tries=1) == "51 01"   # asked once: it resets\n'
+        line = '        assert ask(tester, "11 01", timeout=60) == "51 01"   # it resets\n'
         self.assertIn(line, code)
         after = line + "        own_bridge.wait_for_end()                   # the old start's link has ended\n"
         cut = {"check": after + '        assert own_bridge.sent(0x760)[-1].data[1:3] == bytes.fromhex("51 02")\n',
@@ -499,7 +511,8 @@ def test_default_session(tester):
                 self.assertNotIn("ERROR at teardown", out)
                 self.assertNotIn(" error", out.splitlines()[-1])
                 if how == "check":
-                    self.assertRegex(out.splitlines()[-1], r"[ =]1 failed, 3 deselected[ ,]")
+                    others = len(re.findall(r"^def test_", code, re.M)) - 1
+                    self.assertRegex(out.splitlines()[-1], rf"[ =]1 failed, {others} deselected[ ,]")
                     self.assertIn("assert b'Q\\x01' == b'Q\\x02'", out)
                 self.assert_nothing_left()
 

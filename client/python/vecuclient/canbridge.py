@@ -124,9 +124,12 @@ tests/system/test_bridge_testers.py that fails should it change:
   test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
 - scapy's ObjectPipe (a tester's rx_queue and tx_queue) keeps its items
   in `_ObjectPipe__queue`, queues an item before it writes the item's
-  byte to its pipe, and its recv() reads a byte, then takes an item: a
+  byte to its pipe, and its recv() reads a byte, then takes an item; the
+  implementation's timer thread reads tx_queue once it has selected it as
+  readable, and takes an item that is no request (None) for none: a
   tester's close drops what they hold without waiting on the pipe, which
-  another thread may drain meanwhile (_drop_queued;
+  another thread may drain meanwhile, and wakes a read it may have left
+  waiting (_drop_queued;
   test_a_testers_close_never_waits_on_a_queue_another_thread_drains of
   tests/system/test_tester_ctrl_c.py).
 - scapy's sniff(), and sr() and sr1() through it, waits in the select()
