@@ -103,6 +103,9 @@ instead of resetting, is still the bridge's failure.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
+The bridge's waits (step(), wait_for(), advance(), wait_for_end(),
+follow_reset()) cut the traceback of a signal that lands in them at the
+script's call, as an ECU's start does: pytest names the script's line.
 The bridge uses its own tool connection and event receiver.
 
 What the tester relies on of scapy and python-can, each beside the test of
