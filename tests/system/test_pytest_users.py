@@ -1,7 +1,8 @@
 """The package under pytest, run as its users run it (Debian's
 `python3 -m pytest`): client/README.md's pytest section as written, each
-of its Python blocks the test file its first line names, from a folder
-laid out as the repository root, without the test's PYTHONPATH; an owner
+of its Python blocks the test file its first line names (test_ecu.py with
+one test more, on the README's ask()), from a folder laid out as the
+repository root, without the test's PYTHONPATH; an owner
 that cannot end the ECU, refused with a message that says what an owner
 may be; a SIGTERM during a test, whose line reaches the run's standard
 error through pytest's capture of it; and a Ctrl-C during a test, whose
