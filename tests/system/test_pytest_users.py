@@ -1,7 +1,8 @@
 """The package under pytest, run as its users run it (Debian's
 `python3 -m pytest`): client/README.md's pytest section as written, each
-of its Python blocks the test file its first line names, from a folder
-laid out as the repository root, without the test's PYTHONPATH; an owner
+of its Python blocks the test file its first line names (test_ecu.py with
+one test more, on the README's ask()), from a folder laid out as the
+repository root, without the test's PYTHONPATH; an owner
 that cannot end the ECU, refused with a message that says what an owner
 may be; a SIGTERM during a test, whose line reaches the run's standard
 error through pytest's capture of it; and a Ctrl-C during a test, whose
@@ -132,14 +133,18 @@ def test_sleep():
     time.sleep(3600)  # SLEEP
 '''
 
-# Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep,
-# and in the bridge's tester, which raises the KeyboardInterrupt of a
-# Ctrl-C that scapy caught once scapy's wait has returned.
+# Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep;
+# in the bridge's tester, which raises the KeyboardInterrupt of a Ctrl-C
+# that scapy caught once scapy's wait has returned; and in the package's
+# waits, whose Ctrl-C lands in the package's code, threading's or
+# selectors' (the file is made once the main thread is in the wait).
 CTRL_C_TESTS = r'''
+import sys
+import threading
 import time
 
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
-from vecuclient import canbridge
+from vecuclient import canbridge, netns
 
 scapy_select = ISOTPSoftSocket.select
 
@@ -151,6 +156,38 @@ def waiting():
 def select(sockets, remain=None):
     waiting()
     return scapy_select(sockets, remain)
+
+
+def waiting_in(name):
+    """Makes the file "waiting" once the main thread is inside the call `name`."""
+    def look():
+        while True:
+            frame = sys._current_frames().get(threading.main_thread().ident)
+            while frame is not None and frame.f_code.co_name != name:
+                frame = frame.f_back
+            if frame is not None:
+                return waiting()
+            time.sleep(0.01)
+    threading.Thread(target=look, daemon=True).start()
+
+
+def test_advance():
+    bridge = canbridge.start(directed=True)
+    waiting_in("advance")
+    bridge.advance(10 ** 9)
+
+
+def test_follow_reset():
+    bridge = canbridge.start(directed=True)
+    bridge.expect_reset()
+    waiting_in("follow_reset")
+    bridge.follow_reset()  # no reset comes
+
+
+def test_peer_run():
+    with netns.TestNetwork() as net:
+        waiting_in("peer_run")
+        net.peer_run(["sleep", "3600"])
 
 
 def test_sleep():
@@ -273,9 +310,21 @@ class PytestUsersTest(unittest.TestCase):
         """No ECU folder and no copy of vecu is left in the run's temporary folder."""
         self.assertEqual([name for name in os.listdir(self.tmp) if name.startswith("vecu-")], [])
 
+    # A test of the README's test_ecu.py's own: its ask() waits for a
+    # request's final answer past a response pending, so the next request
+    # is the ECU's next one (taken as the first answer, 7f 14 78, the 54
+    # would come as the next request's, which the ECU, still busy, drops).
+    READMES_ASK = """
+
+def test_the_answer_after_a_response_pending_and_the_next_request(tester):
+    assert ask(tester, "14 ff ff ff") == "54"
+    assert ask(tester, "10 03").startswith("50 03 ")
+"""
+
     def test_the_readme_section_runs_as_written(self):
         files = readme_test_files()
         self.assertEqual(sorted(files), ["test_ecu.py", "test_ecu_eth.py"])
+        files["test_ecu.py"] += self.READMES_ASK
         tests = sum(len(re.findall(r"^def test_", code, re.M)) for code in files.values())
         code, out, err = self.ended(self.pytest(files, package_path=False))
         self.assertEqual(code, 0, out + err)
@@ -331,8 +380,8 @@ class PytestUsersTest(unittest.TestCase):
     def test_pytests_line_for_a_ctrl_c_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
-        # package's handler, nor the tester.
-        for test in ("test_sleep", "test_tester"):
+        # package's handler, nor the tester, nor the package's waits.
+        for test in ("test_sleep", "test_tester", "test_advance", "test_follow_reset", "test_peer_run"):
             with self.subTest(test):
                 proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, "-k", test)
                 os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
@@ -444,7 +493,7 @@ def test_default_session(tester):
         # Ctrl-C. The fixture's end closes the bridge whose link ended as
         # expect_reset() announced: no failure of its own at teardown.
         code = readme_test_files()["test_ecu.py"]
-        line = '        assert ask(tester, "11 01", timeout=60, tries=1) == "51 01"   # asked once: it resets\n'
+        line = '        assert ask(tester, "11 01", timeout=60) == "51 01"   # it resets\n'
         self.assertIn(line, code)
         after = line + "        own_bridge.wait_for_end()                   # the old start's link has ended\n"
         cut = {"check": after + '        assert own_bridge.sent(0x760)[-1].data[1:3] == bytes.fromhex("51 02")\n',
@@ -463,7 +512,8 @@ def test_default_session(tester):
                 self.assertNotIn("ERROR at teardown", out)
                 self.assertNotIn(" error", out.splitlines()[-1])
                 if how == "check":
-                    self.assertRegex(out.splitlines()[-1], r"[ =]1 failed, 3 deselected[ ,]")
+                    others = len(re.findall(r"^def test_", code, re.M)) - 1
+                    self.assertRegex(out.splitlines()[-1], rf"[ =]1 failed, {others} deselected[ ,]")
                     self.assertIn("assert b'Q\\x01' == b'Q\\x02'", out)
                 self.assert_nothing_left()
 

@@ -354,6 +354,109 @@ bridge.close()
 print("open", len(SocketsPool.pool), flush=True)
 """
 
+# A tester's close while another thread reads one of its queues. argv:
+# the queue ("rx": an answer unread, read by a wait on the tester in
+# another thread; "tx": a request queued behind a multi-frame request
+# that waits for its flow control on the halted bridge, read by scapy's
+# timer thread once the tester is idle), and who takes the item first
+# ("other": the other thread, once the close has looked at the queue,
+# empty() or fileno(), with the item in it; "close": the close, once the
+# other thread has looked, selected the queue as readable, and begun its
+# read). The close runs in a thread of its own, so that the script can
+# say that it hung, and so can the other thread's read.
+RACE_SCRIPT = r"""
+import os
+import sys
+import threading
+import time
+
+from scapy.automaton import ObjectPipe
+from scapy.contrib.isotp.isotp_soft_socket import ISOTP_IDLE, ISOTP_WAIT_FIRST_FC
+
+queue, first = sys.argv[1:3]
+
+{quickstart}
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+connect(bridge)
+closer, raced = None, False
+looked, went_on = threading.Event(), threading.Event()
+
+
+def until(done):
+    deadline = time.monotonic() + 60
+    while not done() and time.monotonic() < deadline:
+        time.sleep(0.001)
+
+
+def other_thread():
+    return threading.current_thread().name == ("TimeoutScheduler._task" if queue == "tx" else "reader")
+
+
+def read():
+    if queue == "rx":  # a wait on the tester
+        threading.Thread(target=sock.recv, name="reader").start()
+    else:  # scapy's timer thread sends the next request once the tester is idle
+        sock.impl.tx_state = ISOTP_IDLE
+
+
+class Raced(ObjectPipe):
+    def look(self):
+        global raced
+        if first == "other" and not raced and threading.current_thread() is closer and not ObjectPipe.empty(self):
+            raced = True
+            read()
+            until(lambda: ObjectPipe.empty(self))
+            print("taken", ObjectPipe.empty(self), flush=True)
+
+    def empty(self):
+        result = ObjectPipe.empty(self)
+        self.look()
+        return result
+
+    def fileno(self):
+        result = ObjectPipe.fileno(self)
+        self.look()
+        return result
+
+    def recv(self, n=0):
+        if first != "close" or not other_thread():
+            return ObjectPipe.recv(self, n)
+        looked.set()
+        until(lambda: closer is not None and not closer.is_alive())  # the close takes the item
+        result = ObjectPipe.recv(self, n)
+        went_on.set()
+        return result
+
+
+if queue == "rx":
+    sock.send(ISOTP(bytes.fromhex("3e 00")))
+    assert bridge.wait_for(lambda: not ObjectPipe.empty(sock.impl.rx_queue), ecu_ms=2000), "no answer"
+    sock.impl.rx_queue.__class__ = Raced
+else:
+    bridge.halt()
+    sock.send(ISOTP(bytes.fromhex("2e f1 90") + bytes(17)))
+    until(lambda: sock.impl.tx_state == ISOTP_WAIT_FIRST_FC)
+    assert sock.impl.tx_state == ISOTP_WAIT_FIRST_FC, "the first frame did not go out"
+    sock.send(ISOTP(bytes.fromhex("3e 00")))  # queued behind it
+    sock.impl.tx_queue.__class__ = Raced
+if first == "close":
+    read()
+    assert looked.wait(60), "the other thread did not read"
+closer = threading.Thread(target=lambda: (sock.close(), print("closed", flush=True)), daemon=True)
+closer.start()
+closer.join(60)
+if closer.is_alive():
+    print("hung", flush=True)
+    os._exit(1)
+if first == "close":
+    if not went_on.wait(60):
+        print("the other thread hung", flush=True)
+        os._exit(1)
+    print("went on", flush=True)
+"""
+
 
 class TesterCtrlCTest(unittest.TestCase):
     def run_script(self, *args, script=SCRIPT):
@@ -505,6 +608,23 @@ class TesterCtrlCTest(unittest.TestCase):
                 self.assertNotIn("cannot end while thread", err)
                 self.assertNotIn("Traceback", err)
                 self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+
+    def test_a_testers_close_never_waits_on_a_queue_another_thread_drains(self):
+        # The close drops what the tester's queues hold (what nobody read,
+        # requests not sent), while another thread may read them: a wait
+        # on the tester, scapy's timer thread. Whoever takes the item
+        # between the other's look at the queue and its read, neither is
+        # left waiting on the pipe for good (nor the script's end with
+        # them, where the package closes the tester after a caught Ctrl-C).
+        for queue in ("rx", "tx"):
+            for first, expected in (("other", ["taken True", "closed"]), ("close", ["closed", "went on"])):
+                with self.subTest(queue, first=first):
+                    proc, ecu, folder = self.started(queue, first, script=RACE_SCRIPT)
+                    returncode, lines, err = self.ended(proc)
+                    self.assertEqual((returncode, [line for line in lines if " -> " not in line]),
+                                     (0, expected), err)
+                    self.assertNotIn("Traceback", err)
+                    self.assertNotIn("queue not empty", err)
 
     def test_a_ctrl_c_with_no_answer_owed_gives_a_halted_bridges_ecu_no_time(self):
         proc, ecu, folder = self.started(script=IDLE_SCRIPT)

@@ -103,6 +103,9 @@ instead of resetting, is still the bridge's failure.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
+The bridge's waits (step(), wait_for(), advance(), wait_for_end(),
+follow_reset()) cut the traceback of a signal that lands in them at the
+script's call, as an ECU's start does: pytest names the script's line.
 The bridge uses its own tool connection and event receiver.
 
 What the tester relies on of scapy and python-can, each beside the test of
@@ -122,6 +125,16 @@ tests/system/test_bridge_testers.py that fails should it change:
   ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC and ISOTP_WAIT_DATA
   (test_a_multi_frame_exchange_outlasts_a_bridge_standing_still_between_its_frames,
   test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
+- scapy's ObjectPipe (a tester's rx_queue and tx_queue) keeps its items
+  in `_ObjectPipe__queue`, queues an item before it writes the item's
+  byte to its pipe, and its recv() reads a byte, then takes an item; the
+  implementation's timer thread reads tx_queue once it has selected it as
+  readable, and takes an item that is no request (None) for none: a
+  tester's close drops what they hold without waiting on the pipe, which
+  another thread may drain meanwhile, and wakes a read it may have left
+  waiting (_drop_queued;
+  test_a_testers_close_never_waits_on_a_queue_another_thread_drains of
+  tests/system/test_tester_ctrl_c.py).
 - scapy's sniff(), and sr() and sr1() through it, waits in the select()
   of its socket's class and drops a socket whose recv() raises EOFError;
   ISOTPSoftSocket's select() waits on its implementation's `rx_queue`
@@ -394,10 +407,12 @@ class CanBridge:
 
     def step(self, n=1):
         """n steps of 10 ms, in this thread (not while running)."""
-        if self._loop is not None:
-            raise RuntimeError("the bridge steps in the background")
-        for _ in range(n):
-            self._step()
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            if self._loop is not None:
+                raise RuntimeError("the bridge steps in the background")
+            for _ in range(n):
+                self._step()
 
     def now(self):
         """ECU time in ms."""
@@ -410,28 +425,32 @@ class CanBridge:
         held. (The wall-time limit only stops a test whose ECU hangs: it
         counts from the last step the ECU took, so a slow host, however
         slow, never ends a wait that still makes progress.)"""
-        end = self.now() + ecu_ms
-        seen = self.now()
-        deadline = time.monotonic() + wall_s
-        while not predicate():
-            now = self.now()
-            if now >= end:
-                return predicate()
-            if now != seen:
-                seen, deadline = now, time.monotonic() + wall_s
-            elif time.monotonic() > deadline:
-                raise AssertionError(f"the ECU did not advance past {now} ms in {wall_s} s "
-                                     f"({end - now} ms of the wait left)")
-            if self._loop is None:
-                self._step()
-            else:
-                self._raise_error()
-                time.sleep(0.002)
-        return True
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            end = self.now() + ecu_ms
+            seen = self.now()
+            deadline = time.monotonic() + wall_s
+            while not predicate():
+                now = self.now()
+                if now >= end:
+                    return predicate()
+                if now != seen:
+                    seen, deadline = now, time.monotonic() + wall_s
+                elif time.monotonic() > deadline:
+                    raise AssertionError(f"the ECU did not advance past {now} ms in {wall_s} s "
+                                         f"({end - now} ms of the wait left)")
+                if self._loop is None:
+                    self._step()
+                else:
+                    self._raise_error()
+                    time.sleep(0.002)
+            return True
 
     def advance(self, ecu_ms):
         """Lets `ecu_ms` of ECU time pass."""
-        self.wait_for(lambda: False, ecu_ms)
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            self.wait_for(lambda: False, ecu_ms)
 
     def sent(self, can_id=None, controller=None, direction="tx"):
         """Frames recorded so far, optionally of one identifier/controller/direction."""
@@ -450,8 +469,10 @@ class CanBridge:
         """After the ECU's process has ended or restarted itself: waits until
         its event connection has closed, so that every frame it reported
         before is recorded. True when it closed in time."""
-        self._reader.join(wall_s)
-        return not self._reader.is_alive()
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            self._reader.join(wall_s)
+            return not self._reader.is_alive()
 
     def expect_reset(self):
         """Before a request that makes the ECU reset itself (an ECU reset,
@@ -473,6 +494,11 @@ class CanBridge:
         bridge steps), their time-outs count the new start's ECU time (and
         stand still while the ECU restarts), and they close with the new
         bridge (see _carry())."""
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            return self._follow_reset(pcap, wall_s)
+
+    def _follow_reset(self, pcap, wall_s):
         running = self._loop is not None
         self._handing_over = True  # the testers' time-outs stand still from the old start's end (_ecu_now)
         try:
@@ -992,6 +1018,35 @@ def _close_timers(impl):
             setattr(impl, name, None)
 
 
+def _drop_queued(pipe):
+    """Drops what scapy's ObjectPipe `pipe` (a tester's rx_queue or
+    tx_queue) holds, without ever waiting. Its own clear() looks whether an
+    item is queued and then reads the item's byte from the pipe: another
+    thread that takes the item in between (scapy's timer thread sending a
+    queued request, a wait on the tester in another thread) leaves that
+    read waiting for good. Here each byte is read from a descriptor of the
+    pipe's own, opened anew without blocking, so a byte another thread took
+    first ends the drop; the item is taken after its byte, as
+    ObjectPipe.recv() takes it (its send() queues the item before it writes
+    the byte, so the item is there)."""
+    if pipe.closed:
+        return
+    try:
+        fd = os.open(f"/proc/self/fd/{pipe.fileno()}", os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+    except OSError:
+        return  # no /proc: left as it is (scapy warns of it at the close)
+    try:
+        while True:
+            try:
+                if not os.read(fd, 1):
+                    return
+            except BlockingIOError:
+                return
+            pipe._ObjectPipe__queue.popleft()
+    finally:
+        os.close(fd)
+
+
 # Held while a tester's time-out notes its ECU time, or looks at it, and
 # while follow_reset() carries the notes over to the new start's time.
 _TIME_NOTES = threading.RLock()
@@ -1336,7 +1391,7 @@ def _tester_class():
             if count != self._ctrl_c_at_send:
                 if self.impl.bridge is not None:
                     self.impl.bridge._await_answer_owed(self._traffic)
-                self.impl.rx_queue.clear()
+                _drop_queued(self.impl.rx_queue)
                 self._ctrl_c_at_send = count
 
         def close(self):
@@ -1353,21 +1408,27 @@ def _tester_class():
             #
             # Requests queued and not sent (its wait for a flow control on
             # a bridge that failed, say) are dropped too, for the same
-            # warning's sake. Last, the waits on the tester end: an item
+            # warning's sake. Neither drop waits on the queue's pipe, which
+            # scapy's timer thread or a wait in another thread may drain
+            # meanwhile (_drop_queued). Last, the waits on the tester end: an item
             # put into its message pipe, never read, wakes them and keeps
             # the pipe readable, and they find the tester closed (select(),
-            # recv_raw()). A tester closed whole already is left as it is;
-            # one half made (its constructor interrupted) has no waits.
+            # recv_raw()). So does one put into the request queue for
+            # scapy's timer thread, which reads it (no request) should the
+            # drop have taken the request it had seen queued: either
+            # reader's read, begun after its look, waits for an item. A
+            # tester closed whole already is left as it is; one half made
+            # (its constructor interrupted) has no waits and no requests.
             impl = self.__dict__.get("impl")
             if impl is None:
                 self.closed = True
                 return
             if self.__dict__.get("_waits_ended"):
                 return
-            impl.rx_queue.clear()
-            impl.tx_queue.clear()
+            _drop_queued(impl.rx_queue)
+            _drop_queued(impl.tx_queue)
             super().close()
-            impl.rx_queue.clear()
+            _drop_queued(impl.rx_queue)
             _close_timers(impl)
             impl.can_socket.close()
             bridge = getattr(impl, "bridge", None)  # none before _attach (a Ctrl-C in the constructor, say)
@@ -1377,6 +1438,7 @@ def _tester_class():
             self._waits_ended = True
             if "_traffic" in self.__dict__:  # made whole: its implementation closes once (EcuTimed.close)
                 ObjectPipe.send(impl.rx_queue, None)  # not _Traffic's hook: no message
+                impl.tx_queue.send(None)
 
         def recv_raw(self, x=0xffff):
             # scapy's waits for a message without end (its recv() reads

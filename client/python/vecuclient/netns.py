@@ -256,9 +256,11 @@ class TestNetwork:
 
     def peer_run(self, argv, timeout=60, **kwargs):
         """Runs argv in the peer namespace to its end (subprocess.run)."""
-        kwargs.setdefault("stdout", subprocess.PIPE)
-        kwargs.setdefault("stderr", subprocess.PIPE)
-        return subprocess.run(["ip", "netns", "exec", self.peer_ns] + list(argv), timeout=timeout, **kwargs)
+        __tracebackhide__ = _lifetime().hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with _lifetime().cut_at_the_call():
+            kwargs.setdefault("stdout", subprocess.PIPE)
+            kwargs.setdefault("stderr", subprocess.PIPE)
+            return subprocess.run(["ip", "netns", "exec", self.peer_ns] + list(argv), timeout=timeout, **kwargs)
 
     def add_peer_ip(self, ip, dev=None):
         """One more IPv4 address ("a.b.c.d/n") on the peer's end (or on dev,
