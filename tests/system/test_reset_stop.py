@@ -4,6 +4,7 @@ sent at any point of that ends the process within 2 s, and one that comes
 before the new start's port file ends it without a new start. So does a
 SIGTERM at any point of the new start, from its port file to its first
 idle step, without any start after it (no start line printed after it).
+An ignored SIGHUP stays ignored through the reset.
 
 gdb holds the process at each point (the reset asked for, its shutdown,
 its pause, the re-execution, the start of the new image and the steps of
@@ -129,6 +130,26 @@ class ResetStopTest(unittest.TestCase):
                 code = self.wait_for_end(ecu, f"SIGTERM at the new start's {location}")
                 self.assertEqual(code, 0, ecu.stderr())
                 self.assertEqual(ecu.stdout().count(START_LINE), lines, "the ECU went on to start")
+
+    def test_an_ignored_sighup_stays_ignored_through_the_reset(self):
+        # The ECU inherits SIGHUP ignored, as under nohup.
+        handler = signal.signal(signal.SIGHUP, signal.SIG_IGN)
+        try:
+            ecu, bridge, bus = self.start()
+        finally:
+            signal.signal(signal.SIGHUP, handler)
+        bridge.expect_reset()
+        # Held where the reset has put the stop signals' handlers back to
+        # their default action, about to replace the image.
+        gdb = self.hold_after_reset_request(ecu, bus, "execv")
+        try:
+            os.kill(ecu.proc.pid, signal.SIGHUP)
+        finally:
+            gdb.close()
+        bridge = bridge.follow_reset()
+        self.addCleanup(bridge.close)
+        self.assertTrue(bridge.wait_for(lambda: self.ask(bridge, bus, bytes([0x3E, 0x00])), 5000))
+        self.assertIsNone(ecu.proc.poll())
 
 
 if __name__ == "__main__":
