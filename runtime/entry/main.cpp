@@ -200,12 +200,23 @@ bool AdapterMapPresent() {
   return access(file.c_str(), R_OK) == 0;
 }
 
+// The port file the library writes (--vm-port-file), or none.
+std::string PortFile(int argc, char** argv) {
+  wobovm::Options options;
+  for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    std::string expects;
+    (void)wobovm::readOption(argv[i], options, expects);
+  }
+  return options.portFile;
+}
+
 // A stop that came while an ECU reset replaced the process image is pending
 // here (config/dcm/DcmAppl_Reset.cpp blocks the stop signals for it): the
-// process ends before this start writes its port file or starts anything.
+// process ends before this start starts anything, and leaves no port file
+// of it (`written`: the one the library has written by now, if any).
 // SIGINT and SIGTERM end it as the end of the run does, SIGHUP by its own
 // action as at any other time; an ignored signal is no stop.
-void EndIfStopPending() {
+void EndIfStopPending(const std::string& written) {
   sigset_t pending;
   if (sigpending(&pending) != 0) return;
   bool stop = false;
@@ -217,6 +228,7 @@ void EndIfStopPending() {
     }
   }
   if (!stop) return;
+  if (!written.empty()) (void)unlink(written.c_str());
   std::fflush(nullptr);
   sigset_t hangUp;
   sigemptyset(&hangUp);
@@ -326,15 +338,18 @@ int main(int argc, char** argv) {
   WOBO_DEBUG_DEFER_INTERRUPTS = 0;
   (void)woboOSSetInterruptDeferVar(&WOBO_DEBUG_DEFER_INTERRUPTS);
 
-  EndIfStopPending();
+  // A stop that is pending by now ends the process before the port file is
+  // written; one that comes while it is written, with the file removed.
+  EndIfStopPending(std::string());
   woboInitialize(argc, argv, &Os_InterruptVectorTable);
+  EndIfStopPending(PortFile(argc, argv));
 
   // The library's handlers of SIGINT and SIGTERM are in place: the stop
   // signals are taken from here on. An ECU reset replaces the image with them
   // blocked (config/dcm/DcmAppl_Reset.cpp), so that a stop sent meanwhile
-  // waits, pending, instead of being lost: one that came before the library
-  // was initialised ended the process above, one that came since ends it
-  // here, before this start runs anything (the reset's shutdown has run).
+  // waits, pending, instead of being lost: one that came up to here ended
+  // the process above, one that comes now ends it here, before this start
+  // runs anything (the reset's shutdown has run).
   const sigset_t stops = Vecu_StopSignalSet();
   (void)pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
   EndIfStopped();

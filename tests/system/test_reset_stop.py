@@ -7,11 +7,12 @@ idle step, without any start after it (no start line printed after it).
 An ignored SIGHUP stays ignored through the reset.
 
 gdb holds the process at each point (the reset asked for, its shutdown,
-its pause, the re-execution, the start of the new image and the steps of
-that start, about a millisecond or two apart) while the signal is sent, and
-lets it go by detaching. The points are where the ECU is, not how long the
-host took to get there. The ECU gets the stop grace of a process started by
-hand (10 s), so it is the ECU that ends, not the grace.
+its pause, the re-execution, the start of the new image, the library's
+start there, which writes the port file, and the steps of the start after
+it, about a millisecond or two apart) while the signal is sent, and lets it
+go by detaching. The points are where the ECU is, not how long the host
+took to get there. The ECU gets the stop grace of a process started by hand
+(10 s), so it is the ECU that ends, not the grace.
 """
 
 import contextlib
@@ -36,6 +37,7 @@ POINTS = [
     ("pause", "DcmAppl_Reset.cpp:Restart"),
     ("re-execution", "execv"),
     ("new image", "main"),
+    ("library start", "woboInitialize"),
 ]
 ROWS = ([(signal.SIGTERM,) + p for p in POINTS] +
         [(sig,) + p for sig in (signal.SIGINT, signal.SIGHUP) for p in POINTS
