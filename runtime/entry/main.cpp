@@ -200,7 +200,55 @@ bool AdapterMapPresent() {
   return access(file.c_str(), R_OK) == 0;
 }
 
-// One line on standard output that says the ECU runs and where to reach it.
+// The port file the library writes (--vm-port-file), or none.
+std::string PortFile(int argc, char** argv) {
+  wobovm::Options options;
+  for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    std::string expects;
+    (void)wobovm::readOption(argv[i], options, expects);
+  }
+  return options.portFile;
+}
+
+// A stop that came while an ECU reset replaced the process image is pending
+// here (config/dcm/DcmAppl_Reset.cpp blocks the stop signals for it): the
+// process ends before this start starts anything, and leaves no port file
+// of it (`written`: the one the library has written by now, if any).
+// SIGINT and SIGTERM end it as the end of the run does, SIGHUP by its own
+// action as at any other time; an ignored signal is no stop.
+void EndIfStopPending(const std::string& written) {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return;
+  bool stop = false;
+  for (const int sig : kVecuStopSignals) {
+    struct sigaction current {};
+    if (sigismember(&pending, sig) == 1 && sigaction(sig, nullptr, &current) == 0 &&
+        current.sa_handler != SIG_IGN) {
+      stop = true;
+    }
+  }
+  if (!stop) return;
+  if (!written.empty()) (void)unlink(written.c_str());
+  std::fflush(nullptr);
+  sigset_t hangUp;
+  sigemptyset(&hangUp);
+  sigaddset(&hangUp, SIGHUP);
+  (void)pthread_sigmask(SIG_UNBLOCK, &hangUp, nullptr);
+  _exit(0);
+}
+
+// A stop taken before the ECU starts ends the process as the end of the run
+// does, without the start.
+void EndIfStopped() {
+  if (woboIsAppFinished() != 0) {
+    std::fflush(nullptr);
+    _exit(0);
+  }
+}
+
+// One line on standard output that says the ECU runs and where to reach it;
+// a stop taken while the line waits for the listener ends the process
+// instead.
 void PrintStartLine() {
   // The co-simulation listener binds on a thread of its own and settles once
   // it has bound or failed; the line waits for that (on a busy host a short
@@ -210,6 +258,7 @@ void PrintStartLine() {
   uint16_t cosimPort = 0;
   int cosimSocket = -1;
   const bool cosim = FMU_WaitListening(kCoSimSettleMs, cosimPort, cosimSocket);
+  EndIfStopped();
   std::string toolAddress;
   uint16_t toolPort = 0;
   const bool tools = FindToolServer(cosim ? cosimSocket : -1, toolAddress, toolPort);
@@ -289,19 +338,21 @@ int main(int argc, char** argv) {
   WOBO_DEBUG_DEFER_INTERRUPTS = 0;
   (void)woboOSSetInterruptDeferVar(&WOBO_DEBUG_DEFER_INTERRUPTS);
 
+  // A stop that is pending by now ends the process before the port file is
+  // written; one that comes while it is written, with the file removed.
+  EndIfStopPending(std::string());
   woboInitialize(argc, argv, &Os_InterruptVectorTable);
+  EndIfStopPending(PortFile(argc, argv));
 
   // The library's handlers of SIGINT and SIGTERM are in place: the stop
   // signals are taken from here on. An ECU reset replaces the image with them
   // blocked (config/dcm/DcmAppl_Reset.cpp), so that a stop sent meanwhile
-  // waits until here, pending, instead of being lost; it ends the process
-  // before this start runs anything (the reset's shutdown has run).
+  // waits, pending, instead of being lost: one that came up to here ended
+  // the process above, one that comes now ends it here, before this start
+  // runs anything (the reset's shutdown has run).
   const sigset_t stops = Vecu_StopSignalSet();
   (void)pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
-  if (woboIsAppFinished() != 0) {
-    std::fflush(nullptr);
-    _exit(0);
-  }
+  EndIfStopped();
 
   Os_ICUForCore[0] = woboGetCoreICUID(0);
   for (unsigned vector = 1; vector <= WOBO_MAX_VECTORS; ++vector) {

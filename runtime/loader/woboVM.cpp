@@ -121,11 +121,21 @@ std::string LoaderSearchText() {
 
 void* OpenLibrary(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE); }
 
+// A wait that idles the library ends a finished run: some waits (a driver's
+// for its worker during the start-up, one in a task) may never come back in
+// it. The ECU is shut down in order by core 0's application thread, in the OS
+// idle hook. A wait on that thread ends the run at once: nothing else shuts
+// the ECU down while it waits here, and a stop during the start-up ends the
+// process without finishing the start. A wait on any other thread leaves that
+// shutdown its time first, so that the NVRAM write-all is not cut short.
 void EndIfAppFinished() {
-  if (woboIsAppFinished()) {
-    SleepMs(kFinishedGraceMs);
-    woboTerminate();
+  if (!woboIsAppFinished()) {
+    return;
   }
+  if (woboIsAppThread() == 0 || woboGetCoreID() != 0) {
+    SleepMs(kFinishedGraceMs);
+  }
+  woboTerminate();
 }
 
 }  // namespace

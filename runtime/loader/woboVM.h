@@ -31,7 +31,8 @@ void woboLeaveGlobalUninterruptibleSection();
 // The OS idle step: drops the IPL, runs the idle subscribers, idles the library.
 // It returns also once the run is to end: the idle hook then shuts down.
 void woboIsIdle(wobomillisecond msecs);
-// Idles the library; once the run is to end, waits 5 s and ends it.
+// Idles the library; once the run is to end, ends it: at once on core 0's
+// application thread, after 5 s on any other.
 void woboYield(wobomillisecond msecs);
 void woboLowPowerIdleEnable(woboBoolean flag);
 woboBoolean woboLowPowerIdleEnabled();

@@ -192,6 +192,7 @@ struct Calls {
   woboIntPriority ipl = 0;
   std::vector<wobomillisecond> isIdle;
   woboBoolean finished = 0;
+  woboBoolean appThread = 0;
   int terminate = 0;
   bool terminateThrows = false;
   woboAppEntry initEntry = nullptr;
@@ -227,6 +228,7 @@ woboBoolean FakeIsIdle(wobomillisecond ms) {
   return 0;
 }
 woboBoolean FakeIsAppFinished() { return calls.finished; }
+woboBoolean FakeIsAppThread() { return calls.appThread; }
 void FakeTerminate() {
   ++calls.terminate;
   if (calls.terminateThrows) {
@@ -265,6 +267,7 @@ class CallLayer : public testing::Test {
     e.DLL_icuOSGetIPL = FakeGetIPL;
     e.DLL_IsIdle = FakeIsIdle;
     e.DLL_IsAppFinished = FakeIsAppFinished;
+    e.DLL_IsAppThread = FakeIsAppThread;
     e.DLL_Terminate = FakeTerminate;
     e.DLL_Initialize = FakeInitialize;
     woboloader::entries = e;
@@ -399,8 +402,11 @@ TEST_F(CallLayer, YieldAndLowPowerIdleHandTimeToTheLibrary) {
   EXPECT_EQ(calls.terminate, 0);
 }
 
-TEST_F(CallLayer, FinishedApplicationIsTerminatedAfterFiveSecondsOfAYield) {
+// A thread other than the application's leaves the idle hook's shutdown its
+// time before it ends a finished run.
+TEST_F(CallLayer, FinishedApplicationIsTerminatedAfterFiveSecondsOfAnotherThreadsYield) {
   calls.finished = 1;
+  calls.appThread = 0;
   const auto before = std::chrono::steady_clock::now();
   woboYield(5);
   const auto waited = std::chrono::steady_clock::now() - before;
