@@ -84,7 +84,11 @@ A request that resets the ECU restarts the process; the bridge follows it:
 
 follow_reset() closes the old bridge, but not its testers: the new bridge
 is on the same channels, and the testers open on the old one go over to
-it, as testers on a vehicle's bus stay on it while the ECU restarts. A
+it, as testers on a vehicle's bus stay on it while the ECU restarts. It
+returns once the new start takes requests on CAN (_step_until_taken());
+until then what the testers send waits in the bridge, so that a request
+sent while the ECU restarts, or at once after follow_reset(), is answered
+by the new start, once. A
 tester hears the new start as it heard the old (the final answer of a
 session change that restarts the ECU reaches the tester that asked, read
 at once or later), asks it without being opened anew, counts its
@@ -99,7 +103,11 @@ the bridge before follow_reset() (a `with` block that an error or a Ctrl-C
 ends after the request, a pytest fixture's end after a failed check) takes
 that end for no failure, so the script's own exception is what is shown
 (_ended_as_expected()). A link that stops answering, or an ECU that ends
-instead of resetting, is still the bridge's failure.
+instead of resetting, is still the bridge's failure. A reset the script
+gets wrong is named: one it did not announce (_unannounced_reset()), one
+that does not come (follow_reset()'s `ecu_ms`), an ECU that ends during
+it (as any end the script did not ask for), a step by hand across it
+(_link_end_named()), a follow_reset() that the ECU's end cuts short.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
@@ -1100,10 +1108,19 @@ def _symbols_by_file(key):
 
 
 def _symbols_of(pid):
-    """The symbols of the executable process `pid` runs (nm), read once per file."""
+    """The symbols of the executable process `pid` runs (nm), read once per
+    file; none for a position-independent one, whose symbols are no
+    addresses (the build links `vecu` at fixed addresses)."""
     path = f"/proc/{pid}/exe"
+    with open(path, "rb") as f:
+        header = f.read(18)
+    if len(header) < 18 or header[:4] != b"\x7fELF" or struct.unpack_from("<H", header, 16)[0] != _ET_EXEC:
+        return {}
     st = os.stat(path)
     return _symbols_by_file((os.path.realpath(path), st.st_dev, st.st_ino, st.st_mtime_ns))
+
+
+_ET_EXEC = 2  # an ELF file's type: an executable at fixed addresses
 
 
 # ---- the tester -----------------------------------------------------------------
