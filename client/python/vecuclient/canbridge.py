@@ -734,17 +734,20 @@ class CanBridge:
         while True:
             try:
                 missing = taken()
+                if missing is None:
+                    return
+                self._step_here(hold=True)
             except (LinkError, OSError) as e:  # the link, or the process's memory, gone
-                named = self._link_end_named(e) or self._follow_failure(e)
+                named = self._follow_failure(e)
+                if named is None and self._stop.is_set():
+                    named = RuntimeError("follow_reset() did not finish: the bridge on the new start was closed "
+                                         "(the ECU's end or the script's end) before the new start took requests")
                 if named is None:
                     raise
                 raise named from None
-            if missing is None:
-                return
             if self.now() - began >= ecu_ms:
                 raise AssertionError(f"the ECU's new start did not take requests on CAN within {ecu_ms} ms of its "
                                      f"ECU time (from {began} to {self.now()} ms): {missing}")
-            self._step_here(hold=True)
 
     def _step_here(self, hold=False):
         """A step in the caller's thread (step(), wait_for(), follow_reset()):

@@ -240,7 +240,10 @@ class Vecu:
         (_unasked_end(), named to the script by this), one the script
         asked for (stop(), kill(), the script's end, from another thread)
         or the package's kill on a signal as that; None while it runs."""
-        ended = self._unasked_end(wait_s)
+        if self.proc.poll() is None and wait_s > 0:
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.proc.wait(wait_s)
+        ended = self._unasked_end()
         if ended is not None:
             self._end_told = True
             try:
