@@ -20,8 +20,10 @@ either, the tester leaves no time-out in scapy's timer. A keyword scapy's
 socket does not take is scapy's TypeError, raised from the caller's call;
 so is a value it could not send with, a TypeError or ValueError naming it.
 
-A tester stays open across follow_reset() and hears the new start (its
-own ECU, ResetTest). On a bridge that failed, whose ECU time stands still
+A tester stays open across follow_reset() and hears the new start, which
+answers its first request, sent at once after follow_reset() or while the
+ECU restarts, once (its own ECU, ResetTest); a reset the script gets wrong
+is named (ResetMistakesTest). On a bridge that failed, whose ECU time stands still
 for good, its time-outs count wall time (its own ECU, FailedBridgeTest).
 """
 

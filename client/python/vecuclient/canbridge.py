@@ -796,7 +796,7 @@ class CanBridge:
         process restarted itself: it runs on, and its new start has written
         another port to the port file; else None."""
         ecu = self.ecu
-        if ecu._restart_expected or ecu.workdir is None:
+        if ecu._restart_expected or ecu._end_asked or lifetime.killed_on_signal() or ecu.workdir is None:
             return None
         port_file = os.path.join(ecu.workdir, "port")
         deadline = time.monotonic() + self._RESTART_SEEN_S
