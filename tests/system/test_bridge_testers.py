@@ -20,8 +20,10 @@ either, the tester leaves no time-out in scapy's timer. A keyword scapy's
 socket does not take is scapy's TypeError, raised from the caller's call;
 so is a value it could not send with, a TypeError or ValueError naming it.
 
-A tester stays open across follow_reset() and hears the new start (its
-own ECU, ResetTest). On a bridge that failed, whose ECU time stands still
+A tester stays open across follow_reset() and hears the new start, which
+answers its first request, sent at once after follow_reset() or while the
+ECU restarts, once (its own ECU, ResetTest); a reset the script gets wrong
+is named (ResetMistakesTest). On a bridge that failed, whose ECU time stands still
 for good, its time-outs count wall time (its own ECU, FailedBridgeTest).
 """
 
@@ -40,7 +42,7 @@ from scapy.contrib.isotp.isotp_soft_socket import (ISOTP_IDLE, ISOTP_WAIT_DATA, 
 
 from test_script_end import GUARD_S
 from vecu import start_vecu
-from vecuclient.canbridge import CanBridge
+from vecuclient.canbridge import CanBridge, _requests_taken
 
 PHYS, ANSWER = 0x740, 0x760
 VIN = bytes([0xF1, 0x90]) + bytes(17)
@@ -283,44 +285,160 @@ class BridgeTestersTest(unittest.TestCase):
 
 class ResetTest(unittest.TestCase):
     """A tester stays on the bus while its ECU resets: follow_reset()
-    carries it over to the new start's bridge."""
+    carries it over to the new start's bridge and returns once the new
+    start takes requests, so that each request is asked once. What the
+    reset helpers say when the script gets a reset wrong (ResetMistakesTest)."""
 
-    def test_a_tester_hears_its_ecu_across_a_reset_and_asks_the_new_start(self):
-        # The programming session's final answer comes from the new start,
-        # about 33 ms into it: read at once, and after half a second of the
-        # new start's time. The hard reset's answer comes from the old one.
+    def test_a_tester_hears_its_ecu_across_a_reset_and_asks_the_new_start_at_once(self):
+        # The final answer of a session that jumps to the boot loader comes
+        # from the new start, some 33 ms into it: read at once, and after
+        # half a second of the new start's time. The hard reset's answer
+        # comes from the old one. The tester's TesterPresent right after
+        # follow_reset() is answered, as is one sent while the ECU
+        # restarts (the old start's link ended, the bridge stepped by
+        # hand), and so is a tester opened on the new bridge.
         ecu = start_vecu(self, directed=True)
         bridge = CanBridge(ecu)
-        bridge.run()
         sock = bridge.tester(PHYS, ANSWER)
-
-        def tester_present():
-            """Answered once the ECU's CAN communication is up."""
-            for _ in range(100):
-                answer = sock.sr1(ISOTP(b"\x3e\x00"), timeout=1, verbose=False)
-                if answer is not None:
-                    return bytes(answer.data)
-            return None
-
-        self.assertEqual(tester_present(), b"\x7e\x00")
-        for request, answers, later_ms in (("10 02", ["7f 10 78", "50 02 00 28 01 90"], 0),
-                                           ("11 01", ["51 01"], 0),
-                                           ("10 02", ["7f 10 78", "50 02 00 28 01 90"], 500)):
-            with self.subTest(request=request, later_ms=later_ms):
+        self.addCleanup(sock.close)
+        taken = _requests_taken(bridge)  # the first start: until its CAN communication takes requests
+        self.assertTrue(bridge.wait_for(lambda: taken() is None, ecu_ms=5000))
+        bridge.run()
+        self.assertEqual(ask(sock, "3e 00"), "7e 00")
+        jump = ["7f 10 78", "50 02 00 28 01 90"]
+        for request, answers, when in (("11 01", ["51 01"], "after"),
+                                       ("10 41", ["7f 10 78", "50 41 00 28 01 90"], "after"),
+                                       ("11 01", ["51 01"], "during"),
+                                       ("10 42", ["7f 10 78", "50 42 00 32 01 f4"], "during"),
+                                       ("11 01", ["51 01"], "new tester"),
+                                       ("10 02", jump, "after"),
+                                       ("10 02", jump, "during"),
+                                       ("10 02", jump, "500 ms after")):
+            with self.subTest(request=request, when=when):
                 bridge.expect_reset()
-                sock.send(ISOTP(bytes.fromhex(request)))
+                if when == "during":
+                    # The old start answers and resets; the steps by hand
+                    # end on its link's end, named. The TesterPresent then
+                    # waits in the bridge for the new start.
+                    bridge.halt()
+                    sock.send(ISOTP(bytes.fromhex(request)))
+                    with self.assertRaises(AssertionError) as raised:
+                        bridge.step(100)
+                    self.assertIn("the ECU has reset itself, as bridge.expect_reset() announced", str(raised.exception))
+                    sock.send(ISOTP(b"\x3e\x00"))
+                    bridge = bridge.follow_reset()
+                    self.assertEqual(read_all(bridge, sock), answers + ["7e 00"])
+                    self.assertEqual(len(bridge.sent(PHYS, direction="rx")), 1)  # asked once, the new start
+                    bridge.run()
+                    continue
+                if request == "11 01":  # answered by the old start
+                    self.assertEqual(ask(sock, request), answers[0])
+                else:
+                    sock.send(ISOTP(bytes.fromhex(request)))
                 bridge = bridge.follow_reset()
-                if later_ms:
-                    bridge.advance(later_ms)
-                got = []
-                while len(got) < len(answers):
-                    if not bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=2000):
-                        break
-                    got.append(bytes(sock.recv().data).hex(" "))
-                self.assertEqual(got, answers)
-                self.assertEqual(tester_present(), b"\x7e\x00")
+                if when == "new tester":
+                    with bridge.tester(PHYS, ANSWER) as fresh:
+                        self.assertEqual(ask(fresh, "3e 00"), "7e 00")
+                    self.assertEqual(read_all(bridge, sock, 1), ["7e 00"])  # the carried tester heard it too
+                elif request == "11 01":
+                    self.assertEqual(ask(sock, "3e 00"), "7e 00")
+                elif when == "after":  # asked at once, beside the final answer still to come
+                    sock.send(ISOTP(b"\x3e\x00"))
+                    self.assertEqual(read_all(bridge, sock, len(answers) + 1), answers + ["7e 00"])
+                else:
+                    bridge.advance(500)
+                    self.assertEqual(read_all(bridge, sock, len(answers)), answers)
+                    self.assertEqual(ask(sock, "3e 00"), "7e 00")
         bridge.close()
         self.assertTrue(sock.closed)
+
+
+def ask(sock, request):
+    """The answer to `request`, asked once (its time-out a guard against a hang)."""
+    answer = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=GUARD_S, verbose=False)
+    return None if answer is None else bytes(answer.data).hex(" ")
+
+
+def read_all(bridge, sock, count=None, at_once=False):
+    """What the tester has received (at_once: without giving the ECU more
+    time; else `count` messages, or all that come within 500 ms of ECU time)."""
+    got = []
+    while count is None or len(got) < count:
+        if not (sock.select([sock], 0) or (not at_once and bridge.wait_for(lambda: sock.select([sock], 0),
+                                                                          ecu_ms=500 if count is None else 2000))):
+            break
+        got.append(bytes(sock.recv().data).hex(" "))
+    return got
+
+
+class ResetMistakesTest(unittest.TestCase):
+    """What the reset helpers say when the script gets a reset wrong: each
+    names what happened (an unpaced bridge: the waits cost little)."""
+
+    def test_a_reset_the_script_got_wrong_is_named(self):
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu, paced=False)
+        taken = _requests_taken(bridge)
+        self.assertTrue(bridge.wait_for(lambda: taken() is None, ecu_ms=5000))
+        bridge.run()
+        sock = bridge.tester(PHYS, ANSWER)
+        self.addCleanup(sock.close)
+
+        # A reset the script did not announce: the bridge's failure says so.
+        self.assertEqual(ask(sock, "11 01"), "51 01")
+        wait_until(lambda: bridge.error is not None, "the end of the old start's link")
+        with self.assertRaises(AssertionError) as raised:
+            bridge.close()
+        said = str(raised.exception)
+        self.assertIn(f"the ECU (process {ecu.proc.pid}) reset itself", said)
+        self.assertIn("bridge.expect_reset() before the request and bridge.follow_reset() after it", said)
+        self.assertIn("docs/can-bridge.md", said)
+        ecu.follow_restart()
+        bridge = CanBridge(ecu, paced=False)
+        sock = bridge.tester(PHYS, ANSWER)
+        self.addCleanup(sock.close)
+
+        # No reset comes: the default wait, in ECU time, and what it waited for.
+        bridge.expect_reset()
+        with self.assertRaises(AssertionError) as raised:
+            bridge.follow_reset()
+        said = str(raised.exception)
+        self.assertRegex(said, r"^the ECU did not reset itself: follow_reset\(\) waited \d+ ms of ECU time for it")
+        self.assertIn("ecu_ms=5000", said)
+        self.assertIsNone(bridge._loop)  # halted again, as it was
+
+        # The ECU killed during the reset: named as any end the script did not ask for.
+        bridge.expect_reset()
+        bridge.run()
+        self.assertEqual(ask(sock, "11 01"), "51 01")
+        os.kill(ecu.proc.pid, signal.SIGKILL)
+        with self.assertRaises(AssertionError) as raised:
+            bridge.follow_reset()
+        self.assertRegex(str(raised.exception), rf"^CAN bridge failed: the ECU \(process {ecu.proc.pid}\) ended "
+                                                r"without the script ending it: killed by SIGKILL, during its reset")
+        self.assertTrue(sock.closed)
+
+    def test_a_follow_reset_the_ecus_end_cuts_short_is_named(self):
+        # follow_reset() in a thread of its own while the script ends the
+        # ECU (as the script's end does with a daemon thread still in it).
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu, paced=False)
+        bridge.expect_reset()
+        box = {}
+
+        def follow():
+            try:
+                bridge.follow_reset()
+            except BaseException as e:
+                box["error"] = e
+
+        thread = threading.Thread(target=follow, daemon=True)
+        thread.start()
+        wait_until(lambda: bridge.now() > 100, "the steps of follow_reset()")
+        ecu.stop()
+        thread.join(GUARD_S)
+        self.assertIsInstance(box.get("error"), RuntimeError)
+        self.assertRegex(str(box["error"]), r"^follow_reset\(\) did not finish: ")
 
 
 class FailedBridgeTest(unittest.TestCase):

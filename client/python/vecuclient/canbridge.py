@@ -84,7 +84,11 @@ A request that resets the ECU restarts the process; the bridge follows it:
 
 follow_reset() closes the old bridge, but not its testers: the new bridge
 is on the same channels, and the testers open on the old one go over to
-it, as testers on a vehicle's bus stay on it while the ECU restarts. A
+it, as testers on a vehicle's bus stay on it while the ECU restarts. It
+returns once the new start takes requests on CAN (_step_until_taken());
+until then what the testers send waits in the bridge, so that a request
+sent while the ECU restarts, or at once after follow_reset(), is answered
+by the new start, once. A
 tester hears the new start as it heard the old (the final answer of a
 session change that restarts the ECU reaches the tester that asked, read
 at once or later), asks it without being opened anew, counts its
@@ -99,7 +103,11 @@ the bridge before follow_reset() (a `with` block that an error or a Ctrl-C
 ends after the request, a pytest fixture's end after a failed check) takes
 that end for no failure, so the script's own exception is what is shown
 (_ended_as_expected()). A link that stops answering, or an ECU that ends
-instead of resetting, is still the bridge's failure.
+instead of resetting, is still the bridge's failure. A reset the script
+gets wrong is named: one it did not announce (_unannounced_reset()), one
+that does not come (follow_reset()'s `ecu_ms`), an ECU that ends during
+it (as any end the script did not ask for), a step by hand across it
+(_link_end_named()), a follow_reset() that the ECU's end cuts short.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
@@ -152,6 +160,7 @@ import functools
 import operator
 import os
 import struct
+import subprocess
 import sys
 import threading
 import time
@@ -167,7 +176,7 @@ except ModuleNotFoundError as e:
         f"(apt install python3-can python3-scapy)", name="can") from None
 
 from . import lifetime
-from .ecu import DirectedClock, can_receive_frame, start_vecu
+from .ecu import DirectedClock, ProcessMemory, can_receive_frame, start_vecu, symbol_addresses
 from .link import RTVECU_EVENT, EventReceiver, LinkError
 
 CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
@@ -186,6 +195,28 @@ _EV_TICKS = 3
 _EV_REMAINING = 5
 _TX_RECORD = struct.Struct("<IIIII")  # source, Hth, CanTxPduId, Id, Length; then the data
 _WRITE_RECORD = struct.Struct("<IIIIII")  # source, result, Hth, CanTxPduId, Id, Length; then the data
+
+# How much ECU time follow_reset() gives the ECU to reset itself, and its
+# new start to take requests: a reset takes 20 to 60 ms of the old start's
+# time after the request's answer, the new start about 30 ms.
+RESET_MS = 5000
+
+# What a step of the bridge says once the ECU has reset itself as
+# expect_reset() announced.
+_EXPECTED_RESET = ("the ECU has reset itself, as bridge.expect_reset() announced: the link to its old start has "
+                   "ended, and this bridge steps it no more; bridge.follow_reset() follows the reset and returns "
+                   "the bridge on the new start (docs/can-bridge.md, \"Following an ECU reset\")")
+
+# A controller's "State" event: (state, name); the state "Started".
+_EV_STATE = 1
+_STARTED = 2
+# The diagnostic manager's communication mode per channel, as the
+# communication manager last told it: (channel id, pad, mode) records,
+# the first the channel of its CAN connections (config/dcm); a request
+# reaches it only in full communication.
+_DCM_CHANNELS = "Dcm_active_commode_e"
+_DCM_CAN_MODE = struct.Struct("<4xI")
+_DCM_FULL_COM = 2
 
 # A frame seen by the bridge: ECU time in ms, controller index, "tx" (sent by
 # the ECU) or "rx" (injected into it), identifier (bit 31: extended), data.
@@ -412,7 +443,7 @@ class CanBridge:
             if self._loop is not None:
                 raise RuntimeError("the bridge steps in the background")
             for _ in range(n):
-                self._step()
+                self._step_here()
 
     def now(self):
         """ECU time in ms."""
@@ -440,7 +471,7 @@ class CanBridge:
                     raise AssertionError(f"the ECU did not advance past {now} ms in {wall_s} s "
                                          f"({end - now} ms of the wait left)")
                 if self._loop is None:
-                    self._step()
+                    self._step_here()
                 else:
                     self._raise_error()
                     time.sleep(0.002)
@@ -481,34 +512,42 @@ class CanBridge:
         also when the bridge is closed before follow_reset()."""
         self.ecu.expect_restart()
 
-    def follow_reset(self, pcap=None, wall_s=120.0):
+    def follow_reset(self, pcap=None, wall_s=120.0, ecu_ms=None):
         """After a request that resets the ECU (expect_reset() called before
         it): steps on until the ECU has reset itself, closes this bridge (its
         pcap written) and returns a bridge on the new start of the same
         process, stepping in the background if this one did, on the same
-        channels. The testers open on this bridge stay open and go over to
+        channels, once the new start takes requests (_step_until_taken()).
+        The testers open on this bridge stay open and go over to
         the new one, as testers on a vehicle's bus stay on it while the ECU
         restarts: the new start's frames reach them (the final answer to
         the request that reset the ECU, say), what they send reaches the
-        new start (a frame sent while the ECU restarted, once the new
-        bridge steps), their time-outs count the new start's ECU time (and
+        new start (a frame sent while the ECU restarted, once the new start
+        takes it), their time-outs count the new start's ECU time (and
         stand still while the ECU restarts), and they close with the new
-        bridge (see _carry())."""
+        bridge (see _carry()).
+
+        `ecu_ms`: how much of the old start's ECU time the reset may take
+        from here (RESET_MS, by default); `wall_s` ends a wait in which the
+        ECU's time stands still (a hung ECU). An ECU that ends instead of
+        resetting is named as its end is anywhere else (a crash as "the ECU
+        (process 4242) ended without the script ending it: killed by
+        SIGKILL"); so is a bridge the script (or its end) closes meanwhile."""
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         with lifetime.cut_at_the_call():
-            return self._follow_reset(pcap, wall_s)
+            return self._follow_reset(pcap, wall_s, ecu_ms)
 
-    def _follow_reset(self, pcap, wall_s):
+    def _follow_reset(self, pcap, wall_s, ecu_ms):
+        if not self.ecu._restart_expected:
+            raise RuntimeError("follow_reset() follows a reset announced by bridge.expect_reset() before the "
+                               "request that resets the ECU; there was none (docs/can-bridge.md, \"Following an "
+                               "ECU reset\")")
         running = self._loop is not None
         self._handing_over = True  # the testers' time-outs stand still from the old start's end (_ecu_now)
         try:
             if not running:
                 self.run()
-            # The old start's tool link ends with the reset, and the stepping
-            # loop with it; a loop still stepping after wall_s means no reset.
-            self._loop.join(wall_s)
-            if self._loop.is_alive():
-                raise AssertionError("the ECU did not reset itself")
+            self._await_reset(RESET_MS if ecu_ms is None else ecu_ms, wall_s, running)
         except BaseException:
             self._handing_over = False
             raise
@@ -518,9 +557,15 @@ class CanBridge:
         try:
             with contextlib.suppress(Exception):  # the loop's error: the link that ended
                 self.close()
-            self.ecu.follow_restart()
-            bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers,
-                               _channels_of=(self.channels, buses, self.pending))
+            try:
+                self.ecu.follow_restart()
+                bridge = CanBridge(self.ecu, paced=self.paced, pcap=pcap, controllers=self.controllers,
+                                   _channels_of=(self.channels, buses, self.pending))
+            except Exception as e:
+                named = self._follow_failure(e)
+                if named is None:
+                    raise
+                raise named from None
         except BaseException:
             self._handing_over = False
             for tester in testers:
@@ -530,6 +575,12 @@ class CanBridge:
                 bus.shutdown()
             raise
         bridge._carry(testers, self)
+        try:
+            bridge._step_until_taken(RESET_MS if ecu_ms is None else ecu_ms)
+        except BaseException:
+            with contextlib.suppress(Exception):  # its failure is what is raised
+                bridge.close()
+            raise
         if running:
             bridge.run()
         return bridge
@@ -646,6 +697,151 @@ class CanBridge:
             self._testers.extend(testers)
             old._handing_over = False
 
+    def _await_reset(self, ecu_ms, wall_s, running):
+        """follow_reset(): waits until the old start's tool link has ended
+        with the reset, which ends the stepping loop. Raises, naming what
+        happened, when `ecu_ms` of ECU time pass first (the bridge is halted
+        again unless it was `running`), when the ECU's time stands still for
+        `wall_s`, or when the loop ends for another cause (a halt() or
+        close() meanwhile, a link that stopped answering)."""
+        loop = self._loop
+        began = seen = self.now()
+        deadline = time.monotonic() + wall_s
+        while loop.is_alive():
+            now = self.now()
+            if now - began >= ecu_ms:
+                if not running:
+                    with contextlib.suppress(Exception):  # a failure of the loop's: the link went on
+                        self.halt()
+                raise AssertionError(
+                    f"the ECU did not reset itself: follow_reset() waited {now - began} ms of ECU time for it "
+                    f"(from {began} to {now} ms of this start; ecu_ms={ecu_ms}), and the old start's link went on. "
+                    f"The request that resets it (11 01, or 10 02, 10 41, 10 42 from a session that allows them) "
+                    f"is sent after bridge.expect_reset() and before follow_reset() (docs/can-bridge.md, "
+                    f"\"Following an ECU reset\")")
+            if now != seen:
+                seen, deadline = now, time.monotonic() + wall_s
+            elif time.monotonic() > deadline:
+                raise AssertionError(f"the ECU did not advance past {now} ms in {wall_s} s while follow_reset() "
+                                     f"waited for it to reset itself")
+            loop.join(0.005)
+        if self.error is None:
+            why = self._follow_failure(None)
+            raise why or RuntimeError(
+                "follow_reset() did not finish: the bridge was halted or closed (its halt() or close(), the "
+                "ECU's end or the script's end) before the ECU reset itself")
+        if not self._link_ended_by_ecu():
+            self._raise_error()  # a link that stopped answering: the bridge's failure
+
+    def _follow_failure(self, error):
+        """follow_reset(): the exception that names why the ECU's new start
+        could not be followed, when the ECU ended meanwhile: a crash (an end
+        the script did not ask for) as the bridge's failure, an end the
+        script or the package asked for as that; None while it runs (the
+        failure `error` is what is raised then)."""
+        ecu = self.ecu
+        why = ecu._end_while_restarting(self._END_SEEN_S)
+        if why is None:
+            return None
+        if ecu._unasked_end() is not None:
+            return AssertionError(f"CAN bridge failed: {why}")
+        return RuntimeError(f"follow_reset() did not finish: {why}")
+
+    def _step_until_taken(self, ecu_ms):
+        """follow_reset(), on the new start's bridge: steps the new start
+        until its CAN communication takes requests (_requests_taken()), at
+        most `ecu_ms` of ECU time. Meanwhile the frames peers send are held
+        in the bridge, in the order sent, and reach the ECU with the first
+        step after it: a frame reaching a controller not yet started, or
+        a diagnostic manager not yet in full communication, would be
+        dropped by the ECU."""
+        taken = _requests_taken(self)
+        began = self.now()
+        while True:
+            try:
+                missing = taken()
+                if missing is None:
+                    return
+                self._step_here(hold=True)
+            except (LinkError, OSError) as e:  # the link, or the process's memory, gone
+                named = self._follow_failure(e)
+                if named is None and self._stop.is_set():
+                    named = RuntimeError("follow_reset() did not finish: the bridge on the new start was closed "
+                                         "(the ECU's end or the script's end) before the new start took requests")
+                if named is None:
+                    raise
+                raise named from None
+            if self.now() - began >= ecu_ms:
+                raise AssertionError(f"the ECU's new start did not take requests on CAN within {ecu_ms} ms of its "
+                                     f"ECU time (from {began} to {self.now()} ms): {missing}")
+
+    def _step_here(self, hold=False):
+        """A step in the caller's thread (step(), wait_for(), follow_reset()):
+        when the ECU has ended the bridge's link, the error names why
+        (_link_end_named()), not the link's bare error."""
+        try:
+            self._step(hold)
+        except (LinkError, OSError) as e:
+            named = self._link_end_named(e)
+            if named is None:
+                raise
+            raise named from None
+
+    def _link_end_named(self, error):
+        """For a step that failed with `error` in the caller's thread: an
+        AssertionError that says why the ECU ended the bridge's link (a
+        reset that expect_reset() announced, which follow_reset() follows;
+        an end or a reset the script did not ask for, as _raise_error()
+        says them), or None when it did not end it."""
+        events = self.events.stream
+        if not (self.link.ended or (events is not None and events.ended) or self._ended
+                or isinstance(error, ConnectionError) or isinstance(error.__cause__, ConnectionError)):
+            return None
+        ecu = self.ecu
+        if ecu._restart_expected and ecu.running():
+            return AssertionError(_EXPECTED_RESET)
+        self._error_raised = True
+        ended = ecu._unasked_end(self._END_SEEN_S)
+        if ended is not None:
+            ecu._end_told = True
+            self._ecu_end = ended
+            return AssertionError(f"CAN bridge failed: {ended}")
+        restarted = self._unannounced_reset()
+        if restarted is not None:
+            return AssertionError(f"CAN bridge failed: {restarted}")
+        return None
+
+    # How long a bridge whose link the ECU closed while it runs on waits for
+    # the ECU's new start to write its port (a reset the script did not
+    # announce; on an idle host the new start writes it within 0.3 s).
+    _RESTART_SEEN_S = 10.0
+
+    def _unannounced_reset(self):
+        """The ECU's reset that the script did not announce (no
+        expect_reset()), in words, when the bridge's link ended because the
+        process restarted itself: it runs on, and its new start has written
+        another port to the port file; else None."""
+        ecu = self.ecu
+        if ecu._restart_expected or ecu._end_asked or lifetime.killed_on_signal() or ecu.workdir is None:
+            return None
+        port_file = os.path.join(ecu.workdir, "port")
+        deadline = time.monotonic() + self._RESTART_SEEN_S
+        while ecu.running():
+            text = ""
+            with contextlib.suppress(OSError):
+                with open(port_file, "r", encoding="ascii") as f:
+                    text = f.read()
+            if text.endswith("\n") and text.strip().isdigit() and int(text) != ecu.port:
+                return (f"the ECU (process {ecu.proc.pid}) reset itself (restarted by a request, an ECU reset or a "
+                        f"session that jumps to the boot loader), and the script had not announced it: a script "
+                        f"whose request resets the ECU calls bridge.expect_reset() before the request and "
+                        f"bridge.follow_reset() after it, which returns the bridge on the new start "
+                        f"(docs/can-bridge.md, \"Following an ECU reset\")")
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.02)
+        return None
+
     def _close_at_script_end(self):
         """At the script's end: closed (the stepping and event threads end,
         the testers close, the pcap is written). A bridge that had failed
@@ -717,12 +913,17 @@ class CanBridge:
             raise error  # the loop's failure, kept as it is
         self._error_raised = True
         ecu = self.ecu
-        if self._link_ended_by_ecu() and not (ecu._restart_expected and ecu.running()):
+        if self._link_ended_by_ecu() and ecu._restart_expected and ecu.running():
+            raise AssertionError(_EXPECTED_RESET) from error
+        if self._link_ended_by_ecu():
             ended = ecu._unasked_end(self._END_SEEN_S)
             if ended is not None:
                 ecu._end_told = True
                 self._ecu_end = ended
                 raise AssertionError(f"CAN bridge failed: {ended}") from error
+            restarted = self._unannounced_reset()
+            if restarted is not None:
+                raise AssertionError(f"CAN bridge failed: {restarted}") from error
         raise AssertionError(f"CAN bridge failed: {error!r}") from error
 
     def _read_events(self):
@@ -795,10 +996,19 @@ class CanBridge:
 
     def _receive(self, controller, can_id, data):
         with self.lock:
-            self.frames.append(Frame(self.ecu_ms, controller, "rx", can_id, data))
-        with self._link_lock:
-            err = self.link.send_action(self.devs[controller], _A_RECEIVE_CAN_FRAME,
-                                        can_receive_frame(can_id, len(data), data.ljust(8, b"\0")))
+            frame = Frame(self.ecu_ms, controller, "rx", can_id, data)
+            self.frames.append(frame)
+        try:
+            with self._link_lock:
+                err = self.link.send_action(self.devs[controller], _A_RECEIVE_CAN_FRAME,
+                                            can_receive_frame(can_id, len(data), data.ljust(8, b"\0")))
+        except LinkError:
+            with self.lock:  # not taken: no record of it
+                for i in range(len(self.frames) - 1, -1, -1):
+                    if self.frames[i] is frame:
+                        del self.frames[i]
+                        break
+            raise
         if err != 0:
             raise AssertionError(f"ReceiveCanFrame 0x{can_id:x} answered {err}")
 
@@ -847,7 +1057,10 @@ class CanBridge:
         self._unstamped.clear()
         self._unsent = 0
 
-    def _step(self):
+    def _step(self, hold=False):
+        """A step of 10 ms; the frames peers sent go to the ECU first, at
+        most one per identifier, unless `hold`: then they wait in the
+        bridge (_step_until_taken())."""
         for controller, bus in enumerate(self.buses):
             while True:
                 msg = bus.recv(timeout=0)
@@ -855,17 +1068,23 @@ class CanBridge:
                     break
                 can_id = msg.arbitration_id | (EXTENDED if msg.is_extended_id else 0)
                 self.pending[controller].append((can_id, bytes(msg.data)))
-        for controller, queue in enumerate(self.pending):
+        for controller, queue in enumerate([] if hold else self.pending):
             taken = set()
             kept = collections.deque()
-            while queue:
-                can_id, data = queue.popleft()
-                if can_id in taken:
-                    kept.append((can_id, data))
-                    continue
-                taken.add(can_id)
-                self._receive(controller, can_id, data)
-            self.pending[controller] = kept
+            try:
+                while queue:
+                    can_id, data = queue[0]
+                    if can_id in taken:
+                        kept.append(queue.popleft())
+                        continue
+                    taken.add(can_id)
+                    self._receive(controller, can_id, data)
+                    queue.popleft()
+            finally:
+                # A frame the ECU did not take (its link ended with a reset)
+                # waits, in order, for the new start (follow_reset()).
+                kept.extend(queue)
+                self.pending[controller] = kept
         self._tick(STEP_MS)
 
     def _run(self):
@@ -881,6 +1100,56 @@ class CanBridge:
                         time.sleep(ahead)
         except Exception as e:
             self.error = e
+
+
+def _requests_taken(bridge):
+    """A test of whether the ECU's start under `bridge` takes requests on
+    CAN: None once it does, else what it still lacks, in words. It does
+    once every controller the bridge joins has started (its "State") and,
+    in a build with the diagnostic manager, the manager is in full
+    communication on its CAN channel, read from the process's memory
+    (without nm, or in a build without it, the controllers alone decide)."""
+    pid = bridge.ecu.proc.pid
+    try:
+        address = _symbols_of(pid).get(_DCM_CHANNELS)
+    except (OSError, RuntimeError, subprocess.SubprocessError):  # no nm (or the process gone: the step says so)
+        address = None
+
+    def lacks():
+        for controller, dev in enumerate(bridge.devs):
+            with bridge._link_lock:
+                err, data = bridge.link.read_state(dev, _EV_STATE)
+            if err != 0 or len(data) < 4:
+                raise LinkError(f"reading the state of {bridge.controllers[controller]} answered {err}, {data!r}")
+            if struct.unpack_from("<I", data)[0] != _STARTED:
+                return f"{bridge.controllers[controller]} has not started"
+        if address is not None:
+            with ProcessMemory(pid, addresses={_DCM_CHANNELS: address}) as memory:
+                if memory.read(_DCM_CHANNELS, _DCM_CAN_MODE) != _DCM_FULL_COM:
+                    return "the diagnostic manager is not in full communication on CAN"
+        return None
+    return lacks
+
+
+@functools.lru_cache(maxsize=4)
+def _symbols_by_file(key):
+    return symbol_addresses(key[0])
+
+
+def _symbols_of(pid):
+    """The symbols of the executable process `pid` runs (nm), read once per
+    file; none for a position-independent one, whose symbols are no
+    addresses (the build links `vecu` at fixed addresses)."""
+    path = f"/proc/{pid}/exe"
+    with open(path, "rb") as f:
+        header = f.read(18)
+    if len(header) < 18 or header[:4] != b"\x7fELF" or struct.unpack_from("<H", header, 16)[0] != _ET_EXEC:
+        return {}
+    st = os.stat(path)
+    return _symbols_by_file((os.path.realpath(path), st.st_dev, st.st_ino, st.st_mtime_ns))
+
+
+_ET_EXEC = 2  # an ELF file's type: an executable at fixed addresses
 
 
 # ---- the tester -----------------------------------------------------------------

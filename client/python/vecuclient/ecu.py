@@ -33,7 +33,7 @@ import unittest
 
 from . import lifetime
 from .link import *  # noqa: F401,F403  (the link's names, for scripts that import them from here)
-from .link import EcuLink
+from .link import EcuLink, LinkError
 
 # The library's interrupt controller of core 0.
 ICU_CORE0 = 1
@@ -208,18 +208,60 @@ class Vecu:
         """After the ECU has reset itself (the process re-executes itself with
         its arguments, same process id): the tool link of the new start, once
         it listens and its OS runs; the old link is closed. Call
-        expect_restart() before the request that causes the reset."""
+        expect_restart() before the request that causes the reset. An ECU
+        that ends instead of restarting is RuntimeError, naming the end
+        (_end_while_restarting())."""
         self._close_link()
         port_file = os.path.join(self.workdir, "port")
         deadline = time.monotonic() + (self.start_timeout if timeout is None else timeout)
         pid = self.proc.pid
-        self._wait_for_port(port_file, deadline, "instead of restarting", "did not restart")
+        try:
+            self._wait_for_port(port_file, deadline, "instead of restarting", "did not restart")
+        except (RuntimeError, OSError):  # OSError: its folder removed meanwhile (the script's end)
+            if self.proc.poll() is None:
+                raise  # not restarted in time
+            raise RuntimeError(self._end_while_restarting()) from None
         if self.proc.pid != pid:
             raise RuntimeError("the restarted ECU runs in another process")
-        self.link = self.connect()
-        self._restart_expected = False
-        self._wait_for_os(deadline)
+        try:
+            self.link = self.connect()
+            self._restart_expected = False
+            self._wait_for_os(deadline)
+        except (OSError, LinkError):  # the new start's link refused or broken: ended meanwhile?
+            why = self._end_while_restarting(self._END_SEEN_S)
+            if why is None:
+                raise
+            raise RuntimeError(why) from None
         return self
+
+    # How long a failure of the tool link waits to see the process ended
+    # (the kernel closes its connections before it reports it ended).
+    _END_SEEN_S = 2.0
+
+    def _end_while_restarting(self, wait_s=0.0):
+        """How the process ended during a restart, in words, as any end is
+        named: one the script did not ask for as a crash is
+        (_unasked_end(), named to the script by this), one the script
+        asked for (stop(), kill(), the script's end, from another thread)
+        or the package's kill on a signal as that; None while it runs."""
+        if self.proc.poll() is None and wait_s > 0:
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.proc.wait(wait_s)
+        ended = self._unasked_end()
+        if ended is not None:
+            self._end_told = True
+            try:
+                tail = self.stderr().strip()
+            except OSError:  # its folder removed meanwhile
+                tail = ""
+            return f"{ended}, during its reset" + (f"; its standard error:\n{tail}" if tail else "")
+        if self.proc.poll() is None:
+            return None
+        why = self._killed_why()
+        if why is not None:
+            return f"{why}, during its reset"
+        return (f"the ECU (process {self.proc.pid}) was ended by the script (stop(), kill(), wait() or the "
+                f"script's end) during its reset")
 
     # The OS monitor's schedule-table event: (state, next expiry, counter);
     # state 3 is running, started by the OS's initialisation task.
