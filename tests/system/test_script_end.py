@@ -1070,6 +1070,27 @@ def pythons():
 _absent_said = []
 
 
+# A script stopped at breakpoint() with an ECU without an owner: pdb reads
+# its commands from standard input (a pipe). Once continued, it says
+# whether the ECU answers; its `finally` and exit handler say they ran.
+PDB_SCRIPT = r'''
+import atexit
+import sys
+
+from vecuclient.ecu import start_vecu
+
+atexit.register(print, "atexit", flush=True)
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+try:
+    breakpoint()
+    print("went on", *ecu.link.echo(b"on"), flush=True)
+finally:
+    print("finally", flush=True)
+'''
+
+
 def wait_gone(pid, timeout=GUARD_S):
     """Until process `pid` (a child of this one or not) has ended, at most
     `timeout` seconds: whether it has."""
@@ -1828,6 +1849,36 @@ class ScriptEndTest(unittest.TestCase):
         frames = re.findall(r'^  File "(.*)", line \d+, in ', err.partition("\nKeyboardInterrupt\n")[0], re.M)
         self.assertEqual(frames[-1:], [os.path.join(self.folder, "script.py")], err)
         self.assert_gone(ecu)
+
+    def test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own(self):
+        # As at Python's prompt: pdb shows each, two within 5 s end nothing,
+        # and the script goes on once continued (under every Python at hand).
+        for python in pythons():
+            with self.subTest(python=python):
+                proc = self.run_script(PDB_SCRIPT, python=python)
+                ecu = self.ecu_line(proc)
+                self.read_until(proc, b"(Pdb) ")
+                for _ in range(2):
+                    proc.send_signal(signal.SIGINT)
+                    self.assertIn("--KeyboardInterrupt--", self.read_until(proc, b"(Pdb) "))
+                proc.stdin.write(b"c\n")
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "went on 0 b'on'\nfinally\natexit\n")
+                self.assertEqual(self.stderr, "")
+
+    def read_until(self, proc, marker):
+        """The script's standard output up to `marker` (which need not end a line)."""
+        fd = proc.stdout.fileno()
+        deadline = time.monotonic() + GUARD_S
+        while marker not in self.out[fd]:
+            ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                self.fail_hung(proc, f"no {marker!r} in {GUARD_S} s")
+            more = os.read(fd, 4096)
+            if not more:
+                self.fail(f"the script ended: {self.out[fd]!r} {proc.stderr.read().decode(errors='replace')}")
+            self.out[fd] += more
+        shown, self.out[fd] = self.out[fd].split(marker, 1)
+        return shown.decode(errors="replace")
 
     def test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it(self):
         # No frame of Python's runs while the prompt waits for its line

@@ -24,27 +24,38 @@ sets nothing.
   keeps the bounds of a SIGTERM or SIGHUP: 5 s for the script's own code,
   counted once the package's own part of the end is done, and 30 s for
   that part.
-- A Ctrl-C that is the script's KeyboardInterrupt is raised by Python's
-  own handler, which SIGINT's handler calls last once its own work has
-  returned (_Handler), so that the traceback ends in the code the Ctrl-C
-  interrupted, as without the package; so does the nudge that takes a
-  Ctrl-C left for after a fork's hooks. Looking at the handler (reading
-  its attributes, inspecting or mocking it) does nothing. The bridge's
-  tester raises the KeyboardInterrupt of a Ctrl-C that scapy caught once
-  scapy's wait has returned, in frames that hide themselves from the
-  traceback (a true __tracebackhide__): pytest leaves them out of its line
-  of where the test stopped, and the package's sys.excepthook out of the
-  traceback it shows at a prompt.
+- SIGINT's handler and the nudge's are plain functions: looking at them
+  (inspect, help(), a mock, a debugger) runs nothing. A Ctrl-C that is the
+  script's KeyboardInterrupt is raised by Python's own handler, which
+  SIGINT's handler calls last once its own work has returned; so does the
+  nudge that takes a Ctrl-C left for after a fork's hooks. Their frame
+  hides itself from the traceback (a true __tracebackhide__): pytest leaves
+  it out, and so does the sys.excepthook that the first such Ctrl-C sets
+  where Python's own is (_interrupt_shown()), so that the traceback Python
+  shows ends in the code the Ctrl-C interrupted, as without the package (a
+  traceback the script formats itself shows that frame last, as asyncio's
+  runner shows its handler's). The bridge's tester raises the
+  KeyboardInterrupt of a Ctrl-C that scapy caught once scapy's wait has
+  returned, in frames that hide themselves in the same way.
+- A Ctrl-C at a prompt is the prompt's: Python's own, or a debugger's that
+  has stopped the script (pdb's, any built on bdb); it counts for no second
+  Ctrl-C.
 - A SIGTERM or SIGHUP whose handler runs where Python would drop its
-  SystemExit ("Exception ignored in: ..."), in a finalizer (a __del__, a
-  weakref's callback of multiprocessing's Finalize or of weakref.finalize)
-  or in a fork hook, ends the script all the same: its clean-up runs there
-  (in a fork hook once the fork is done, vecuclient.forks) and the
-  SystemExit is left for the nudge (SIGRTMIN+7) that finds the main thread
-  past that point, which the signal thread sends until it has been raised
-  (the 5 s bound holds); should the script's code end first, the package's
-  exit handler ends the process with its code (lifetime._at_exit()). The
-  handlers' frames hide themselves from pytest's traceback (a true
+  SystemExit ("Exception ignored in: ..."), in a finalizer it knows (a
+  __del__, a weakref's callback of multiprocessing's Finalize or of
+  weakref.finalize) or in a fork hook, ends the script all the same: its
+  clean-up runs there (in a fork hook once the fork is done,
+  vecuclient.forks) and the SystemExit is left for the nudge (SIGRTMIN+7)
+  that finds the main thread past that point, which the signal thread
+  sends until it has been raised (the 5 s bound holds). Anywhere else the
+  SystemExit is raised, and should Python drop it all the same (a
+  generator's `finally` or a plain weakref's callback run by a collection,
+  an io object's close() whose error Python clears without a word), the
+  exception learns so as it ends (_DropWatch) and is left for the nudge in
+  the same way; Python's report of it is not shown. Should the script's
+  code end first, the wrapper of threading._shutdown() runs every exit
+  handler and ends the process with its code (_exit_with_the_left_code()).
+  The handlers' frames hide themselves from pytest's traceback (a true
   __tracebackhide__), so that pytest names the script's line where a
   SIGTERM stopped a test.
 - While an asyncio loop has signal handlers of its own
@@ -75,17 +86,20 @@ test_script_end_table.py is named "way | where | started"):
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
-- The interpreter calls a signal's handler that is an object through the
-  `__call__` of its type, looked up there alone, and takes a descriptor
-  there as it takes a method: its __get__'s frame has ended before the
-  call it returns is made, and __get__ runs with no frame below it while a
-  prompt reads its line; reading the attribute of the object takes its
-  own first where the type's descriptor has no __set__ (test_script_end.py's
-  test_a_ctrl_c_traceback_ends_in_the_scripts_code,
-  test_looking_at_the_ctrl_c_handler_changes_nothing,
-  test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it).
+- A frame stays at the step of a call (its f_lasti) until the call has
+  returned; an exception that Python drops inside that call (a finalizer's
+  that it reports or clears) ends there, with that frame the one running,
+  and one the script catches ends only after a step of its handler
+  (test_script_end.py's
+  test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit,
+  rows "generator", "weakref", "raw-io"). atexit._run_exitfuncs() runs
+  the exit handlers in Python's order and clears them (row "del-last").
+- A debugger built on bdb runs its prompt inside Bdb.trace_dispatch (and
+  its dispatch_*) (test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
   Python's excepthook shows the traceback the exception holds, which may
-  be cut (test_tester_ctrl_c.py's
+  be cut (test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it,
+  test_tester_ctrl_c.py's
   test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code).
 - Python drops an exception raised in a __del__ or in a weakref's
   callback; multiprocessing's Finalize is that callback with the weakref
@@ -466,7 +480,7 @@ def _quiet_threads():
 
 
 def _on_interrupt(signum, frame):
-    """The work of SIGINT's handler (_Handler): Python's own handler when
+    """The work of SIGINT's handler (_interrupt()): Python's own handler when
     the Ctrl-C is the script's KeyboardInterrupt, for the handler to call
     last, else None."""
     global _interrupts, _last_interrupt
@@ -684,6 +698,10 @@ def _end_on_interrupt():
     _quiet_threads()
     with _own_part():
         _clean_up()
+    # Python ends by SIGINT once its exit is done: in the main thread, whose
+    # mask the script may have made block it (Python would then exit 130).
+    with contextlib.suppress(Exception):
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
 
 
 def _interrupt_shown(kind, value, tb):
@@ -1017,7 +1035,7 @@ _NUDGE = signal.SIGRTMIN + 7
 _NUDGE_AGAIN_S = 0.05
 
 def _on_nudge(frame):
-    """The work of the nudge's handler (_nudged), whose part is done once it
+    """The work of the nudge's handler (_nudged()), whose part is done once it
     has run: a blocking call returned and Python ran the pending handlers.
     It raises the SystemExit of a SIGTERM or SIGHUP taken where Python would
     have dropped it (_raise_exit()), and takes a signal left for after a
