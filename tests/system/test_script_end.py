@@ -882,9 +882,11 @@ import signal
 import sys
 import threading
 import time
+import warnings
 import weakref
 from multiprocessing import util
 
+warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)  # Python 3.12 on
 atexit.register(print, "early atexit", flush=True)
 from vecuclient import lifetime  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
@@ -1594,17 +1596,17 @@ class ScriptEndTest(unittest.TestCase):
         # package knows) or it has been dropped (any other), or the fork has
         # returned; every exit handler runs, and the exit code is the
         # signal's. SIGHUP takes the same way as SIGTERM (rows show it); in
-        # the fork hook the script sends itself SIGTERM.
+        # the fork hook the script sends itself SIGTERM. Under every Python
+        # at hand: what Python drops, and how, differs between them.
         ends = "finally\natexit\nearly atexit\n"
         done, cut = "in finalizer\nfinalizer done\n" + ends, "in finalizer\n" + ends
-        for where, sig, out in (("del", signal.SIGTERM, done), ("del", signal.SIGHUP, done),
-                                ("finalize", signal.SIGTERM, done),
-                                ("generator", signal.SIGTERM, cut), ("weakref", signal.SIGTERM, cut),
-                                ("weakref", signal.SIGHUP, cut), ("raw-io", signal.SIGTERM, cut),
-                                ("before-fork", signal.SIGTERM, ends),
-                                ("del-last", signal.SIGTERM, "in finalizer\nfinalizer done\natexit\nearly atexit\n")):
-            with self.subTest(where=where, signal=sig.name):
-                proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where)
+        rows = (("del", signal.SIGTERM, done), ("del", signal.SIGHUP, done), ("finalize", signal.SIGTERM, done),
+                ("generator", signal.SIGTERM, cut), ("weakref", signal.SIGTERM, cut), ("weakref", signal.SIGHUP, cut),
+                ("raw-io", signal.SIGTERM, cut), ("before-fork", signal.SIGTERM, ends),
+                ("del-last", signal.SIGTERM, "in finalizer\nfinalizer done\natexit\nearly atexit\n"))
+        for python, (where, sig, out) in itertools.product(pythons(), rows):
+            with self.subTest(where=where, signal=sig.name, python=python):
+                proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where, python=python)
                 ecu = self.ecu_line(proc)
                 if out.startswith("in finalizer"):
                     self.assertEqual(self.read_line(proc), "in finalizer")

@@ -588,15 +588,14 @@ class _DropWatch:
         global _exit_left
         try:
             running = sys._getframe(1)
-        except ValueError:  # no frame runs: Python's exit by the exception
-            return
-        with contextlib.suppress(Exception):
             for frame, step in self.steps:
                 if frame is running:
                     if frame.f_lasti == step and _exit_left is None and not made._ending_now:
                         _exit_left = self.code
                         _wake_watcher()
                     return
+        except Exception:  # ValueError: no frame runs (Python's exit by the exception)
+            pass
 
 
 def _quiet_dropped_exits():
