@@ -723,6 +723,9 @@ WRITE_CALL = {"x86_64": "1", "aarch64": "64"}
 # The number of the system call pselect6(), in which a prompt waits for its
 # line (/proc/PID/syscall).
 PSELECT_CALL = {"x86_64": "270", "aarch64": "72"}
+# The number of the system call read(), in which pdb waits for its line
+# from a pipe (/proc/PID/syscall).
+READ_CALL = {"x86_64": "0", "aarch64": "63"}
 
 # A forked child whose SIGTERM a thread of its own takes while its main
 # thread sleeps: the thread sends it to itself only once the main thread
@@ -1855,17 +1858,28 @@ class ScriptEndTest(unittest.TestCase):
     def test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own(self):
         # As at Python's prompt: pdb shows each, two within 5 s end nothing,
         # and the script goes on once continued (under every Python at hand).
+        # Each comes once pdb waits for its line: one that lands while it
+        # flushes its prompt Python's input() drops, with or without the package.
         for python in pythons():
             with self.subTest(python=python):
                 proc = self.run_script(PDB_SCRIPT, python=python)
                 ecu = self.ecu_line(proc)
                 self.read_until(proc, b"(Pdb) ")
                 for _ in range(2):
+                    self.wait_for_the_read_of(proc, 0)
                     proc.send_signal(signal.SIGINT)
                     self.assertIn("--KeyboardInterrupt--", self.read_until(proc, b"(Pdb) "))
                 proc.stdin.write(b"c\n")
                 self.assertEqual(self.assert_ended(proc, ecu, 0), "went on 0 b'on'\nfinally\natexit\n")
                 self.assertEqual(self.stderr, "")
+
+    def wait_for_the_read_of(self, proc, fd):
+        """Until the script's main thread waits in a read of descriptor `fd`."""
+        deadline = time.monotonic() + GUARD_S
+        while self.system_call(proc)[:2] != [READ_CALL[os.uname().machine], hex(fd)]:
+            if time.monotonic() > deadline:
+                self.fail_hung(proc, f"the script does not read descriptor {fd}")
+            time.sleep(0.01)
 
     def read_until(self, proc, marker):
         """The script's standard output up to `marker` (which need not end a line)."""
