@@ -1039,8 +1039,8 @@ def _on_nudge(frame):
     It raises the SystemExit of a SIGTERM or SIGHUP taken where Python would
     have dropped it (_raise_exit()), and takes a signal left for after a
     fork's hooks (the signal thread nudges while either waits); a Ctrl-C's
-    KeyboardInterrupt is raised as SIGINT's handler raises it, from no
-    frame of the package's."""
+    KeyboardInterrupt is raised by the nudge's handler as SIGINT's handler
+    raises it (it returns Python's own handler for that)."""
     __tracebackhide__ = True  # pytest names the script's line, not the package's
     if _exit_left is not None and not made._ending_now and not _main_code_finished(frame):
         _raise_exit(_exit_left, frame)
