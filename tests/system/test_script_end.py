@@ -562,18 +562,31 @@ finally:
 # parent before the fork (in a hook run after the package's): the parent
 # takes it once os.fork() has returned, in the sleep that follows, and ends
 # as the rule says. "parent-int": the same with SIGINT, which the script
-# catches in that sleep: it says in which file its traceback ends.
+# catches once os.fork() has returned, where it waits for the package to
+# have counted a Ctrl-C: it says in which file its traceback ends (the last
+# frame that does not hide itself from it, as pytest takes it), or that no
+# KeyboardInterrupt came although one was counted. "hook-int": the same
+# Ctrl-C sent by C code in the package's own before-fork hook's frame
+# (which runs its comprehension in its frame from Python 3.12 on: the
+# script gives it signals to go through that send SIGINT as they are gone
+# through, and signal's getsignal() of C, so that the handler runs in that
+# frame, not in signal.py's own getsignal()).
 FORK_SIGNAL_SCRIPT = r'''
+import _signal
 import ctypes
 import functools
+import itertools
 import os
 import signal
 import sys
 import time
+import warnings
 
 where = sys.argv[1]
 armed = False
 libc = ctypes.CDLL(None, use_errno=True)
+warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)  # Python 3.12 on
+real_getsignal = signal.getsignal
 
 
 def at_fork():
@@ -585,7 +598,7 @@ if where == "earlier":
     os.register_at_fork(after_in_child=at_fork)
 elif where in ("parent", "parent-int"):
     os.register_at_fork(before=at_fork)
-from vecuclient import lifetime, signals  # noqa: E402
+from vecuclient import forks, lifetime, made, signals  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
 
 if where == "later":
@@ -605,20 +618,33 @@ sys.stdin.readline()
 armed = True
 if where == "return":
     os.register_at_fork(after_in_child=functools.partial(getattr(libc, "raise"), signal.SIGTERM))
-pid = os.fork()
-if pid == 0:
-    print("child code", flush=True)
-    os._exit(0)
-if where == "parent":
-    time.sleep(3600)
-if where == "parent-int":
-    try:
+if where == "hook-int":
+    forks._SIGNALS = itertools.chain(filter(functools.partial(libc.kill, os.getpid()), [signal.SIGINT]),
+                                     made._SIGNALS)
+    signal.getsignal = _signal.getsignal
+pid = None
+told = os.pipe()  # the child's process id, should the KeyboardInterrupt come as os.fork() returns
+try:
+    pid = os.fork()
+    if pid == 0:
+        os.write(told[1], b"%d" % os.getpid())
+        print("child code", flush=True)
+        os._exit(0)
+    forks._SIGNALS, signal.getsignal = made._SIGNALS, real_getsignal
+    if where == "parent":
         time.sleep(3600)
-    except KeyboardInterrupt as e:
-        tb = e.__traceback__
-        while tb.tb_next is not None:
-            tb = tb.tb_next
-        print("interrupted in", os.path.basename(tb.tb_frame.f_code.co_filename), flush=True)
+    if where.endswith("-int"):
+        while lifetime.interrupt_count() == 0:
+            time.sleep(0.01)
+        print("no KeyboardInterrupt", flush=True)
+except KeyboardInterrupt as e:
+    tb, last = e.__traceback__, None
+    while tb is not None:
+        if not tb.tb_frame.f_locals.get("__tracebackhide__"):
+            last = tb
+        tb = tb.tb_next
+    print("interrupted in", os.path.basename(last.tb_frame.f_code.co_filename), flush=True)
+pid = pid or int(os.read(told[0], 32))
 _, status = os.waitpid(pid, 0)
 if where == "earlier":
     time.sleep(signals._GRACE_S + 1)
@@ -706,6 +732,9 @@ WRITE_CALL = {"x86_64": "1", "aarch64": "64"}
 # The number of the system call pselect6(), in which a prompt waits for its
 # line (/proc/PID/syscall).
 PSELECT_CALL = {"x86_64": "270", "aarch64": "72"}
+# The number of the system call read(), in which pdb waits for its line
+# from a pipe (/proc/PID/syscall).
+READ_CALL = {"x86_64": "0", "aarch64": "63"}
 
 # A forked child whose SIGTERM a thread of its own takes while its main
 # thread sleeps: the thread sends it to itself only once the main thread
@@ -841,26 +870,38 @@ if sys.argv[1] == "SIGTERM":
 
 
 # A SIGTERM where Python drops an exception raised by the signal's handler
-# (argv): in a finalizer that waits (a __del__, or a multiprocessing
-# Finalize run by its object's collection), once it has said "in
-# finalizer", until the package has taken the test's SIGTERM; or in the
-# package's hook before a fork, before it blocks the signals, sent by the
-# script itself as the hook's first line asks for a handler. The script
-# then sleeps in its own code, where the SystemExit is to reach it; but in
-# "del-last", where the __del__ runs in the script's last line, and the
-# script's code has ended by the time the SystemExit could be raised.
+# (argv): in a finalizer that waits (a __del__, a multiprocessing Finalize,
+# a generator's `finally` or a plain weakref's callback run by their
+# object's collection, the generator's in a reference cycle, or the close()
+# of an io.RawIOBase of the script's, whose error Python clears without a
+# word), once it has said "in finalizer", until the package has taken the
+# test's SIGTERM; or in the package's hook before a fork, before it blocks
+# the signals, sent by the script itself as the hook's first line asks for
+# a handler. The script then sleeps in its own code, where the SystemExit
+# is to reach it; but in "del-last", where the __del__ runs in the script's
+# last line, and the script's code has ended by the time the SystemExit
+# could be raised. Its `finally` brings the package's nudge (the signal its
+# signal thread sends while a SystemExit is left to raise) before it says
+# so: a second SystemExit there would cut it. It has an exit handler
+# registered before the package's import and one after.
 DROPPED_SIGTERM_SCRIPT = r'''
 import atexit
 import ctypes
+import gc
+import io
 import os
 import signal
 import sys
 import threading
 import time
+import warnings
+import weakref
 from multiprocessing import util
 
-from vecuclient import lifetime
-from vecuclient.ecu import start_vecu
+warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)  # Python 3.12 on
+atexit.register(print, "early atexit", flush=True)
+from vecuclient import lifetime  # noqa: E402
+from vecuclient.ecu import start_vecu  # noqa: E402
 
 where = sys.argv[1]
 
@@ -879,6 +920,19 @@ class Finalized:
 
 class Collected:
     pass
+
+
+def generator():
+    try:
+        yield
+    finally:
+        wait_for_the_signal()
+
+
+class Raw(io.RawIOBase):
+    def close(self):
+        wait_for_the_signal()
+        super().close()
 
 
 armed = False
@@ -910,6 +964,20 @@ try:
         obj = Collected()
         util.Finalize(obj, wait_for_the_signal)
         del obj
+    elif where == "generator":
+        obj = generator()
+        next(obj)
+        cycle = [obj]
+        cycle.append(cycle)
+        del obj, cycle
+        gc.collect()
+    elif where == "weakref":
+        obj = Collected()
+        ref = weakref.ref(obj, lambda ref: wait_for_the_signal())
+        del obj
+    elif where == "raw-io":
+        obj = Raw()
+        del obj
     else:
         signal.getsignal = getsignal
         armed = True
@@ -917,6 +985,7 @@ try:
             os._exit(0)
     time.sleep(3600)
 finally:
+    signal.pthread_kill(threading.get_ident(), signal.SIGRTMIN + 7)
     print("finally", flush=True)
 '''
 
@@ -952,11 +1021,13 @@ for start in (lambda: start_vecu(directed=True), lambda: Vecu(directed=True).sta
 
 # An ECU owned by a `with` block, and a Ctrl-C the script does not catch
 # while it sleeps there: Python shows its traceback. argv "look": first the
-# script looks at SIGINT's handler, as a debugger or a test's mock would
-# (twice within 5 s, once from a thread of its own), says what it saw, how
-# many Ctrl-Cs the package counted and whether the ECU answers.
+# script looks at SIGINT's handler, as a debugger, help() or a test's mock
+# would (each more than once within 5 s, once from a thread of its own),
+# says what it saw, how many Ctrl-Cs the package counted and whether the
+# ECU answers.
 OWNED_CTRL_C_SCRIPT = r'''
 import inspect
+import pydoc
 import signal
 import sys
 import threading
@@ -977,10 +1048,60 @@ with Vecu(directed=True) as ecu:
         reader.join()
         seen.append(bool(inspect.getmembers(handler)))
         seen.append(callable(unittest.mock.create_autospec(handler)))
-        print("looked", *seen, inspect.signature(handler), lifetime.interrupt_count(), *ecu.link.echo(b"on"),
-              flush=True)
+        seen += [inspect.signature(handler), inspect.signature(handler), inspect.getfullargspec(handler).args,
+                 "_interrupt" in pydoc.render_doc(handler)]
+        print("looked", *seen, lifetime.interrupt_count(), *ecu.link.echo(b"on"), flush=True)
     print("sleeping", flush=True)
     time.sleep(3600)
+'''
+
+
+# The CPythons the package supports, by the minor version looked for.
+SUPPORTED = ("3.11", "3.12", "3.13")
+
+
+def pythons():
+    """Every CPython of 3.11 or newer at hand (the first of each path): this
+    one, Debian's and pyenv's (only this machine has those). The supported
+    versions that none of them is are named once, in one line."""
+    found = {}  # path -> its version
+    for path in [sys.executable, "/usr/bin/python3", *sorted(glob.glob("/root/.pyenv/versions/3.*/bin/python3"))]:
+        real = os.path.realpath(path)
+        if real in found or not os.access(real, os.X_OK):
+            continue
+        said = subprocess.run([real, "-c", "import sys; print(sys.implementation.name, *sys.version_info[:2])"],
+                              capture_output=True, text=True, timeout=GUARD_S).stdout.split()
+        if len(said) == 3 and said[0] == "cpython" and (int(said[1]), int(said[2])) >= (3, 11):
+            found[real] = f"{said[1]}.{said[2]}"
+    absent = [v for v in SUPPORTED if v not in found.values()]
+    if absent and not _absent_said:
+        _absent_said.append(True)
+        print(f"no CPython {', '.join(absent)} on this machine: what runs under each Python at hand runs "
+              f"under {', '.join(sorted(set(found.values())))} only", file=sys.stderr, flush=True)
+    return list(found)
+
+
+_absent_said = []
+
+
+# A script stopped at breakpoint() with an ECU without an owner: pdb reads
+# its commands from standard input (a pipe). Once continued, it says
+# whether the ECU answers; its `finally` and exit handler say they ran.
+PDB_SCRIPT = r'''
+import atexit
+import sys
+
+from vecuclient.ecu import start_vecu
+
+atexit.register(print, "atexit", flush=True)
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+try:
+    breakpoint()
+    print("went on", *ecu.link.echo(b"on"), flush=True)
+finally:
+    print("finally", flush=True)
 '''
 
 
@@ -1473,11 +1594,14 @@ class ScriptEndTest(unittest.TestCase):
         # A Ctrl-C in the parent's fork hook is the script's KeyboardInterrupt
         # once os.fork() has returned, its traceback ending in the script's code.
         interrupted = "child 0\nchild code\ninterrupted in script.py\nparent 0 b'p' True\n"
-        for where, out, code in (("earlier", child, 0), ("package", child, 0), ("later", child, 0),
-                                 ("return", child, 0), ("parent", "child code\n", 128 + signal.SIGTERM),
-                                 ("parent-int", interrupted, 0)):
-            with self.subTest(where):
-                proc = self.run_script(FORK_SIGNAL_SCRIPT, where)
+        # So is one that C code sends in the package's own hook's frame,
+        # under every Python at hand.
+        rows = [("earlier", child, 0), ("package", child, 0), ("later", child, 0), ("return", child, 0),
+                ("parent", "child code\n", 128 + signal.SIGTERM), ("parent-int", interrupted, 0)]
+        rows += [("hook-int", interrupted, 0, python) for python in pythons()]
+        for where, out, code, *python in rows:
+            with self.subTest(where, python=" ".join(python)):
+                proc = self.run_script(FORK_SIGNAL_SCRIPT, where, python=(python or [sys.executable])[0])
                 ecu = self.ecu_line(proc)
                 out_lines = sorted(self.assert_ended(proc, ecu, code).splitlines(keepends=True))
                 self.assertEqual("".join(out_lines), "".join(sorted(out.splitlines(keepends=True))))
@@ -1485,16 +1609,21 @@ class ScriptEndTest(unittest.TestCase):
 
     def test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit(self):
         # The package's clean-up runs at once, and the SystemExit reaches the
-        # script's code once the finalizer has returned, or the fork has.
-        # SIGHUP takes the same way as SIGTERM (one row shows it); in the
-        # fork hook the script sends itself SIGTERM.
-        finalizer = "in finalizer\nfinalizer done\nfinally\natexit\n"
-        for where, sig, out in (("del", signal.SIGTERM, finalizer), ("del", signal.SIGHUP, finalizer),
-                                ("finalize", signal.SIGTERM, finalizer),
-                                ("before-fork", signal.SIGTERM, "finally\natexit\n"),
-                                ("del-last", signal.SIGTERM, "in finalizer\nfinalizer done\natexit\n")):
-            with self.subTest(where=where, signal=sig.name):
-                proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where)
+        # script's code once the finalizer has returned (the finalizers the
+        # package knows) or it has been dropped (any other), or the fork has
+        # returned; every exit handler runs, and the exit code is the
+        # signal's. SIGHUP takes the same way as SIGTERM (rows show it); in
+        # the fork hook the script sends itself SIGTERM. Under every Python
+        # at hand: what Python drops, and how, differs between them.
+        ends = "finally\natexit\nearly atexit\n"
+        done, cut = "in finalizer\nfinalizer done\n" + ends, "in finalizer\n" + ends
+        rows = (("del", signal.SIGTERM, done), ("del", signal.SIGHUP, done), ("finalize", signal.SIGTERM, done),
+                ("generator", signal.SIGTERM, cut), ("weakref", signal.SIGTERM, cut), ("weakref", signal.SIGHUP, cut),
+                ("raw-io", signal.SIGTERM, cut), ("before-fork", signal.SIGTERM, ends),
+                ("del-last", signal.SIGTERM, "in finalizer\nfinalizer done\natexit\nearly atexit\n"))
+        for python, (where, sig, out) in itertools.product(pythons(), rows):
+            with self.subTest(where=where, signal=sig.name, python=python):
+                proc = self.run_script(DROPPED_SIGTERM_SCRIPT, where, python=python)
                 ecu = self.ecu_line(proc)
                 if out.startswith("in finalizer"):
                     self.assertEqual(self.read_line(proc), "in finalizer")
@@ -1715,13 +1844,17 @@ class ScriptEndTest(unittest.TestCase):
 
     def test_looking_at_the_ctrl_c_handler_changes_nothing(self):
         # Reading its attributes, inspecting or mocking it counts as no
-        # Ctrl-C: the script goes on, its ECU answers, and a Ctrl-C then is
-        # the script's, its traceback ending in the script's code.
-        proc = self.run_script(OWNED_CTRL_C_SCRIPT, "look")
-        ecu = self.ecu_line(proc)
-        self.assertEqual(self.read_line(proc), "looked True True True True True (signum, frame) 0 0 b'on'")
-        self.assertEqual(self.read_line(proc), "sleeping")
-        self.assert_ctrl_c_traceback_ends_in_the_script(proc, ecu)
+        # Ctrl-C, under every Python at hand: the script goes on, its ECU
+        # answers, and a Ctrl-C then is the script's, its traceback ending
+        # in the script's code.
+        for python in pythons():
+            with self.subTest(python=python):
+                proc = self.run_script(OWNED_CTRL_C_SCRIPT, "look", python=python)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.read_line(proc), "looked True True True True True (signum, frame) "
+                                                       "(signum, frame) ['signum', 'frame'] True 0 0 b'on'")
+                self.assertEqual(self.read_line(proc), "sleeping")
+                self.assert_ctrl_c_traceback_ends_in_the_script(proc, ecu)
 
     def assert_ctrl_c_traceback_ends_in_the_script(self, proc, ecu):
         before = self.out[proc.stderr.fileno()]
@@ -1735,6 +1868,47 @@ class ScriptEndTest(unittest.TestCase):
         frames = re.findall(r'^  File "(.*)", line \d+, in ', err.partition("\nKeyboardInterrupt\n")[0], re.M)
         self.assertEqual(frames[-1:], [os.path.join(self.folder, "script.py")], err)
         self.assert_gone(ecu)
+
+    def test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own(self):
+        # As at Python's prompt: pdb shows each, two within 5 s end nothing,
+        # and the script goes on once continued (under every Python at hand).
+        # Each comes once pdb waits for its line: one that lands while it
+        # flushes its prompt Python's input() drops, with or without the package.
+        for python in pythons():
+            with self.subTest(python=python):
+                proc = self.run_script(PDB_SCRIPT, python=python)
+                ecu = self.ecu_line(proc)
+                self.read_until(proc, b"(Pdb) ")
+                for _ in range(2):
+                    self.wait_for_the_read_of(proc, 0)
+                    proc.send_signal(signal.SIGINT)
+                    self.assertIn("--KeyboardInterrupt--", self.read_until(proc, b"(Pdb) "))
+                proc.stdin.write(b"c\n")
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "went on 0 b'on'\nfinally\natexit\n")
+                self.assertEqual(self.stderr, "")
+
+    def wait_for_the_read_of(self, proc, fd):
+        """Until the script's main thread waits in a read of descriptor `fd`."""
+        deadline = time.monotonic() + GUARD_S
+        while self.system_call(proc)[:2] != [READ_CALL[os.uname().machine], hex(fd)]:
+            if time.monotonic() > deadline:
+                self.fail_hung(proc, f"the script does not read descriptor {fd}")
+            time.sleep(0.01)
+
+    def read_until(self, proc, marker):
+        """The script's standard output up to `marker` (which need not end a line)."""
+        fd = proc.stdout.fileno()
+        deadline = time.monotonic() + GUARD_S
+        while marker not in self.out[fd]:
+            ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                self.fail_hung(proc, f"no {marker!r} in {GUARD_S} s")
+            more = os.read(fd, 4096)
+            if not more:
+                self.fail(f"the script ended: {self.out[fd]!r} {proc.stderr.read().decode(errors='replace')}")
+            self.out[fd] += more
+        shown, self.out[fd] = self.out[fd].split(marker, 1)
+        return shown.decode(errors="replace")
 
     def test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it(self):
         # No frame of Python's runs while the prompt waits for its line

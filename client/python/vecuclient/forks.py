@@ -28,9 +28,8 @@ first, so a before-fork hook registered after the package was imported runs
 before the package's, while the signals are not yet blocked. A signal that
 lands there is taken by the package's handler in that hook, and Python drops
 the exception it raises ("Exception ignored in: ..." on standard error): a
-Ctrl-C is lost, and after a SIGTERM or SIGHUP, whose handler has killed the
-ECUs and removed what the package made, the script goes on until its 5 s
-are up and then ends at once.
+Ctrl-C is lost (the SystemExit of a SIGTERM or SIGHUP is raised again once
+dropped, as anywhere, vecuclient.signals).
 
 What this relies on of the interpreter, beside the test of tests/system
 that fails should it change:

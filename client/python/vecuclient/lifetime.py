@@ -170,7 +170,7 @@ def end_with_script(ecu):
     with made._lock:
         made._ownerless.append(ecu)
     end_runs_at_script_end()
-    if sys.excepthook is sys.__excepthook__:
+    if sys.excepthook in (sys.__excepthook__, signals._interrupt_shown):
         sys.excepthook = signals._interrupt_ends_script
     signals._install_signal_handlers()
 
@@ -354,13 +354,6 @@ def _at_exit():
     # further, it would end that thread half-way.
     signals._wait_while_ending()
     _let_go()
-    code = signals._exit_left
-    if code is not None:
-        # A SIGTERM or SIGHUP taken where Python drops the exception, whose
-        # SystemExit the script's code had finished before a nudge could
-        # raise it: the script ends with its code all the same.
-        signals._flush_streams()
-        os._exit(code)
 
 
 # How long the exit waits for a thread of the package to finish its last

@@ -24,27 +24,38 @@ sets nothing.
   keeps the bounds of a SIGTERM or SIGHUP: 5 s for the script's own code,
   counted once the package's own part of the end is done, and 30 s for
   that part.
-- A Ctrl-C that is the script's KeyboardInterrupt is raised by Python's
-  own handler, which SIGINT's handler calls last once its own work has
-  returned (_Handler), so that the traceback ends in the code the Ctrl-C
-  interrupted, as without the package; so does the nudge that takes a
-  Ctrl-C left for after a fork's hooks. Looking at the handler (reading
-  its attributes, inspecting or mocking it) does nothing. The bridge's
-  tester raises the KeyboardInterrupt of a Ctrl-C that scapy caught once
-  scapy's wait has returned, in frames that hide themselves from the
-  traceback (a true __tracebackhide__): pytest leaves them out of its line
-  of where the test stopped, and the package's sys.excepthook out of the
-  traceback it shows at a prompt.
+- SIGINT's handler and the nudge's are plain functions: looking at them
+  (inspect, help(), a mock, a debugger) runs nothing. A Ctrl-C that is the
+  script's KeyboardInterrupt is raised by Python's own handler, which
+  SIGINT's handler calls last once its own work has returned; so does the
+  nudge that takes a Ctrl-C left for after a fork's hooks. Their frame
+  hides itself from the traceback (a true __tracebackhide__): pytest leaves
+  it out, and so does the sys.excepthook that the first such Ctrl-C sets
+  where Python's own is (_interrupt_shown()), so that the traceback Python
+  shows ends in the code the Ctrl-C interrupted, as without the package (a
+  traceback the script formats itself shows that frame last, as asyncio's
+  runner shows its handler's). The bridge's tester raises the
+  KeyboardInterrupt of a Ctrl-C that scapy caught once scapy's wait has
+  returned, in frames that hide themselves in the same way.
+- A Ctrl-C at a prompt is the prompt's: Python's own, or a debugger's that
+  has stopped the script (pdb's, any built on bdb); it counts for no second
+  Ctrl-C.
 - A SIGTERM or SIGHUP whose handler runs where Python would drop its
-  SystemExit ("Exception ignored in: ..."), in a finalizer (a __del__, a
-  weakref's callback of multiprocessing's Finalize or of weakref.finalize)
-  or in a fork hook, ends the script all the same: its clean-up runs there
-  (in a fork hook once the fork is done, vecuclient.forks) and the
-  SystemExit is left for the nudge (SIGRTMIN+7) that finds the main thread
-  past that point, which the signal thread sends until it has been raised
-  (the 5 s bound holds); should the script's code end first, the package's
-  exit handler ends the process with its code (lifetime._at_exit()). The
-  handlers' frames hide themselves from pytest's traceback (a true
+  SystemExit ("Exception ignored in: ..."), in a finalizer it knows (a
+  __del__, a weakref's callback of multiprocessing's Finalize or of
+  weakref.finalize) or in a fork hook, ends the script all the same: its
+  clean-up runs there (in a fork hook once the fork is done,
+  vecuclient.forks) and the SystemExit is left for the nudge (SIGRTMIN+7)
+  that finds the main thread past that point, which the signal thread
+  sends until it has been raised (the 5 s bound holds). Anywhere else the
+  SystemExit is raised, and should Python drop it all the same (a
+  generator's `finally` or a plain weakref's callback run by a collection,
+  an io object's close() whose error Python clears without a word), the
+  exception learns so as it ends (_DropWatch) and is left for the nudge in
+  the same way; Python's report of it is not shown. Should the script's
+  code end first, the wrapper of threading._shutdown() runs every exit
+  handler and ends the process with its code (_exit_with_the_left_code()).
+  The handlers' frames hide themselves from pytest's traceback (a true
   __tracebackhide__), so that pytest names the script's line where a
   SIGTERM stopped a test.
 - While an asyncio loop has signal handlers of its own
@@ -75,17 +86,20 @@ test_script_end_table.py is named "way | where | started"):
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
   the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
-- The interpreter calls a signal's handler that is an object through the
-  `__call__` of its type, looked up there alone, and takes a descriptor
-  there as it takes a method: its __get__'s frame has ended before the
-  call it returns is made, and __get__ runs with no frame below it while a
-  prompt reads its line; reading the attribute of the object takes its
-  own first where the type's descriptor has no __set__ (test_script_end.py's
-  test_a_ctrl_c_traceback_ends_in_the_scripts_code,
-  test_looking_at_the_ctrl_c_handler_changes_nothing,
-  test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it).
+- A frame stays at the step of a call (its f_lasti) until the call has
+  returned; an exception that Python drops inside that call (a finalizer's
+  that it reports or clears) ends there, with that frame the one running,
+  and one the script catches ends only after a step of its handler
+  (test_script_end.py's
+  test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit,
+  rows "generator", "weakref", "raw-io"). atexit._run_exitfuncs() runs
+  the exit handlers in Python's order and clears them (row "del-last").
+- A debugger built on bdb runs its prompt inside Bdb.trace_dispatch (and
+  its dispatch_*) (test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
   Python's excepthook shows the traceback the exception holds, which may
-  be cut (test_tester_ctrl_c.py's
+  be cut (test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it,
+  test_tester_ctrl_c.py's
   test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code).
 - Python drops an exception raised in a __del__ or in a weakref's
   callback; multiprocessing's Finalize is that callback with the weakref
@@ -113,6 +127,7 @@ test_script_end_table.py is named "way | where | started"):
 """
 
 import _thread
+import atexit
 import contextlib
 import functools
 import gc
@@ -171,8 +186,34 @@ def _uncaptured_stderr():
     return 2
 
 
-def _is_prompt():
-    return bool(sys.flags.interactive) or hasattr(sys, "ps1")
+def _is_prompt(frame=None):
+    """Whether a Ctrl-C comes at a prompt, where it only ends what the
+    prompt runs: Python's own, or a debugger's that has stopped the script
+    (_in_a_debuggers_stop(); `frame`: the one a handler interrupted in the
+    main thread, else the main thread's own is looked at)."""
+    if sys.flags.interactive or hasattr(sys, "ps1"):
+        return True
+    if frame is None:
+        frame = sys._current_frames().get(threading.main_thread().ident)
+    return _in_a_debuggers_stop(frame)
+
+
+def _in_a_debuggers_stop(frame):
+    """Whether the main thread, at `frame`, is stopped by a debugger built on
+    Python's bdb (pdb's among them): the debugger's interaction, and its
+    prompt, runs in bdb's dispatch of a traced event."""
+    bdb = sys.modules.get("bdb")
+    debugger = getattr(bdb, "Bdb", None)
+    if not isinstance(debugger, type):
+        return False
+    codes = {getattr(f, "__code__", None) for name, f in vars(debugger).items()
+             if name == "trace_dispatch" or name.startswith("dispatch_")}
+    codes.discard(None)
+    while frame is not None:
+        if frame.f_code in codes:
+            return True
+        frame = frame.f_back
+    return False
 
 
 _at_once_lock = threading.RLock()
@@ -439,7 +480,7 @@ def _quiet_threads():
 
 
 def _on_interrupt(signum, frame):
-    """The work of SIGINT's handler (_Handler): Python's own handler when
+    """The work of SIGINT's handler (_interrupt()): Python's own handler when
     the Ctrl-C is the script's KeyboardInterrupt, for the handler to call
     last, else None."""
     global _interrupts, _last_interrupt
@@ -454,58 +495,26 @@ def _on_interrupt(signum, frame):
         _end_after(signum)  # while Python waits for the script's threads, or the end runs
         return  # another thread ends it
     now = time.monotonic()
-    if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S:
+    at_prompt = _in_a_debuggers_stop(frame)  # a Ctrl-C there is the prompt's, and counts for nothing else
+    if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S and not at_prompt:
         end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
         return
-    _last_interrupt = now
+    _last_interrupt = None if at_prompt else now
     return signal.default_int_handler  # KeyboardInterrupt, for the script to catch or not
 
 
-def _nothing(signum, frame):
-    """The handler's last call where it raises nothing."""
-
-
-class _LookedUpForTheCall:
-    """The `__call__` of a handler's type (_Handler): the interpreter looks
-    a handler's call up on its type alone, and this does the handler's work
-    (`work`) there, in the frame the signal interrupted, and returns the
-    call that ends the handler: Python's own handler raises the script's
-    KeyboardInterrupt from no frame of the package's, so that its traceback
-    ends in the code the Ctrl-C interrupted, as with Python's own handler
-    (and pytest names that line as where the test stopped). A descriptor
-    without __set__: reading the attribute of the handler (hasattr(),
-    inspect, mock, a debugger) gets the handler's own `__call__` instead,
-    and does nothing; read on the type, the plain method (inspect.signature())."""
-
-    def __get__(self, handler, kind=None):
-        __tracebackhide__ = True  # pytest names the script's line, not the package's
-        if handler is None:
-            return _Handler._call
-        try:
-            frame = sys._getframe(1)
-        except ValueError:  # no frame runs (a prompt that reads a line)
-            frame = None
-        return handler._work(frame) or _nothing
-
-
-class _Handler:
-    """A handler of the package's whose call raises from no frame of the
-    package's (_LookedUpForTheCall). `work(frame)` does the handler's work
-    and returns the call that ends it, or None."""
-
-    __call__ = _LookedUpForTheCall()
-
-    def __init__(self, work):
-        self._work = work
-        self.__call__ = self._call  # what reading the attribute gets
-
-    def _call(self, signum, frame):
-        """A call of the handler by name (handler.__call__(signum, frame))."""
-        (self._work(frame) or _nothing)(signum, frame)
-
-
-# SIGINT's handler.
-_interrupt = _Handler(functools.partial(_on_interrupt, signal.SIGINT))
+def _interrupt(signum, frame):
+    """SIGINT's handler, a plain function (so that looking at it, with
+    inspect, a debugger or a mock, never runs it). Where the Ctrl-C is the
+    script's KeyboardInterrupt it raises it, with Python's own handler:
+    the traceback then ends in this frame, which hides itself from it (a
+    true __tracebackhide__: pytest leaves it out, and so does the package's
+    sys.excepthook, _interrupt_shown())."""
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
+    last = _on_interrupt(signum, frame)
+    if last is not None:
+        _show_interrupts_up_to_the_script()
+        last(signum, frame)
 
 
 def _on_termination(signum, frame):
@@ -535,15 +544,75 @@ def _raise_exit(code, frame):
     exit handlers to run: raised here, in the frame the handler
     interrupted, unless Python would drop it there (_dropped_at()); then
     it is left for a nudge once the main thread is past that point
-    (_on_nudge()), and the signal thread nudges until it has been raised."""
+    (_on_nudge()), and the signal thread nudges until it has been raised.
+    Whatever else drops it, a collection's finalizer that this does not
+    know or one that clears it silently, it is left for a nudge all the
+    same once dropped (_DropWatch)."""
     global _exit_left
     __tracebackhide__ = True  # pytest names the script's line, not the package's
     if _dropped_at(frame) or forks._fork_instant(frame) == "hook":
         _exit_left = code
         _wake_watcher()
         return
-    _exit_left = None
-    raise SystemExit(code)
+    _exit_left = None  # raised: the nudges stop, and none raises it again in the script's clean-up
+    _quiet_dropped_exits()
+    raise _watched_exit(code, frame)
+
+
+def _watched_exit(code, frame):
+    exit = SystemExit(code)
+    exit.vecuclient_drop_watch = _DropWatch(code, frame)
+    return exit
+
+
+class _DropWatch:
+    """Held by a SystemExit that a SIGTERM or SIGHUP raised, it learns when
+    that exception ends whether Python dropped it: where the exception
+    ends while a frame that ran when it was raised is still at the very
+    step it was at then, it ended inside that step, in the C code the
+    step called (a finalizer Python ran there, whose error it reports or
+    clears silently), on its way out of the frames above it; one the
+    script caught ends once its handler has taken a step (or where no
+    frame runs: at the top of the script, where Python ends by it). A
+    dropped one is left for a nudge (_on_nudge()), or, once the script's
+    code has finished, is the exit's code (_exit_with_the_left_code())."""
+
+    def __init__(self, code, frame):
+        self.code = code
+        self.steps = []  # (frame, its step) from the one the signal interrupted out
+        while frame is not None:
+            self.steps.append((frame, frame.f_lasti))
+            frame = frame.f_back
+
+    def __del__(self):
+        global _exit_left
+        try:
+            running = sys._getframe(1)
+            for frame, step in self.steps:
+                if frame is running:
+                    if frame.f_lasti == step and _exit_left is None and not made._ending_now:
+                        _exit_left = self.code
+                        _wake_watcher()
+                    return
+        except Exception:  # ValueError: no frame runs (Python's exit by the exception)
+            pass
+
+
+def _quiet_dropped_exits():
+    """Python's report of a SystemExit it drops ("Exception ignored in:
+    ..."), once a SIGTERM or SIGHUP has raised one, is not shown for the
+    package's own: the exit is left for a nudge (_DropWatch). Any other
+    report goes to the hook that was there."""
+    hook = sys.unraisablehook
+    if getattr(hook, "vecuclient_quiet", False):
+        return
+
+    def unraisablehook(unraisable):
+        if getattr(unraisable.exc_value, "vecuclient_drop_watch", None) is None:
+            hook(unraisable)
+
+    unraisablehook.vecuclient_quiet = True
+    sys.unraisablehook = unraisablehook
 
 
 def _dropped_at(frame):
@@ -599,36 +668,78 @@ class cut_at_the_call:
 
 
 def _interrupt_ends_script(kind, value, tb):
-    """A script's Ctrl-C that ends its main thread ends it all at once,
-    without a traceback; every other exception, and everything at a
-    prompt, is shown as before, a Ctrl-C's traceback up to the caller of
-    the frames that hide themselves from it (_shown_up_to_the_caller())."""
+    """A script's Ctrl-C that ends its main thread ends it without a
+    traceback (_end_on_interrupt()); every other exception, and everything
+    at a prompt, is shown as before, a Ctrl-C's traceback up to the caller
+    of the frames that hide themselves from it (_shown_up_to_the_caller())."""
     global _last_interrupt
     if issubclass(kind, KeyboardInterrupt):
         if not _is_prompt():
-            end_at_once(signal.SIGINT)
-            return  # another thread ends it at once
+            _end_on_interrupt()
+            return
         _last_interrupt = None  # shown: the next Ctrl-C is a first one again
-        _shown_up_to_the_caller(value)
+        tb = _shown_up_to_the_caller(value)
     sys.__excepthook__(kind, value, tb)
+
+
+def _end_on_interrupt():
+    """A Ctrl-C has ended the script's main thread (sys.excepthook, once
+    an ECU without an owner runs): the ECUs are killed and what the
+    package made is removed now, as on a SIGTERM, and Python's exit goes on
+    as on a Ctrl-C without the package: it waits for the script's threads
+    (one that fails on the kill ends quietly), runs every exit handler and
+    ends by SIGINT. A signal from here on ends it all at once (the main
+    thread has left the script's code)."""
+    global _killed_on_signal
+    if made._ending_now:
+        return
+    _killed_on_signal = signal.SIGINT
+    _quiet_threads()
+    with _own_part():
+        _clean_up()
+    # Python ends by SIGINT once its exit is done: in the main thread, whose
+    # mask the script may have made block it (Python would then exit 130).
+    with contextlib.suppress(Exception):
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
+
+
+def _interrupt_shown(kind, value, tb):
+    """sys.excepthook once a Ctrl-C has been the script's KeyboardInterrupt
+    (where it was Python's own): a KeyboardInterrupt's traceback is shown up
+    to the caller of the frames that hide themselves from it (SIGINT's
+    handler, the bridge's tester), so that it ends in the code the Ctrl-C
+    interrupted, as with Python's own handler; at a prompt that waited for
+    its line, "KeyboardInterrupt" alone. Everything else as before."""
+    if issubclass(kind, KeyboardInterrupt) and value is not None:
+        tb = _shown_up_to_the_caller(value)
+    sys.__excepthook__(kind, value, tb)
+
+
+def _show_interrupts_up_to_the_script():
+    if sys.excepthook is sys.__excepthook__:
+        sys.excepthook = _interrupt_shown
 
 
 def _shown_up_to_the_caller(error):
     """Cuts the last entries off the traceback of `error` whose frames hide
     themselves from it, as pytest takes them (a true __tracebackhide__ among
-    their names): the bridge's tester, where it raises the KeyboardInterrupt
-    of a Ctrl-C that scapy had caught, so that the traceback ends in the
-    code that called it. Python shows the traceback the exception holds."""
+    their names): SIGINT's handler, and the bridge's tester where it raises
+    the KeyboardInterrupt of a Ctrl-C that scapy had caught, so that the
+    traceback ends in the code that called them. Python shows the traceback
+    the exception holds; returns it (None where every entry hides itself)."""
     entries = []
     tb = error.__traceback__
     while tb is not None:
         entries.append(tb)
         tb = tb.tb_next
     kept = len(entries)
-    while kept > 1 and _hides_itself(entries[kept - 1].tb_frame):
+    while kept > 0 and _hides_itself(entries[kept - 1].tb_frame):
         kept -= 1
-    if kept < len(entries):
+    if kept == 0:
+        error.__traceback__ = None
+    elif kept < len(entries):
         entries[kept - 1].tb_next = None
+    return error.__traceback__
 
 
 def _hides_itself(frame):
@@ -832,7 +943,7 @@ def _watch(r, let_go, released):
                 elif last_interrupt is not None and now - last_interrupt < _AGAIN_S and not _is_prompt():
                     end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
                 else:
-                    last_interrupt = now
+                    last_interrupt = None if _is_prompt() else now
                     _nudge_main()
                 if signum == signal.SIGINT:
                     taken += 1
@@ -923,13 +1034,13 @@ _NUDGE = signal.SIGRTMIN + 7
 _NUDGE_AGAIN_S = 0.05
 
 def _on_nudge(frame):
-    """The work of the nudge's handler (_nudged), whose part is done once it
+    """The work of the nudge's handler (_nudged()), whose part is done once it
     has run: a blocking call returned and Python ran the pending handlers.
     It raises the SystemExit of a SIGTERM or SIGHUP taken where Python would
     have dropped it (_raise_exit()), and takes a signal left for after a
     fork's hooks (the signal thread nudges while either waits); a Ctrl-C's
-    KeyboardInterrupt is raised as SIGINT's handler raises it, from no
-    frame of the package's."""
+    KeyboardInterrupt is raised by the nudge's handler as SIGINT's handler
+    raises it (it returns Python's own handler for that)."""
     __tracebackhide__ = True  # pytest names the script's line, not the package's
     if _exit_left is not None and not made._ending_now and not _main_code_finished(frame):
         _raise_exit(_exit_left, frame)
@@ -945,7 +1056,13 @@ def _on_nudge(frame):
     return None
 
 
-_nudged = _Handler(_on_nudge)
+def _nudged(signum, frame):
+    """The nudge's handler (_on_nudge()), a plain function as SIGINT's."""
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
+    last = _on_nudge(frame)
+    if last is not None:
+        _show_interrupts_up_to_the_script()
+        last(signum, frame)
 
 
 def _nudge_main():
@@ -987,14 +1104,36 @@ def _wrap_threading_shutdown():
         if main:
             _main_code_ended()
         try:
-            return shutdown()
+            done = shutdown()
         finally:
             if main:  # a signal during the wait: the script's exit handlers do not run
                 _wait_while_ending()
+        if main:
+            _exit_with_the_left_code()
+        return done
 
     _shutdown.vecuclient_wrapped = True
     _shutdown_wrapper_code = _shutdown.__code__
     threading._shutdown = _shutdown
+
+
+def _exit_with_the_left_code():
+    """Once the script's code has finished and Python has waited for its
+    threads: a SystemExit of a SIGTERM or SIGHUP that Python dropped, and
+    that no nudge raised before the script's code had finished, is the
+    process's exit code all the same. Python decides its exit code before
+    its exit handlers run: they are run here, all of them, in Python's own
+    order (those registered before the package's import as well), and the
+    process then ends with the code. Not in a child that multiprocessing
+    started, which ends by os._exit with its own code."""
+    code = _exit_left
+    mp = sys.modules.get("multiprocessing")
+    if code is None or made._ending_now or (mp is not None and mp.parent_process() is not None):
+        return
+    atexit._run_exitfuncs()
+    _wait_while_ending()
+    _flush_streams()
+    os._exit(code)
 
 
 def _after_fork_in_child():
