@@ -23,10 +23,16 @@ so is a value it could not send with, a TypeError or ValueError naming it.
 A tester stays open across follow_reset() and hears the new start, which
 answers its first request, sent at once after follow_reset() or while the
 ECU restarts, once (its own ECU, ResetTest); a reset the script gets wrong
-is named (ResetMistakesTest). On a bridge that failed, whose ECU time stands still
-for good, its time-outs count wall time (its own ECU, FailedBridgeTest).
+is named (ResetMistakesTest). An ECU that crashes ends every wait on its
+testers at once, as their close does, and a tester asked for afterwards is
+refused (its own ECU, CrashTest). On a bridge that failed, whose ECU time
+stands still for good, its time-outs count wall time (its own ECU,
+FailedBridgeTest).
 """
 
+import contextlib
+import errno
+import io
 import os
 import signal
 import threading
@@ -439,6 +445,83 @@ class ResetMistakesTest(unittest.TestCase):
         thread.join(GUARD_S)
         self.assertIsInstance(box.get("error"), RuntimeError)
         self.assertRegex(str(box["error"]), r"^follow_reset\(\) did not finish: ")
+
+
+class CrashTest(unittest.TestCase):
+    """An ECU that crashes ends the waits on its testers at once, as their
+    close does, in the main thread and in others."""
+
+    def test_a_crash_ends_every_wait_on_its_testers_and_what_comes_after_raises(self):
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu)
+        taken = _requests_taken(bridge)
+        self.assertTrue(bridge.wait_for(lambda: taken() is None, ecu_ms=5000))  # its CAN communication is up
+        bridge.run()
+        sock = bridge.tester(PHYS, ANSWER)
+        self.assertEqual(ask(sock, "3e 00"), "7e 00")
+        # Nobody answers 0x7A0: sr1() would wait out its 30 s.
+        silent = bridge.tester(0x7A0, 0x7A8)
+        other = bridge.tester(0x7A1, 0x7A9)
+        selecting = set()
+        select = type(sock).select
+
+        def noted(sockets, remain=None):
+            selecting.add(threading.current_thread())
+            return select(sockets, remain)
+
+        type(sock).select = staticmethod(noted)
+        self.addCleanup(setattr, type(sock), "select", staticmethod(select))
+        returned = {}
+
+        def wait(name, call):
+            returned[name] = call()
+
+        threads = [threading.Thread(target=wait, args=("sniff", lambda: sock.sniff(count=1))),
+                   threading.Thread(target=wait, args=("sr1", lambda: silent.sr1(ISOTP(b"\x3e\x00"), timeout=30,
+                                                                                 verbose=False)))]
+        for thread in threads:
+            thread.start()
+        hung, main_returned = [], threading.Event()
+
+        def crash():
+            wait_until(lambda: selecting >= {*threads, threading.main_thread()}, "the waits")
+            os.kill(ecu.proc.pid, signal.SIGSEGV)
+            if not main_returned.wait(GUARD_S):  # a guard against a hang: the main thread's wait is ended
+                hung.append("the main thread's wait did not end")
+                other.close()
+
+        crasher = threading.Thread(target=crash)
+        crasher.start()
+        wait("main", lambda: other.sniff(count=1))
+        main_returned.set()
+        crasher.join()
+        self.assertEqual(hung, [])
+        for thread in threads:
+            thread.join(GUARD_S)
+            self.assertFalse(thread.is_alive(), "a wait did not end")
+        self.assertEqual({name: len(got) if name != "sr1" else got for name, got in returned.items()},
+                         {"sniff": 0, "sr1": None, "main": 0})
+        ended = "the tester (sending on 0x740, receiving 0x760){}: its ECU has ended"
+        for call, closed in ((lambda: sock.send(ISOTP(b"\x3e\x00")), " is closed"),
+                             (lambda: sock.sr1(ISOTP(b"\x3e\x00"), timeout=30, verbose=False), " is closed"),
+                             (lambda: bridge.tester(PHYS, ANSWER), "")):
+            with self.assertRaises(OSError) as raised:
+                call()
+            self.assertEqual((raised.exception.errno, raised.exception.strerror),
+                             (errno.EBADF, ended.format(closed)))
+        # The crash is named once: by the bridge's close(), should its
+        # stepping have met the broken link, else by the ECU's stop().
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            try:
+                bridge.close()
+                named = []
+            except AssertionError as e:
+                named = [str(e)]
+            ecu.stop()
+        named += err.getvalue().splitlines()
+        self.assertEqual([line.split(": ", 1)[1] for line in named],
+                         [f"the ECU (process {ecu.proc.pid}) ended without the script ending it: killed by SIGSEGV"])
 
 
 class FailedBridgeTest(unittest.TestCase):

@@ -517,5 +517,80 @@ def test_default_session(tester):
                     self.assertIn("assert b'Q\\x01' == b'Q\\x02'", out)
                 self.assert_nothing_left()
 
+    # A module's ECU, in a fixture of the ECU alone ("ecu") or of
+    # client/README.md's shape, a bridge on it ("bridge"); the first test
+    # makes the ECU crash and waits for its end ("end"), or then makes the
+    # file "waiting" and waits for the test's Ctrl-C ("wait"); the second
+    # passes.
+    CRASH_TESTS = r"""
+import os
+import signal
+import time
+
+import pytest
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture(scope="module")
+def ecu():
+    with Vecu(directed=True) as ecu:
+        if "{fixture}" == "ecu":
+            yield ecu
+        else:
+            with CanBridge(ecu) as bridge:
+                bridge.run()
+                yield ecu
+
+
+def test_crashes_the_ecu(ecu):
+    with open("ecu", "w", encoding="ascii") as f:
+        f.write(str(ecu.proc.pid))
+    os.kill(ecu.proc.pid, signal.SIGSEGV)
+    while ecu.running():
+        time.sleep(0.01)
+    if "{then}" == "wait":
+        open("waiting", "w", encoding="ascii").close()
+        time.sleep(3600)
+
+
+def test_next(ecu):
+    pass
+"""
+
+    def test_an_ecu_that_crashed_under_a_module_fixture_fails_the_run(self):
+        # The fixture's block raises the crash at its end: an error at the
+        # module's teardown, the crash alone, not the link's errors it caused.
+        for fixture in ("ecu", "bridge"):
+            with self.subTest(fixture):
+                tests = self.CRASH_TESTS.replace("{fixture}", fixture).replace("{then}", "end")
+                code, out, err = self.ended(self.pytest({"test_crash.py": tests}))
+                self.assertEqual(code, 1, out + err)
+                self.assertRegex(out.splitlines()[-1], r"[ =]2 passed, (\d+ warnings?, )?1 error[ ,]")
+                with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
+                    pid = f.read()
+                self.assertRegex(out, rf"\nE +AssertionError: (CAN bridge failed: )?the ECU \(process {pid}\) ended "
+                                      rf"without the script ending it: killed by SIGSEGV\n")
+                self.assertNotIn("LinkError", out)
+                self.assertNotIn("The above exception", out)
+                self.assert_nothing_left()
+
+    def test_a_ctrl_c_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it(self):
+        # pytest tears the fixture down after the Ctrl-C: its block says
+        # the crash in one line, which reaches standard error through
+        # pytest's capture, and the run ends as a Ctrl-C ends it.
+        tests = self.CRASH_TESTS.replace("{fixture}", "bridge").replace("{then}", "wait")
+        proc = self.pytest({"test_crash.py": tests})
+        self.wait_for_file(proc, "waiting", "the test did not wait")
+        proc.send_signal(signal.SIGINT)
+        code, out, err = self.ended(proc)
+        self.assertEqual(code, 2, out + err)
+        self.assertIn("!!! KeyboardInterrupt !!!", out)
+        with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
+            pid = f.read()
+        self.assertEqual(err, f"vecuclient: the ECU (process {pid}) ended without the script ending it: "
+                              f"killed by SIGSEGV\n", out)
+        self.assert_nothing_left()
+
 if __name__ == "__main__":
     unittest.main()

@@ -990,6 +990,57 @@ finally:
 '''
 
 
+# A SIGTERM held back in a __del__ (the handler runs there: the package
+# kills the ECU and leaves the SystemExit for its nudge), then a call of
+# the script's into the package that fails on the killed ECU (argv: the
+# tester's sr1(), a request on the ECU's link, the bridge's advance(), a
+# new tester). The main thread blocks the nudge first, so that the call
+# surely comes between the package's kill and the SystemExit.
+HELD_EXIT_SCRIPT = r'''
+import atexit
+import signal
+import sys
+import threading
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+call = sys.argv[1]
+
+
+class Dropped:
+    def __del__(self):
+        signal.pthread_kill(threading.main_thread().ident, signal.SIGTERM)
+        for _ in range(100):  # the handler runs here
+            pass
+
+
+atexit.register(print, "atexit", flush=True)
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    sock = bridge.tester(0x740, 0x760)
+    assert any(sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=2, verbose=False) for _ in range(50))  # once CAN is up
+    signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGRTMIN + 7])
+    Dropped()
+    print("killed", not ecu.running(), flush=True)
+    try:
+        if call == "sr1":
+            sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=2, verbose=False)
+        elif call == "link":
+            ecu.link.devices()
+        elif call == "advance":
+            bridge.advance(100)
+        else:
+            bridge.tester(0x740, 0x760)
+    finally:
+        print("finally", flush=True)
+print("last line", flush=True)
+'''
+
+
 # A SIGTERM the script catches (the SystemExit), and its starts after it,
 # each saying what it raised: an ECU by start_vecu() and by Vecu.start(),
 # a CAN bridge on the killed ECU, a test network.
@@ -1632,6 +1683,17 @@ class ScriptEndTest(unittest.TestCase):
                 self.assertEqual(self.assert_ended(proc, ecu, 128 + sig), out)
                 self.assertEqual(self.stderr, "")
 
+    def test_a_call_that_fails_on_the_packages_own_kill_ends_the_script_by_the_signal(self):
+        # The SIGTERM's SystemExit, left for the nudge, is raised at the
+        # call instead of the call's failure: the script's clean-up runs,
+        # and it ends with 143 and no traceback.
+        for call in ("sr1", "link", "advance", "tester"):
+            with self.subTest(call):
+                proc = self.run_script(HELD_EXIT_SCRIPT, call)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM), "killed True\nfinally\natexit\n")
+                self.assertEqual(self.stderr, "")
+
     def test_nothing_starts_once_the_script_is_ending_on_a_sigterm(self):
         # What would start now would outlive the clean-up the SIGTERM ran.
         proc = self.run_script(STARTS_AFTER_SIGTERM_SCRIPT)
@@ -2132,55 +2194,168 @@ with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
                 self.assert_gone(ecu)
 
     # An ECU that crashes under the script: the test sends it SIGSEGV once
-    # the script has said "ecu PID FOLDER"; the script waits for its end
-    # and goes on. argv: "bridge" (docs/can-bridge.md's first example in a
-    # `with Vecu` block: a bridge stepping it and a tester), "reset" (the
-    # same on the bridge follow_reset() returns, the new start crashing) or
-    # "alone" (an ECU of start_vecu() without a bridge, which the script's
-    # end stops).
+    # the script has said "ecu PID FOLDER"; the script waits for its end.
+    # argv[1], the script's shape: "bridge" (docs/can-bridge.md's first
+    # example in a `with Vecu` block: a bridge stepping it and a tester),
+    # "reset" (the same on the bridge follow_reset() returns, the new start
+    # crashing), "fixture" (client/README.md's fixture: `with Vecu(...) as
+    # ecu, CanBridge(ecu) as bridge:`), "alone" (an ECU of start_vecu()
+    # without a bridge, which the script's end stops) or "started"
+    # (canbridge.start(), a tester on it). argv[2], what the script does
+    # then: "end" (goes on to its last line), "raise" (an error of its
+    # own), "assert" (a failed assert), "wait" (says "crashed" and waits
+    # for the test's signal) or "sniff" (a thread of its own waits in the
+    # tester's sniff() without a time-out from before the crash on, and the
+    # main thread goes on to its last line).
     CRASH_SCRIPT = TESTER_PRELUDE + r"""
-how = sys.argv[1]
+import threading
+
+from vecuclient import canbridge
+
+how, then = sys.argv[1:3]
 
 
-def crashes(ecu):
+def crashes(ecu, sock=None):
+    if then == "sniff":
+        threading.Thread(target=sock.sniff, kwargs=dict(count=1)).start()
     print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
     sys.stdin.readline()
     while ecu.running():
         time.sleep(0.01)
+    if then == "raise":
+        raise RuntimeError("mine")
+    assert then != "assert", "mine"
+    if then == "wait":
+        print("crashed", flush=True)
+        time.sleep(3600)
+
+
+def answered(bridge):
+    if how != "started":
+        bridge.run()
+    sock = bridge.tester(0x740, 0x760)
+    assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+    return sock
 
 
 if how == "alone":
     crashes(start_vecu(directed=True))
+elif how == "started":
+    bridge = canbridge.start(directed=True)
+    crashes(bridge.ecu, answered(bridge))
+elif how == "fixture":
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        crashes(ecu, answered(bridge))
 else:
     with Vecu(directed=True) as ecu:
         bridge = CanBridge(ecu)
-        bridge.run()
-        sock = bridge.tester(0x740, 0x760)
-        assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+        sock = answered(bridge)
         if how == "reset":
             bridge.expect_reset()
             assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
             bridge = bridge.follow_reset()
             sock = bridge.tester(0x740, 0x760)
             assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))
-        crashes(ecu)
+        crashes(ecu, sock)
 print("last line", flush=True)
 """
 
-    def test_an_ecu_that_crashes_is_named_in_one_line_with_how_it_ended(self):
-        # The script's own code runs to its end (exit code 0); its ECU's
-        # end, which no act of the script caused, is said once, in the same
-        # line whether the bridge whose link it broke says it (its stepping
-        # met the broken link before the ECU's stop closed it) or the
-        # ECU's stop does (it had not).
-        line = "the ECU (process {}) ended without the script ending it: killed by SIGSEGV"
-        for how in ("bridge", "reset", "alone"):
+    CRASHED = "the ECU (process {}) ended without the script ending it: killed by SIGSEGV"
+
+    def run_crash(self, how, then):
+        """The crash script, its ECU crashed: (process, ECU)."""
+        proc = self.run_script(self.CRASH_SCRIPT, how, then)
+        ecu = self.ecu_line(proc)
+        os.kill(ecu[0], signal.SIGSEGV)
+        return proc, ecu
+
+    def assert_failed(self, proc, ecu, returncode):
+        """The script ended with `returncode` and a traceback, and its ECU
+        and the ECU's folder are gone: its standard error."""
+        before = self.out[proc.stderr.fileno()]
+        try:
+            _, err = proc.communicate(timeout=GUARD_S)
+        except subprocess.TimeoutExpired:
+            self.fail_hung(proc, f"the script did not end in {GUARD_S} s")
+        err = (before + err).decode(errors="replace")
+        self.assertEqual(proc.returncode, returncode, err)
+        self.assertEqual(err.count("Traceback"), 1, err)
+        self.assert_gone(ecu)
+        return err
+
+    def test_an_ecu_that_crashes_is_named_once_with_how_it_ended(self):
+        # Where the script's own code runs to its end, its ECU's end, which
+        # no act of the script caused, is said once: in one line where the
+        # script's end stops the ECU, the same whether or not the bridge's
+        # stepping met the broken link first; raised at the end of the
+        # ECU's `with` block, as a bridge's close raises it, so that a
+        # script (or a fixture) whose ECU crashed fails. What is raised is
+        # the crash alone, not the link's errors it caused.
+        for how in ("alone", "started"):
             with self.subTest(how):
-                proc = self.run_script(self.CRASH_SCRIPT, how)
-                ecu = self.ecu_line(proc)
-                os.kill(ecu[0], signal.SIGSEGV)
+                proc, ecu = self.run_crash(how, "end")
                 self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
-                self.assertEqual(self.stderr, "vecuclient: " + line.format(ecu[0]) + "\n")
+                self.assertEqual(self.stderr, "vecuclient: " + self.CRASHED.format(ecu[0]) + "\n")
+        for how, raised in (("bridge", ""), ("reset", ""), ("fixture", "CAN bridge failed: ")):
+            with self.subTest(how):
+                proc, ecu = self.run_crash(how, "end")
+                err = self.assert_failed(proc, ecu, 1)
+                self.assertEqual(err.splitlines()[-1], f"AssertionError: {raised}" + self.CRASHED.format(ecu[0]), err)
+                self.assertNotIn("vecuclient:", err)
+                self.assertNotIn("The above exception", err)
+
+    def test_a_crash_leaves_the_scripts_own_error_and_exit_code_and_is_named_beside_them(self):
+        # In client/README.md's fixture, a crash followed by an error of the
+        # script's own or a Ctrl-C: the script's exception is what ends it,
+        # with its exit code, and the crash is said once, in its line.
+        for then, returncode, last in (("raise", 1, "RuntimeError: mine"), ("assert", 1, "AssertionError: mine"),
+                                       ("wait", -signal.SIGINT, "KeyboardInterrupt")):
+            with self.subTest(then):
+                proc, ecu = self.run_crash("fixture", then)
+                if then == "wait":
+                    self.assertEqual(self.read_line(proc), "crashed")
+                    proc.send_signal(signal.SIGINT)
+                err = self.assert_failed(proc, ecu, returncode)
+                self.assertEqual(err.splitlines()[-1], last, err)
+                self.assertEqual(err.count("vecuclient:"), 1, err)
+                self.assertIn("vecuclient: " + self.CRASHED.format(ecu[0]) + "\n", err)
+
+    def test_a_crash_is_named_when_a_signal_then_ends_the_script(self):
+        # The package's kill on the signal comes after the crash: it is no
+        # reason to keep the crash quiet. A Ctrl-C with an ECU without an
+        # owner ends it all at once, and the line is said there.
+        for how, sig in (("alone", signal.SIGTERM), ("alone", signal.SIGHUP), ("alone", signal.SIGINT),
+                         ("started", signal.SIGTERM), ("started", signal.SIGINT)):
+            with self.subTest(how, signal=sig.name):
+                proc, ecu = self.run_crash(how, "wait")
+                self.assertEqual(self.read_line(proc), "crashed")
+                proc.send_signal(sig)
+                self.assert_ended(proc, ecu, -sig if sig == signal.SIGINT else 128 + sig)
+                self.assertEqual(self.stderr, "vecuclient: " + self.CRASHED.format(ecu[0]) + "\n")
+
+    def test_a_thread_waiting_on_a_tester_does_not_keep_the_script_alive_after_a_crash(self):
+        # canbridge.start()'s ECU crashes under a thread in sniff() without
+        # a time-out: the wait ends as the tester closes with the ECU's end,
+        # and the script ends after its last line.
+        proc, ecu = self.run_crash("started", "sniff")
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
+        self.assertEqual(self.stderr, "vecuclient: " + self.CRASHED.format(ecu[0]) + "\n")
+
+    def test_kill_and_stop_name_an_ecu_that_had_crashed(self):
+        # The end the script asks for comes after the crash: it does not
+        # make the crash one the script asked for.
+        import io
+
+        for end in ("kill", "stop"):
+            with self.subTest(end):
+                ecu = start_vecu(self, directed=True)
+                os.kill(ecu.proc.pid, signal.SIGSEGV)
+                os.waitid(os.P_PID, ecu.proc.pid, os.WEXITED | os.WNOWAIT)  # ended, not reaped
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err):
+                    getattr(ecu, end)()
+                    ecu.stop()  # once
+                self.assertEqual(err.getvalue(), "vecuclient: " + self.CRASHED.format(ecu.proc.pid) + "\n")
 
 if __name__ == "__main__":
     unittest.main()

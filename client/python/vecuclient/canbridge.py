@@ -38,8 +38,9 @@ close(), whole: its CAN socket with it, so that nothing of it is left on
 the channel, and the bridge lets it go; testers opened and closed one after
 another on one bridge are each answered as fast as the first. The waits
 on it end then (sniff(), sr(), sr1() return what they have), and its
-send(), sr() and sr1() raise OSError from then on, as they do once its
-ECU has ended. Its
+send(), sr() and sr1() raise OSError from then on. The testers close so
+once their ECU's process has ended, however it ended (not a reset the
+script announced), and tester() raises that OSError from then on. Its
 fc_timeout and cf_timeout, scapy's 1 s unless set, count the bridge's ECU
 time: a multi-frame message the ECU sends in time is taken whole however
 long the bridge stands still between its frames (see _ecu_timed_class).
@@ -62,10 +63,14 @@ ECU's end does not fail on them (_close_with_ecu). An ECU that ended by no
 act of the script (a crash, a kill from elsewhere) is named once, with how
 it ended: a bridge's close(), halt() or wait_for() that the script calls
 raises "CAN bridge failed: the ECU (process 4242) ended without the script
-ending it: killed by SIGSEGV"; otherwise one line says it ("the ECU
-(process 4242) ended ..."), the same whoever says it first: a bridge's
-close with the ECU's end or the script's end, or the ECU's stop() or
-kill() (Vecu._unasked_end()). A bridge or a tester
+ending it: killed by SIGSEGV" (not chained to the link's errors the end
+caused), and so does the end of the ECU's `with` block ("the ECU (process
+4242) ended ..."); otherwise one line says it, the same whoever says it
+first: a bridge's close with the ECU's end or the script's end, the ECU's
+stop() or kill() (Vecu._unasked_end()), or the package's kill on a
+signal that ends the script after it. A `with` block of the bridge's or
+the ECU's that the script's own exception ends leaves that exception the
+script's: a failure of the bridge's is said in one line. A bridge or a tester
 left open never keeps the script from ending: at the script's end the
 package closes every bridge still open, on any ECU. A tester closes with
 its bridge, and with it the time-outs scapy keeps for it (_close_timers);
@@ -284,7 +289,9 @@ class CanBridge:
         self._halt = threading.Event()
         self._link_lock = threading.RLock()  # one request on the tool connection at a time
         self._closed = False    # close() has run to its end
+        self._waits_ended = False  # the ECU's process has ended: its testers are closed (_end_testers_waits)
         self._handing_over = False  # follow_reset() carries the testers to the new start
+        self._ctrl_c_at_open = lifetime.interrupt_count()  # for the end of its `with` block (__exit__)
 
         self.events = EventReceiver()
         # A frame is stamped with the time the ECU wrote it (the "Write"
@@ -333,8 +340,16 @@ class CanBridge:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
-        self.close()
+    def __exit__(self, kind, value, tb):
+        if kind is None and lifetime.interrupt_count() == self._ctrl_c_at_open:
+            self.close()
+        else:
+            # The script's own exception goes on: a failure of the bridge's
+            # (an ECU that crashed, say) is said beside it in one line,
+            # unless the script has been told of it already. So it is
+            # after a Ctrl-C in the block that something else took
+            # (pytest, which tears its fixtures down after it).
+            self._close_at_script_end()
 
     def channel(self, controller):
         """The virtual-bus channel name of a controller (index into CONTROLLERS)."""
@@ -364,8 +379,12 @@ class CanBridge:
         on it end, in any thread: sniff(), sr() and sr1() return what they
         have, recv() raises EOFError. A closed tester's send(), sr() and
         sr1() raise OSError (EBADF), as do those of a tester whose ECU has
-        ended. Its fc_timeout and cf_timeout (scapy's 1 s by
-        default) count the bridge's ECU time (see _ecu_timed_class).
+        ended. The testers close so when the ECU's process ends, however
+        it ends (not in a reset the script announced; see
+        _end_testers_waits()), and tester() on a bridge whose ECU has
+        ended raises that OSError, before anything is built. Its
+        fc_timeout and cf_timeout (scapy's 1 s by default) count the
+        bridge's ECU time (see _ecu_timed_class).
 
         A Ctrl-C while the script's main thread waits in the tester's
         sniff(), sr(), sr1(), recv() or tshark() is a KeyboardInterrupt
@@ -385,6 +404,8 @@ class CanBridge:
         __tracebackhide__ = True  # pytest shows a refused keyword at the caller's line
         refused = _no_scapy() or _refused_keyword(isotp) or _refused_value(tx_id, rx_id, controller,
                                                                              len(self.channels), isotp)
+        if refused is None and self._ecu_gone():
+            refused = _ecu_ended_error(tx_id, rx_id, closed=False)
         if refused is not None:
             raise refused
         build = functools.partial(self._build_tester, tx_id, rx_id, controller, isotp)
@@ -392,9 +413,22 @@ class CanBridge:
             sock = _built_apart(build, operator.methodcaller("close"))
         else:
             sock = build()
-        self._testers.append(sock)
+        with self.lock:
+            gone = self._waits_ended
+            if not gone:
+                self._testers.append(sock)
+        if gone:  # the ECU ended while it was built: no wait of it would end
+            sock.close()
+            raise _ecu_ended_error(tx_id, rx_id, closed=False)
         sock._attach(self, controller)
         return sock
+
+    def _ecu_gone(self):
+        """Whether the bridge's ECU has ended for the script, as its testers
+        take it (Tester._refuse_if_ended()): not while follow_reset()
+        carries them to the new start, nor in a forked child, which cannot
+        tell its parent's ECU's end."""
+        return not self._handing_over and self._pid == os.getpid() and not self.ecu.running()
 
     def _build_tester(self, tx_id, rx_id, controller, isotp):
         """tester()'s socket, on a CAN socket of its own (its impl.can_socket)."""
@@ -499,11 +533,13 @@ class CanBridge:
     def wait_for_end(self, wall_s=10.0):
         """After the ECU's process has ended or restarted itself: waits until
         its event connection has closed, so that every frame it reported
-        before is recorded. True when it closed in time."""
+        before is recorded. True when it closed in time. (The event thread
+        then looks a while longer for the process's end, see
+        _end_testers_waits(): not waited for.)"""
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         with lifetime.cut_at_the_call():
-            self._reader.join(wall_s)
-            return not self._reader.is_alive()
+            with self.lock:
+                return self.lock.wait_for(lambda: self._ended, timeout=wall_s)
 
     def expect_reset(self):
         """Before a request that makes the ECU reset itself (an ECU reset,
@@ -853,8 +889,10 @@ class CanBridge:
         try:
             self.close()
         except Exception as e:
-            if not told:
-                print(f"vecuclient: {self._ecu_end or e}", file=sys.stderr)
+            if not told and self._ecu_end is not None:
+                self.ecu._say_end(self._ecu_end)  # or held, for the ECU's `with` block to raise
+            elif not told:
+                print(f"vecuclient: {e}", file=sys.stderr, flush=True)
 
     def _close_with_ecu(self):
         """When its ECU ends (Vecu.stop(), kill(), wait(), the end of its
@@ -911,6 +949,8 @@ class CanBridge:
             return
         if threading.current_thread() is self._loop:
             raise error  # the loop's failure, kept as it is
+        if self._killed or lifetime.killed_on_signal():
+            lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
         self._error_raised = True
         ecu = self.ecu
         if self._link_ended_by_ecu() and ecu._restart_expected and ecu.running():
@@ -920,10 +960,12 @@ class CanBridge:
             if ended is not None:
                 ecu._end_told = True
                 self._ecu_end = ended
-                raise AssertionError(f"CAN bridge failed: {ended}") from error
+                # The end says it all: the link's errors it caused
+                # (ConnectionResetError, "connection closed") are left out.
+                raise AssertionError(f"CAN bridge failed: {ended}") from None
             restarted = self._unannounced_reset()
             if restarted is not None:
-                raise AssertionError(f"CAN bridge failed: {restarted}") from error
+                raise AssertionError(f"CAN bridge failed: {restarted}") from None
         raise AssertionError(f"CAN bridge failed: {error!r}") from error
 
     def _read_events(self):
@@ -962,6 +1004,40 @@ class CanBridge:
             with self.lock:
                 self._ended = True
                 self.lock.notify_all()
+            self._end_testers_waits()
+
+    def _end_testers_waits(self):
+        """Once the ECU's event connection has ended: when its process has
+        ended (however: a crash, a kill, its own exit, the package's kill;
+        not a reset, in which the process runs on), the bridge's testers
+        close, as their close() ends the waits on them, in any thread:
+        sniff() and sr1() return what they have at once, and what comes
+        after raises as on a closed tester; tester() raises from then on.
+        The kernel closes the connection before it reports the process
+        ended: it is looked at for a while (_END_SEEN_S), until the bridge
+        is closed or follow_reset() takes its testers over."""
+        if self._pid != os.getpid():
+            return
+        proc = self.ecu.proc
+        deadline = time.monotonic() + self._END_SEEN_S
+        while True:
+            if self._stop.is_set() or self._handing_over:
+                return
+            with contextlib.suppress(Exception):  # a wait of another thread's holds the process
+                if proc.poll() is not None:
+                    break
+            if time.monotonic() > deadline:
+                return
+            time.sleep(0.01)
+        with self.lock:
+            self._waits_ended = True
+        while True:
+            try:
+                tester = self._testers.pop()  # taken by one thread: a close of the bridge may take others
+            except IndexError:
+                return
+            with contextlib.suppress(Exception):
+                tester.close()
 
     def _stamp_written(self, key):
         """A frame written: it stamps the frame already reported sent, or
@@ -1041,6 +1117,8 @@ class CanBridge:
             self._raise_error()
             raise AssertionError("the clock's Ticks events did not arrive")
         if self._ended:
+            if lifetime.killed_on_signal():
+                lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
             raise LinkError("the ECU's event connection has ended")
 
     def _end_of_step(self):
@@ -1270,6 +1348,18 @@ def _passes_only(rx_id):
     def passes(msg):
         return bool(msg.is_extended_id) == extended and (msg.arbitration_id ^ rx_id) & mask == 0
     return passes
+
+
+def _ecu_ended_error(tx_id, rx_id, closed):
+    """The OSError (EBADF) of a tester's call, or of tester(), once the
+    bridge's ECU has ended. Where that end is the package's own kill on a
+    SIGTERM or SIGHUP whose SystemExit is still left for the main thread,
+    that SystemExit is raised instead."""
+    __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
+    if lifetime.killed_on_signal():
+        lifetime.raise_held_exit()
+    what = f"the tester (sending on {tx_id:#x}, receiving {rx_id:#x})"
+    return OSError(errno.EBADF, f"{what}{' is closed' if closed else ''}: its ECU has ended")
 
 
 def _close_timers(impl):
@@ -1637,14 +1727,13 @@ def _tester_class():
             has not ended; a forked child cannot tell its parent's ECU's
             end.)"""
             bridge = self.__dict__.get("impl") and getattr(self.impl, "bridge", None)
-            ended = (bridge is not None and not bridge._handing_over and bridge._pid == os.getpid()
-                     and not bridge.ecu.running())
+            ended = bridge is not None and bridge._ecu_gone()
             if self.closed or ended:
                 __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
-                what = f"the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x})"
-                if self.closed:
-                    what += " is closed"
-                raise OSError(errno.EBADF, f"{what}: its ECU has ended" if ended else what)
+                if ended:
+                    raise _ecu_ended_error(self.tx_id, self.rx_id, self.closed)
+                raise OSError(errno.EBADF, f"the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x}) "
+                                           f"is closed")
 
         def _drop_late_answers(self):
             """At a send, when a Ctrl-C has come since the tester's previous

@@ -6,7 +6,9 @@ ecu:` ends and removes it; start_vecu() does the same at the end of a test or,
 without a test, at the end of the script, as client/README.md tells). The
 CAN bridges still open on an ECU (vecuclient.canbridge) close when it ends;
 an ECU that ended by no act of the script (a crash, a kill from elsewhere)
-is named in one line, with how it ended, by them or by its stop() or kill().
+is named once, with how it ended: in one line, by them, by its stop() or
+kill() or by the package's kill on a signal, or raised by the end of its
+`with` block.
 DirectedClock drives the "SystemClock" device tick by tick; symbols() and
 ProcessMemory reach the running process's variables at their link-time
 addresses (the executable is position dependent).
@@ -112,15 +114,47 @@ class Vecu:
         # An end the script did not ask for has been named to it (one line,
         # or a bridge's failure, or start()'s error): named once.
         self._end_told = False
+        # The end of the `with` block holds that line back, to raise it
+        # there instead (_end_block()); what it holds.
+        self._holding_end = False
+        self._held_end = None
 
     def __enter__(self):
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         self.start()
         return self
 
-    def __exit__(self, *exc):
-        self.stop()
-        self.cleanup()
+    def __exit__(self, kind, value, tb):
+        # The script's own exception goes on, and an unasked end is said in
+        # its line; so it is after a Ctrl-C in the block that something
+        # else took (pytest, which tears its fixtures down after it).
+        try:
+            if kind is None and not self._ctrl_c_since_start():
+                self._end_block()
+            else:
+                self.stop()
+        finally:
+            self.cleanup()
+
+    def _end_block(self):
+        """The end of the `with` block that nothing else ends: the ECU
+        stops, and an end of it the script did not ask for (a crash, a
+        kill from elsewhere), not named to it before, is raised here as
+        AssertionError, as a bridge's close() raises it, rather than said
+        in a line: a test whose fixture's ECU crashed fails."""
+        self._holding_end, self._held_end = True, None
+        try:
+            self.stop()
+        except BaseException:
+            self._holding_end = False
+            if self._held_end is not None:  # stop() failed on something else (a sanitizer finding)
+                self._say_end(self._held_end)
+            raise
+        finally:
+            self._holding_end = False
+        held, self._held_end = self._held_end, None
+        if held is not None:
+            raise AssertionError(held) from None
 
     @property
     def stdout_path(self):
@@ -145,6 +179,8 @@ class Vecu:
             self._owner = os.getpid()
             self._sanitizers_checked = False
             self._reset_flags()
+            self._ctrl_c_at_start = lifetime.interrupt_count()
+            lifetime.on_cleanup(self._tell_at_signals_kill)
             if self.fixed_workdir is None:
                 self.workdir = lifetime.make_folder("vecu-")
             else:
@@ -298,6 +334,7 @@ class Vecu:
         sig = lifetime.killed_on_signal()
         if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
             return None
+        lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
         return (f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on "
                 f"{lifetime.signal_name(sig)}")
 
@@ -309,6 +346,7 @@ class Vecu:
         timeout. The bridges still open on it close once it has ended. The
         script waits for the end: the exit code tells it how the ECU ended."""
         self._end_asked = True
+        lifetime.forget(self._tell_at_signals_kill)
         try:
             self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
         except subprocess.TimeoutExpired:
@@ -353,6 +391,7 @@ class Vecu:
         self._close_link()
         self._tell_unasked_end()
         self._end_asked = True
+        lifetime.forget(self._tell_at_signals_kill)
         if self.proc.poll() is None:
             try:
                 self.proc.send_signal(signal.SIGTERM)
@@ -366,6 +405,7 @@ class Vecu:
         one line, as by stop()."""
         self._tell_unasked_end()
         self._end_asked = True
+        lifetime.forget(self._tell_at_signals_kill)
         if self.proc.poll() is None:
             self.killed = True
             self.proc.kill()
@@ -396,16 +436,19 @@ class Vecu:
         without the script ending it: killed by SIGSEGV"), when it has ended
         by no act of the script: not by stop(), kill() or a wait() for its
         end, nor by the package's kill on a signal (a crash, a kill from
-        elsewhere); else None. `wait_s`: how long to wait for a process
+        elsewhere); else None. An ECU that had ended before the package
+        killed on a signal is named all the same: the package kills with
+        SIGKILL, so an ECU killed by it then is taken for that kill, and
+        any other end is not. `wait_s`: how long to wait for a process
         that closed its connections to be seen ended (the kernel closes
         them before it reports the process ended)."""
-        if self.proc is None or self._end_asked or lifetime.killed_on_signal():
+        if self.proc is None or self._end_asked:
             return None
         code = self.proc.poll()
         if code is None and wait_s > 0:
             with contextlib.suppress(subprocess.TimeoutExpired):
                 code = self.proc.wait(wait_s)
-        if code is None or self._end_asked or lifetime.killed_on_signal():
+        if code is None or self._end_asked or (code == -signal.SIGKILL and lifetime.killed_on_signal()):
             return None
         if code < 0:
             how = f"killed by {lifetime.signal_name(-code)}"
@@ -414,15 +457,44 @@ class Vecu:
         return f"the ECU (process {self.proc.pid}) ended without the script ending it: {how}"
 
     def _tell_unasked_end(self):
-        """Names an end the script did not ask for (_unasked_end()) in
-        one line on standard error, unless it was named already. A forked
-        child tells no end of its parent's ECU."""
+        """Names an end the script did not ask for (_unasked_end()) once:
+        in one line on standard error, or raised at the end of the `with`
+        block (_end_block()). A forked child tells no end of its parent's
+        ECU."""
         if not self._ours():
             return
         how = self._unasked_end()
         if how is not None and not self._end_told:
             self._end_told = True
+            self._say_end(how)
+
+    def _say_end(self, how):
+        """The line that names an end the script did not ask for, or held
+        for the end of the `with` block that raises it."""
+        if self._holding_end:
+            self._held_end = how
+        elif self._ctrl_c_since_start():
+            lifetime.say_uncaptured(how)  # pytest shows nothing it captured once a Ctrl-C has ended its run
+        else:
             print(f"vecuclient: {how}", file=sys.stderr, flush=True)
+
+    def _ctrl_c_since_start(self):
+        """Whether a Ctrl-C has come since the ECU started."""
+        return lifetime.interrupt_count() != getattr(self, "_ctrl_c_at_start", lifetime.interrupt_count())
+
+    def _tell_at_signals_kill(self):
+        """A clean-up call: when the package kills its processes on a
+        signal, an ECU that had ended before by no act of the script is
+        named then, in one line that reaches the terminal also when it all
+        ends at once (a Ctrl-C with an ECU without an owner). Not at the
+        exit's clean-up, whose kill is the script's end."""
+        if not lifetime.killed_on_signal():
+            lifetime.on_cleanup(self._tell_at_signals_kill)  # for a signal's kill still to come
+            return
+        how = self._unasked_end()
+        if how is not None and not self._end_told:
+            self._end_told = True
+            lifetime.say_uncaptured(how)  # the script may end at once, and pytest show nothing it captured
 
     def _bridge_opened(self, bridge):
         self._bridges.append(bridge)

@@ -131,7 +131,8 @@ from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_scrip
                    process_ended, remove_folder, signal_name, signals_elsewhere, start_process, track, track_folder,
                    track_process, untrack, untrack_process)
 from .made import _cleaner, _say  # noqa: F401 (_cleaner: what tests ask of this module)
-from .signals import interrupt_count, killed_on_signal, cut_at_the_call, hidden_from_a_signal  # noqa: F401
+from .signals import (interrupt_count, killed_on_signal, cut_at_the_call, hidden_from_a_signal,  # noqa: F401
+                      raise_held_exit)
 
 # How long the end waits for a thread it expects to end by itself (scapy's
 # timer thread, once its sockets are closed) before it says which one keeps
@@ -145,6 +146,19 @@ class EndingOnSignal(RuntimeError):
     at once): what the package made has been removed, and what would be
     started now would outlive the end's clean-up (under pytest, the next
     tests' fixtures within the 5 s)."""
+
+
+def say_uncaptured(text):
+    """One line on standard error, as _say() writes it, that reaches the
+    terminal or log under pytest's capture of descriptor 2 too, after what
+    sys.stderr holds."""
+    with contextlib.suppress(Exception):
+        sys.stderr.flush()
+    data = f"vecuclient: {text}\n".encode(errors="backslashreplace")
+    fd = signals._uncaptured_stderr()
+    with contextlib.suppress(OSError):
+        while data:
+            data = data[os.write(fd, data):]
 
 
 def refuse_if_ending(what):

@@ -615,6 +615,20 @@ def _quiet_dropped_exits():
     sys.unraisablehook = unraisablehook
 
 
+def raise_held_exit():
+    """At a call of the script's into the package that would fail on what
+    the package killed on a SIGTERM or SIGHUP, in the main thread: the
+    SystemExit of that signal, when its handler ran where Python drops the
+    exception and it is still left for a nudge (_raise_exit()), is raised
+    here instead of the failure, which comes only from the package's own
+    kill. Else nothing."""
+    __tracebackhide__ = True  # pytest names the script's line, not the package's
+    if (_exit_left is None or made._ending_now or threading.current_thread() is not threading.main_thread()
+            or _main_code_finished()):
+        return
+    _raise_exit(_exit_left, sys._getframe(1))
+
+
 def _dropped_at(frame):
     """Whether Python drops an exception raised at `frame` (the one a
     handler interrupted) before it reaches the script's code, printing
