@@ -598,7 +598,7 @@ if where == "earlier":
     os.register_at_fork(after_in_child=at_fork)
 elif where in ("parent", "parent-int"):
     os.register_at_fork(before=at_fork)
-from vecuclient import forks, lifetime, made, signals  # noqa: E402
+from vecuclient import forks, made, signals  # noqa: E402
 from vecuclient.ecu import start_vecu  # noqa: E402
 
 if where == "later":
@@ -634,7 +634,9 @@ try:
     if where == "parent":
         time.sleep(3600)
     if where.endswith("-int"):
-        while lifetime.interrupt_count() == 0:
+        # The count read in this frame: a Ctrl-C taken inside a call of the
+        # package's would end its traceback there.
+        while signals._interrupts == 0:
             time.sleep(0.01)
         print("no KeyboardInterrupt", flush=True)
 except KeyboardInterrupt as e:
