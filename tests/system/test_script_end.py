@@ -530,15 +530,16 @@ time.sleep(3600)
 
 
 # As ECU_SCRIPT; after the test's signal its clean-up asks the ECU for its
-# devices and prints the error.
+# devices and prints the error. The ECU's line is printed inside the try: a
+# signal sent once the test has read it may land before the sleep.
 KILLED_LINK_SCRIPT = r'''
 import time
 
 from vecuclient.ecu import start_vecu
 
 ecu = start_vecu(directed=True)
-print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
 try:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
     time.sleep(3600)
 finally:
     try:
