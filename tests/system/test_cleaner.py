@@ -111,6 +111,8 @@ def running(pid, start):
 class CleanerTest(unittest.TestCase):
     run_script = ends.ScriptEndTest.run_script
     read_line = ends.ScriptEndTest.read_line
+    read_until = ends.ScriptEndTest.read_until
+    fail_hung = ends.ScriptEndTest.fail_hung
     end = staticmethod(ends.ScriptEndTest.end)
 
     def setUp(self):

@@ -1292,18 +1292,7 @@ class ScriptEndTest(unittest.TestCase):
 
     def read_line(self, proc, stream=None):
         """The next line of the script's standard output (or of `stream`)."""
-        fd = (stream or proc.stdout).fileno()
-        deadline = time.monotonic() + GUARD_S
-        while b"\n" not in self.out[fd]:
-            ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
-            if not ready:
-                self.fail_hung(proc, f"the script printed no line in {GUARD_S} s")
-            more = os.read(fd, 4096)
-            if not more:
-                self.fail(f"the script ended: {proc.stderr.read().decode(errors='replace')}")
-            self.out[fd] += more
-        line, self.out[fd] = self.out[fd].split(b"\n", 1)
-        return line.decode()
+        return self.read_until(proc, b"\n", stream)
 
     def fail_hung(self, proc, what):
         """Fails with `what`, and with where the script is (abort()) and its
@@ -1960,9 +1949,10 @@ class ScriptEndTest(unittest.TestCase):
                 self.fail_hung(proc, f"the script does not read descriptor {fd}")
             time.sleep(0.01)
 
-    def read_until(self, proc, marker):
-        """The script's standard output up to `marker` (which need not end a line)."""
-        fd = proc.stdout.fileno()
+    def read_until(self, proc, marker, stream=None):
+        """The script's standard output (or `stream`) up to `marker`, which
+        need not end a line."""
+        fd = (stream or proc.stdout).fileno()
         deadline = time.monotonic() + GUARD_S
         while marker not in self.out[fd]:
             ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
