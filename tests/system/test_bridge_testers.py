@@ -73,16 +73,12 @@ class BridgeTestersTest(unittest.TestCase):
         cls.ecu = start_vecu(cls, directed=True)
         cls.bridge = bridge = CanBridge(cls.ecu)
         cls.addClassCleanup(bridge.close)
+        taken = _requests_taken(bridge)
+        assert bridge.wait_for(lambda: taken() is None, ecu_ms=5000), "the ECU's CAN communication is not up"
         bridge.run()
         sock = bridge.tester(PHYS, ANSWER)
         try:
-            for _ in range(100):  # answered once the ECU's CAN communication is up
-                sock.send(ISOTP(b"\x3e\x00"))
-                if bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=500):
-                    break
-            else:
-                raise AssertionError("the ECU never answered TesterPresent")
-            bridge.advance(200)  # the answers to earlier tries, if any
+            assert ask(sock, "3e 00") == "7e 00"  # asked once: the ECU takes requests
         finally:
             bridge.halt()
             sock.close()
@@ -533,14 +529,12 @@ class FailedBridgeTest(unittest.TestCase):
         ecu = start_vecu(self, directed=True)
         bridge = CanBridge(ecu)
         self.addCleanup(self.close_failed, bridge)
+        taken = _requests_taken(bridge)
+        self.assertTrue(bridge.wait_for(lambda: taken() is None, ecu_ms=5000))  # its CAN communication is up
         bridge.run()
         sock = bridge.tester(PHYS, ANSWER)
         self.addCleanup(sock.close)
-        for _ in range(100):  # answered once the ECU's CAN communication is up
-            if sock.sr1(ISOTP(b"\x3e\x00"), timeout=1, verbose=False) is not None:
-                break
-        else:
-            raise AssertionError("the ECU never answered TesterPresent")
+        self.assertEqual(ask(sock, "3e 00"), "7e 00")
         peer = can.Bus(interface="virtual", channel=bridge.channel(0))
         self.addCleanup(peer.shutdown)
         bridge.halt()

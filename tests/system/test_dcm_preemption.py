@@ -17,7 +17,7 @@ import unittest
 import can
 
 from vecu import start_vecu
-from vecuclient.canbridge import CanBridge
+from vecuclient.canbridge import CanBridge, _requests_taken
 
 PHYS, SECOND, OBD, ANSWER, OBD_ANSWER = 0x740, 0x742, 0x743, 0x760, 0x7E8
 READ_VIN = bytes.fromhex("0322f190")
@@ -77,13 +77,10 @@ class DcmPreemptionTest(unittest.TestCase):
         cls.node = can.Bus(interface="virtual", channel=cls.bridge.channel(0), receive_own_messages=False)
         cls.addClassCleanup(cls.node.shutdown)
         cls.heard = []
-        for _ in range(100):  # answered once the ECU's CAN communication is up
-            cls.send(PHYS, TESTER_PRESENT)
-            if cls.wait_heard(ANSWER, lambda d: d[:3] == b"\x02\x7e\x00", 500) is not None:
-                break
-        else:
-            raise AssertionError("the ECU never answered TesterPresent")
-        cls.bridge.advance(200)
+        taken = _requests_taken(cls.bridge)
+        assert cls.bridge.wait_for(lambda: taken() is None, ecu_ms=5000), "the ECU's CAN communication is not up"
+        cls.send(PHYS, TESTER_PRESENT)  # asked once: the ECU takes requests
+        assert cls.wait_heard(ANSWER, lambda d: d[:3] == b"\x02\x7e\x00", 500) is not None, "no TesterPresent answer"
 
     # ---- the node -----------------------------------------------------------------
 
