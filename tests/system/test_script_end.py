@@ -2175,12 +2175,7 @@ with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
                 if how == "ctrl-c":
                     self.assertEqual(self.read_line(proc), "ready")
                     proc.send_signal(signal.SIGINT)
-                before = self.out[proc.stderr.fileno()]
-                try:
-                    _, err = proc.communicate(timeout=GUARD_S)
-                except subprocess.TimeoutExpired:
-                    self.fail_hung(proc, f"the script did not end in {GUARD_S} s")
-                err = (before + err).decode(errors="replace")
+                err = self.stderr_at_end(proc)
                 self.assertEqual(proc.returncode, returncode, err)
                 self.assertEqual(err.splitlines()[-1], last, err)
                 self.assertNotIn("CAN bridge failed", err)
@@ -2262,15 +2257,19 @@ print("last line", flush=True)
         os.kill(ecu[0], signal.SIGSEGV)
         return proc, ecu
 
-    def assert_failed(self, proc, ecu, returncode):
-        """The script ended with `returncode` and a traceback, and its ECU
-        and the ECU's folder are gone: its standard error."""
+    def stderr_at_end(self, proc):
+        """The script's whole standard error, once it has ended."""
         before = self.out[proc.stderr.fileno()]
         try:
             _, err = proc.communicate(timeout=GUARD_S)
         except subprocess.TimeoutExpired:
             self.fail_hung(proc, f"the script did not end in {GUARD_S} s")
-        err = (before + err).decode(errors="replace")
+        return (before + err).decode(errors="replace")
+
+    def assert_failed(self, proc, ecu, returncode):
+        """The script ended with `returncode` and a traceback, and its ECU
+        and the ECU's folder are gone: its standard error."""
+        err = self.stderr_at_end(proc)
         self.assertEqual(proc.returncode, returncode, err)
         self.assertEqual(err.count("Traceback"), 1, err)
         self.assert_gone(ecu)
