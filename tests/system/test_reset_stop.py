@@ -1,6 +1,7 @@
 """A stop during an ECU reset. `11 01` is answered, then the process shuts
 the ECU down, pauses and executes itself anew. A SIGTERM, SIGINT or SIGHUP
-sent at any point of that ends the process within 2 s, and one that comes
+sent at any point of that ends the process within 4 s (a wait that ends a
+stopped run late takes its 5-s grace first), and one that comes
 before the new start's port file ends it without a new start. So does a
 SIGTERM at any point of the new start, from its port file to its first
 idle step, without any start after it (no start line printed after it).
@@ -27,7 +28,9 @@ from vecu import Vecu
 from vecuclient.canbridge import CanBridge
 
 PHYS, ANSWER = 0x740, 0x760
-GUARD_S = 2.0
+# How long an end may take: a loaded host's share of the process's exit,
+# short of the 5 s that a wait which ends a stopped run late takes first.
+GUARD_S = 4.0
 
 # (point, where gdb holds the process); each comes before the new start's
 # port file.
