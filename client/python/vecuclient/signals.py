@@ -105,8 +105,9 @@ test_script_end_table.py is named "way | where | started"):
   callback; multiprocessing's Finalize is that callback with the weakref
   as its `wr`, weakref.finalize with it as its `_` (test_script_end.py's
   test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit).
-- The bridge's tester (canbridge) relies on scapy's waits selecting on the
-  socket's class (its `select`), to end a wait that has taken a Ctrl-C
+- The bridge's tester (vecuclient.testers) relies on scapy's waits
+  selecting on the socket's class (its `select`), to end a wait that has
+  taken a Ctrl-C
   (test_tester_ctrl_c.py's
   test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
 - asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
