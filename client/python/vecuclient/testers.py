@@ -44,7 +44,7 @@ tests/system/test_bridge_testers.py that fails should it change:
   finalizer calls its close() again (a closed tester's waits end, and
   nothing is reported at the end:
   test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line
-  of tests/system/test_script_end.py).
+  of tests/system/test_script_end_bridge.py).
 """
 
 import contextlib
