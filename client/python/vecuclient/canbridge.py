@@ -43,7 +43,8 @@ once their ECU's process has ended, however it ended (not a reset the
 script announced), and tester() raises that OSError from then on. Its
 fc_timeout and cf_timeout, scapy's 1 s unless set, count the bridge's ECU
 time: a multi-frame message the ECU sends in time is taken whole however
-long the bridge stands still between its frames (see _ecu_timed_class).
+long the bridge stands still between its frames (see
+testers._ecu_timed_class).
 
 From a script or a Python prompt, without a test:
 
@@ -73,7 +74,8 @@ the ECU's that the script's own exception ends leaves that exception the
 script's: a failure of the bridge's is said in one line. A bridge or a tester
 left open never keeps the script from ending: at the script's end the
 package closes every bridge still open, on any ECU. A tester closes with
-its bridge, and with it the time-outs scapy keeps for it (_close_timers);
+its bridge, and with it the time-outs scapy keeps for it
+(testers._close_timers);
 an ISO-TP socket the script opened itself (on any channel) and left open
 is closed at the end as well.
 When a signal kills the ECU, the pcap of each bridge still open is written
@@ -311,7 +313,7 @@ class CanBridge(TesterHost, ResetFollowing):
         _end_testers_waits()), and tester() on a bridge whose ECU has
         ended raises that OSError, before anything is built. Its
         fc_timeout and cf_timeout (scapy's 1 s by default) count the
-        bridge's ECU time (see _ecu_timed_class).
+        bridge's ECU time (see testers._ecu_timed_class).
 
         A Ctrl-C while the script's main thread waits in the tester's
         sniff(), sr(), sr1(), recv() or tshark() is a KeyboardInterrupt
@@ -321,12 +323,12 @@ class CanBridge(TesterHost, ResetFollowing):
         sr(), sr1() before they begin) first waits for the answer still
         owed to the request the Ctrl-C cut short, within the ECU's answer
         times, and drops it with whatever else it had received and nobody
-        read (Tester._drop_late_answers).
+        read (testers' Tester._drop_late_answers).
 
         A Ctrl-C while scapy builds the tester's sockets is the script's
         KeyboardInterrupt, and what was built is closed: the main thread,
         which takes Ctrl-C, has them built by a thread of their own
-        (_built_apart), since a KeyboardInterrupt inside scapy's
+        (testers._built_apart), since a KeyboardInterrupt inside scapy's
         constructors would leave a half-made socket whose timer polls on."""
         __tracebackhide__ = True  # pytest shows a refused keyword at the caller's line
         refused = _no_scapy() or _refused_keyword(isotp) or _refused_value(tx_id, rx_id, controller,
@@ -352,7 +354,7 @@ class CanBridge(TesterHost, ResetFollowing):
 
     def _ecu_gone(self):
         """Whether the bridge's ECU has ended for the script, as its testers
-        take it (Tester._refuse_if_ended()): not while follow_reset()
+        take it (testers' Tester._refuse_if_ended()): not while follow_reset()
         carries them to the new start, nor in a forked child, which cannot
         tell its parent's ECU's end."""
         return not self._handing_over and self._pid == os.getpid() and not self.ecu.running()
