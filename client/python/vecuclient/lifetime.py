@@ -127,7 +127,7 @@ import time
 
 from . import cleaner, forks, made, signals
 # What the package's other modules (and scripts) ask of this module.
-from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_script_end,  # noqa: F401
+from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_script_end, own_kill,  # noqa: F401
                    process_ended, remove_folder, signal_name, signals_elsewhere, start_process, track, track_folder,
                    track_process, untrack, untrack_process)
 from .made import _cleaner, _say  # noqa: F401 (_cleaner: what tests ask of this module)

@@ -102,7 +102,7 @@ class _Stream:
     def __init__(self, sock):
         self.sock = sock
         self.closed = False
-        self.ended = False  # the peer closed its end
+        self.ended = False  # the peer closed (or reset) its end
         self._buf = bytearray()  # received, not yet read
         # Bytes are off the socket (or a reply off the buffer) and not yet
         # where the stream's account of them says: an exception now leaves
@@ -149,6 +149,8 @@ class _Stream:
                 self._settling = False  # nothing was taken
                 raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes") from e
             except OSError as e:
+                if isinstance(e, ConnectionError):
+                    self.ended = True  # reset by the peer: its end is gone as well
                 raise LinkError(f"receive failed: {e}") from e
 
     def _next_message(self, header, magic, deadline):
@@ -224,10 +226,10 @@ class EcuLink(_Stream):
     names the host and the port and what likely went wrong.
 
     `ended_why`: None, or a callable that says (a text) why the server's
-    process has ended when something other than its own failure ended it,
-    else None; a LinkError of a request then begins with that text (the
+    process has ended, else None; a LinkError of a request then begins with
+    that text, without the connection's errors the end caused (the
     package's Vecu sets it on its links: an ECU the package killed as a
-    signal ended the script)."""
+    signal ended the script, or one that crashed)."""
 
     ended_why = None
 
@@ -260,7 +262,10 @@ class EcuLink(_Stream):
             with contextlib.suppress(Exception):
                 why = self.ended_why and self.ended_why()
             if why:
+                # The end says it all: the connection's errors it caused
+                # (ConnectionResetError, "connection closed") are left out.
                 e.args = (f"{why}: {e}",)
+                e.__cause__, e.__suppress_context__ = None, True
             raise
 
     def _exchange_in_step(self, message, header, magic, kind, what):
