@@ -37,7 +37,11 @@ import unittest
 
 from . import lifetime
 from .link import *  # noqa: F401,F403  (the link's names, for scripts that import them from here)
-from .link import EcuLink, LinkError
+from .link import EcuLink, LinkError, hidden_from_reports
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises, or of a signal's exception (vecuclient.link.hidden_from_reports()).
+__tracebackhide__ = hidden_from_reports
 
 # The library's interrupt controller of core 0.
 ICU_CORE0 = 1
@@ -117,8 +121,10 @@ class Vecu:
         # An end the script did not ask for has been named to it (one line,
         # or a bridge's failure, or start()'s error): named once.
         self._end_told = False
-        # The threads it was raised to (_end_raised()): the end of a `with`
-        # block in another thread raises it all the same.
+        # How: said in a line (to everyone), or raised to these threads
+        # (_end_raised()): the end of a `with` block in another thread
+        # raises it all the same (_told_here()).
+        self._end_said = False
         self._end_raised_to = set()
         # The end of the `with` block holds that line back, to raise it
         # there instead (_end_block()); what it holds.
@@ -160,6 +166,7 @@ class Vecu:
             self._holding_end = False
         held, self._held_end = self._held_end, None
         if held is not None:
+            self._end_raised()
             raise AssertionError(held) from None
 
     @property
@@ -330,9 +337,20 @@ class Vecu:
 
     def connect(self, timeout=20.0):
         """Another tool connection. Once the package has killed the ECU as
-        a signal ended the script, its failures say so."""
+        a signal ended the script, its failures say so; once the ECU has
+        ended by no act of the script (a crash), they name that end."""
         link = EcuLink(self.port, timeout=timeout)
         link.ended_why = functools.partial(self._link_ended_why, link)
+        return link
+
+    def _own_link(self, timeout=20.0):
+        """A tool connection for the package's own threads (a CAN bridge's):
+        its failures name the package's kill on a signal alone. An end the
+        script did not ask for is named by what reaches the script (the
+        bridge's failure), not by an error that a thread of the package's
+        meets first."""
+        link = EcuLink(self.port, timeout=timeout)
+        link.ended_why = self._killed_why
         return link
 
     def _link_ended_why(self, link):
@@ -521,7 +539,7 @@ class Vecu:
         how = self._unasked_end()
         if how is None:
             return
-        if not self._end_told or (self._holding_end and threading.get_ident() not in self._end_raised_to):
+        if not self._end_told or (self._holding_end and not self._told_here()):
             self._end_told = True
             self._say_end(how)
 
@@ -531,12 +549,21 @@ class Vecu:
         self._end_told = True
         self._end_raised_to.add(threading.get_ident())
 
+    def _told_here(self):
+        """Whether the end the script did not ask for has been named to
+        this thread: in a line, or by an error raised to it. A thread's
+        failure fails neither the script nor a pytest run: the end of a
+        `with` block in another thread (the main thread's) names it again."""
+        return self._end_said or threading.get_ident() in self._end_raised_to
+
     def _say_end(self, how):
         """The line that names an end the script did not ask for, or held
         for the end of the `with` block that raises it."""
         if self._holding_end:
             self._held_end = how
-        elif self._ctrl_c_since_start():
+            return
+        self._end_said = True
+        if self._ctrl_c_since_start():
             lifetime.say_uncaptured(how)  # pytest shows nothing it captured once a Ctrl-C has ended its run
         else:
             print(f"vecuclient: {how}", file=sys.stderr, flush=True)
@@ -556,7 +583,7 @@ class Vecu:
             return
         how = self._unasked_end()
         if how is not None and not self._end_told:
-            self._end_told = True
+            self._end_told = self._end_said = True
             lifetime.say_uncaptured(how)  # the script may end at once, and pytest show nothing it captured
 
     def _bridge_opened(self, bridge):

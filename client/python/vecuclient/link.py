@@ -52,6 +52,22 @@ class LinkError(Exception):
     """The connection failed, closed, or a reply did not come in time."""
 
 
+def hidden_from_reports(excinfo):
+    """The package's modules' __tracebackhide__ for pytest (which calls it
+    with the exception's info), as pytest's own helpers hide theirs: their
+    frames stay out of the report of what the package raises to say what
+    went wrong (its failures: AssertionError, LinkError, OSError,
+    RuntimeError, EOFError) and of a signal's KeyboardInterrupt or
+    SystemExit, so the report ends at the test's own line (`--full-trace`
+    shows them). Any other exception is a fault of the package's own code,
+    shown with its frames."""
+    return excinfo is None or excinfo.errisinstance(
+        (AssertionError, LinkError, OSError, RuntimeError, EOFError, KeyboardInterrupt, SystemExit))
+
+
+__tracebackhide__ = hidden_from_reports
+
+
 class _TimedOut(LinkError):
     """Nothing, or only part of a message, came in time; the stream is still in step."""
 

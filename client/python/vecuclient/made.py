@@ -84,6 +84,17 @@ def _say(text):
 
 _say_fd = 2  # where _say() writes; an end at once sets it (signals._uncaptured_stderr())
 
+class EndingOnSignal(RuntimeError):
+    """What starting an ECU, a CAN bridge or a test network raises once the
+    script is ending on a SIGTERM or SIGHUP (or on any signal that ends it
+    at once): what the package made has been removed, and what would be
+    started now would outlive the end's clean-up (under pytest, the next
+    tests' fixtures within the 5 s). A call of the package's that the
+    package's own kill on a signal cut short raises it too (a
+    follow_reset() in a thread): a thread that ends on it ends without a
+    traceback, as on the kill's other failures (vecuclient.signals)."""
+
+
 # ---- what the package made ------------------------------------------------------
 
 _lock = threading.RLock()  # the registers below (a handler may run in a thread that holds it)
