@@ -404,7 +404,8 @@ class Vecu:
         self._end_asked = True
         lifetime.forget(self._tell_at_signals_kill)
         try:
-            self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
+            with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in subprocess's
+                self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
         except subprocess.TimeoutExpired:
             self.kill()
         lifetime.process_ended(self.proc)
@@ -443,17 +444,18 @@ class Vecu:
         child, the parent's ECU is the parent's to end: left alone, None."""
         if self.proc is None or not self._ours():
             return None
-        self._close_bridges()
-        self._close_link()
-        self._tell_unasked_end()
-        self._end_asked = True
-        lifetime.forget(self._tell_at_signals_kill)
-        if self.proc.poll() is None:
-            try:
-                self.proc.send_signal(signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        return self.wait(timeout)
+        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
+            self._close_bridges()
+            self._close_link()
+            self._tell_unasked_end()
+            self._end_asked = True
+            lifetime.forget(self._tell_at_signals_kill)
+            if self.proc.poll() is None:
+                try:
+                    self.proc.send_signal(signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            return self.wait(timeout)
 
     def kill(self):
         """SIGKILL, at once (the ECU may hang): the bridges still open on it

@@ -57,6 +57,11 @@ import threading
 import time
 
 from . import lifetime
+from .link import hidden_from_reports
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises, or of a signal's exception (vecuclient.link.hidden_from_reports()).
+__tracebackhide__ = hidden_from_reports
 
 # A frame's identifier on the controller side carries this bit when it is an
 # extended one (canbridge.EXTENDED).
@@ -346,7 +351,8 @@ def _waits(call):
             return call(self, *args, **kwargs)  # another thread's, or a call inside the wait
         try:
             _wait_began = lifetime.interrupt_count()
-            result = call(self, *args, **kwargs)
+            with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in scapy's
+                result = call(self, *args, **kwargs)
             if _interrupted():
                 __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
                 raise KeyboardInterrupt
