@@ -95,9 +95,13 @@ vecuclient.resets, whose ResetFollowing CanBridge inherits.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
-The bridge's waits (step(), wait_for(), advance(), wait_for_end(),
-follow_reset()) cut the traceback of a signal that lands in them at the
-script's call, as an ECU's start does: pytest names the script's line.
+The bridge's calls that wait (its construction, tester(), step(),
+wait_for(), advance(), halt(), close(), wait_for_end(), follow_reset())
+cut the traceback of a signal that lands in them at the script's call, as
+an ECU's start does, and this module's frames hide themselves from
+pytest's report of that signal or of a failure the bridge raises
+(__tracebackhide__, as in vecuclient.ecu, link, testers and resets):
+pytest names the script's line.
 The bridge uses its own tool connection and event receiver.
 
 CanBridge stands on two modules of its own below it, neither of which
@@ -544,7 +548,8 @@ class CanBridge(TesterHost, ResetFollowing):
         finally:
             self._stop.set()
             self.events.close()
-            self._reader.join(5)
+            with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in threading's
+                self._reader.join(5)
             for bus in self.buses:
                 bus.shutdown()
             self.link.close()

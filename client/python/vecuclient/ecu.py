@@ -470,7 +470,8 @@ class Vecu:
         if self.proc.poll() is None:
             self.killed = True
             self.proc.kill()
-        self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
+        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in subprocess's
+            self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
         lifetime.process_ended(self.proc)
         self._close_link()
         self._close_bridges()
