@@ -416,19 +416,26 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
             with self.subTest(test, signal=sig.name):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
                 proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, *args)
-                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
-                proc.send_signal(sig)
-                code, out, err = self.ended(proc)
-                where = re.escape(os.path.join(self.root, "test_ctrl_c.py")) + r":\d+: "
-                if sig == signal.SIGINT:
-                    self.assertEqual(code, 2, out + err)  # interrupted
-                    self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n",
-                                     out + err)
-                elif code == 1:  # failed: the summary names the line
-                    self.assertRegex(out, rf"\n(?:{where}|test_ctrl_c\.py:\d+: )SystemExit\n", out + err)
-                else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
-                    self.assertEqual(code, 128 + signal.SIGTERM, out + err)
-                self.assert_nothing_left()
+                path = os.path.join(self.root, "test_ctrl_c.py")
+                self.assert_stopped_at(proc, sig, rf"(?:{re.escape(path)}|test_ctrl_c\.py):\d+: ")
+
+    def assert_stopped_at(self, proc, sig, where):
+        """`sig` sent once the run's test waits (it has made the file
+        "waiting"): pytest names `where` (a pattern of the test file's line)
+        as where the run stopped, for a Ctrl-C, or in its summary for a
+        SIGTERM's SystemExit (under -x); on a loaded host a SIGTERM's run
+        may end 5 s after it, without the summary. Nothing is left."""
+        os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+        proc.send_signal(sig)
+        code, out, err = self.ended(proc)
+        if sig == signal.SIGINT:
+            self.assertEqual(code, 2, out + err)  # interrupted
+            self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n", out + err)
+        elif code == 1:  # failed: the summary names the line
+            self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
+        else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
+            self.assertEqual(code, 128 + signal.SIGTERM, out + err)
+        self.assert_nothing_left()
 
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
         # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
@@ -447,19 +454,7 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
                 proc = self.pytest({"test_waits.py": WAITS}, *args, VECU_BIN=bin_folder,
                                    VECU_WAITING=os.path.join(self.root, "waiting"))
-                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
-                proc.send_signal(sig)
-                code, out, err = self.ended(proc)
-                where = f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: "
-                if sig == signal.SIGINT:
-                    self.assertEqual(code, 2, out + err)  # interrupted
-                    self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n",
-                                     out + err)
-                elif code == 1:  # failed: the summary names the line
-                    self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
-                else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
-                    self.assertEqual(code, 128 + signal.SIGTERM, out + err)
-                self.assert_nothing_left()
+                self.assert_stopped_at(proc, sig, f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: ")
 
     def test_a_tester_per_test_on_a_module_bridge_is_answered_thirty_times(self):
         code, out, err = self.ended(self.pytest({"test_testers.py": TESTERS_IN_A_ROW}, "--tb=short"))
