@@ -1,7 +1,9 @@
-"""An ECU that crashes under a user's script (SIGSEGV from the test): the
-crash is named once, with how the ECU ended, beside the script's own
-error and exit code, also when a signal then ends the script, and a
-thread waiting on a tester does not keep the script alive after it.
+"""An ECU that crashes under a user's script (SIGSEGV from the test, or a
+SIGKILL as from the out-of-memory killer): the crash is named once, with
+how the ECU ended, beside the script's own error and exit code, also when
+a signal then ends the script (the package's own kill is not what ended
+the ECU); a crash that only a thread met fails the script's `with` block;
+a thread waiting on a tester does not keep the script alive after it.
 
 What these tests share with the other files of a script's end is in
 script_end.py."""
