@@ -127,11 +127,14 @@ test_script_end_table.py is named "way | where | started"):
 """
 
 import _thread
+import ast
 import atexit
 import contextlib
+import errno
 import functools
 import gc
 import importlib.machinery
+import linecache
 import os
 import select
 import signal
@@ -188,32 +191,61 @@ def _uncaptured_stderr():
 
 def _is_prompt(frame=None):
     """Whether a Ctrl-C comes at a prompt, where it only ends what the
-    prompt runs: Python's own, or a debugger's that has stopped the script
-    (_in_a_debuggers_stop(); `frame`: the one a handler interrupted in the
-    main thread, else the main thread's own is looked at)."""
+    prompt runs: Python's own, or a wait for a line in input() (a
+    debugger's prompt, pdb's at a breakpoint or post mortem, cmd's, the
+    script's own; _waits_for_a_line(); `frame`: the one a handler
+    interrupted in the main thread, else the main thread's own is looked
+    at)."""
     if sys.flags.interactive or hasattr(sys, "ps1"):
         return True
     if frame is None:
         frame = sys._current_frames().get(threading.main_thread().ident)
-    return _in_a_debuggers_stop(frame)
+    return _waits_for_a_line(frame)
 
 
-def _in_a_debuggers_stop(frame):
-    """Whether the main thread, at `frame`, is stopped by a debugger built on
-    Python's bdb (pdb's among them): the debugger's interaction, and its
-    prompt, runs in bdb's dispatch of a traced event."""
-    bdb = sys.modules.get("bdb")
-    debugger = getattr(bdb, "Bdb", None)
-    if not isinstance(debugger, type):
+# The main thread's call of input() under way, as its caller's frame (by
+# its id), code and step (f_lasti) when input() began; None once it has
+# returned its line (one that raised leaves it: the caller has gone past
+# that step by then, or its frame has ended).
+_line_wait = None
+
+
+def _audit(event, args):
+    """The package's audit hook (sys.addaudithook()): notes where the main
+    thread waits in input() for a line."""
+    global _line_wait
+    if event == "builtins.input":
+        if threading.get_ident() == threading.main_thread().ident:
+            caller = sys._getframe(1)
+            _line_wait = (id(caller), caller.f_code, caller.f_lasti)
+    elif event == "builtins.input/result":
+        if threading.get_ident() == threading.main_thread().ident:
+            _line_wait = None
+
+
+def _waits_for_a_line(frame):
+    """Whether the main thread, at `frame` (or a handler's frame above it),
+    waits in input() for a line: the caller of input() is on its stack at
+    the very step of that call. A Ctrl-C there is the prompt's that reads
+    the line, whichever prompt it is; it counts for no second Ctrl-C."""
+    wait = _line_wait
+    if wait is None:
         return False
-    codes = {getattr(f, "__code__", None) for name, f in vars(debugger).items()
-             if name == "trace_dispatch" or name.startswith("dispatch_")}
-    codes.discard(None)
     while frame is not None:
-        if frame.f_code in codes:
+        if id(frame) == wait[0] and frame.f_code is wait[1] and frame.f_lasti == wait[2]:
             return True
         frame = frame.f_back
     return False
+
+
+_audit_hooked = False
+
+
+def _hook_audit():
+    global _audit_hooked
+    if not _audit_hooked:
+        _audit_hooked = True
+        sys.addaudithook(_audit)
 
 
 _at_once_lock = threading.RLock()
@@ -495,7 +527,7 @@ def _on_interrupt(signum, frame):
         _end_after(signum)  # while Python waits for the script's threads, or the end runs
         return  # another thread ends it
     now = time.monotonic()
-    at_prompt = _in_a_debuggers_stop(frame)  # a Ctrl-C there is the prompt's, and counts for nothing else
+    at_prompt = _waits_for_a_line(frame)  # a Ctrl-C there is the prompt's, and counts for nothing else
     if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S and not at_prompt:
         end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
         return
@@ -615,6 +647,46 @@ def _quiet_dropped_exits():
     sys.unraisablehook = unraisablehook
 
 
+def _in_clean_up(frame):
+    """Whether the main thread, at `frame`, runs a clean-up of the script's
+    (or of a library's) that a SystemExit left for a nudge must not cut: a
+    `finally` block, or a context manager's exit, on its stack. The exit
+    then comes once that has ended (the signal thread nudges on; the 5 s
+    bound holds). A frame whose source cannot be read is taken as no
+    `finally`."""
+    while frame is not None:
+        code = frame.f_code
+        if code.co_name in ("__exit__", "__aexit__"):
+            return True
+        lineno = frame.f_lineno
+        if lineno is not None and any(first <= lineno <= last for first, last in _finally_lines(code)):
+            return True
+        frame = frame.f_back
+    return False
+
+
+@functools.lru_cache(maxsize=512)
+def _finally_lines(code):
+    """The lines (first, last) of each `finally` block that `code` runs
+    itself (not one of a function defined in it), from its source."""
+    with contextlib.suppress(Exception):
+        own = {line for _, _, line in code.co_lines() if line is not None}
+        if own:
+            return tuple((first, last) for try_line, first, last in _finally_blocks("".join(
+                linecache.getlines(code.co_filename))) if try_line >= min(own) and first in own)
+    return ()
+
+
+@functools.lru_cache(maxsize=32)
+def _finally_blocks(source):
+    """(the `try` line, the first and the last line of its `finally`) of
+    each `finally` block in `source`."""
+    with contextlib.suppress(Exception):
+        return tuple((node.lineno, node.finalbody[0].lineno, node.finalbody[-1].end_lineno)
+                     for node in ast.walk(ast.parse(source)) if getattr(node, "finalbody", None))
+    return ()
+
+
 def raise_held_exit():
     """At a call of the script's into the package that would fail on what
     the package killed on a SIGTERM or SIGHUP, in the main thread: the
@@ -678,6 +750,50 @@ class cut_at_the_call:
     def __exit__(self, kind, value, tb):
         if isinstance(value, (KeyboardInterrupt, SystemExit)) and tb is not None:
             tb.tb_next = None  # the entry of the frame of the `with` is the last
+        return False
+
+
+class ended_by_a_stop_signal:
+    """`with ended_by_a_stop_signal(what):` around a call of the script's
+    into the package that runs a library's code (a tester's request, in
+    which scapy sends and waits), in a frame that hides itself from a
+    signal's traceback (as for cut_at_the_call, whose cut it makes too): a
+    SIGTERM or SIGHUP taken while the call runs ends it, whatever the
+    library did with the signal's SystemExit (scapy's send swallows it, and
+    its wait then ends unanswered as the ECU is killed). In the main thread
+    the call raises that SystemExit once it has returned or failed
+    (left for a nudge where Python would drop it, _raise_exit()); in another
+    thread it raises an OSError that says the script is ending on the
+    signal, after `what` (the call, as "the request on ..."), which ends
+    that thread without a traceback (_quiet_threads()). A call begun once
+    the script was ending is left as it is (a call in the script's clean-up
+    fails on the kill as any other, raise_held_exit())."""
+
+    def __init__(self, what):
+        self.what = what
+
+    def __enter__(self):
+        self.main = threading.current_thread() is threading.main_thread()
+        self.before = _terminating if self.main else _ending_on()
+        return self
+
+    def __exit__(self, kind, value, tb):
+        __tracebackhide__ = True  # pytest names the script's line, not the package's
+        if isinstance(value, (KeyboardInterrupt, SystemExit)) and tb is not None:
+            tb.tb_next = None  # the entry of the frame of the `with` is the last
+        if isinstance(value, SystemExit) or self.before is not None or made._ending_now:
+            return False
+        if self.main:
+            if _terminating is not None:
+                try:
+                    _raise_exit(128 + _terminating, sys._getframe(1))
+                except SystemExit as exit:
+                    exit.__suppress_context__ = True  # the call's failure came of the kill: not shown
+                    raise
+            return False
+        signum = _ending_on()
+        if signum is not None:
+            raise OSError(errno.ECANCELED, f"{self.what} ended: {_who()} is ending on {_signal_name(signum)}") from None
         return False
 
 
@@ -773,6 +889,7 @@ def _install_signal_handlers():
         if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
             signal.signal(signal.SIGINT, _interrupt)
             _ours_set.add(signal.SIGINT)
+            _hook_audit()
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
                 signal.signal(sig, _on_termination)
@@ -954,6 +1071,15 @@ def _watch(r, let_go, released):
                     _seen_termination = signum
                     _arm_deadline()
                     _nudge_main()
+                elif _interrupts - base > taken:
+                    pass  # the main thread's handler has taken this one already, and decided
+                elif _interrupts - base == taken:
+                    # The main thread's handler took each one before: its
+                    # count decides (it knows whether a prompt took them).
+                    if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S and not _is_prompt():
+                        end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
+                    last_interrupt = None if _is_prompt() else now
+                    _nudge_main()
                 elif last_interrupt is not None and now - last_interrupt < _AGAIN_S and not _is_prompt():
                     end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
                 else:
@@ -1056,7 +1182,8 @@ def _on_nudge(frame):
     KeyboardInterrupt is raised by the nudge's handler as SIGINT's handler
     raises it (it returns Python's own handler for that)."""
     __tracebackhide__ = True  # pytest names the script's line, not the package's
-    if _exit_left is not None and not made._ending_now and not _main_code_finished(frame):
+    if (_exit_left is not None and not made._ending_now and not _main_code_finished(frame)
+            and not _in_clean_up(frame)):
         _raise_exit(_exit_left, frame)
     while forks._after_the_fork and forks._fork_instant(frame) != "hook":
         left = forks._after_the_fork.pop(0)
