@@ -123,7 +123,7 @@ test_script_end_table.py is named "way | where | started"):
 - pytest's line of where a test stopped on a KeyboardInterrupt names the
   last frame of its traceback that has no true __tracebackhide__
   (test_pytest_users.py's
-  test_pytests_line_for_a_ctrl_c_names_the_tests_own_line).
+  test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line).
 """
 
 import _thread
