@@ -37,9 +37,14 @@ sets nothing.
   runner shows its handler's). The bridge's tester raises the
   KeyboardInterrupt of a Ctrl-C that scapy caught once scapy's wait has
   returned, in frames that hide themselves in the same way.
-- A Ctrl-C at a prompt is the prompt's: Python's own, or a debugger's that
-  has stopped the script (pdb's, any built on bdb); it counts for no second
-  Ctrl-C.
+- A Ctrl-C that a prompt takes is the prompt's, and counts for no second
+  Ctrl-C: one at Python's own prompt, and one that lands while the main
+  thread waits in input() for a line, whoever reads it (a debugger's
+  prompt, pdb's at a breakpoint or post mortem, cmd's, the script's own).
+  The package's audit hook notes where input() was called
+  (_waits_for_a_line()). The signal thread leaves that count to the main
+  thread's handler while the handler takes each Ctrl-C, and counts itself
+  only for a main thread that does not take them.
 - A SIGTERM or SIGHUP whose handler runs where Python would drop its
   SystemExit ("Exception ignored in: ..."), in a finalizer it knows (a
   __del__, a weakref's callback of multiprocessing's Finalize or of
@@ -52,7 +57,10 @@ sets nothing.
   generator's `finally` or a plain weakref's callback run by a collection,
   an io object's close() whose error Python clears without a word), the
   exception learns so as it ends (_DropWatch) and is left for the nudge in
-  the same way; Python's report of it is not shown. Should the script's
+  the same way; Python's report of it is not shown. A nudge raises it only
+  where the main thread runs no `finally` block and no context manager's
+  exit (_in_clean_up()): a drop on a `try`'s last line must not cut the
+  script's clean-up, which then runs whole before the exit. Should the script's
   code end first, the wrapper of threading._shutdown() runs every exit
   handler and ends the process with its code (_exit_with_the_left_code()).
   The handlers' frames hide themselves from pytest's traceback (a true
@@ -94,8 +102,15 @@ test_script_end_table.py is named "way | where | started"):
   test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit,
   rows "generator", "weakref", "raw-io"). atexit._run_exitfuncs() runs
   the exit handlers in Python's order and clears them (row "del-last").
-- A debugger built on bdb runs its prompt inside Bdb.trace_dispatch (and
-  its dispatch_*) (test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
+- input() raises the audit event builtins.input in the thread that calls
+  it, before it reads, its caller's frame at the step of the call, and
+  builtins.input/result once it has its line; a handler that runs while it
+  reads gets that frame (test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own,
+  test_pytest_users.py's
+  test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on).
+- A frame's f_lineno, and its code's co_lines() against the source that
+  linecache reads, tell whether it runs a `finally` block
+  (test_a_sigterm_dropped_on_a_trys_last_line_leaves_its_finally_whole).
   Python's excepthook shows the traceback the exception holds, which may
   be cut (test_a_ctrl_c_traceback_ends_in_the_scripts_code,
   test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it,
@@ -109,6 +124,10 @@ test_script_end_table.py is named "way | where | started"):
   socket's class (its `select`), to end a wait that has taken a Ctrl-C
   (test_tester_ctrl_c.py's
   test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
+  A library may swallow a SystemExit (scapy's send in sr1() does): a
+  tester's request ends by the stop signal it took all the same
+  (ended_by_a_stop_signal(); test_tester_ctrl_c.py's
+  test_a_stop_signal_that_scapy_swallows_in_a_request_still_ends_the_script_by_it).
 - asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
   a module the path finder finds with a loader that has exec_module(); its
   remove_signal_handler(), which the package wraps, sets the signal to
