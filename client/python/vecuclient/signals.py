@@ -1216,10 +1216,23 @@ def _on_nudge(frame):
     return None
 
 
+_nudge_runs = False  # the nudge's handler runs in the main thread (a nudge within it does nothing)
+
+
 def _nudged(signum, frame):
-    """The nudge's handler (_on_nudge()), a plain function as SIGINT's."""
+    """The nudge's handler (_on_nudge()), a plain function as SIGINT's. A
+    nudge that lands while the handler of an earlier one runs does
+    nothing: that one goes on (its look at the main thread's stack, say,
+    which a nudge every _NUDGE_AGAIN_S would otherwise begin anew)."""
+    global _nudge_runs
     __tracebackhide__ = True  # pytest names the script's line, not the package's
-    last = _on_nudge(frame)
+    if _nudge_runs:
+        return
+    _nudge_runs = True
+    try:
+        last = _on_nudge(frame)
+    finally:
+        _nudge_runs = False
     if last is not None:
         _show_interrupts_up_to_the_script()
         last(signum, frame)
@@ -1301,9 +1314,10 @@ def _after_fork_in_child():
     are the parent's, and its signal thread is not the child's."""
     global _at_once_lock, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
-    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left, _at_once_signal
+    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left, _at_once_signal, _nudge_runs
     _forked = True
     _exit_left = None
+    _nudge_runs = False
     _at_once_signal = None
     _at_once_lock = threading.RLock()
     _ending_thread = None
