@@ -400,6 +400,20 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 self.assertIn(f"EndingOnSignal: {what} is not started: the script is ending on SIGTERM", out)
         self.assert_nothing_left()
 
+    def assert_stopped_at(self, proc, sig, where):
+        """The run that `sig` stopped ended as it does, and its line of
+        where the test stopped matches `where` (a regular expression of
+        "file:line: "); nothing of the package's is left."""
+        code, out, err = self.ended(proc)
+        if sig == signal.SIGINT:
+            self.assertEqual(code, 2, out + err)  # interrupted
+            self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n", out + err)
+        elif code == 1:  # failed: the summary names the line
+            self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
+        else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
+            self.assertEqual(code, 128 + signal.SIGTERM, out + err)
+        self.assert_nothing_left()
+
     def test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
@@ -414,16 +428,7 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, *args)
                 os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
                 proc.send_signal(sig)
-                code, out, err = self.ended(proc)
-                if sig == signal.SIGINT:
-                    self.assertEqual(code, 2, out + err)  # interrupted
-                    self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n",
-                                     out + err)
-                elif code == 1:  # failed: the summary names the line
-                    self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
-                else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
-                    self.assertEqual(code, 128 + signal.SIGTERM, out + err)
-                self.assert_nothing_left()
+                self.assert_stopped_at(proc, sig, where)
 
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
         # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
@@ -444,17 +449,7 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                                    VECU_WAITING=os.path.join(self.root, "waiting"))
                 os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
                 proc.send_signal(sig)
-                code, out, err = self.ended(proc)
-                where = f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: "
-                if sig == signal.SIGINT:
-                    self.assertEqual(code, 2, out + err)  # interrupted
-                    self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n",
-                                     out + err)
-                elif code == 1:  # failed: the summary names the line
-                    self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
-                else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
-                    self.assertEqual(code, 128 + signal.SIGTERM, out + err)
-                self.assert_nothing_left()
+                self.assert_stopped_at(proc, sig, f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: ")
 
     def test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on(self):
         # pytest --pdb stops at the failed test, its ECU held: two Ctrl-Cs

@@ -405,21 +405,14 @@ def dropped():
         del obj
 
 
-def five_lines():
-    signal.pthread_sigmask(signal.SIG_UNBLOCK, [NUDGE])
-    print("clean-up 1", flush=True)
-    print("clean-up 2", flush=True)
-    print("clean-up 3", flush=True)
-    print("clean-up 4", flush=True)
-    print("clean-up 5", flush=True)
-
-
 class CleanUp:
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
-        five_lines()
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [NUDGE])
+        for n in range(1, 6):
+            print("clean-up", n, flush=True)
 
 
 atexit.register(print, "atexit", flush=True)
