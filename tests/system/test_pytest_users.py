@@ -202,6 +202,13 @@ def test_tester():
     bridge.halt()  # nothing is answered
     ISOTPSoftSocket.select = staticmethod(select)
     sock.sr1(ISOTP(bytes.fromhex("3e 00")), verbose=False)
+
+
+def test_sniff():
+    bridge = canbridge.start(directed=True)
+    sock = bridge.tester(0x740, 0x760)
+    ISOTPSoftSocket.select = staticmethod(select)
+    sock.sniff(count=1)  # nothing comes
 '''
 
 
@@ -418,11 +425,13 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
         # package's handler, nor the tester, nor the package's waits; so
-        # for a SIGTERM (under -x) in the tester's request, not scapy's wait.
+        # for a SIGTERM (under -x) in the tester's request or sniff(), not
+        # scapy's wait.
         where = rf"(?:{re.escape(os.path.join(self.root, 'test_ctrl_c.py'))}|test_ctrl_c\.py):\d+: "
         for test, sig in (("test_sleep", signal.SIGINT), ("test_tester", signal.SIGINT),
                           ("test_advance", signal.SIGINT), ("test_follow_reset", signal.SIGINT),
-                          ("test_peer_run", signal.SIGINT), ("test_tester", signal.SIGTERM)):
+                          ("test_peer_run", signal.SIGINT), ("test_tester", signal.SIGTERM),
+                          ("test_sniff", signal.SIGTERM)):
             with self.subTest(test, signal=sig.name):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
                 proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, *args)
