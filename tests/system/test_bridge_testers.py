@@ -46,9 +46,10 @@ from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 from scapy.contrib.isotp.isotp_soft_socket import (ISOTP_IDLE, ISOTP_WAIT_DATA, ISOTP_WAIT_FIRST_FC,
                                                    TimeoutScheduler)
 
-from test_script_end import GUARD_S
+from script_end import GUARD_S
 from vecu import start_vecu
-from vecuclient.canbridge import CanBridge, _requests_taken
+from vecuclient.canbridge import CanBridge
+from vecuclient.resets import _requests_taken
 
 PHYS, ANSWER = 0x740, 0x760
 VIN = bytes([0xF1, 0x90]) + bytes(17)

@@ -17,9 +17,9 @@ import tempfile
 import time
 import unittest
 
-import test_script_end as ends
+import script_end as ends
 from oracle_quickstart import BLOCK
-from test_script_end import GUARD_S, start_time
+from script_end import GUARD_S, start_time
 
 SOURCE = os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 README = os.path.join(SOURCE, "client", "README.md")

@@ -39,8 +39,8 @@ import tempfile
 import time
 import unittest
 
-import test_script_end as ends
-from test_script_end import GUARD_S, package_env, start_time
+import script_end as ends
+from script_end import GUARD_S, package_env, start_time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "..")

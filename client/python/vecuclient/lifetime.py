@@ -97,18 +97,19 @@ test_script_end_table.py is named "way | where | started"):
   "last line | code | process" and "last line | code | closed-pool").
 - scapy keeps its ISO-TP timer thread as TimeoutScheduler._thread of
   scapy.contrib.isotp.isotp_soft_socket, from before it starts it
-  (test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
+  (test_script_end_bridge.py's test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
   test_what_the_end_cannot_close_is_named_in_one_line).
 - gc.get_objects() finds scapy's ISO-TP sockets, and their `closed` tells
   an open one from a closed one
-  (test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
+  (test_script_end_bridge.py's
+  test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
 - scapy's TimeoutScheduler keeps the timers it waits for in _handles
   (under _mutex), each with its callback in _cb, a method of the ISO-TP
   implementation it serves (test_tester_ctrl_c.py's
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end).
 - Python's teardown ends a daemon thread as it next takes the
   interpreter's lock, leaving held what it holds (the import lock), and
-  showing a warning there imports (test_script_end.py's
+  showing a warning there imports (test_script_end_threads.py's
   test_a_thread_left_in_an_import_does_not_hold_up_pythons_teardown).
 - Linux closes a process's descriptors however it ends, so its clean-up
   process reads the end of their socket pair; a pidfd names one process,

@@ -77,36 +77,40 @@ test_script_end_table.py is named "way | where | started"):
   code (rows "Ctrl-C | pool-hook | ecu" and "SIGTERM | pool-hook | bridge").
 - Python's C-level handler writes each signal's number to the descriptor
   of signal.set_wakeup_fd(), whichever thread took the signal
-  (test_script_end.py's
+  (test_script_end_signals.py's
   test_a_signal_at_the_main_threads_last_instant_ends_the_script; rows
   "SIGTERM | long-sleep | ecu" and "Ctrl-C | long-sleep | ecu"); Linux tells
   the sender's process id with each datagram of a Unix socket (SO_PASSCRED;
+  test_script_end_forks.py's
   test_a_signal_in_a_forks_first_instants_ends_the_child_at_once_and_the_parent_after_it,
   "earlier").
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
-  the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
+  the one a prompt shows (test_script_end_ctrl_c.py's
+  test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
 - A frame stays at the step of a call (its f_lasti) until the call has
   returned; an exception that Python drops inside that call (a finalizer's
   that it reports or clears) ends there, with that frame the one running,
   and one the script catches ends only after a step of its handler
-  (test_script_end.py's
+  (test_script_end_signals.py's
   test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit,
   rows "generator", "weakref", "raw-io"). atexit._run_exitfuncs() runs
   the exit handlers in Python's order and clears them (row "del-last").
 - A debugger built on bdb runs its prompt inside Bdb.trace_dispatch (and
-  its dispatch_*) (test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
+  its dispatch_*) (test_script_end_ctrl_c.py's
+  test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
   Python's excepthook shows the traceback the exception holds, which may
-  be cut (test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  be cut (test_script_end_ctrl_c.py's test_a_ctrl_c_traceback_ends_in_the_scripts_code,
   test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it,
   test_tester_ctrl_c.py's
   test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code).
 - Python drops an exception raised in a __del__ or in a weakref's
   callback; multiprocessing's Finalize is that callback with the weakref
-  as its `wr`, weakref.finalize with it as its `_` (test_script_end.py's
+  as its `wr`, weakref.finalize with it as its `_` (test_script_end_signals.py's
   test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit).
-- The bridge's tester (canbridge) relies on scapy's waits selecting on the
-  socket's class (its `select`), to end a wait that has taken a Ctrl-C
+- The bridge's tester (vecuclient.testers) relies on scapy's waits
+  selecting on the socket's class (its `select`), to end a wait that has
+  taken a Ctrl-C
   (test_tester_ctrl_c.py's
   test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
 - asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
