@@ -27,7 +27,9 @@ is named (ResetMistakesTest). An ECU that crashes ends every wait on its
 testers at once, as their close does, and a tester asked for afterwards is
 refused (its own ECU, CrashTest). On a bridge that failed, whose ECU time
 stands still for good, its time-outs count wall time (its own ECU,
-FailedBridgeTest).
+FailedBridgeTest). A forked child's close of its parent's bridge and
+testers, or its end in their `with` block, leaves the parent's tester
+answering, and the child cannot ask on it (a script of its own, ForkTest).
 """
 
 import contextlib
