@@ -28,6 +28,7 @@ traceback a prompt shows for a Ctrl-C the tester raises, which ends in the
 script's code."""
 
 import ast
+import collections
 import os
 import re
 import select
@@ -736,6 +737,38 @@ class TesterCtrlCTest(unittest.TestCase):
                 frames = re.findall(r'^  File "(.*)", line \d+, in ', shown, re.M)
                 self.assertTrue(frames, err)
                 self.assertEqual(frames[-1], path, err)
+
+class DropQueuedTest(unittest.TestCase):
+    def test_a_reader_that_looks_while_the_close_drops_an_item_finds_no_byte_without_it(self):
+        # A reader of a tester's queue (a wait on the tester, scapy's timer
+        # thread) that finds its pipe readable reads a byte, then takes an
+        # item (ObjectPipe.recv()). The close's drop of an item is two
+        # steps too: a reader that looks between them, here as the drop
+        # takes the item, must not find the item's byte left without it.
+        from scapy.automaton import ObjectPipe
+
+        from vecuclient import testers
+
+        pipe = ObjectPipe()
+        self.addCleanup(pipe.close)
+        read = []
+
+        class Looked(collections.deque):
+            def popleft(self):
+                item = super().popleft()
+                if not read and select.select([pipe], [], [], 0)[0]:
+                    try:
+                        read.append(ObjectPipe.recv(pipe))  # what a reader looking now would take
+                    except IndexError as e:
+                        read.append(repr(e))
+                return item
+
+        pipe._ObjectPipe__queue = Looked()
+        pipe.send("unread")
+        testers._drop_queued(pipe)
+        self.assertEqual(read, [])
+        self.assertEqual((len(pipe._ObjectPipe__queue), select.select([pipe], [], [], 0)[0]), (0, []))
+
 
 if __name__ == "__main__":
     unittest.main()
