@@ -58,8 +58,8 @@ Importing works in any thread at any time. Imported by the main thread,
 this module (and with it vecuclient.ecu and canbridge; netns once it makes
 a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM,
 SIGHUP and SIGRTMIN+7, takes the wakeup descriptor, starts the signal
-thread, wraps threading._shutdown(), registers an exit handler and a fork
-hook, and has asyncio's loop wrapped (now, or by a finder first in
+thread, wraps threading._shutdown(), registers an exit handler, a fork
+hook and an audit hook (signals._audit()), and has asyncio's loop wrapped (now, or by a finder first in
 sys.meta_path once asyncio is imported); client/README.md lists what else
 an ECU's start and a signal set.
 Handlers for signals are set only from the main thread (Python allows no
