@@ -347,13 +347,15 @@ def _waits(call):
             self._refuse_if_forked()  # sniff() would take its recv()'s refusal for a socket to drop
         if threading.current_thread() is not threading.main_thread() or _wait_began is not None:
             return call(self, *args, **kwargs)  # another thread's, or a call inside the wait
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line ...
         try:
-            _wait_began = lifetime.interrupt_count()
-            result = call(self, *args, **kwargs)
-            if _interrupted():
-                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
-                raise KeyboardInterrupt
-            return result
+            with lifetime.cut_at_the_call():  # ... and is cut here (not in scapy's wait)
+                _wait_began = lifetime.interrupt_count()
+                result = call(self, *args, **kwargs)
+                if _interrupted():
+                    __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
+                    raise KeyboardInterrupt
+                return result
         finally:
             _wait_began = None
     return wait
@@ -364,13 +366,18 @@ def _requests(call):
     answers are waited for and dropped before scapy's wait begins, as at a
     send (see Tester._drop_late_answers), since with threaded=True scapy
     sends from a thread of its own once its wait has begun, and a late
-    answer would reach that wait."""
+    answer would reach that wait. A SIGTERM or SIGHUP taken during the
+    request ends it with the signal's SystemExit (in another thread, an
+    OSError that says so), whatever scapy did with the exception (its send
+    swallows a SystemExit; lifetime.ended_by_a_stop_signal)."""
     @functools.wraps(call)
     def request(self, *args, **kwargs):
         __tracebackhide__ = True  # a wrapper: a traceback ends in the caller's code or further in
-        self._refuse_if_ended()
-        self._drop_late_answers()
-        return call(self, *args, **kwargs)
+        what = f"the request on the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x})"
+        with lifetime.ended_by_a_stop_signal(what):
+            self._refuse_if_ended()
+            self._drop_late_answers()
+            return call(self, *args, **kwargs)
     return request
 
 
