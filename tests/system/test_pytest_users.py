@@ -10,6 +10,7 @@ line of where the test stopped names the test's own code."""
 
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -226,6 +227,35 @@ def test_bridge_built():
 
     DirectedClock.set_yield = set_yield
     canbridge.CanBridge(ecu)
+
+
+def test_sniff():
+    bridge = canbridge.start(directed=True)
+    sock = bridge.tester(0x740, 0x760)
+    ISOTPSoftSocket.select = staticmethod(select)
+    sock.sniff(count=1)  # nothing comes
+'''
+
+
+# A test that fails holding its ECU (under --pdb: a post-mortem prompt),
+# and one after it.
+POST_MORTEM_TESTS = r'''
+import pytest
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture
+def ecu():
+    with Vecu(directed=True) as ecu:
+        yield ecu
+
+
+def test_fails(ecu):
+    assert ecu.link.echo(b"on") == "not this"
+
+
+def test_next(ecu):
+    assert ecu.running()
 '''
 
 
@@ -291,7 +321,7 @@ class PytestUsersTest(unittest.TestCase):
         self.tmp = os.path.join(self.root, "tmp")  # the run's temporary folder: pytest's and the ECUs'
         os.mkdir(self.tmp)
 
-    def pytest(self, files, *args, package_path=True, **more_env):
+    def pytest(self, files, *args, package_path=True, stdin=subprocess.DEVNULL, **more_env):
         """pytest started on `files` ({name: code}, written to the root),
         as a user starts it there, with `more_env` in its environment: the
         process. Without `package_path`, only the files' own sys.path entry
@@ -303,7 +333,7 @@ class PytestUsersTest(unittest.TestCase):
         if not package_path:
             del env["PYTHONPATH"]
         proc = ends.start_script(["/usr/bin/python3", "-m", "pytest", "-p", "no:cacheprovider", *args, *files],
-                                 cwd=self.root, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 cwd=self.root, env=env, stdin=stdin, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
         self.addCleanup(ends.ScriptEndTest.end, proc)
         return proc
@@ -402,31 +432,10 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 self.assertIn(f"EndingOnSignal: {what} is not started: the script is ending on SIGTERM", out)
         self.assert_nothing_left()
 
-    def test_pytests_line_for_a_ctrl_c_names_the_tests_own_line(self):
-        # Its "where the test stopped", the last line of the
-        # KeyboardInterrupt block, as with Python's own handler: not the
-        # package's handler, nor the tester, nor the package's waits, nor
-        # threading's wait below a tester's or a bridge's build. So is the
-        # line of a SIGTERM's SystemExit in a tester's request (under -x,
-        # in the summary), not scapy's.
-        for test, sig in (("test_sleep", signal.SIGINT), ("test_tester", signal.SIGINT),
-                          ("test_advance", signal.SIGINT), ("test_follow_reset", signal.SIGINT),
-                          ("test_peer_run", signal.SIGINT), ("test_tester_built", signal.SIGINT),
-                          ("test_bridge_built", signal.SIGINT), ("test_tester", signal.SIGTERM)):
-            with self.subTest(test, signal=sig.name):
-                args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
-                proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, *args)
-                path = os.path.join(self.root, "test_ctrl_c.py")
-                self.assert_stopped_at(proc, sig, rf"(?:{re.escape(path)}|test_ctrl_c\.py):\d+: ")
-
     def assert_stopped_at(self, proc, sig, where):
-        """`sig` sent once the run's test waits (it has made the file
-        "waiting"): pytest names `where` (a pattern of the test file's line)
-        as where the run stopped, for a Ctrl-C, or in its summary for a
-        SIGTERM's SystemExit (under -x); on a loaded host a SIGTERM's run
-        may end 5 s after it, without the summary. Nothing is left."""
-        os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
-        proc.send_signal(sig)
+        """The run that `sig` stopped ended as it does, and its line of
+        where the test stopped matches `where` (a regular expression of
+        "file:line: "); nothing of the package's is left."""
         code, out, err = self.ended(proc)
         if sig == signal.SIGINT:
             self.assertEqual(code, 2, out + err)  # interrupted
@@ -436,6 +445,26 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
         else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
             self.assertEqual(code, 128 + signal.SIGTERM, out + err)
         self.assert_nothing_left()
+
+    def test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line(self):
+        # Its "where the test stopped", the last line of the
+        # KeyboardInterrupt block, as with Python's own handler: not the
+        # package's handler, nor the tester, nor the package's waits, nor
+        # threading's wait below a tester's or a bridge's build; so for a
+        # SIGTERM (under -x) in the tester's request or sniff(), not scapy's
+        # wait.
+        where = rf"(?:{re.escape(os.path.join(self.root, 'test_ctrl_c.py'))}|test_ctrl_c\.py):\d+: "
+        for test, sig in (("test_sleep", signal.SIGINT), ("test_tester", signal.SIGINT),
+                          ("test_advance", signal.SIGINT), ("test_follow_reset", signal.SIGINT),
+                          ("test_peer_run", signal.SIGINT), ("test_tester_built", signal.SIGINT),
+                          ("test_bridge_built", signal.SIGINT), ("test_tester", signal.SIGTERM),
+                          ("test_sniff", signal.SIGTERM)):
+            with self.subTest(test, signal=sig.name):
+                args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
+                proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, *args)
+                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+                proc.send_signal(sig)
+                self.assert_stopped_at(proc, sig, where)
 
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
         # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
@@ -454,7 +483,45 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
                 proc = self.pytest({"test_waits.py": WAITS}, *args, VECU_BIN=bin_folder,
                                    VECU_WAITING=os.path.join(self.root, "waiting"))
+                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+                proc.send_signal(sig)
                 self.assert_stopped_at(proc, sig, f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: ")
+
+    def test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on(self):
+        # pytest --pdb stops at the failed test, its ECU held: two Ctrl-Cs
+        # at its (Pdb) within 5 s are shown there and end nothing; once
+        # continued, the run goes on to its next test and its summary. Each
+        # comes once pdb waits for its line (see test_script_end.py's
+        # test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
+        proc = self.pytest({"test_pdb.py": POST_MORTEM_TESTS}, "--pdb", stdin=subprocess.PIPE)
+        shown = b""
+
+        def until(marker):
+            nonlocal shown
+            deadline = time.monotonic() + GUARD_S
+            while marker not in shown:
+                ready, _, _ = select.select([proc.stdout], [], [], max(deadline - time.monotonic(), 0))
+                more = os.read(proc.stdout.fileno(), 4096) if ready else b""
+                if not more:
+                    self.fail(f"no {marker!r}: {shown.decode(errors='replace')}{self.ended(proc)[2]}")
+                shown += more
+            before, shown = shown.split(marker, 1)
+            return before.decode(errors="replace")
+
+        until(b"(Pdb) ")
+        for _ in range(2):
+            deadline = time.monotonic() + GUARD_S
+            while ends.ScriptEndTest.system_call(proc)[:2] != [ends.READ_CALL[os.uname().machine], "0x0"]:
+                self.assertLess(time.monotonic(), deadline, "pdb does not wait for its line")
+                time.sleep(0.01)
+            proc.send_signal(signal.SIGINT)
+            self.assertIn("--KeyboardInterrupt--", until(b"(Pdb) "))
+        proc.stdin.write(b"c\n")
+        proc.stdin.flush()
+        code, out, err = self.ended(proc)
+        self.assertEqual(code, 1, out + err)
+        self.assertRegex(out.splitlines()[-1], r"[ =]1 failed, 1 passed[ ,]", out + err)
+        self.assert_nothing_left()
 
     def test_a_tester_per_test_on_a_module_bridge_is_answered_thirty_times(self):
         code, out, err = self.ended(self.pytest({"test_testers.py": TESTERS_IN_A_ROW}, "--tb=short"))

@@ -81,7 +81,10 @@ is closed at the end as well.
 When a signal kills the ECU, the pcap of each bridge still open is written
 then, and the bridge's close() (in the script's clean-up) raises nothing for
 the failure the kill caused. A forked child leaves its parent's bridges
-alone (their pcaps are the parent's to write).
+alone (their pcaps are the parent's to write): its close of them, or of
+their testers, closes its copies alone, and its request or read on a
+parent's tester raises OSError (vecuclient.testers,
+Tester._refuse_if_forked()).
 
 A request that resets the ECU restarts the process; the bridge follows it:
 
@@ -527,8 +530,15 @@ class CanBridge(TesterHost, ResetFollowing):
         """Closes the testers, ends the stepping and the link, writes the
         pcap; the bridge's failure, if any, is raised. Once that is done,
         by close(), follow_reset() or the script's end, a further close()
-        does nothing."""
+        does nothing. A forked child's copy of its parent's bridge closes
+        for the child alone: its testers' copies close (Tester.close()),
+        and the parent's stepping, link and pcap are left as they are."""
         if self._closed:
+            return
+        if self._pid != os.getpid():
+            while self._testers:
+                self._testers.pop().close()
+            self._closed = True
             return
         lifetime.forget(self._close_at_script_end)
         lifetime.forget(self._write_pcap_killed)

@@ -58,8 +58,8 @@ Importing works in any thread at any time. Imported by the main thread,
 this module (and with it vecuclient.ecu and canbridge; netns once it makes
 a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM,
 SIGHUP and SIGRTMIN+7, takes the wakeup descriptor, starts the signal
-thread, wraps threading._shutdown(), registers an exit handler and a fork
-hook, and has asyncio's loop wrapped (now, or by a finder first in
+thread, wraps threading._shutdown(), registers an exit handler, a fork
+hook and an audit hook (signals._audit()), and has asyncio's loop wrapped (now, or by a finder first in
 sys.meta_path once asyncio is imported); client/README.md lists what else
 an ECU's start and a signal set.
 Handlers for signals are set only from the main thread (Python allows no
@@ -134,8 +134,8 @@ from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_scrip
                    track_process, untrack, untrack_process)
 from .made import EndingOnSignal  # noqa: F401 (raised by the package's modules above this one)
 from .made import _cleaner, _say  # noqa: F401 (_cleaner: what tests ask of this module)
-from .signals import (interrupt_count, killed_on_signal, cut_at_the_call, hidden_from_a_signal,  # noqa: F401
-                      raise_held_exit)
+from .signals import (interrupt_count, killed_on_signal, cut_at_the_call, ended_by_a_stop_signal,  # noqa: F401
+                      hidden_from_a_signal, raise_held_exit)
 
 # pytest leaves this module's frames out of the report of a failure it
 # raises (EndingOnSignal), or of a signal's exception.

@@ -17,9 +17,11 @@ follow_reset() closes the old bridge, but not its testers: the new bridge
 is on the same channels, and the testers open on the old one go over to
 it, as testers on a vehicle's bus stay on it while the ECU restarts. It
 returns once the new start takes requests on CAN (_step_until_taken());
-until then what the testers send waits in the bridge, so that a request
-sent while the ECU restarts, or at once after follow_reset(), is answered
-by the new start, once. A
+from the old start's link's end until then what the testers send waits in
+the bridge, so that a request sent while the ECU restarts, or at once
+after follow_reset(), is answered by the new start, once (one sent before
+the old start's link has ended, the old start takes, and may lose in its
+reset). A
 tester hears the new start as it heard the old (the final answer of a
 session change that restarts the ECU reaches the tester that asked, read
 at once or later), asks it without being opened anew, counts its
