@@ -699,8 +699,10 @@ def test_next(ecu):
                     self.assertIn("!!! KeyboardInterrupt !!!", out)
                 with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
                     pid = f.read()
-                self.assertEqual(err, f"vecuclient: the ECU (process {pid}) ended without the script ending it: "
-                                      f"killed by {crash}\n", out)
+                named = f"vecuclient: the ECU (process {pid}) ended without the script ending it: killed by {crash}"
+                # Once (at 143 the package's line of the run's end at once follows it).
+                self.assertEqual(err.splitlines()[:1] if code == 143 else err.splitlines(), [named], out + err)
+                self.assertEqual(err.count(" ended without the script ending it"), 1, out + err)
                 self.assert_nothing_left()
 
     # client/README.md's reset test's fixture; the test's thread follows
