@@ -25,7 +25,8 @@ answers its first request, sent at once after follow_reset() or while the
 ECU restarts, once (its own ECU, ResetTest); a reset the script gets wrong
 is named (ResetMistakesTest). An ECU that crashes ends every wait on its
 testers at once, as their close does, and a tester asked for afterwards is
-refused (its own ECU, CrashTest). On a bridge that failed, whose ECU time
+refused (its own ECU, CrashTest); one that crashes while a bridge is built
+is named as at any other moment. On a bridge that failed, whose ECU time
 stands still for good, its time-outs count wall time (its own ECU,
 FailedBridgeTest). A forked child's close of its parent's bridge and
 testers, or its end in their `with` block, leaves the parent's tester
@@ -523,6 +524,44 @@ class CrashTest(unittest.TestCase):
         named += err.getvalue().splitlines()
         self.assertEqual([line.split(": ", 1)[1] for line in named],
                          [f"the ECU (process {ecu.proc.pid}) ended without the script ending it: killed by SIGSEGV"])
+
+
+    def test_an_ecu_that_ends_while_its_bridge_is_built_is_named_as_at_any_other_moment(self):
+        # The ECU crashes as the bridge directs its clock, with the bridge's
+        # event thread running: the construction fails naming the crash
+        # (once: stop() says nothing more), and the event thread ends
+        # without a failure of its own.
+        from vecuclient.ecu import DirectedClock
+
+        ecu = start_vecu(self, directed=True)
+        set_yield = DirectedClock.set_yield
+
+        def crash(clock, on):
+            os.kill(ecu.proc.pid, signal.SIGSEGV)
+            os.waitid(os.P_PID, ecu.proc.pid, os.WEXITED | os.WNOWAIT)  # ended, not reaped
+            return set_yield(clock, on)
+
+        failed = []
+        hook = threading.excepthook
+        threading.excepthook = failed.append
+        self.addCleanup(setattr, threading, "excepthook", hook)
+        before = set(threading.enumerate())
+        DirectedClock.set_yield = crash
+        try:
+            with self.assertRaises(Exception) as raised:
+                CanBridge(ecu)
+        finally:
+            DirectedClock.set_yield = set_yield
+        for thread in set(threading.enumerate()) - before:
+            thread.join(GUARD_S)
+        self.assertEqual([f"{type(f.exc_value).__name__}: {f.exc_value}" for f in failed], [])
+        self.assertEqual(f"{type(raised.exception).__name__}: {raised.exception}",
+                         f"AssertionError: CAN bridge failed: the ECU (process {ecu.proc.pid}) ended without the "
+                         f"script ending it: killed by SIGSEGV")
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            ecu.stop()
+        self.assertEqual(err.getvalue(), "")
 
 
 class FailedBridgeTest(unittest.TestCase):

@@ -145,7 +145,8 @@ import threading
 import time
 
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
-from vecuclient import canbridge, netns
+from vecuclient import canbridge, lifetime, netns
+from vecuclient.ecu import DirectedClock, start_vecu
 
 scapy_select = ISOTPSoftSocket.select
 
@@ -202,6 +203,30 @@ def test_tester():
     bridge.halt()  # nothing is answered
     ISOTPSoftSocket.select = staticmethod(select)
     sock.sr1(ISOTP(bytes.fromhex("3e 00")), verbose=False)
+
+
+def test_tester_built():
+    bridge = canbridge.start(directed=True)
+
+    def build(*args):  # the tester's build, in a thread of its own, lasts until the Ctrl-C
+        waiting()
+        while lifetime.interrupt_count() == 0:
+            time.sleep(0.01)
+        raise RuntimeError("not built")
+
+    bridge._build_tester = build
+    bridge.tester(0x740, 0x760)
+
+
+def test_bridge_built():
+    ecu = start_vecu(directed=True)
+
+    def set_yield(clock, on):  # the bridge's build waits in threading's wait until the Ctrl-C
+        waiting()
+        threading.Event().wait()
+
+    DirectedClock.set_yield = set_yield
+    canbridge.CanBridge(ecu)
 
 
 def test_sniff():
@@ -424,13 +449,15 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
     def test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
-        # package's handler, nor the tester, nor the package's waits; so
-        # for a SIGTERM (under -x) in the tester's request or sniff(), not
-        # scapy's wait.
+        # package's handler, nor the tester, nor the package's waits, nor
+        # threading's wait below a tester's or a bridge's build; so for a
+        # SIGTERM (under -x) in the tester's request or sniff(), not scapy's
+        # wait.
         where = rf"(?:{re.escape(os.path.join(self.root, 'test_ctrl_c.py'))}|test_ctrl_c\.py):\d+: "
         for test, sig in (("test_sleep", signal.SIGINT), ("test_tester", signal.SIGINT),
                           ("test_advance", signal.SIGINT), ("test_follow_reset", signal.SIGINT),
-                          ("test_peer_run", signal.SIGINT), ("test_tester", signal.SIGTERM),
+                          ("test_peer_run", signal.SIGINT), ("test_tester_built", signal.SIGINT),
+                          ("test_bridge_built", signal.SIGINT), ("test_tester", signal.SIGTERM),
                           ("test_sniff", signal.SIGTERM)):
             with self.subTest(test, signal=sig.name):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
@@ -591,9 +618,10 @@ def test_default_session(tester):
 
     # A module's ECU, in a fixture of the ECU alone ("ecu") or of
     # client/README.md's shape, a bridge on it ("bridge"); the first test
-    # makes the ECU crash and waits for its end ("end"), or then makes the
-    # file "waiting" and waits for the test's Ctrl-C ("wait"); the second
-    # passes.
+    # makes the ECU crash (by the signal `crash`, SIGSEGV, or SIGKILL as
+    # from the out-of-memory killer) and waits for its end ("end"), or then
+    # makes the file "waiting" and waits for the test's signal ("wait");
+    # the second passes.
     CRASH_TESTS = r"""
 import os
 import signal
@@ -618,7 +646,7 @@ def ecu():
 def test_crashes_the_ecu(ecu):
     with open("ecu", "w", encoding="ascii") as f:
         f.write(str(ecu.proc.pid))
-    os.kill(ecu.proc.pid, signal.SIGSEGV)
+    os.kill(ecu.proc.pid, signal.{crash})
     while ecu.running():
         time.sleep(0.01)
     if "{then}" == "wait":
@@ -630,13 +658,17 @@ def test_next(ecu):
     pass
 """
 
+    def crash_tests(self, fixture, then, crash="SIGSEGV"):
+        return self.CRASH_TESTS.replace("{fixture}", fixture).replace("{then}", then).replace("{crash}", crash)
+
     def test_an_ecu_that_crashed_under_a_module_fixture_fails_the_run(self):
         # The fixture's block raises the crash at its end: an error at the
-        # module's teardown, the crash alone, not the link's errors it caused.
+        # module's teardown, the crash alone, not the link's errors it
+        # caused, and reported at the fixture's line, without the package's
+        # frames.
         for fixture in ("ecu", "bridge"):
             with self.subTest(fixture):
-                tests = self.CRASH_TESTS.replace("{fixture}", fixture).replace("{then}", "end")
-                code, out, err = self.ended(self.pytest({"test_crash.py": tests}))
+                code, out, err = self.ended(self.pytest({"test_crash.py": self.crash_tests(fixture, "end")}))
                 self.assertEqual(code, 1, out + err)
                 self.assertRegex(out.splitlines()[-1], r"[ =]2 passed, (\d+ warnings?, )?1 error[ ,]")
                 with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
@@ -645,23 +677,73 @@ def test_next(ecu):
                                       rf"without the script ending it: killed by SIGSEGV\n")
                 self.assertNotIn("LinkError", out)
                 self.assertNotIn("The above exception", out)
+                self.assertNotIn("vecuclient", out.partition(" ERROR at teardown ")[2], out)
                 self.assert_nothing_left()
 
-    def test_a_ctrl_c_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it(self):
+    def test_a_ctrl_c_or_sigterm_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it(self):
         # pytest tears the fixture down after the Ctrl-C: its block says
         # the crash in one line, which reaches standard error through
-        # pytest's capture, and the run ends as a Ctrl-C ends it.
-        tests = self.CRASH_TESTS.replace("{fixture}", "bridge").replace("{then}", "wait")
-        proc = self.pytest({"test_crash.py": tests})
-        self.wait_for_file(proc, "waiting", "the test did not wait")
-        proc.send_signal(signal.SIGINT)
-        code, out, err = self.ended(proc)
-        self.assertEqual(code, 2, out + err)
-        self.assertIn("!!! KeyboardInterrupt !!!", out)
+        # pytest's capture, and the run ends as a Ctrl-C ends it. A CI
+        # time-out's SIGTERM after a SIGKILL from elsewhere: the package's
+        # kill is not what ended the ECU, which is named in that line too;
+        # the run ends as a SIGTERM ends it (1: the test failed on its
+        # SystemExit; 143 on a loaded host).
+        for crash, sig, codes in (("SIGSEGV", signal.SIGINT, (2,)), ("SIGKILL", signal.SIGTERM, (1, 143))):
+            with self.subTest(crash=crash, signal=sig.name):
+                proc = self.pytest({"test_crash.py": self.crash_tests("bridge", "wait", crash)})
+                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+                proc.send_signal(sig)
+                code, out, err = self.ended(proc)
+                self.assertIn(code, codes, out + err)
+                if sig == signal.SIGINT:
+                    self.assertIn("!!! KeyboardInterrupt !!!", out)
+                with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
+                    pid = f.read()
+                named = f"vecuclient: the ECU (process {pid}) ended without the script ending it: killed by {crash}"
+                # Once (at 143 the package's line of the run's end at once follows it).
+                self.assertEqual(err.splitlines()[:1] if code == 143 else err.splitlines(), [named], out + err)
+                self.assertEqual(err.count(" ended without the script ending it"), 1, out + err)
+                self.assert_nothing_left()
+
+    # client/README.md's reset test's fixture; the test's thread follows
+    # the reset it announced, which never comes: the ECU crashes.
+    FOLLOW_IN_A_THREAD = r"""
+import os
+import signal
+import threading
+
+import pytest
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture
+def own_bridge():
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        yield bridge
+
+
+def test_follows_in_a_thread(own_bridge):
+    with open("ecu", "w", encoding="ascii") as f:
+        f.write(str(own_bridge.ecu.proc.pid))
+    own_bridge.expect_reset()
+    follow = threading.Thread(target=own_bridge.follow_reset)
+    follow.start()
+    os.kill(own_bridge.ecu.proc.pid, signal.SIGSEGV)
+    follow.join()
+"""
+
+    def test_a_crash_that_only_a_thread_met_fails_the_run(self):
+        # The thread's failure is only a warning of pytest's: the fixture's
+        # block raises the crash at its end, an error at the test's teardown.
+        code, out, err = self.ended(self.pytest({"test_follow.py": self.FOLLOW_IN_A_THREAD}))
+        self.assertEqual(code, 1, out + err)
+        self.assertRegex(out.splitlines()[-1], r"[ =]1 passed, (\d+ warnings?, )?1 error[ ,]")
         with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
             pid = f.read()
-        self.assertEqual(err, f"vecuclient: the ECU (process {pid}) ended without the script ending it: "
-                              f"killed by SIGSEGV\n", out)
+        self.assertRegex(out, rf"\nE +AssertionError: the ECU \(process {pid}\) ended without the script ending it: "
+                              rf"killed by SIGSEGV\n")
         self.assert_nothing_left()
 
 if __name__ == "__main__":

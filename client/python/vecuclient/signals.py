@@ -498,7 +498,8 @@ def _raised_in(error, dirs):
 def _caused_by_the_end(error):
     """Whether `error` is a failure that a killed ECU causes in a thread
     still using it: it, or an exception it was raised from or while handling,
-    is a LinkError (the package's link to an ECU), or an OSError raised
+    is a LinkError (the package's link to an ECU), the package's
+    EndingOnSignal (a call its kill cut short), or an OSError raised
     within the package's, python-can's or scapy's code (a connection to the
     ECU, a bus or socket, the bridge's or the script's own, the ECU's
     folder). An OSError raised in the script's own code (a file it cannot
@@ -506,7 +507,7 @@ def _caused_by_the_end(error):
     dirs = None
     seen = set()
     while error is not None and id(error) not in seen:
-        if isinstance(error, LinkError):
+        if isinstance(error, (LinkError, made.EndingOnSignal)):
             return True
         if isinstance(error, OSError):
             dirs = dirs or _code_dirs()

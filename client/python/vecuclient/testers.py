@@ -57,6 +57,11 @@ import threading
 import time
 
 from . import lifetime
+from .link import hidden_from_reports
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises, or of a signal's exception (vecuclient.link.hidden_from_reports()).
+__tracebackhide__ = hidden_from_reports
 
 # A frame's identifier on the controller side carries this bit when it is an
 # extended one (canbridge.EXTENDED).
