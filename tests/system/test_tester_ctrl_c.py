@@ -463,7 +463,9 @@ if first == "close":
 # inside sr1(), where scapy's send swallows its SystemExit, by the main
 # thread's request or by a thread's (argv: "main" or "thread"); the main
 # thread's handler takes it either way. The thread says what its request
-# raised; the main thread waits for it in its `finally`.
+# raised; the main thread waits for it in its `finally`, on an event: a
+# join() that the signal's exit cut may already take the thread for ended
+# (Python 3.11's threading), and a second join() then returns at once.
 STOP_SCRIPT = r"""
 import signal
 import sys
@@ -493,12 +495,15 @@ def in_thread():
         print("answer", request(), flush=True)
     except OSError as e:
         print("thread", e, flush=True)
+    finally:
+        done.set()
 
 
 bridge = canbridge.start(directed=True)
 print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
 connect(bridge)
 worker = threading.Thread(target=in_thread)
+done = threading.Event()
 try:
     if who == "main":
         print("answer", request(), flush=True)
@@ -508,7 +513,7 @@ try:
     print("went on", flush=True)
 finally:
     if worker.ident is not None:
-        worker.join()
+        done.wait()
     print("finally", flush=True)
 """
 
