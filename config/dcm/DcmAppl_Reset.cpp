@@ -84,11 +84,7 @@ void StopsEndTheProcess() {
 // the replacement of the image, where its handler is gone, and the new image
 // drops it (runtime/entry/main.cpp).
 void HoldOwnSignals() {
-  sigset_t own;
-  sigemptyset(&own);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    sigaddset(&own, sig);
-  }
+  const sigset_t own = Vecu_OwnSignalSet();
   (void)::pthread_sigmask(SIG_BLOCK, &own, nullptr);
 }
 

@@ -211,14 +211,6 @@ std::string PortFile(int argc, char** argv) {
   return options.portFile;
 }
 
-// The process's own signals: the real-time ones (the library's kick).
-sigset_t OwnSignalSet() {
-  sigset_t own;
-  sigemptyset(&own);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&own, sig);
-  return own;
-}
-
 // The first thing the process does, before any static object is constructed
 // and any thread exists, so that every thread inherits it: the stop signals
 // are held until a thread that takes them unblocks them (main after
@@ -230,7 +222,7 @@ sigset_t OwnSignalSet() {
 // would end the process.
 void HoldSignals(int /*argc*/, char** /*argv*/, char** /*envp*/) {
   sigset_t held = Vecu_StopSignalSet();
-  const sigset_t own = OwnSignalSet();
+  const sigset_t own = Vecu_OwnSignalSet();
   sigorset(&held, &held, &own);
   (void)pthread_sigmask(SIG_BLOCK, &held, nullptr);
   const timespec now{0, 0};
