@@ -15,7 +15,7 @@ import threading
 import unittest
 
 from script_end import ScriptEndTest, pythons
-from vecu import start_vecu
+from vecu import signal_takers, start_vecu
 
 # A unittest run: the first case's ECU (owned by the case) and clean-up,
 # then a case that takes an hour; the test's SIGTERM comes in the first.
@@ -490,7 +490,9 @@ class SignalsTest(ScriptEndTest):
         does not block it, and Python runs the handler only when its main
         thread runs: a package thread that took a SIGHUP while the main
         thread sleeps would leave the script running. The ECU, started by
-        a thread that blocks them, must block none of them."""
+        a thread that blocks them, must take each of them (one of its
+        threads does: docs/runtime.md, "Which threads take the signals")
+        and ignore none."""
         from vecuclient.canbridge import CanBridge
 
         ending = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
@@ -508,7 +510,10 @@ class SignalsTest(ScriptEndTest):
         self.assertEqual({t.name for t in package}, names)
         for t in package:
             self.assertEqual(masks(f"/proc/self/task/{t.native_id}/status")["SigBlk"], ending, t.name)
-        self.assertEqual(masks(f"/proc/{bridge.ecu.proc.pid}/status"), {"SigBlk": set(), "SigIgn": set()})
+        pid = bridge.ecu.proc.pid
+        self.assertEqual(masks(f"/proc/{pid}/status")["SigIgn"], set())
+        for sig in ending:
+            self.assertTrue(signal_takers(pid, sig), sig.name)
 
     def test_a_script_that_goes_on_after_sigterm_ends_a_few_seconds_later(self):
         # unittest takes the SystemExit for the case's error and runs the
