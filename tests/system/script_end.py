@@ -39,6 +39,10 @@ PACKAGE = os.path.join(HERE, "..", "..", "client", "python")
 # when it runs out (an idle machine needs a few seconds for a whole run).
 GUARD_S = 120
 
+# The number of the system call read(), in which pdb waits for its line
+# from a pipe (/proc/PID/syscall).
+READ_CALL = {"x86_64": "0", "aarch64": "63"}
+
 # Each script prints "ecu PID FOLDER" once its ECU runs and then waits for a
 # line from the test (see ecu_line()).
 

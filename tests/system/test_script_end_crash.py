@@ -1,7 +1,9 @@
-"""An ECU that crashes under a user's script (SIGSEGV from the test): the
-crash is named once, with how the ECU ended, beside the script's own
-error and exit code, also when a signal then ends the script, and a
-thread waiting on a tester does not keep the script alive after it.
+"""An ECU that crashes under a user's script (SIGSEGV from the test, or a
+SIGKILL as from the out-of-memory killer): the crash is named once, with
+how the ECU ended, beside the script's own error and exit code, also when
+a signal then ends the script (the package's own kill is not what ended
+the ECU); a crash that only a thread met fails the script's `with` block;
+a thread waiting on a tester does not keep the script alive after it.
 
 What these tests share with the other files of a script's end is in
 script_end.py."""
@@ -27,9 +29,14 @@ class CrashTest(ScriptEndTest):
     # (canbridge.start(), a tester on it). argv[2], what the script does
     # then: "end" (goes on to its last line), "raise" (an error of its
     # own), "assert" (a failed assert), "wait" (says "crashed" and waits
-    # for the test's signal) or "sniff" (a thread of its own waits in the
-    # tester's sniff() without a time-out from before the crash on, and the
-    # main thread goes on to its last line).
+    # for the test's signal), "signal" (says "waiting" at once, without
+    # waiting for a crash, and waits for the test's signal) or "sniff" (a
+    # thread of its own waits in the tester's sniff() without a time-out
+    # from before the crash on, and the main thread goes on to its last
+    # line). "follow": client/README.md's fixture, whose bridge a thread of
+    # the script's follows in follow_reset() from before the "ecu" line on
+    # (expect_reset() announced a reset that never comes); the main thread
+    # then waits for that thread.
     CRASH_SCRIPT = TESTER_PRELUDE + r"""
 import threading
 
@@ -43,6 +50,9 @@ def crashes(ecu, sock=None):
         threading.Thread(target=sock.sniff, kwargs=dict(count=1)).start()
     print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
     sys.stdin.readline()
+    if then == "signal":
+        print("waiting", flush=True)
+        time.sleep(3600)
     while ecu.running():
         time.sleep(0.01)
     if then == "raise":
@@ -51,6 +61,13 @@ def crashes(ecu, sock=None):
     if then == "wait":
         print("crashed", flush=True)
         time.sleep(3600)
+
+
+def inside(thread, name):  # whether `thread` runs the function `name`
+    frame = sys._current_frames().get(thread.ident)
+    while frame is not None and frame.f_code.co_name != name:
+        frame = frame.f_back
+    return frame is not None
 
 
 def answered(bridge):
@@ -69,6 +86,16 @@ elif how == "started":
 elif how == "fixture":
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
         crashes(ecu, answered(bridge))
+elif how == "follow":
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        bridge.expect_reset()
+        follow = threading.Thread(target=bridge.follow_reset)
+        follow.start()
+        while not inside(follow, "_await_reset"):
+            time.sleep(0.01)
+        crashes(ecu)
+        follow.join()
 else:
     with Vecu(directed=True) as ecu:
         bridge = CanBridge(ecu)
@@ -83,14 +110,18 @@ else:
 print("last line", flush=True)
 """
 
-    CRASHED = "the ECU (process {}) ended without the script ending it: killed by SIGSEGV"
+    CRASHED = "the ECU (process {}) ended without the script ending it: killed by {}"
 
-    def run_crash(self, how, then):
-        """The crash script, its ECU crashed: (process, ECU)."""
+    def run_crash(self, how, then, sig=signal.SIGSEGV):
+        """The crash script, its ECU crashed (killed by `sig`, from
+        outside the package): (process, ECU)."""
         proc = self.run_script(self.CRASH_SCRIPT, how, then)
         ecu = self.ecu_line(proc)
-        os.kill(ecu[0], signal.SIGSEGV)
+        os.kill(ecu[0], sig)
         return proc, ecu
+
+    def crashed(self, ecu, sig=signal.SIGSEGV):
+        return self.CRASHED.format(ecu[0], sig.name)
 
     def assert_failed(self, proc, ecu, returncode):
         """The script ended with `returncode` and a traceback, and its ECU
@@ -113,12 +144,12 @@ print("last line", flush=True)
             with self.subTest(how):
                 proc, ecu = self.run_crash(how, "end")
                 self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
-                self.assertEqual(self.stderr, "vecuclient: " + self.CRASHED.format(ecu[0]) + "\n")
+                self.assertEqual(self.stderr, "vecuclient: " + self.crashed(ecu) + "\n")
         for how, raised in (("bridge", ""), ("reset", ""), ("fixture", "CAN bridge failed: ")):
             with self.subTest(how):
                 proc, ecu = self.run_crash(how, "end")
                 err = self.assert_failed(proc, ecu, 1)
-                self.assertEqual(err.splitlines()[-1], f"AssertionError: {raised}" + self.CRASHED.format(ecu[0]), err)
+                self.assertEqual(err.splitlines()[-1], f"AssertionError: {raised}" + self.crashed(ecu), err)
                 self.assertNotIn("vecuclient:", err)
                 self.assertNotIn("The above exception", err)
 
@@ -136,20 +167,56 @@ print("last line", flush=True)
                 err = self.assert_failed(proc, ecu, returncode)
                 self.assertEqual(err.splitlines()[-1], last, err)
                 self.assertEqual(err.count("vecuclient:"), 1, err)
-                self.assertIn("vecuclient: " + self.CRASHED.format(ecu[0]) + "\n", err)
+                self.assertIn("vecuclient: " + self.crashed(ecu) + "\n", err)
 
     def test_a_crash_is_named_when_a_signal_then_ends_the_script(self):
         # The package's kill on the signal comes after the crash: it is no
-        # reason to keep the crash quiet. A Ctrl-C with an ECU without an
-        # owner ends it all at once, and the line is said there.
-        for how, sig in (("alone", signal.SIGTERM), ("alone", signal.SIGHUP), ("alone", signal.SIGINT),
-                         ("started", signal.SIGTERM), ("started", signal.SIGINT)):
-            with self.subTest(how, signal=sig.name):
-                proc, ecu = self.run_crash(how, "wait")
+        # reason to keep the crash quiet, nor is an end by SIGKILL that the
+        # package did not send (kill -9 from elsewhere, the out-of-memory
+        # killer). A Ctrl-C with an ECU without an owner ends it all at
+        # once, and the line is said there.
+        for how, crash, sig in (("alone", signal.SIGSEGV, signal.SIGTERM), ("alone", signal.SIGSEGV, signal.SIGHUP),
+                                ("alone", signal.SIGSEGV, signal.SIGINT), ("started", signal.SIGSEGV, signal.SIGTERM),
+                                ("started", signal.SIGSEGV, signal.SIGINT), ("alone", signal.SIGKILL, signal.SIGTERM),
+                                ("fixture", signal.SIGKILL, signal.SIGTERM), ("started", signal.SIGKILL, signal.SIGHUP)):
+            with self.subTest(how, crash=crash.name, signal=sig.name):
+                proc, ecu = self.run_crash(how, "wait", crash)
                 self.assertEqual(self.read_line(proc), "crashed")
                 proc.send_signal(sig)
                 self.assert_ended(proc, ecu, -sig if sig == signal.SIGINT else 128 + sig)
-                self.assertEqual(self.stderr, "vecuclient: " + self.CRASHED.format(ecu[0]) + "\n")
+                self.assertEqual(self.stderr, "vecuclient: " + self.crashed(ecu, crash) + "\n")
+
+    def test_a_crash_not_yet_taken_when_the_package_kills_is_named(self):
+        # The ECU stands stopped with a SIGSEGV pending when a SIGTERM ends
+        # the script: the package's SIGKILL ends it, but a crash was on its
+        # way, and is named (as one 0-5 ms before the SIGTERM would be).
+        proc = self.run_script(self.CRASH_SCRIPT, "alone", "signal")
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "waiting")
+        os.kill(ecu[0], signal.SIGSTOP)
+        os.kill(ecu[0], signal.SIGSEGV)
+        proc.send_signal(signal.SIGTERM)
+        self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
+        self.assertEqual(self.stderr, "vecuclient: " + self.crashed(ecu) + "\n")
+
+    def test_a_crash_that_only_a_thread_met_fails_the_with_block(self):
+        # A thread in follow_reset() meets the crash first, and fails with
+        # it: the main thread's `with` block raises it all the same, and the
+        # script ends with 1. A SIGTERM there instead: the package's kill
+        # cuts the thread's follow_reset() short, which ends without a
+        # traceback, and the script ends 143.
+        proc, ecu = self.run_crash("follow", "end")
+        err = self.stderr_at_end(proc)
+        self.assertEqual(proc.returncode, 1, err)
+        self.assertIn("AssertionError: CAN bridge failed: " + self.crashed(ecu) + ", during its reset\n", err)
+        self.assertEqual(err.splitlines()[-1], "AssertionError: " + self.crashed(ecu), err)
+        self.assert_gone(ecu)
+        proc = self.run_script(self.CRASH_SCRIPT, "follow", "signal")
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.read_line(proc), "waiting")
+        proc.send_signal(signal.SIGTERM)
+        self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
+        self.assertEqual(self.stderr, "")
 
     def test_a_thread_waiting_on_a_tester_does_not_keep_the_script_alive_after_a_crash(self):
         # canbridge.start()'s ECU crashes under a thread in sniff() without
@@ -157,23 +224,35 @@ print("last line", flush=True)
         # and the script ends after its last line.
         proc, ecu = self.run_crash("started", "sniff")
         self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
-        self.assertEqual(self.stderr, "vecuclient: " + self.CRASHED.format(ecu[0]) + "\n")
+        self.assertEqual(self.stderr, "vecuclient: " + self.crashed(ecu) + "\n")
 
     def test_kill_and_stop_name_an_ecu_that_had_crashed(self):
         # The end the script asks for comes after the crash: it does not
-        # make the crash one the script asked for.
+        # make the crash one the script asked for. A real-time signal is
+        # named as one. A request on the ECU's link names the crash in its
+        # error, alone (no ConnectionResetError chained to it), and once.
         import io
 
-        for end in ("kill", "stop"):
-            with self.subTest(end):
+        from vecuclient.link import LinkError
+
+        for end, sig in (("kill", signal.SIGSEGV), ("stop", signal.SIGRTMIN + 2), ("link", signal.SIGSEGV)):
+            with self.subTest(end, signal=sig):
                 ecu = start_vecu(self, directed=True)
-                os.kill(ecu.proc.pid, signal.SIGSEGV)
+                os.kill(ecu.proc.pid, sig)
                 os.waitid(os.P_PID, ecu.proc.pid, os.WEXITED | os.WNOWAIT)  # ended, not reaped
+                crashed = self.CRASHED.format(ecu.proc.pid, "SIGSEGV" if sig == signal.SIGSEGV else "SIGRTMIN+2")
                 err = io.StringIO()
                 with contextlib.redirect_stderr(err):
-                    getattr(ecu, end)()
+                    if end == "link":
+                        with self.assertRaises(LinkError) as raised:
+                            ecu.link.devices()
+                        self.assertTrue(str(raised.exception).startswith(crashed + ": "), raised.exception)
+                        self.assertIsNone(raised.exception.__cause__)
+                        self.assertTrue(raised.exception.__suppress_context__)
+                    else:
+                        getattr(ecu, end)()
                     ecu.stop()  # once
-                self.assertEqual(err.getvalue(), "vecuclient: " + self.CRASHED.format(ecu.proc.pid) + "\n")
+                self.assertEqual(err.getvalue(), "" if end == "link" else "vecuclient: " + crashed + "\n")
 
 
 if __name__ == "__main__":

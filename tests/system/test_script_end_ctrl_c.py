@@ -5,6 +5,7 @@ script's code, and looking at the handler changes nothing.
 What these tests share with the other files of a script's end is in
 script_end.py."""
 
+import itertools
 import os
 import pty
 import re
@@ -15,15 +16,11 @@ import sys
 import time
 import unittest
 
-from script_end import GUARD_S, ScriptEndTest, abort, package_env, pythons, start_script
+from script_end import READ_CALL, GUARD_S, ScriptEndTest, abort, package_env, pythons, start_script
 
 # The number of the system call pselect6(), in which a prompt waits for its
 # line (/proc/PID/syscall).
 PSELECT_CALL = {"x86_64": "270", "aarch64": "72"}
-
-# The number of the system call read(), in which pdb waits for its line
-# from a pipe (/proc/PID/syscall).
-READ_CALL = {"x86_64": "0", "aarch64": "63"}
 
 # An ECU owned by a `with` block, and a Ctrl-C the script does not catch
 # while it sleeps there: Python shows its traceback. argv "look": first the
@@ -66,17 +63,32 @@ with Vecu(directed=True) as ecu:
 # whether the ECU answers; its `finally` and exit handler say they ran.
 PDB_SCRIPT = r'''
 import atexit
+import pdb
 import sys
+import time
 
 from vecuclient.ecu import start_vecu
 
+how = sys.argv[1]
 atexit.register(print, "atexit", flush=True)
 ecu = start_vecu(directed=True)
 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
 sys.stdin.readline()
 try:
-    breakpoint()
+    if how == "breakpoint":
+        breakpoint()
+    elif how == "post-mortem":
+        try:
+            1 / 0
+        except ZeroDivisionError:
+            pdb.post_mortem()
+    else:  # pdb leaves SIGINT's handler as it is once continued
+        pdb.Pdb(nosigint=True).set_trace()
+        print("sleeping", flush=True)
+        time.sleep(3600)
     print("went on", *ecu.link.echo(b"on"), flush=True)
+except KeyboardInterrupt:
+    print("KeyboardInterrupt", flush=True)
 finally:
     print("finally", flush=True)
 '''
@@ -188,20 +200,31 @@ class CtrlCTest(ScriptEndTest):
 
     def test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own(self):
         # As at Python's prompt: pdb shows each, two within 5 s end nothing,
-        # and the script goes on once continued (under every Python at hand).
+        # and the script goes on once continued (under every Python at hand),
+        # at a breakpoint and post mortem alike. One that a prompt took
+        # counts for no second: after one at a prompt that leaves SIGINT's
+        # handler as it is once continued (nosigint), a Ctrl-C in the
+        # script's code is its KeyboardInterrupt, also within the 5 s.
         # Each comes once pdb waits for its line: one that lands while it
         # flushes its prompt Python's input() drops, with or without the package.
-        for python in pythons():
-            with self.subTest(python=python):
-                proc = self.run_script(PDB_SCRIPT, python=python)
+        went_on = "went on 0 b'on'\nfinally\natexit\n"
+        for python, (how, at_prompt, out) in itertools.product(pythons(), (
+                ("breakpoint", 2, went_on), ("post-mortem", 2, went_on),
+                ("nosigint", 1, "sleeping\nKeyboardInterrupt\nfinally\natexit\n"))):
+            with self.subTest(how, python=python):
+                proc = self.run_script(PDB_SCRIPT, how, python=python)
                 ecu = self.ecu_line(proc)
                 self.read_until(proc, b"(Pdb) ")
-                for _ in range(2):
+                for _ in range(at_prompt):
                     self.wait_for_the_read_of(proc, 0)
                     proc.send_signal(signal.SIGINT)
                     self.assertIn("--KeyboardInterrupt--", self.read_until(proc, b"(Pdb) "))
                 proc.stdin.write(b"c\n")
-                self.assertEqual(self.assert_ended(proc, ecu, 0), "went on 0 b'on'\nfinally\natexit\n")
+                if how == "nosigint":
+                    self.assertEqual(self.read_line(proc), "sleeping")
+                    out = out.partition("\n")[2]
+                    proc.send_signal(signal.SIGINT)
+                self.assertEqual(self.assert_ended(proc, ecu, 0), out)
                 self.assertEqual(self.stderr, "")
 
     def wait_for_the_read_of(self, proc, fd):

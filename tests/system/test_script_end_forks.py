@@ -17,7 +17,9 @@ import unittest
 from script_end import GUARD_S, ScriptEndTest, pythons, wait_gone
 
 # A child forked after the package started an ECU (and its threads) starts
-# one of its own, which ends with the child; the parent's runs on.
+# one of its own, which ends with the child; the parent's runs on, and the
+# child sees it run: its wait() for the parent's ECU says that the ECU is
+# the parent's (no exit code reaches the child).
 FORK_SCRIPT = r'''
 import os
 import sys
@@ -31,6 +33,11 @@ pid = os.fork()
 if pid == 0:
     child = start_vecu(directed=True)
     print("child", child.link.echo(b"c"), flush=True)
+    try:
+        waited = ecu.wait(timeout=1)
+    except ChildProcessError as e:
+        waited = "the parent's" if f"started by process {os.getppid()}" in str(e) else e
+    print("child sees", ecu.running(), waited, ecu.running(), flush=True)
     sys.exit(0)
 _, status = os.waitpid(pid, 0)
 print("child status", status, flush=True)
@@ -290,7 +297,8 @@ class ForksTest(ScriptEndTest):
     def test_a_forked_child_starts_ecus_of_its_own_and_leaves_the_parents(self):
         proc = self.run_script(FORK_SCRIPT)
         ecu = self.ecu_line(proc)
-        self.assertEqual(self.assert_ended(proc, ecu, 0), "child (0, b'c')\nchild status 0\nparent (0, b'p')\n")
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "child (0, b'c')\nchild sees True the parent's True\n"
+                                                          "child status 0\nparent (0, b'p')\n")
 
     def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
         # The child's end runs (it started an ECU, or left a bridge of its

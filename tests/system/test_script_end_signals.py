@@ -15,7 +15,7 @@ import threading
 import unittest
 
 from script_end import ScriptEndTest, pythons
-from vecu import start_vecu
+from vecu import signal_takers, start_vecu
 
 # A unittest run: the first case's ECU (owned by the case) and clean-up,
 # then a case that takes an hour; the test's SIGTERM comes in the first.
@@ -296,13 +296,15 @@ finally:
 # kills the ECU and leaves the SystemExit for its nudge), then a call of
 # the script's into the package that fails on the killed ECU (argv: the
 # tester's sr1(), a request on the ECU's link, the bridge's advance(), a
-# new tester). The main thread blocks the nudge first, so that the call
-# surely comes between the package's kill and the SystemExit.
+# new tester; or a thread's send on the tester, after which the main thread
+# takes the nudge in a wait). The main thread blocks the nudge first, so
+# that the call surely comes between the package's kill and the SystemExit.
 HELD_EXIT_SCRIPT = r'''
 import atexit
 import signal
 import sys
 import threading
+import time
 
 from scapy.contrib.isotp import ISOTP
 from vecuclient.canbridge import CanBridge
@@ -335,11 +337,102 @@ with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
             ecu.link.devices()
         elif call == "advance":
             bridge.advance(100)
-        else:
+        elif call == "tester":
             bridge.tester(0x740, 0x760)
+        else:  # the thread fails on the kill; the exit stays the main thread's
+            worker = threading.Thread(target=sock.send, args=(ISOTP(bytes.fromhex("3e 00")),))
+            worker.start()
+            worker.join()
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGRTMIN + 7])
+            time.sleep(3600)
     finally:
         print("finally", flush=True)
 print("last line", flush=True)
+'''
+
+
+# A SIGTERM whose SystemExit Python drops (argv: in a __del__, in a
+# generator's `finally` as the generator goes, in a plain weakref's
+# callback) on the last line of a `try` whose clean-up (argv: its
+# `finally`, or a context manager's exit) has five lines that each say
+# they ran. The main thread blocks the nudge until the clean-up's first
+# step: the exit left for it would come there.
+FINALLY_SCRIPT = r'''
+import atexit
+import signal
+import sys
+import threading
+import weakref
+
+from vecuclient.ecu import start_vecu
+
+drop, clean_up = sys.argv[1:3]
+NUDGE = signal.SIGRTMIN + 7
+
+
+def sigterm():
+    signal.pthread_kill(threading.main_thread().ident, signal.SIGTERM)
+    for _ in range(100):  # the handler runs here
+        pass
+
+
+class Dropped:
+    def __del__(self):
+        sigterm()
+
+
+class Plain:
+    pass
+
+
+def generator():
+    try:
+        yield
+    finally:
+        sigterm()
+
+
+def dropped():
+    if drop == "del":
+        Dropped()
+    elif drop == "generator":
+        gen = generator()
+        next(gen)
+        del gen
+    else:
+        obj = Plain()
+        ref = weakref.ref(obj, lambda ref: sigterm())
+        del obj
+
+
+class CleanUp:
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [NUDGE])
+        for n in range(1, 6):
+            print("clean-up", n, flush=True)
+
+
+atexit.register(print, "atexit", flush=True)
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+signal.pthread_sigmask(signal.SIG_BLOCK, [NUDGE])
+if clean_up == "finally":
+    try:
+        dropped()
+    finally:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [NUDGE])
+        print("clean-up 1", flush=True)
+        print("clean-up 2", flush=True)
+        print("clean-up 3", flush=True)
+        print("clean-up 4", flush=True)
+        print("clean-up 5", flush=True)
+else:
+    with CleanUp():
+        dropped()
 '''
 
 # A SIGTERM the script catches (the SystemExit), and its starts after it,
@@ -397,7 +490,9 @@ class SignalsTest(ScriptEndTest):
         does not block it, and Python runs the handler only when its main
         thread runs: a package thread that took a SIGHUP while the main
         thread sleeps would leave the script running. The ECU, started by
-        a thread that blocks them, must block none of them."""
+        a thread that blocks them, must take each of them (one of its
+        threads does: docs/runtime.md, "Which threads take the signals")
+        and ignore none."""
         from vecuclient.canbridge import CanBridge
 
         ending = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
@@ -415,7 +510,10 @@ class SignalsTest(ScriptEndTest):
         self.assertEqual({t.name for t in package}, names)
         for t in package:
             self.assertEqual(masks(f"/proc/self/task/{t.native_id}/status")["SigBlk"], ending, t.name)
-        self.assertEqual(masks(f"/proc/{bridge.ecu.proc.pid}/status"), {"SigBlk": set(), "SigIgn": set()})
+        pid = bridge.ecu.proc.pid
+        self.assertEqual(masks(f"/proc/{pid}/status")["SigIgn"], set())
+        for sig in ending:
+            self.assertTrue(signal_takers(pid, sig), sig.name)
 
     def test_a_script_that_goes_on_after_sigterm_ends_a_few_seconds_later(self):
         # unittest takes the SystemExit for the case's error and runs the
@@ -466,11 +564,23 @@ class SignalsTest(ScriptEndTest):
         # The SIGTERM's SystemExit, left for the nudge, is raised at the
         # call instead of the call's failure: the script's clean-up runs,
         # and it ends with 143 and no traceback.
-        for call in ("sr1", "link", "advance", "tester"):
+        for call in ("sr1", "link", "advance", "tester", "thread send"):
             with self.subTest(call):
                 proc = self.run_script(HELD_EXIT_SCRIPT, call)
                 ecu = self.ecu_line(proc)
                 self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM), "killed True\nfinally\natexit\n")
+                self.assertEqual(self.stderr, "")
+
+    def test_a_sigterm_dropped_on_a_trys_last_line_leaves_its_finally_whole(self):
+        # The exit comes once the clean-up has ended, never in its middle,
+        # and the exit code is the signal's (under every Python at hand).
+        rows = (("del", "finally"), ("generator", "finally"), ("weakref", "finally"), ("del", "with"))
+        whole = "".join(f"clean-up {n}\n" for n in range(1, 6)) + "atexit\n"
+        for python, (drop, clean_up) in itertools.product(pythons(), rows):
+            with self.subTest(drop, clean_up=clean_up, python=python):
+                proc = self.run_script(FINALLY_SCRIPT, drop, clean_up, python=python)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, 128 + signal.SIGTERM), whole)
                 self.assertEqual(self.stderr, "")
 
     def test_nothing_starts_once_the_script_is_ending_on_a_sigterm(self):

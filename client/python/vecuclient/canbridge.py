@@ -81,7 +81,10 @@ is closed at the end as well.
 When a signal kills the ECU, the pcap of each bridge still open is written
 then, and the bridge's close() (in the script's clean-up) raises nothing for
 the failure the kill caused. A forked child leaves its parent's bridges
-alone (their pcaps are the parent's to write).
+alone (their pcaps are the parent's to write): its close of them, or of
+their testers, closes its copies alone, and its request or read on a
+parent's tester raises OSError (vecuclient.testers,
+Tester._refuse_if_forked()).
 
 A request that resets the ECU restarts the process; the bridge follows it:
 
@@ -95,9 +98,13 @@ vecuclient.resets, whose ResetFollowing CanBridge inherits.
 
 Manual stepping (bridge.step(n)) and the background loop (run()/halt())
 exclude each other; while the bridge steps, nothing else may tick the clock.
-The bridge's waits (step(), wait_for(), advance(), wait_for_end(),
-follow_reset()) cut the traceback of a signal that lands in them at the
-script's call, as an ECU's start does: pytest names the script's line.
+The bridge's calls that wait (its construction, tester(), step(),
+wait_for(), advance(), halt(), close(), wait_for_end(), follow_reset())
+cut the traceback of a signal that lands in them at the script's call, as
+an ECU's start does, and this module's frames hide themselves from
+pytest's report of that signal or of a failure the bridge raises
+(__tracebackhide__, as in vecuclient.ecu, link, testers and resets):
+pytest names the script's line.
 The bridge uses its own tool connection and event receiver.
 
 CanBridge stands on two modules of its own below it, neither of which
@@ -128,13 +135,17 @@ except ModuleNotFoundError as e:
 
 from . import lifetime
 from .ecu import DirectedClock, can_receive_frame, start_vecu
-from .link import RTVECU_EVENT, EventReceiver, LinkError
+from .link import RTVECU_EVENT, EventReceiver, LinkError, hidden_from_reports
 from .resets import _EXPECTED_RESET, ResetFollowing
 from .testers import (EXTENDED, TesterHost, _built_apart, _ecu_ended_error, _no_scapy, _refused_keyword,
                       _refused_value)
 # Names of this module's that moved below it, where a script may still look for them.
 from .resets import RESET_MS  # noqa: F401
 from .testers import N_CR_MS, P2_MS, P2_STAR_MS, SLACK_MS  # noqa: F401
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises, or of a signal's exception (vecuclient.link.hidden_from_reports()).
+__tracebackhide__ = hidden_from_reports
 
 CONTROLLERS = ("CanController_0", "CanController_1", "CanController_J1939_Can0")
 STEP_MS = 10
@@ -189,38 +200,69 @@ class CanBridge(TesterHost, ResetFollowing):
         # _channels_of: (channels, buses, frames pending) of the bridge on
         # the ECU's start before a reset, which this one takes over
         # (follow_reset()).
-        lifetime.refuse_if_ending("a CAN bridge")
-        self.paced = paced
-        self.ecu = ecu
-        self.controllers = controllers
-        self.link = ecu.connect()
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            lifetime.refuse_if_ending("a CAN bridge")
+            self.paced = paced
+            self.ecu = ecu
+            self.controllers = controllers
+            self.pcap_path = pcap
+            self.frames = []
+            self.pending = [collections.deque() for _ in controllers]
+            self.lock = threading.Condition()
+            self.ecu_ms = None  # ticks delivered: read when the bridge attaches, then told by the "Ticks" events
+            self.error = None
+            self._error_raised = False  # the caller has been told of the error
+            self._ecu_end = None  # the failure is the ECU's end the script did not ask for, in words
+            self._killed = False        # a signal killed the ECU: its failure is no news
+            self._stop = threading.Event()
+            self._loop = None
+            self._ended = False     # the ECU's event connection has closed
+            self._halt = threading.Event()
+            self._link_lock = threading.RLock()  # one request on the tool connection at a time
+            self._closed = False    # close() has run to its end
+            self._waits_ended = False  # the ECU's process has ended: its testers are closed (_end_testers_waits)
+            self._handing_over = False  # follow_reset() carries the testers to the new start
+            self._ctrl_c_at_open = lifetime.interrupt_count()  # for the end of its `with` block (__exit__)
+            self._testers = []  # the testers opened by tester() and not closed yet
+            # The process the bridge is of: a forked child leaves its
+            # parent's bridges alone. Known before any thread of the
+            # bridge's runs (its event thread looks at it as it ends).
+            self._pid = os.getpid()
+            self.link = self.events = self._reader = None
+            self.buses = []
+            try:
+                self._attach(prefix, _channels_of)
+            except BaseException as e:
+                self._abandon(own_buses=_channels_of is None)
+                ended = self._ended_during_build(e)
+                if ended is not None:
+                    raise AssertionError(f"CAN bridge failed: {ended}") from None
+                raise
+            # Until closed: closed when its ECU ends (the ECU knows it), and at
+            # the script's end, whoever owns the ECU; its pcap written when a
+            # signal kills the ECU (vecuclient.lifetime; a forked child forgets
+            # it, and leaves the ECU's bridges to the parent).
+            ecu._bridge_opened(self)
+            lifetime.on_script_end(self._close_at_script_end)
+            lifetime.on_cleanup(self._write_pcap_killed)
+            lifetime.end_runs_at_script_end()
+
+    def _attach(self, prefix, channels_of):
+        """The bridge's link, channels, event receiver and event thread,
+        its subscriptions, and the ECU's clock directed from here on."""
+        ecu = self.ecu
+        self.link = ecu._own_link()
         names = self.link.devices()
-        self.devs = [names.index(n) for n in controllers]
+        self.devs = [names.index(n) for n in self.controllers]
         self.clock = DirectedClock(self.link)
-        if _channels_of is None:
+        if channels_of is None:
             prefix = prefix or f"vecu-{os.getpid()}-{ecu.port}"
-            self.channels = [f"{prefix}-can{i}" for i in range(len(controllers))]
-            self.buses = [can.Bus(interface="virtual", channel=c, receive_own_messages=False) for c in self.channels]
-        self.pcap_path = pcap
-        self.frames = []
-        self.pending = [collections.deque() for _ in controllers]
-        if _channels_of is not None:
-            self.channels, self.buses, self.pending = _channels_of
-        self.lock = threading.Condition()
-        self.ecu_ms = None  # ticks delivered: read when the bridge attaches, then told by the "Ticks" events
-        self.error = None
-        self._error_raised = False  # the caller has been told of the error
-        self._ecu_end = None  # the failure is the ECU's end the script did not ask for, in words
-        self._killed = False        # a signal killed the ECU: its failure is no news
-        self._stop = threading.Event()
-        self._loop = None
-        self._ended = False     # the ECU's event connection has closed
-        self._halt = threading.Event()
-        self._link_lock = threading.RLock()  # one request on the tool connection at a time
-        self._closed = False    # close() has run to its end
-        self._waits_ended = False  # the ECU's process has ended: its testers are closed (_end_testers_waits)
-        self._handing_over = False  # follow_reset() carries the testers to the new start
-        self._ctrl_c_at_open = lifetime.interrupt_count()  # for the end of its `with` block (__exit__)
+            self.channels = [f"{prefix}-can{i}" for i in range(len(self.controllers))]
+            for c in self.channels:
+                self.buses.append(can.Bus(interface="virtual", channel=c, receive_own_messages=False))
+        else:
+            self.channels, self.buses, self.pending = channels_of
 
         self.events = EventReceiver()
         # A frame is stamped with the time the ECU wrote it (the "Write"
@@ -253,16 +295,38 @@ class CanBridge(TesterHost, ResetFollowing):
         self._reader.start()
         self.clock.set_yield(False)
         self._tick(1)  # directed from here on
-        self._testers = []  # the testers opened by tester() and not closed yet
-        # Until closed: closed when its ECU ends (the ECU knows it), and at
-        # the script's end, whoever owns the ECU; its pcap written when a
-        # signal kills the ECU (vecuclient.lifetime; a forked child forgets
-        # it, and leaves the ECU's bridges to the parent).
-        self._pid = os.getpid()
-        ecu._bridge_opened(self)
-        lifetime.on_script_end(self._close_at_script_end)
-        lifetime.on_cleanup(self._write_pcap_killed)
-        lifetime.end_runs_at_script_end()
+
+    def _abandon(self, own_buses):
+        """A construction that failed: what it had made is closed (the
+        buses only when they are its own, not the old start's that
+        follow_reset() hands over, which it shuts down itself)."""
+        self._stop.set()
+        with contextlib.suppress(Exception):
+            if self.events is not None:
+                self.events.close()
+            if self._reader is not None:
+                self._reader.join(5)
+            if own_buses:
+                for bus in self.buses:
+                    bus.shutdown()
+            if self.link is not None:
+                self.link.close()
+
+    def _ended_during_build(self, error):
+        """For a construction that failed with `error`: the ECU's end the
+        script did not ask for, in words, when that end closed the link
+        (the bridge's failure names it, as at any other moment, and the
+        ECU counts it as named); else None."""
+        if not isinstance(error, (LinkError, OSError)):
+            return None
+        closed = (isinstance(error, ConnectionError) or isinstance(error.__cause__, ConnectionError)
+                  or (self.link is not None and self.link.ended) or self._ended)
+        ended = self.ecu._unasked_end(self._END_SEEN_S) if closed else None
+        if ended is not None:
+            self.ecu._end_raised()
+            self._error_raised = True
+            self._ecu_end = ended
+        return ended
 
     # ---- public ------------------------------------------------------------------
 
@@ -339,7 +403,8 @@ class CanBridge(TesterHost, ResetFollowing):
             raise refused
         build = functools.partial(self._build_tester, tx_id, rx_id, controller, isotp)
         if threading.current_thread() is threading.main_thread():
-            sock = _built_apart(build, operator.methodcaller("close"))
+            with lifetime.cut_at_the_call():  # a Ctrl-C's traceback ends at the script's line, not in threading's wait
+                sock = _built_apart(build, operator.methodcaller("close"))
         else:
             sock = build()
         with self.lock:
@@ -369,11 +434,12 @@ class CanBridge(TesterHost, ResetFollowing):
 
     def halt(self):
         """Stops background stepping after the step in progress."""
-        if self._loop is not None:
-            self._halt.set()
-            self._loop.join()
-            self._loop = None
-        self._raise_error()
+        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
+            if self._loop is not None:
+                self._halt.set()
+                self._loop.join()
+                self._loop = None
+            self._raise_error()
 
     def step(self, n=1):
         """n steps of 10 ms, in this thread (not while running)."""
@@ -464,13 +530,20 @@ class CanBridge(TesterHost, ResetFollowing):
         """Closes the testers, ends the stepping and the link, writes the
         pcap; the bridge's failure, if any, is raised. Once that is done,
         by close(), follow_reset() or the script's end, a further close()
-        does nothing."""
+        does nothing. A forked child's copy of its parent's bridge closes
+        for the child alone: its testers' copies close (Tester.close()),
+        and the parent's stepping, link and pcap are left as they are."""
         if self._closed:
+            return
+        if self._pid != os.getpid():
+            while self._testers:
+                self._testers.pop().close()
+            self._closed = True
             return
         lifetime.forget(self._close_at_script_end)
         lifetime.forget(self._write_pcap_killed)
         self.ecu._bridge_closed(self)
-        end_told = self.ecu._end_told  # before this close names it (_raise_error())
+        end_told = self.ecu._told_here()  # before this close names it (_raise_error())
         while self._testers:
             with contextlib.suppress(Exception):
                 self._testers.pop().close()  # whole: its CAN socket too
@@ -485,7 +558,8 @@ class CanBridge(TesterHost, ResetFollowing):
         finally:
             self._stop.set()
             self.events.close()
-            self._reader.join(5)
+            with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in threading's
+                self._reader.join(5)
             for bus in self.buses:
                 bus.shutdown()
             self.link.close()
@@ -593,7 +667,7 @@ class CanBridge(TesterHost, ResetFollowing):
         if self._link_ended_by_ecu():
             ended = ecu._unasked_end(self._END_SEEN_S)
             if ended is not None:
-                ecu._end_told = True
+                ecu._end_raised()
                 self._ecu_end = ended
                 # The end says it all: the link's errors it caused
                 # (ConnectionResetError, "connection closed") are left out.

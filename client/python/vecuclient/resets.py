@@ -17,9 +17,11 @@ follow_reset() closes the old bridge, but not its testers: the new bridge
 is on the same channels, and the testers open on the old one go over to
 it, as testers on a vehicle's bus stay on it while the ECU restarts. It
 returns once the new start takes requests on CAN (_step_until_taken());
-until then what the testers send waits in the bridge, so that a request
-sent while the ECU restarts, or at once after follow_reset(), is answered
-by the new start, once. A
+from the old start's link's end until then what the testers send waits in
+the bridge, so that a request sent while the ECU restarts, or at once
+after follow_reset(), is answered by the new start, once (one sent before
+the old start's link has ended, the old start takes, and may lose in its
+reset). A
 tester hears the new start as it heard the old (the final answer of a
 session change that restarts the ECU reaches the tester that asked, read
 at once or later), asks it without being opened anew, counts its
@@ -50,8 +52,12 @@ import time
 
 from . import lifetime
 from .ecu import ProcessMemory, symbol_addresses
-from .link import LinkError
+from .link import LinkError, hidden_from_reports
 from .testers import _TIME_NOTES
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises, or of a signal's exception (vecuclient.link.hidden_from_reports()).
+__tracebackhide__ = hidden_from_reports
 
 # How much ECU time follow_reset() gives the ECU to reset itself, and its
 # new start to take requests: a reset takes 20 to 60 ms of the old start's
@@ -217,9 +223,9 @@ class ResetFollowing:
             loop.join(0.005)
         if self.error is None:
             why = self._follow_failure(None)
-            raise why or RuntimeError(
-                "follow_reset() did not finish: the bridge was halted or closed (its halt() or close(), the "
-                "ECU's end or the script's end) before the ECU reset itself")
+            raise why or _not_finished(
+                "the bridge was halted or closed (its halt() or close(), the ECU's end or the script's end) "
+                "before the ECU reset itself")
         if not self._link_ended_by_ecu():
             self._raise_error()  # a link that stopped answering: the bridge's failure
 
@@ -235,7 +241,7 @@ class ResetFollowing:
             return None
         if ecu._unasked_end() is not None:
             return AssertionError(f"CAN bridge failed: {why}")
-        return RuntimeError(f"follow_reset() did not finish: {why}")
+        return _not_finished(why)
 
     def _step_until_taken(self, ecu_ms):
         """follow_reset(), on the new start's bridge: steps the new start
@@ -256,8 +262,8 @@ class ResetFollowing:
             except (LinkError, OSError) as e:  # the link, or the process's memory, gone
                 named = self._follow_failure(e)
                 if named is None and self._stop.is_set():
-                    named = RuntimeError("follow_reset() did not finish: the bridge on the new start was closed "
-                                         "(the ECU's end or the script's end) before the new start took requests")
+                    named = _not_finished("the bridge on the new start was closed (the ECU's end or the script's "
+                                          "end) before the new start took requests")
                 if named is None:
                     raise
                 raise named from None
@@ -281,7 +287,7 @@ class ResetFollowing:
         self._error_raised = True
         ended = ecu._unasked_end(self._END_SEEN_S)
         if ended is not None:
-            ecu._end_told = True
+            ecu._end_raised()
             self._ecu_end = ended
             return AssertionError(f"CAN bridge failed: {ended}")
         restarted = self._unannounced_reset()
@@ -319,6 +325,15 @@ class ResetFollowing:
                 return None
             time.sleep(0.02)
         return None
+
+
+def _not_finished(why):
+    """The error of a follow_reset() that an end cut short (`why`):
+    EndingOnSignal once the package has killed its ECUs on a signal, as
+    its kill cut it (a thread that ends on it ends without a traceback,
+    as on the kill's other failures), else RuntimeError."""
+    kind = lifetime.EndingOnSignal if lifetime.killed_on_signal() else RuntimeError
+    return kind(f"follow_reset() did not finish: {why}")
 
 
 def _requests_taken(bridge):

@@ -57,6 +57,11 @@ import threading
 import time
 
 from . import lifetime
+from .link import hidden_from_reports
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises, or of a signal's exception (vecuclient.link.hidden_from_reports()).
+__tracebackhide__ = hidden_from_reports
 
 # A frame's identifier on the controller side carries this bit when it is an
 # extended one (canbridge.EXTENDED).
@@ -342,15 +347,20 @@ def _waits(call):
     @functools.wraps(call)
     def wait(self, *args, **kwargs):
         global _wait_began
+        if self._forked():
+            __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
+            self._refuse_if_forked()  # sniff() would take its recv()'s refusal for a socket to drop
         if threading.current_thread() is not threading.main_thread() or _wait_began is not None:
             return call(self, *args, **kwargs)  # another thread's, or a call inside the wait
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line ...
         try:
-            _wait_began = lifetime.interrupt_count()
-            result = call(self, *args, **kwargs)
-            if _interrupted():
-                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
-                raise KeyboardInterrupt
-            return result
+            with lifetime.cut_at_the_call():  # ... and is cut here (not in scapy's wait)
+                _wait_began = lifetime.interrupt_count()
+                result = call(self, *args, **kwargs)
+                if _interrupted():
+                    __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
+                    raise KeyboardInterrupt
+                return result
         finally:
             _wait_began = None
     return wait
@@ -361,13 +371,18 @@ def _requests(call):
     answers are waited for and dropped before scapy's wait begins, as at a
     send (see Tester._drop_late_answers), since with threaded=True scapy
     sends from a thread of its own once its wait has begun, and a late
-    answer would reach that wait."""
+    answer would reach that wait. A SIGTERM or SIGHUP taken during the
+    request ends it with the signal's SystemExit (in another thread, an
+    OSError that says so), whatever scapy did with the exception (its send
+    swallows a SystemExit; lifetime.ended_by_a_stop_signal)."""
     @functools.wraps(call)
     def request(self, *args, **kwargs):
         __tracebackhide__ = True  # a wrapper: a traceback ends in the caller's code or further in
-        self._refuse_if_ended()
-        self._drop_late_answers()
-        return call(self, *args, **kwargs)
+        what = f"the request on the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x})"
+        with lifetime.ended_by_a_stop_signal(what):
+            self._refuse_if_ended()
+            self._drop_late_answers()
+            return call(self, *args, **kwargs)
     return request
 
 
@@ -599,6 +614,7 @@ def _tester_class():
         def __init__(self, *args, **kwargs):
             super().__init__(*args, **kwargs)
             self.impl.__class__ = _ecu_timed_class()
+            self._pid = os.getpid()  # the process that opened it (_refuse_if_forked())
             self._ctrl_c_at_send = lifetime.interrupt_count()
             self._traffic = _Traffic(self.impl)
 
@@ -623,7 +639,9 @@ def _tester_class():
             the wait for its answer would end with nothing. (While
             follow_reset() carries the tester to the new start, the ECU
             has not ended; a forked child cannot tell its parent's ECU's
-            end.)"""
+            end.) A forked child's copy of its parent's tester is refused
+            (_refuse_if_forked())."""
+            self._refuse_if_forked()
             bridge = self.__dict__.get("impl") and getattr(self.impl, "bridge", None)
             ended = bridge is not None and bridge._ecu_gone()
             if self.closed or ended:
@@ -632,6 +650,23 @@ def _tester_class():
                     raise _ecu_ended_error(self.tx_id, self.rx_id, self.closed)
                 raise OSError(errno.EBADF, f"the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x}) "
                                            f"is closed")
+
+        def _forked(self):
+            """Whether this is a forked child's copy of the tester of the
+            process that opened it (a tester half made has no process)."""
+            return self.__dict__.get("_pid", os.getpid()) != os.getpid()
+
+        def _refuse_if_forked(self):
+            """The tester's queues are pipes that a fork shares with the
+            process that opened it: a child's read from them, or a write
+            into them, the parent's readers would take for their own (an
+            item without its byte, or a byte without its item). A forked
+            child's call that would read or write them raises OSError
+            (EBADF)."""
+            if self._forked():
+                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
+                raise OSError(errno.EBADF, f"the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x}) is "
+                                           f"process {self._pid}'s, which opened it: a forked child cannot use it")
 
         def _drop_late_answers(self):
             """At a send, when a Ctrl-C has come since the tester's previous
@@ -675,9 +710,18 @@ def _tester_class():
             # reader's read, begun after its look, waits for an item. A
             # tester closed whole already is left as it is; one half made
             # (its constructor interrupted) has no waits and no requests.
+            #
+            # A forked child's copy is closed for the child alone: its
+            # queues' pipes are the parent's too, and scapy's timers and
+            # socket pool the parent's threads may have held locked at the
+            # fork. It is marked closed, it and what scapy would close
+            # again at the child's end, and nothing else is touched.
             impl = self.__dict__.get("impl")
             if impl is None:
                 self.closed = True
+                return
+            if self._forked():
+                self.closed = impl.closed = impl.can_socket.closed = True
                 return
             if self.__dict__.get("_waits_ended"):
                 return
@@ -700,7 +744,9 @@ def _tester_class():
             # scapy's waits for a message without end (its recv() reads
             # the message's pipe) end when the tester closes: EOFError,
             # the end of its stream, on which sniff() (and sr(), sr1())
-            # drop the socket and return what they have.
+            # drop the socket and return what they have. A forked child
+            # reads nothing of its parent's (_refuse_if_forked()).
+            self._refuse_if_forked()
             if not self.closed:
                 select_objects([self.impl.rx_queue], None)
             if self.closed:
