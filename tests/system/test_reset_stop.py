@@ -33,7 +33,7 @@ import unittest
 
 import can
 
-from gdbcall import Gdb, GdbError
+from gdbcall import Gdb
 from vecu import ProcessMemory, Vecu, can_receive_frame, symbol_addresses
 from vecuclient.canbridge import CanBridge
 from vecuclient.lifetime import signal_name
@@ -91,6 +91,21 @@ def send_to_thread(pid, tid, sig):
     if _libc.tgkill(pid, tid, int(sig)) != 0:
         err = ctypes.get_errno()
         raise OSError(err, os.strerror(err))
+
+
+def ended(pid):
+    """Whether every thread of process `pid` has ended: each of its tasks
+    in /proc is a zombie (left for this process, its parent, or the
+    debugger attached to it). A task that goes while it is read leaves it
+    open: the tasks change hands while the process replaces its image."""
+    try:
+        states = []
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{tid}/stat", encoding="ascii") as f:
+                states.append(f.read().rpartition(")")[2].split()[0])
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+    return bool(states) and all(state in ("Z", "X") for state in states)
 
 
 def end_text(code):
@@ -159,15 +174,49 @@ class ResetStopTest(unittest.TestCase):
         gdb = Gdb(ecu.proc.pid)
         self.addCleanup(gdb.close)
         gdb.console_command("handle SIGTERM SIGHUP nostop noprint pass")
-        try:
-            record = gdb.run_to(location, then=request, timeout=GUARD_S)
-        except GdbError as e:
-            if 'reason="exited' not in str(e):
-                raise
-            code = self.wait_for_end(ecu, f"its end before {location}")
+        gdb.stop()
+        gdb.mi(f"-break-insert -t {location}")
+        record = self.go_on(ecu, gdb, f"before it reached {location}", then=request)
+        if record is None:
+            code = self.end_under(ecu, gdb, f"its end before {location}")
             self.fail(f"the ECU ended ({end_text(code)}) before it reached {location}:\n{ecu.stderr()}")
         thread = re.search(r'thread-id="(\d+)"', record).group(1)
         return gdb, int(re.search(r"LWP (\d+)", gdb.mi(f"-thread-info {thread}")).group(1))
+
+    def go_on(self, ecu, gdb, what, then=None):
+        """Lets the process that gdb holds run on (calling then() once it
+        runs) until a breakpoint stops it: that stop's record; None once the
+        process has ended, as gdb or else its threads say (gdb may miss an
+        end that comes while a thread starts)."""
+        seen = len(gdb.transcript)
+        gdb.resume()
+        if then is not None:
+            then()
+        deadline = time.monotonic() + GUARD_S
+        while True:
+            while seen < len(gdb.transcript):
+                line = gdb.transcript[seen]
+                seen += 1
+                if line.startswith("*stopped"):
+                    if 'reason="exited' in line:
+                        return None
+                    if 'reason="breakpoint-hit"' not in line:
+                        self.fail(f"the ECU stopped otherwise {what}:\n" + gdb.tail())
+                    return line
+            if ended(ecu.proc.pid):
+                return None
+            if time.monotonic() > deadline:
+                gdb.stop()
+                self.fail(f"the ECU ran on {GUARD_S} s {what}; its threads:\n"
+                          + gdb.console_command("thread apply all bt 30"))
+            time.sleep(0.01)
+
+    def end_under(self, ecu, gdb, what):
+        """The exit code of the ended process that gdb was attached to."""
+        gdb.proc.kill()  # an ended process takes no detach; its end goes to the parent once gdb has gone
+        gdb.proc.wait(GUARD_S)
+        gdb.close()
+        return self.wait_for_end(ecu, what)
 
     def end_after(self, ecu, gdb, send, what):
         """Sends the stop (send()) to the process that gdb holds, lets it run
@@ -185,30 +234,14 @@ class ResetStopTest(unittest.TestCase):
         grace = (f"($rsi == 0 && *(long *)$rdx >= {GRACE_S}) || "
                  f"($rsi == 1 && $rdi == {time.CLOCK_MONOTONIC} && *(long *)$rdx >= {mono + GRACE_S}) || "
                  f"($rsi == 1 && $rdi == {time.CLOCK_REALTIME} && *(long *)$rdx >= {real + GRACE_S})")
-        number = re.search(r'number="(\d+)"', gdb.mi(f'-break-insert -c "{grace}" clock_nanosleep')).group(1)
-        deadline = time.monotonic() + GUARD_S
-        seen = len(gdb.transcript)
-        gdb.resume()
+        gdb.mi(f'-break-insert -c "{grace}" clock_nanosleep')
         while True:
-            while seen < len(gdb.transcript):
-                line = gdb.transcript[seen]
-                seen += 1
-                if not line.startswith("*stopped"):
-                    continue
-                if 'reason="exited' in line:
-                    return self.wait_for_end(ecu, what)
-                if f'bkptno="{number}"' not in line:
-                    self.fail(f"the ECU stopped otherwise after {what}:\n" + gdb.tail())
-                frames = re.findall(r'func="([^"]*)"', gdb.mi("-stack-list-frames"))
-                if any(f in ENDING for f in frames):
-                    self.fail(f"after {what}, the ECU sleeps {GRACE_S} s or more before it ends: "
-                              + " < ".join(frames))
-                gdb.resume()
-            if time.monotonic() > deadline:
-                gdb.stop()
-                self.fail(f"the ECU runs on {GUARD_S} s after {what}; its threads:\n"
-                          + gdb.console_command("thread apply all bt 30"))
-            time.sleep(0.01)
+            record = self.go_on(ecu, gdb, f"after {what}")
+            if record is None:
+                return self.end_under(ecu, gdb, what)
+            frames = re.findall(r'func="([^"]*)"', gdb.mi("-stack-list-frames"))
+            if any(f in ENDING for f in frames):
+                self.fail(f"after {what}, the ECU sleeps {GRACE_S} s or more before it ends: " + " < ".join(frames))
 
     def wait_for_end(self, ecu, what):
         code = ecu.wait(GUARD_S)
