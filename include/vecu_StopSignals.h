@@ -1,6 +1,9 @@
 // The signals that stop the process (each ends the run, orderly): the
-// process's start takes them, and an ECU reset holds them while it replaces
-// the process image.
+// process's start holds them until a thread that takes them unblocks them,
+// and an ECU reset puts their handlers back to the default action before it
+// replaces the process image. Also the process's own signals, which the
+// process sends itself and no one else: the real-time ones (the library's
+// kick of an application thread among them).
 #pragma once
 
 #include <csignal>
@@ -11,6 +14,15 @@ inline sigset_t Vecu_StopSignalSet() {
   sigset_t set;
   sigemptyset(&set);
   for (const int sig : kVecuStopSignals) {
+    sigaddset(&set, sig);
+  }
+  return set;
+}
+
+inline sigset_t Vecu_OwnSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
     sigaddset(&set, sig);
   }
   return set;

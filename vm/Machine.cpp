@@ -626,6 +626,14 @@ woboErrType Machine::spawnThread(woboThreadFunc func) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  // The thread starts with the stop signals and the kick blocked, whatever
+  // its creator takes (an application thread takes both): the application
+  // decides which of its threads take a stop, and a kick is for an
+  // application thread only.
+  sigset_t held, creators;
+  sigemptyset(&held);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, kickSignal()}) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &creators);
   pthread_t t;
   const int rc = pthread_create(
       &t, &attr,
@@ -639,6 +647,7 @@ woboErrType Machine::spawnThread(woboThreadFunc func) {
         return nullptr;
       },
       arg);
+  pthread_sigmask(SIG_SETMASK, &creators, nullptr);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete arg;

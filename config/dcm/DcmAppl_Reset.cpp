@@ -5,10 +5,15 @@
 // request, so that the tool server has answered the work that led to it and
 // pushed its events (the frames of the last response among them).
 //
-// A stop (SIGINT, SIGTERM, SIGHUP) is never lost to the reset: one that comes
-// before the new image is started ends the process instead of the restart,
-// and one that comes while the image is replaced waits, blocked and pending,
-// for the new image to take it once it can (runtime/entry/main.cpp).
+// A stop (SIGINT, SIGTERM, SIGHUP) is never lost to the reset: the reset runs
+// on core 0's application thread, the one thread of the running ECU that
+// takes the stop signals (runtime/entry/main.cpp), so one that comes before
+// the reset looks has been handled when it looks and ends the process
+// instead of the restart, and one that comes later ends the process by the
+// signal's default action, in the old image or in the new one before it
+// holds them. No signal of the process's own ends the new image: the
+// real-time signals (the library's kick among them) are blocked before the
+// image is replaced, and the new image drops those still pending.
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -50,17 +55,13 @@ void CloseOnExec() {
 
 void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
 
-// Blocks the stop signals on this thread and puts their handlers back to the
-// default action (an ignored signal stays ignored). From here on a stop that
-// another thread would take ends the process at once, where the handler would
-// only have set a flag that the new image never sees; the orderly shutdown
-// has run already. A stop that reaches the process while the image is being
-// replaced stays pending for the new image.
-void HoldStops() {
-  // They stay blocked on the thread that replaces the image, and the mask
-  // survives the replacement with what is pending.
-  const sigset_t stops = Vecu_StopSignalSet();
-  (void)::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+// Puts the stop signals' handlers back to the default action (an ignored
+// signal stays ignored). They stay unblocked on this thread, the only one
+// that takes them: from here on a stop ends the process at once, where the
+// handler would only have set a flag that the new image never sees; the
+// orderly shutdown has run already. The new image holds them from its first
+// instruction on.
+void StopsEndTheProcess() {
   for (const int sig : kVecuStopSignals) {
     struct sigaction current {};
     if (::sigaction(sig, nullptr, &current) != 0) {
@@ -75,6 +76,16 @@ void HoldStops() {
       (void)::sigaction(sig, &byDefault, nullptr);
     }
   }
+}
+
+// The process's own signals, the real-time ones (the library signals an
+// application thread with one when an interrupt becomes deliverable), are
+// blocked on this thread: one sent to it from here on stays pending across
+// the replacement of the image, where its handler is gone, and the new image
+// drops it (runtime/entry/main.cpp).
+void HoldOwnSignals() {
+  const sigset_t own = Vecu_OwnSignalSet();
+  (void)::pthread_sigmask(SIG_BLOCK, &own, nullptr);
 }
 
 // A stop came during the reset (or the run ended otherwise): the run ends
@@ -112,13 +123,14 @@ void HoldStops() {
   timespec pause{0, 200000000};
   while (::nanosleep(&pause, &pause) != 0) {
   }
-  // A stop that came up to here was taken by the library's handler, which
-  // marks the run finished; one that comes after HoldStops() ends the process
-  // or waits for the new image.
-  HoldStops();
+  // A stop that came up to here was taken by the library's handler on this
+  // thread, which has marked the run finished; one that comes after
+  // StopsEndTheProcess() ends the process.
+  StopsEndTheProcess();
   if (woboIsAppFinished() != 0) {
     EndWithoutRestart();
   }
+  HoldOwnSignals();
   // The new image starts with this thread's scheduling class: the
   // application thread may hold the real-time class of the RealTime clock,
   // which the new process would otherwise hand to every thread it starts.

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -210,10 +211,29 @@ std::string PortFile(int argc, char** argv) {
   return options.portFile;
 }
 
-// A stop that came while an ECU reset replaced the process image is pending
-// here (config/dcm/DcmAppl_Reset.cpp blocks the stop signals for it): the
-// process ends before this start starts anything, and leaves no port file
-// of it (`written`: the one the library has written by now, if any).
+// The first thing the process does, before any static object is constructed
+// and any thread exists, so that every thread inherits it: the stop signals
+// are held until a thread that takes them unblocks them (main after
+// woboInitialize, then core 0's application thread alone), and so are the
+// process's own signals, until the library unblocks its kick on an
+// application thread, once its handler is in place. One of its own that is
+// pending now was sent to the image that an ECU reset has replaced (the
+// reset blocks them before): it is dropped here, where its default action
+// would end the process.
+void HoldSignals(int /*argc*/, char** /*argv*/, char** /*envp*/) {
+  sigset_t held = Vecu_StopSignalSet();
+  const sigset_t own = Vecu_OwnSignalSet();
+  sigorset(&held, &held, &own);
+  (void)pthread_sigmask(SIG_BLOCK, &held, nullptr);
+  const timespec now{0, 0};
+  while (sigtimedwait(&own, nullptr, &now) > 0) {
+  }
+}
+
+// A stop that came since the process started is pending here (HoldSignals()
+// blocks the stop signals for it): the process ends before this start starts
+// anything, and leaves no port file of it (`written`: the one the library
+// has written by now, if any).
 // SIGINT and SIGTERM end it as the end of the run does, SIGHUP by its own
 // action as at any other time; an ignored signal is no stop.
 void EndIfStopPending(const std::string& written) {
@@ -280,6 +300,7 @@ void PrintStartLine() {
   std::fflush(stdout);
 }
 
+__attribute__((section(".preinit_array"), used)) void (*const kHoldSignals)(int, char**, char**) = HoldSignals;
 __attribute__((section(".preinit_array"), used)) void (*const kCheckBeforeStart)(int, char**, char**) =
     CheckBeforeStart;
 __attribute__((section(".preinit_array"), used)) void (*const kPopulateWritableData)(int, char**, char**) =
@@ -315,7 +336,13 @@ void wobo_app_main() {
   (void)main_norva();
 }
 
+// Core 0's application thread, started by main with the stop signals
+// blocked, takes them from here on, the only thread that does: the ECU reset
+// runs on it and so sees every stop that came before it looks
+// (config/dcm/DcmAppl_Reset.cpp). One that came meanwhile is taken now.
 void startApp() {
+  const sigset_t stops = Vecu_StopSignalSet();
+  (void)pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
   try {
     InitializeDevices();
     wobo_app_main();
@@ -323,7 +350,10 @@ void startApp() {
   }
 }
 
+// The other cores' application threads take no stop.
 void startSlaveCore() {
+  const sigset_t stops = Vecu_StopSignalSet();
+  (void)pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   try {
     wobo_app_main();
   } catch (...) {
@@ -344,12 +374,12 @@ int main(int argc, char** argv) {
   woboInitialize(argc, argv, &Os_InterruptVectorTable);
   EndIfStopPending(PortFile(argc, argv));
 
-  // The library's handlers of SIGINT and SIGTERM are in place: the stop
-  // signals are taken from here on. An ECU reset replaces the image with them
-  // blocked (config/dcm/DcmAppl_Reset.cpp), so that a stop sent meanwhile
-  // waits, pending, instead of being lost: one that came up to here ended
-  // the process above, one that comes now ends it here, before this start
-  // runs anything (the reset's shutdown has run).
+  // The library's handlers of SIGINT and SIGTERM are in place: this thread
+  // takes the stop signals from here until it starts core 0. They were held
+  // since the process's start (HoldSignals()), so that a stop sent meanwhile,
+  // across an ECU reset's replacement of the image too, waits instead of
+  // being lost: one that came up to here ended the process above, one that
+  // comes now ends it here, before this start runs anything.
   const sigset_t stops = Vecu_StopSignalSet();
   (void)pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
   EndIfStopped();
@@ -361,6 +391,10 @@ int main(int argc, char** argv) {
 
   PrintStartLine();
 
+  // Core 0's application thread, started now, takes the stop signals from
+  // its start on; this thread, which only waits for the end of the run, no
+  // longer does. One that comes in between waits for that thread.
+  (void)pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   (void)woboStartCore(0);
 
   // The run is over: end at once, without static destructors or exit handlers.

@@ -357,6 +357,18 @@ class Gdb:
         number = re.search(r'number="(\d+)"', bkpt).group(1)
         return self._run_to_breakpoint(number, f"the process did not reach {location}", timeout, then)
 
+    def run_to_syscall(self, name, then=None, timeout=None):
+        """Lets the process run until one of its threads enters the system
+        call `name` (a catchpoint), calling then() once it runs; the id
+        (LWP) of that thread. The process stays stopped there, the thread at
+        the call's entry, and goes into the call once gdb lets it go."""
+        if not self._stopped.is_set():
+            self.stop()
+        number = re.search(r"Catchpoint (\d+)", self.console_command(f"catch syscall {name}")).group(1)
+        stop = self._run_to_breakpoint(number, f"the process did not enter {name}", timeout, then)
+        thread = re.search(r'thread-id="(\d+)"', stop).group(1)
+        return int(re.search(r"LWP (\d+)", self.mi(f"-thread-info {thread}")).group(1))
+
     def _run_to_breakpoint(self, number, what, timeout=None, then=None):
         """Lets the process run until breakpoint number stops it, calling
         then() once it runs; the stop record."""

@@ -87,6 +87,17 @@ class NetnsTest(unittest.TestCase):
                 state = dict(line.split(": ")[:2] for line in out.splitlines() if line.split(":")[0] in features)
                 self.assertEqual(state, {f: "off" if f in off else "on" for f in features})
 
+    def test_the_close_runs_whole_over_a_peer_that_left_its_input_unread(self):
+        # What the ended peer's stdin still buffers cannot be flushed
+        # (BrokenPipeError); the peers after it end, the namespaces go.
+        with vecu_netns.TestNetwork() as net:
+            gone = net.peer(["true"], stdin=subprocess.PIPE, text=True)
+            gone.wait()
+            gone.stdin.write("x\n")
+            later = net.peer(["sleep", "600"])
+        self.assertIsNotNone(later.poll())
+        self.assertFalse({net.ecu_ns, net.peer_ns} & namespaces())
+
 
 if __name__ == "__main__":
     unittest.main()

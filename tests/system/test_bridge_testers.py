@@ -25,9 +25,12 @@ answers its first request, sent at once after follow_reset() or while the
 ECU restarts, once (its own ECU, ResetTest); a reset the script gets wrong
 is named (ResetMistakesTest). An ECU that crashes ends every wait on its
 testers at once, as their close does, and a tester asked for afterwards is
-refused (its own ECU, CrashTest). On a bridge that failed, whose ECU time
+refused (its own ECU, CrashTest); one that crashes while a bridge is built
+is named as at any other moment. On a bridge that failed, whose ECU time
 stands still for good, its time-outs count wall time (its own ECU,
-FailedBridgeTest).
+FailedBridgeTest). A forked child's close of its parent's bridge and
+testers, or its end in their `with` block, leaves the parent's tester
+answering, and the child cannot ask on it (a script of its own, ForkTest).
 """
 
 import contextlib
@@ -35,6 +38,8 @@ import errno
 import io
 import os
 import signal
+import subprocess
+import sys
 import threading
 import time
 import traceback
@@ -46,9 +51,10 @@ from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 from scapy.contrib.isotp.isotp_soft_socket import (ISOTP_IDLE, ISOTP_WAIT_DATA, ISOTP_WAIT_FIRST_FC,
                                                    TimeoutScheduler)
 
-from test_script_end import GUARD_S
+from script_end import GUARD_S, package_env, start_script
 from vecu import start_vecu
-from vecuclient.canbridge import CanBridge, _requests_taken
+from vecuclient.canbridge import CanBridge
+from vecuclient.resets import _requests_taken
 
 PHYS, ANSWER = 0x740, 0x760
 VIN = bytes([0xF1, 0x90]) + bytes(17)
@@ -520,6 +526,44 @@ class CrashTest(unittest.TestCase):
                          [f"the ECU (process {ecu.proc.pid}) ended without the script ending it: killed by SIGSEGV"])
 
 
+    def test_an_ecu_that_ends_while_its_bridge_is_built_is_named_as_at_any_other_moment(self):
+        # The ECU crashes as the bridge directs its clock, with the bridge's
+        # event thread running: the construction fails naming the crash
+        # (once: stop() says nothing more), and the event thread ends
+        # without a failure of its own.
+        from vecuclient.ecu import DirectedClock
+
+        ecu = start_vecu(self, directed=True)
+        set_yield = DirectedClock.set_yield
+
+        def crash(clock, on):
+            os.kill(ecu.proc.pid, signal.SIGSEGV)
+            os.waitid(os.P_PID, ecu.proc.pid, os.WEXITED | os.WNOWAIT)  # ended, not reaped
+            return set_yield(clock, on)
+
+        failed = []
+        hook = threading.excepthook
+        threading.excepthook = failed.append
+        self.addCleanup(setattr, threading, "excepthook", hook)
+        before = set(threading.enumerate())
+        DirectedClock.set_yield = crash
+        try:
+            with self.assertRaises(Exception) as raised:
+                CanBridge(ecu)
+        finally:
+            DirectedClock.set_yield = set_yield
+        for thread in set(threading.enumerate()) - before:
+            thread.join(GUARD_S)
+        self.assertEqual([f"{type(f.exc_value).__name__}: {f.exc_value}" for f in failed], [])
+        self.assertEqual(f"{type(raised.exception).__name__}: {raised.exception}",
+                         f"AssertionError: CAN bridge failed: the ECU (process {ecu.proc.pid}) ended without the "
+                         f"script ending it: killed by SIGSEGV")
+        err = io.StringIO()
+        with contextlib.redirect_stderr(err):
+            ecu.stop()
+        self.assertEqual(err.getvalue(), "")
+
+
 class FailedBridgeTest(unittest.TestCase):
     """A bridge that failed (its ECU stopped by SIGSTOP, the link's time-out
     a second rather than twenty) advances the ECU's time no more: its
@@ -561,6 +605,68 @@ class FailedBridgeTest(unittest.TestCase):
             bridge.close()
         except AssertionError as e:  # its failure, told
             assert str(e).startswith("CAN bridge failed"), e
+
+
+# A child forked inside client/README.md's `with Vecu(...) as ecu,
+# CanBridge(ecu) as bridge:` block, which leaves the block with sys.exit(0)
+# (argv "exit"), or asks on the parent's tester, closes it and the bridge
+# first ("use"). The tester's queues are pipes the fork shares with the
+# parent: what the child reads from them or writes into them the parent's
+# readers would take for their own.
+FORK_SCRIPT = r"""
+import os
+import sys
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+from vecuclient.resets import _requests_taken
+
+
+def ask(sock):
+    answer = sock.sr1(ISOTP(b"\x3e\x00"), timeout=60, verbose=False)
+    return None if answer is None else bytes(answer.data).hex(" ")
+
+
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    taken = _requests_taken(bridge)
+    assert bridge.wait_for(lambda: taken() is None, ecu_ms=5000), "the ECU's CAN communication is not up"
+    bridge.run()
+    sock = bridge.tester(0x740, 0x760)
+    print("parent", ask(sock), flush=True)
+    pid = os.fork()
+    if pid == 0:
+        if sys.argv[1] == "use":
+            try:
+                sock.send(ISOTP(b"\x3e\x00"))
+            except OSError as e:
+                print("child", e.strerror.replace(str(os.getppid()), "PARENT"), flush=True)
+            sock.close()
+            bridge.close()
+        sys.exit(0)
+    print("child ended", os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]), flush=True)
+    print("parent", ask(sock), flush=True)
+"""
+
+
+class ForkTest(unittest.TestCase):
+    """A forked child's copies of its parent's bridge and testers are the
+    parent's: the child's close of them, or its end in their `with` block,
+    leaves the parent's alone, and the child cannot ask on them."""
+
+    def test_a_forked_childs_end_or_close_leaves_the_parents_tester_answering(self):
+        refused = ("child the tester (sending on 0x740, receiving 0x760) is process PARENT's, which opened it: "
+                   "a forked child cannot use it")
+        for how, child in (("exit", []), ("use", [refused])):
+            with self.subTest(how):
+                proc = start_script([sys.executable, "-c", FORK_SCRIPT, how], env=package_env(),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    text=True)
+                self.addCleanup(lambda p=proc: p.poll() is None and os.killpg(p.pid, signal.SIGKILL))
+                out, err = proc.communicate(timeout=GUARD_S)
+                self.assertEqual((proc.returncode, out.splitlines()),
+                                 (0, ["parent 7e 00", *child, "child ended 0", "parent 7e 00"]), err)
+                self.assertEqual(err, "")
 
 
 if __name__ == "__main__":

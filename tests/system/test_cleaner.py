@@ -20,7 +20,7 @@ import time
 import unittest
 from unittest import mock
 
-import test_script_end as ends
+import script_end as ends
 from vecuclient import cleaner, netns
 
 GUARD_S = ends.GUARD_S

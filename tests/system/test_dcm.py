@@ -2,15 +2,19 @@
 the tester over the CAN bridge: requests as single frames on 0x740
 (physical) and 0x741 (functional), answers on 0x760. Times are the ECU-time
 stamps of the bridge on the directed clock; tshark's UDS dissector reads the
-capture. The ECU-reset cases follow the process through its restart.
+capture. The ECU-reset cases follow the process through its restart, on the
+directed clock and on the ECU's own.
 """
 
 import contextlib
+import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -18,11 +22,14 @@ import can
 from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_ER, UDS_NR, UDS_TP
 
 from vecuclient.canbridge import CanBridge
-from vecu import start_vecu
+from gdbcall import Gdb
+from vecu import (RTVECU_EVENT, EventReceiver, LinkError, ProcessMemory, can_receive_frame, signal_takers, start_vecu,
+                  symbol_address)
 
 TSHARK = shutil.which("tshark")
 PHYS, FUNC, ANSWER = 0x740, 0x741, 0x760
 RECORD_FILE = "vecu_dcm_progcond.bin"
+libc = ctypes.CDLL(None, use_errno=True)
 
 
 class Tester:
@@ -56,6 +63,96 @@ class Tester:
         self.bridge.wait_for(lambda: len(self.bridge.sent(ANSWER)) > since, ecu_ms)
         self.bridge.advance(50)
         return [d for _, d in self.answers(since)]
+
+
+class LinkTester:
+    """Single-frame requests put on CanController_0 through the tool link
+    ("ReceiveCanFrame"), as the CAN bridge puts them, to an ECU that runs on
+    its own clock (no bridge steps it); its answers are the controller's
+    "Tx" events of identifier 0x760."""
+
+    CONTROLLER = "CanController_0"
+    EV_STATE, STARTED = 1, 2        # the controller's "State" event: started
+    EV_TX = 4                       # "Tx": source, Hth, CanTxPduId, Id, Length; then the data
+    A_RECEIVE_CAN_FRAME = 5
+    TX_RECORD = struct.Struct("<IIIII")
+    # The diagnostic manager's mode on its CAN channel: a request reaches it
+    # only in full communication.
+    DCM_CHANNELS, DCM_CAN_MODE, DCM_FULL_COM = "Dcm_active_commode_e", struct.Struct("<4xI"), 2
+    GUARD_S = 60.0  # only ends a test whose ECU hangs
+
+    def __init__(self, ecu, dcm_address):
+        """`dcm_address`: the address of DCM_CHANNELS (symbol_address())."""
+        self.ecu = ecu
+        self.link = ecu.link
+        self.addresses = {self.DCM_CHANNELS: dcm_address}
+        self.dev = self.link.device_id(self.CONTROLLER)
+        self.events = EventReceiver()
+        try:
+            if self.link.subscribe(self.events.port, self.dev, self.EV_TX) != 0:
+                raise LinkError("subscribing to the controller's Tx events failed")
+            self.events.accept()
+        except BaseException:
+            self.events.close()
+            raise
+
+    def close(self):
+        self.events.close()
+
+    def taking_requests(self):
+        err, data = self.link.read_state(self.dev, self.EV_STATE)
+        if err != 0 or len(data) < 4 or struct.unpack_from("<I", data)[0] != self.STARTED:
+            return False
+        with ProcessMemory(self.ecu.proc.pid, addresses=self.addresses) as memory:
+            return memory.read(self.DCM_CHANNELS, self.DCM_CAN_MODE) == self.DCM_FULL_COM
+
+    def wait_until_taking_requests(self):
+        """Returns as soon as the ECU's start takes requests on CAN (its own
+        state says so)."""
+        deadline = time.monotonic() + self.GUARD_S
+        while not self.taking_requests():
+            if time.monotonic() > deadline:
+                raise AssertionError("the ECU's start did not take requests on CAN")
+            time.sleep(0.005)
+
+    def send(self, pdu):
+        data = bytes(pdu)
+        frame = (bytes([len(data)]) + data).ljust(8, b"\0")
+        err = self.link.send_action(self.dev, self.A_RECEIVE_CAN_FRAME, can_receive_frame(PHYS, 8, frame))
+        if err != 0:
+            raise AssertionError(f"ReceiveCanFrame answered {err}")
+
+    def next_answer(self, timeout):
+        """The UDS bytes of the next single frame on 0x760; None once the
+        event connection has ended (the process image replaced)."""
+        while True:
+            try:
+                msg = self.events.read(timeout)
+            except LinkError:
+                if self.events.stream is not None and self.events.stream.ended:
+                    return None
+                raise
+            if msg.type != RTVECU_EVENT or msg.id != self.EV_TX or msg.dev != self.dev:
+                continue
+            _, _, _, can_id, length = self.TX_RECORD.unpack_from(msg.data)
+            data = msg.data[self.TX_RECORD.size:self.TX_RECORD.size + length]
+            if can_id == ANSWER:
+                return bytes(data[1:1 + (data[0] & 0x0F)])
+
+    def ask(self, data):
+        """The final answer to one request, past its response-pending frames."""
+        self.send(data)
+        while True:
+            answer = self.next_answer(self.GUARD_S)
+            if answer != bytes([0x7F, data[0], 0x78]):
+                return answer
+
+    def answers_until_the_end(self):
+        """The answers the ECU sends until its event connection ends."""
+        got = []
+        while (answer := self.next_answer(self.GUARD_S)) is not None:
+            got.append(answer)
+        return got
 
 
 def nr(sid, code):
@@ -233,6 +330,69 @@ class DcmResetTest(DcmCase):
             self.assertEqual(self.restart_after(UDS() / UDS_ER(resetType=1)), ["5101"])
             self.assertEqual([d.hex() for _, d in self.tester.answers(0)], ["7e00"])  # only connect()'s own
             self.assertFalse(os.path.exists(self.record_path()))
+
+
+class DcmOwnClockResetTest(unittest.TestCase):
+    """The ECU on its own clock, started as `Vecu()` without a bridge: the
+    virtual machine signals core 0's application thread (SIGRTMIN+1)
+    hundreds of times a second, also while the reset replaces the process
+    image. Each request goes in as soon as the start takes requests."""
+
+    RESETS = 10
+    KICK = signal.SIGRTMIN + 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = start_vecu(cls)
+        cls.dcm = symbol_address(LinkTester.DCM_CHANNELS)
+
+    def open_tester(self):
+        tester = LinkTester(self.ecu, self.dcm)
+        self.addCleanup(tester.close)
+        tester.wait_until_taking_requests()
+        return tester
+
+    def restart_after_reset(self, tester, hold=None):
+        """`11 01`; the answers to it; then the new start. hold(): what
+        happens between the request and the end of the old start."""
+        pid = self.ecu.proc.pid
+        self.ecu.expect_restart()
+        if hold is None:
+            tester.send(UDS() / UDS_ER(resetType=1))
+        else:
+            hold(lambda: tester.send(UDS() / UDS_ER(resetType=1)))
+        answers = [a.hex() for a in tester.answers_until_the_end()]
+        tester.close()
+        self.ecu.follow_restart()
+        self.assertEqual(self.ecu.proc.pid, pid)
+        return answers
+
+    def test_ten_resets_in_a_row_each_answered_once_and_restarted(self):
+        for n in range(self.RESETS):
+            self.assertEqual(self.restart_after_reset(self.open_tester()), ["5101"], f"reset {n + 1}")
+        # The last start takes requests as every one before it, and its
+        # threads take the signals as a first start's do (test_start.py).
+        self.assertEqual(self.open_tester().ask(bytes(UDS() / UDS_TP(subFunction=0))), bytes.fromhex("7e00"))
+        pid = self.ecu.proc.pid
+        takers = signal_takers(pid, signal.SIGTERM)
+        self.assertEqual(len(takers), 1, takers)
+        self.assertNotIn(pid, takers)
+        for sig in (signal.SIGINT, signal.SIGHUP, self.KICK):
+            self.assertEqual(signal_takers(pid, sig), takers, sig)
+
+    def test_a_kick_that_reaches_the_thread_replacing_the_image_is_dropped(self):
+        # gdb holds the reset's thread at the entry of the replacement, with
+        # every other thread: the library's kick sent to it then can only
+        # reach the new image.
+        def hold(send_request):
+            gdb = Gdb(self.ecu.proc.pid)
+            try:
+                tid = gdb.run_to_syscall("execve", then=send_request)
+                self.assertEqual(libc.tgkill(self.ecu.proc.pid, tid, self.KICK), 0, os.strerror(ctypes.get_errno()))
+            finally:
+                gdb.close()
+        self.assertEqual(self.restart_after_reset(self.open_tester(), hold), ["5101"])
+        self.assertEqual(self.open_tester().ask(bytes(UDS() / UDS_TP(subFunction=0))), bytes.fromhex("7e00"))
 
 
 if __name__ == "__main__":

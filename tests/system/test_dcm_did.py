@@ -2,8 +2,8 @@
 tester over the CAN bridge: scapy's ISO-TP socket on 0x740/0x760 carries
 single- and multi-frame requests and answers. The NVRAM-backed identifiers
 are written on the real NVRAM stack and read back after an ECU reset, by the
-restarted process from its flash image. gdb watches what the ECU hands to
-the RTE and calls Dcm_GetVin.
+restarted process from its flash image, on the directed clock and on the
+ECU's own. gdb watches what the ECU hands to the RTE and calls Dcm_GetVin.
 """
 
 import contextlib
@@ -17,7 +17,8 @@ from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 
 from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
-from vecu import ProcessMemory, start_vecu
+from test_dcm import LinkTester
+from vecu import ProcessMemory, start_vecu, symbol_address
 
 PHYS, ANSWER = 0x740, 0x760
 E_OK, E_NOT_OK = 0, 1
@@ -232,6 +233,37 @@ class DidNvramTest(DidCase):
                          positive(0x22, 0xFE90, seven) + b"\xfe\x91" + fifty)
         self.extended_at_level_1()
         self.assertEqual(self.ask(rdbi(0x7654)), positive(0x22, 0x7654, five))
+
+
+class DidNvramOwnClockTest(unittest.TestCase):
+    """The same on the ECU's own clock, without a bridge (single frames
+    through the tool link): its ticks go on through the reset's write-all."""
+
+    def test_a_written_identifier_survives_a_reset(self):
+        ecu = start_vecu(self)
+        pid = ecu.proc.pid
+        dcm = symbol_address(LinkTester.DCM_CHANNELS)
+        tester = LinkTester(ecu, dcm)
+        try:
+            tester.wait_until_taking_requests()
+            ask = tester.ask
+            self.assertEqual(ask(bytes(UDS() / UDS_DSC(diagnosticSessionType=3)))[:2], bytes([0x50, 0x03]))
+            self.assertEqual(ask(bytes(UDS() / UDS_SA(securityAccessType=1, securityAccessDataRecord=b"\x00")))[:2],
+                             bytes([0x67, 0x01]))
+            self.assertEqual(ask(bytes(UDS() / UDS_SA(securityAccessType=2, securityKey=b"\x01\x02\x03\x04"))),
+                             bytes([0x67, 0x02]))
+            self.assertEqual(tester.ask(wdbi(0xFD00, b"\xa5")), positive(0x2E, 0xFD00))
+            ecu.expect_restart()
+            tester.send(UDS() / UDS_ER(resetType=1))
+            self.assertEqual(tester.answers_until_the_end(), [bytes([0x51, 0x01])])
+        finally:
+            tester.close()
+        ecu.follow_restart()
+        self.assertEqual(ecu.proc.pid, pid)
+        tester = LinkTester(ecu, dcm)
+        self.addCleanup(tester.close)
+        tester.wait_until_taking_requests()
+        self.assertEqual(tester.ask(rdbi(0xFD00)), positive(0x22, 0xFD00, b"\xa5"))
 
 
 if __name__ == "__main__":

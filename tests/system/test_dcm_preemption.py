@@ -17,7 +17,8 @@ import unittest
 import can
 
 from vecu import start_vecu
-from vecuclient.canbridge import CanBridge, _requests_taken
+from vecuclient.canbridge import CanBridge
+from vecuclient.resets import _requests_taken
 
 PHYS, SECOND, OBD, ANSWER, OBD_ANSWER = 0x740, 0x742, 0x743, 0x760, 0x7E8
 READ_VIN = bytes.fromhex("0322f190")

@@ -44,6 +44,17 @@ def imported_modules(module, known):
     return found & known
 
 
+def reached(graph, start):
+    """The modules that `start` imports, directly or through others."""
+    seen, stack = set(), [start]
+    while stack:
+        for nxt in graph[stack.pop()]:
+            if nxt not in seen:
+                seen.add(nxt)
+                stack.append(nxt)
+    return seen
+
+
 class ModulesStandAlone(unittest.TestCase):
     maxDiff = None
 
@@ -62,6 +73,12 @@ class ModulesStandAlone(unittest.TestCase):
         graph = {m: imported_modules(m, known) for m in known}
         self.assertIn("lifetime", graph["ecu"])  # the walk sees the package's imports
         self.assertIn("lifetime", graph["netns"])  # also one inside a function
+        # The CAN bridge's rooms stand below it: it imports them, and nothing
+        # they reach imports it.
+        self.assertLessEqual({"testers", "resets"}, graph["canbridge"])
+        for room in ("testers", "resets"):
+            with self.subTest(room=room):
+                self.assertNotIn("canbridge", reached(graph, room))
         circles = []
         for start in sorted(known):
             # Every module reached from `start`, depth first, with the path to it.

@@ -10,6 +10,7 @@ line of where the test stopped names the test's own code."""
 
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -17,9 +18,9 @@ import tempfile
 import time
 import unittest
 
-import test_script_end as ends
+import script_end as ends
 from oracle_quickstart import BLOCK
-from test_script_end import GUARD_S, start_time
+from script_end import GUARD_S, start_time
 
 SOURCE = os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 README = os.path.join(SOURCE, "client", "README.md")
@@ -144,7 +145,8 @@ import threading
 import time
 
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
-from vecuclient import canbridge, netns
+from vecuclient import canbridge, lifetime, netns
+from vecuclient.ecu import DirectedClock, start_vecu
 
 scapy_select = ISOTPSoftSocket.select
 
@@ -201,6 +203,59 @@ def test_tester():
     bridge.halt()  # nothing is answered
     ISOTPSoftSocket.select = staticmethod(select)
     sock.sr1(ISOTP(bytes.fromhex("3e 00")), verbose=False)
+
+
+def test_tester_built():
+    bridge = canbridge.start(directed=True)
+
+    def build(*args):  # the tester's build, in a thread of its own, lasts until the Ctrl-C
+        waiting()
+        while lifetime.interrupt_count() == 0:
+            time.sleep(0.01)
+        raise RuntimeError("not built")
+
+    bridge._build_tester = build
+    bridge.tester(0x740, 0x760)
+
+
+def test_bridge_built():
+    ecu = start_vecu(directed=True)
+
+    def set_yield(clock, on):  # the bridge's build waits in threading's wait until the Ctrl-C
+        waiting()
+        threading.Event().wait()
+
+    DirectedClock.set_yield = set_yield
+    canbridge.CanBridge(ecu)
+
+
+def test_sniff():
+    bridge = canbridge.start(directed=True)
+    sock = bridge.tester(0x740, 0x760)
+    ISOTPSoftSocket.select = staticmethod(select)
+    sock.sniff(count=1)  # nothing comes
+'''
+
+
+# A test that fails holding its ECU (under --pdb: a post-mortem prompt),
+# and one after it.
+POST_MORTEM_TESTS = r'''
+import pytest
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture
+def ecu():
+    with Vecu(directed=True) as ecu:
+        yield ecu
+
+
+def test_fails(ecu):
+    assert ecu.link.echo(b"on") == "not this"
+
+
+def test_next(ecu):
+    assert ecu.running()
 '''
 
 
@@ -266,7 +321,7 @@ class PytestUsersTest(unittest.TestCase):
         self.tmp = os.path.join(self.root, "tmp")  # the run's temporary folder: pytest's and the ECUs'
         os.mkdir(self.tmp)
 
-    def pytest(self, files, *args, package_path=True, **more_env):
+    def pytest(self, files, *args, package_path=True, stdin=subprocess.DEVNULL, **more_env):
         """pytest started on `files` ({name: code}, written to the root),
         as a user starts it there, with `more_env` in its environment: the
         process. Without `package_path`, only the files' own sys.path entry
@@ -278,7 +333,7 @@ class PytestUsersTest(unittest.TestCase):
         if not package_path:
             del env["PYTHONPATH"]
         proc = ends.start_script(["/usr/bin/python3", "-m", "pytest", "-p", "no:cacheprovider", *args, *files],
-                                 cwd=self.root, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 cwd=self.root, env=env, stdin=stdin, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
         self.addCleanup(ends.ScriptEndTest.end, proc)
         return proc
@@ -377,21 +432,39 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 self.assertIn(f"EndingOnSignal: {what} is not started: the script is ending on SIGTERM", out)
         self.assert_nothing_left()
 
-    def test_pytests_line_for_a_ctrl_c_names_the_tests_own_line(self):
+    def assert_stopped_at(self, proc, sig, where):
+        """The run that `sig` stopped ended as it does, and its line of
+        where the test stopped matches `where` (a regular expression of
+        "file:line: "); nothing of the package's is left."""
+        code, out, err = self.ended(proc)
+        if sig == signal.SIGINT:
+            self.assertEqual(code, 2, out + err)  # interrupted
+            self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n", out + err)
+        elif code == 1:  # failed: the summary names the line
+            self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
+        else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
+            self.assertEqual(code, 128 + signal.SIGTERM, out + err)
+        self.assert_nothing_left()
+
+    def test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
-        # package's handler, nor the tester, nor the package's waits.
-        for test in ("test_sleep", "test_tester", "test_advance", "test_follow_reset", "test_peer_run"):
-            with self.subTest(test):
-                proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, "-k", test)
+        # package's handler, nor the tester, nor the package's waits, nor
+        # threading's wait below a tester's or a bridge's build; so for a
+        # SIGTERM (under -x) in the tester's request or sniff(), not scapy's
+        # wait.
+        where = rf"(?:{re.escape(os.path.join(self.root, 'test_ctrl_c.py'))}|test_ctrl_c\.py):\d+: "
+        for test, sig in (("test_sleep", signal.SIGINT), ("test_tester", signal.SIGINT),
+                          ("test_advance", signal.SIGINT), ("test_follow_reset", signal.SIGINT),
+                          ("test_peer_run", signal.SIGINT), ("test_tester_built", signal.SIGINT),
+                          ("test_bridge_built", signal.SIGINT), ("test_tester", signal.SIGTERM),
+                          ("test_sniff", signal.SIGTERM)):
+            with self.subTest(test, signal=sig.name):
+                args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
+                proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, *args)
                 os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
-                proc.send_signal(signal.SIGINT)
-                code, out, err = self.ended(proc)
-                self.assertEqual(code, 2, out + err)  # interrupted
-                block = out.partition(" KeyboardInterrupt !")[2]
-                self.assertRegex(block, r"\n" + re.escape(os.path.join(self.root, "test_ctrl_c.py")) +
-                                 r":\d+: KeyboardInterrupt\n", out + err)
-                self.assert_nothing_left()
+                proc.send_signal(sig)
+                self.assert_stopped_at(proc, sig, where)
 
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
         # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
@@ -412,17 +485,43 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                                    VECU_WAITING=os.path.join(self.root, "waiting"))
                 os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
                 proc.send_signal(sig)
-                code, out, err = self.ended(proc)
-                where = f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: "
-                if sig == signal.SIGINT:
-                    self.assertEqual(code, 2, out + err)  # interrupted
-                    self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n",
-                                     out + err)
-                elif code == 1:  # failed: the summary names the line
-                    self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
-                else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
-                    self.assertEqual(code, 128 + signal.SIGTERM, out + err)
-                self.assert_nothing_left()
+                self.assert_stopped_at(proc, sig, f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: ")
+
+    def test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on(self):
+        # pytest --pdb stops at the failed test, its ECU held: two Ctrl-Cs
+        # at its (Pdb) within 5 s are shown there and end nothing; once
+        # continued, the run goes on to its next test and its summary. Each
+        # comes once pdb waits for its line (see test_script_end.py's
+        # test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
+        proc = self.pytest({"test_pdb.py": POST_MORTEM_TESTS}, "--pdb", stdin=subprocess.PIPE)
+        shown = b""
+
+        def until(marker):
+            nonlocal shown
+            deadline = time.monotonic() + GUARD_S
+            while marker not in shown:
+                ready, _, _ = select.select([proc.stdout], [], [], max(deadline - time.monotonic(), 0))
+                more = os.read(proc.stdout.fileno(), 4096) if ready else b""
+                if not more:
+                    self.fail(f"no {marker!r}: {shown.decode(errors='replace')}{self.ended(proc)[2]}")
+                shown += more
+            before, shown = shown.split(marker, 1)
+            return before.decode(errors="replace")
+
+        until(b"(Pdb) ")
+        for _ in range(2):
+            deadline = time.monotonic() + GUARD_S
+            while ends.ScriptEndTest.system_call(proc)[:2] != [ends.READ_CALL[os.uname().machine], "0x0"]:
+                self.assertLess(time.monotonic(), deadline, "pdb does not wait for its line")
+                time.sleep(0.01)
+            proc.send_signal(signal.SIGINT)
+            self.assertIn("--KeyboardInterrupt--", until(b"(Pdb) "))
+        proc.stdin.write(b"c\n")
+        proc.stdin.flush()
+        code, out, err = self.ended(proc)
+        self.assertEqual(code, 1, out + err)
+        self.assertRegex(out.splitlines()[-1], r"[ =]1 failed, 1 passed[ ,]", out + err)
+        self.assert_nothing_left()
 
     def test_a_tester_per_test_on_a_module_bridge_is_answered_thirty_times(self):
         code, out, err = self.ended(self.pytest({"test_testers.py": TESTERS_IN_A_ROW}, "--tb=short"))
@@ -519,9 +618,10 @@ def test_default_session(tester):
 
     # A module's ECU, in a fixture of the ECU alone ("ecu") or of
     # client/README.md's shape, a bridge on it ("bridge"); the first test
-    # makes the ECU crash and waits for its end ("end"), or then makes the
-    # file "waiting" and waits for the test's Ctrl-C ("wait"); the second
-    # passes.
+    # makes the ECU crash (by the signal `crash`, SIGSEGV, or SIGKILL as
+    # from the out-of-memory killer) and waits for its end ("end"), or then
+    # makes the file "waiting" and waits for the test's signal ("wait");
+    # the second passes.
     CRASH_TESTS = r"""
 import os
 import signal
@@ -546,7 +646,7 @@ def ecu():
 def test_crashes_the_ecu(ecu):
     with open("ecu", "w", encoding="ascii") as f:
         f.write(str(ecu.proc.pid))
-    os.kill(ecu.proc.pid, signal.SIGSEGV)
+    os.kill(ecu.proc.pid, signal.{crash})
     while ecu.running():
         time.sleep(0.01)
     if "{then}" == "wait":
@@ -558,13 +658,17 @@ def test_next(ecu):
     pass
 """
 
+    def crash_tests(self, fixture, then, crash="SIGSEGV"):
+        return self.CRASH_TESTS.replace("{fixture}", fixture).replace("{then}", then).replace("{crash}", crash)
+
     def test_an_ecu_that_crashed_under_a_module_fixture_fails_the_run(self):
         # The fixture's block raises the crash at its end: an error at the
-        # module's teardown, the crash alone, not the link's errors it caused.
+        # module's teardown, the crash alone, not the link's errors it
+        # caused, and reported at the fixture's line, without the package's
+        # frames.
         for fixture in ("ecu", "bridge"):
             with self.subTest(fixture):
-                tests = self.CRASH_TESTS.replace("{fixture}", fixture).replace("{then}", "end")
-                code, out, err = self.ended(self.pytest({"test_crash.py": tests}))
+                code, out, err = self.ended(self.pytest({"test_crash.py": self.crash_tests(fixture, "end")}))
                 self.assertEqual(code, 1, out + err)
                 self.assertRegex(out.splitlines()[-1], r"[ =]2 passed, (\d+ warnings?, )?1 error[ ,]")
                 with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
@@ -573,23 +677,73 @@ def test_next(ecu):
                                       rf"without the script ending it: killed by SIGSEGV\n")
                 self.assertNotIn("LinkError", out)
                 self.assertNotIn("The above exception", out)
+                self.assertNotIn("vecuclient", out.partition(" ERROR at teardown ")[2], out)
                 self.assert_nothing_left()
 
-    def test_a_ctrl_c_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it(self):
+    def test_a_ctrl_c_or_sigterm_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it(self):
         # pytest tears the fixture down after the Ctrl-C: its block says
         # the crash in one line, which reaches standard error through
-        # pytest's capture, and the run ends as a Ctrl-C ends it.
-        tests = self.CRASH_TESTS.replace("{fixture}", "bridge").replace("{then}", "wait")
-        proc = self.pytest({"test_crash.py": tests})
-        self.wait_for_file(proc, "waiting", "the test did not wait")
-        proc.send_signal(signal.SIGINT)
-        code, out, err = self.ended(proc)
-        self.assertEqual(code, 2, out + err)
-        self.assertIn("!!! KeyboardInterrupt !!!", out)
+        # pytest's capture, and the run ends as a Ctrl-C ends it. A CI
+        # time-out's SIGTERM after a SIGKILL from elsewhere: the package's
+        # kill is not what ended the ECU, which is named in that line too;
+        # the run ends as a SIGTERM ends it (1: the test failed on its
+        # SystemExit; 143 on a loaded host).
+        for crash, sig, codes in (("SIGSEGV", signal.SIGINT, (2,)), ("SIGKILL", signal.SIGTERM, (1, 143))):
+            with self.subTest(crash=crash, signal=sig.name):
+                proc = self.pytest({"test_crash.py": self.crash_tests("bridge", "wait", crash)})
+                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
+                proc.send_signal(sig)
+                code, out, err = self.ended(proc)
+                self.assertIn(code, codes, out + err)
+                if sig == signal.SIGINT:
+                    self.assertIn("!!! KeyboardInterrupt !!!", out)
+                with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
+                    pid = f.read()
+                named = f"vecuclient: the ECU (process {pid}) ended without the script ending it: killed by {crash}"
+                # Once (at 143 the package's line of the run's end at once follows it).
+                self.assertEqual(err.splitlines()[:1] if code == 143 else err.splitlines(), [named], out + err)
+                self.assertEqual(err.count(" ended without the script ending it"), 1, out + err)
+                self.assert_nothing_left()
+
+    # client/README.md's reset test's fixture; the test's thread follows
+    # the reset it announced, which never comes: the ECU crashes.
+    FOLLOW_IN_A_THREAD = r"""
+import os
+import signal
+import threading
+
+import pytest
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+
+@pytest.fixture
+def own_bridge():
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        yield bridge
+
+
+def test_follows_in_a_thread(own_bridge):
+    with open("ecu", "w", encoding="ascii") as f:
+        f.write(str(own_bridge.ecu.proc.pid))
+    own_bridge.expect_reset()
+    follow = threading.Thread(target=own_bridge.follow_reset)
+    follow.start()
+    os.kill(own_bridge.ecu.proc.pid, signal.SIGSEGV)
+    follow.join()
+"""
+
+    def test_a_crash_that_only_a_thread_met_fails_the_run(self):
+        # The thread's failure is only a warning of pytest's: the fixture's
+        # block raises the crash at its end, an error at the test's teardown.
+        code, out, err = self.ended(self.pytest({"test_follow.py": self.FOLLOW_IN_A_THREAD}))
+        self.assertEqual(code, 1, out + err)
+        self.assertRegex(out.splitlines()[-1], r"[ =]1 passed, (\d+ warnings?, )?1 error[ ,]")
         with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
             pid = f.read()
-        self.assertEqual(err, f"vecuclient: the ECU (process {pid}) ended without the script ending it: "
-                              f"killed by SIGSEGV\n", out)
+        self.assertRegex(out, rf"\nE +AssertionError: the ECU \(process {pid}\) ended without the script ending it: "
+                              rf"killed by SIGSEGV\n")
         self.assert_nothing_left()
 
 if __name__ == "__main__":

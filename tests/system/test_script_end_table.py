@@ -32,7 +32,7 @@ import threading
 import time
 import unittest
 
-import test_script_end as ends
+import script_end as ends
 
 # argv: what the script starts, where its main thread waits, and what it
 # does itself ("last", "raise", "exit": it ends so; "wait": until the test's

@@ -3,6 +3,7 @@ at start that tells where its tool server listens."""
 
 import os
 import re
+import signal
 import socket
 import subprocess
 import tempfile
@@ -10,7 +11,7 @@ import time
 import unittest
 
 import vecu
-from vecu import start_vecu
+from vecu import DirectedClock, signal_takers, start_vecu
 
 # Ends a run that the check of the command line should have refused: only a
 # test that fails anyway waits for it.
@@ -172,6 +173,28 @@ class StartLineTest(unittest.TestCase):
         said = [l for l in ecu.stderr().splitlines() if l.startswith("cosim:")]
         self.assertEqual(said, [f"cosim: port {port} on 127.0.0.1 is held by another process; "
                                 "--cosim-port=0 picks a free one"], ecu.stderr())
+
+
+class SignalTakersTest(unittest.TestCase):
+    """Which threads of a running ECU take the stop signals (SIGINT, SIGTERM,
+    SIGHUP), read from /proc/PID/task/*/status: core 0's application thread
+    alone, the one thread that takes the library's kick (SIGRTMIN+1) too
+    (docs/runtime.md, "Which threads take the signals")."""
+
+    def test_only_core_0s_application_thread_takes_a_stop(self):
+        for directed in (False, True):
+            with self.subTest(directed=directed):
+                ecu = start_vecu(self, directed=directed)
+                if directed:
+                    DirectedClock(ecu.link).ticks(100)  # the tasks and workers of a running ECU
+                pid = ecu.proc.pid
+                takers = signal_takers(pid, signal.SIGTERM)
+                self.assertEqual(len(takers), 1, takers)
+                self.assertNotIn(pid, takers)  # not the main thread
+                for sig in (signal.SIGINT, signal.SIGHUP):
+                    self.assertEqual(signal_takers(pid, sig), takers, sig.name)
+                self.assertEqual(signal_takers(pid, signal.SIGRTMIN + 1), takers)
+                self.assertEqual(ecu.stop(), 0)
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ traceback a prompt shows for a Ctrl-C the tester raises, which ends in the
 script's code."""
 
 import ast
+import collections
 import os
 import re
 import select
@@ -39,8 +40,8 @@ import tempfile
 import time
 import unittest
 
-import test_script_end as ends
-from test_script_end import GUARD_S, package_env, start_time
+import script_end as ends
+from script_end import GUARD_S, package_env, start_time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "..")
@@ -458,6 +459,65 @@ if first == "close":
 """
 
 
+# A SIGTERM or SIGHUP (argv: its name) sent from the build of a request
+# inside sr1(), where scapy's send swallows its SystemExit, by the main
+# thread's request or by a thread's (argv: "main" or "thread"); the main
+# thread's handler takes it either way. The thread says what its request
+# raised; the main thread waits for it in its `finally`, on an event: a
+# join() that the signal's exit cut may already take the thread for ended
+# (Python 3.11's threading), and a second join() then returns at once.
+STOP_SCRIPT = r"""
+import signal
+import sys
+import threading
+
+from vecuclient import lifetime
+
+who, name = sys.argv[1:3]
+
+{quickstart}
+
+
+class Stopping(ISOTP):
+    def do_build(self):
+        signal.pthread_kill(threading.main_thread().ident, getattr(signal, name))
+        while not lifetime.killed_on_signal():  # the main thread's handler runs
+            time.sleep(0.001)
+        return super().do_build()
+
+
+def request():
+    return sock.sr1(Stopping(bytes.fromhex("3e 00")), timeout=2, verbose=False)
+
+
+def in_thread():
+    try:
+        print("answer", request(), flush=True)
+    except OSError as e:
+        print("thread", e, flush=True)
+    finally:
+        done.set()
+
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+connect(bridge)
+worker = threading.Thread(target=in_thread)
+done = threading.Event()
+try:
+    if who == "main":
+        print("answer", request(), flush=True)
+    else:
+        worker.start()
+        worker.join()
+    print("went on", flush=True)
+finally:
+    if worker.ident is not None:
+        done.wait()
+    print("finally", flush=True)
+"""
+
+
 class TesterCtrlCTest(unittest.TestCase):
     def run_script(self, *args, script=SCRIPT):
         folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
@@ -641,6 +701,23 @@ class TesterCtrlCTest(unittest.TestCase):
                 first = "refused" if where == "keyword" else "caught"
                 self.assertEqual((returncode, lines, err), (0, [first, "answered", "open 0"], ""))
 
+    def test_a_stop_signal_that_scapy_swallows_in_a_request_still_ends_the_script_by_it(self):
+        # The main thread's request ends with the signal's SystemExit, not
+        # with None and the next request's failure on the killed ECU; a
+        # thread's request with an error that says why, and its own end is
+        # quiet. The script's clean-up runs, its exit code is the signal's.
+        ending = "thread [Errno 125] the request on the tester (sending on 0x740, receiving 0x760) ended: " \
+                 "the script is ending on {}"
+        for who, sig in (("main", signal.SIGTERM), ("main", signal.SIGHUP), ("thread", signal.SIGTERM)):
+            with self.subTest(who, signal=sig.name):
+                proc, ecu, folder = self.started(who, sig.name, script=STOP_SCRIPT)
+                returncode, lines, err = self.ended(proc)
+                lines = [line for line in lines if " -> " not in line]
+                expected = ([ending.format(sig.name)] if who == "thread" else []) + ["finally"]
+                self.assertEqual((returncode, lines, err), (128 + sig, expected, ""))
+                self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+                self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
+
     def test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code(self):
         # The tester raises the KeyboardInterrupt of a Ctrl-C that scapy
         # caught once scapy's wait has returned; the prompt (here after the
@@ -665,6 +742,38 @@ class TesterCtrlCTest(unittest.TestCase):
                 frames = re.findall(r'^  File "(.*)", line \d+, in ', shown, re.M)
                 self.assertTrue(frames, err)
                 self.assertEqual(frames[-1], path, err)
+
+class DropQueuedTest(unittest.TestCase):
+    def test_a_reader_that_looks_while_the_close_drops_an_item_finds_no_byte_without_it(self):
+        # A reader of a tester's queue (a wait on the tester, scapy's timer
+        # thread) that finds its pipe readable reads a byte, then takes an
+        # item (ObjectPipe.recv()). The close's drop of an item is two
+        # steps too: a reader that looks between them, here as the drop
+        # takes the item, must not find the item's byte left without it.
+        from scapy.automaton import ObjectPipe
+
+        from vecuclient import testers
+
+        pipe = ObjectPipe()
+        self.addCleanup(pipe.close)
+        read = []
+
+        class Looked(collections.deque):
+            def popleft(self):
+                item = super().popleft()
+                if not read and select.select([pipe], [], [], 0)[0]:
+                    try:
+                        read.append(ObjectPipe.recv(pipe))  # what a reader looking now would take
+                    except IndexError as e:
+                        read.append(repr(e))
+                return item
+
+        pipe._ObjectPipe__queue = Looked()
+        pipe.send("unread")
+        testers._drop_queued(pipe)
+        self.assertEqual(read, [])
+        self.assertEqual((len(pipe._ObjectPipe__queue), select.select([pipe], [], [], 0)[0]), (0, []))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,8 @@
 """The test side of the harness: everything of vecuclient.ecu (the starter,
 the tool link, the directed clock, the process's memory) under the name the
 tests import, plus what only tests use: DirectedCase, WorkerSends,
-wait_for_line, die_with_test, and the stack dump of a test that hangs.
+wait_for_line, die_with_test, signal_takers, and the stack dump of a test
+that hangs.
 """
 
 import os
@@ -63,6 +64,22 @@ def process_cpu_s(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def signal_takers(pid, sig):
+    """The threads (ids) of process `pid` that have signal `sig` unblocked,
+    as /proc/PID/task/*/status says (SigBlk); a thread that ends meanwhile
+    is left out."""
+    takers = set()
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                blocked = next(int(line.split()[1], 16) for line in f if line.startswith("SigBlk:"))
+        except FileNotFoundError:
+            continue
+        if not blocked & (1 << (sig - 1)):
+            takers.add(int(tid))
+    return takers
 
 
 def die_with_test(parent=os.getpid()):

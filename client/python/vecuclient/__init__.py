@@ -14,6 +14,8 @@ test network, send on-board test requests.
     cleaner    the clean-up process: removes what a process made once it
                has ended, however it ended (SIGKILL too)
     canbridge  the CAN controllers on python-can's virtual bus (start())
+    testers    the bridge's testers (scapy's ISO-TP socket), below canbridge
+    resets     the bridge's following of an ECU reset, below canbridge
     netns      two network namespaces joined by a veth pair (run as root)
     veth       the executable beside a mapping file for the veth end
     obt        the on-board test requests through "kvo_CObt_Device_0"

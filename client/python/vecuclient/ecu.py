@@ -23,6 +23,7 @@ Standard library only.
 """
 
 import contextlib
+import errno
 import functools
 import os
 import shutil
@@ -30,12 +31,17 @@ import signal
 import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
 from . import lifetime
 from .link import *  # noqa: F401,F403  (the link's names, for scripts that import them from here)
-from .link import EcuLink, LinkError
+from .link import EcuLink, LinkError, hidden_from_reports
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises, or of a signal's exception (vecuclient.link.hidden_from_reports()).
+__tracebackhide__ = hidden_from_reports
 
 # The library's interrupt controller of core 0.
 ICU_CORE0 = 1
@@ -99,6 +105,7 @@ class Vecu:
         # The process that started the ECU (and made its folder): a forked
         # child's copy of this object is its parent's ECU, not the child's.
         self._owner = None
+        self._started_at = None  # when its process started, in the kernel's ticks (_parents_runs())
         # The CAN bridges open on this ECU, in the order they were opened
         # (canbridge.CanBridge adds itself, and leaves once closed): they
         # close when the ECU ends (_close_bridges()).
@@ -114,6 +121,11 @@ class Vecu:
         # An end the script did not ask for has been named to it (one line,
         # or a bridge's failure, or start()'s error): named once.
         self._end_told = False
+        # How: said in a line (to everyone), or raised to these threads
+        # (_end_raised()): the end of a `with` block in another thread
+        # raises it all the same (_told_here()).
+        self._end_said = False
+        self._end_raised_to = set()
         # The end of the `with` block holds that line back, to raise it
         # there instead (_end_block()); what it holds.
         self._holding_end = False
@@ -154,6 +166,7 @@ class Vecu:
             self._holding_end = False
         held, self._held_end = self._held_end, None
         if held is not None:
+            self._end_raised()
             raise AssertionError(held) from None
 
     @property
@@ -205,6 +218,7 @@ class Vecu:
                     raise
                 self.cleanup()
                 raise RuntimeError(_wrong_vecu_bin(os.environ["VECU_BIN"])) from None
+            self._started_at = _started_at(self.proc.pid)
             deadline = time.monotonic() + self.start_timeout
             try:
                 self._wait_for_port(port_file, deadline, "before listening", "did not write its port file")
@@ -227,7 +241,7 @@ class Vecu:
                 self.port = int(text)
                 return
             if self.proc.poll() is not None:
-                self._end_told = True  # by this error
+                self._end_raised()  # by this error
                 raise RuntimeError(f"vecu exited with {self.proc.returncode} {exited}:\n" + self.stderr())
             if time.monotonic() > deadline:
                 raise RuntimeError(f"vecu {late} in time:\n" + self.stderr())
@@ -285,7 +299,7 @@ class Vecu:
                 self.proc.wait(wait_s)
         ended = self._unasked_end()
         if ended is not None:
-            self._end_told = True
+            self._end_raised()  # by the caller's error
             try:
                 tail = self.stderr().strip()
             except OSError:  # its folder removed meanwhile
@@ -323,10 +337,33 @@ class Vecu:
 
     def connect(self, timeout=20.0):
         """Another tool connection. Once the package has killed the ECU as
-        a signal ended the script, its failures say so."""
+        a signal ended the script, its failures say so; once the ECU has
+        ended by no act of the script (a crash), they name that end."""
+        link = EcuLink(self.port, timeout=timeout)
+        link.ended_why = functools.partial(self._link_ended_why, link)
+        return link
+
+    def _own_link(self, timeout=20.0):
+        """A tool connection for the package's own threads (a CAN bridge's):
+        its failures name the package's kill on a signal alone. An end the
+        script did not ask for is named by what reaches the script (the
+        bridge's failure), not by an error that a thread of the package's
+        meets first."""
         link = EcuLink(self.port, timeout=timeout)
         link.ended_why = self._killed_why
         return link
+
+    def _link_ended_why(self, link):
+        """A link's `ended_why`: the package's kill on a signal
+        (_killed_why()), or an end the script did not ask for (a crash,
+        named to the caller by the link's error: _unasked_end()), once the
+        server has closed the link's connection; else None."""
+        why = self._killed_why()
+        if why is None and link.ended and self._ours():
+            why = self._unasked_end(self._END_SEEN_S)
+            if why is not None:
+                self._end_raised()
+        return why
 
     def _killed_why(self):
         """Why the ECU has ended, when the package killed it on a signal
@@ -334,21 +371,41 @@ class Vecu:
         sig = lifetime.killed_on_signal()
         if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
             return None
+        if lifetime.own_kill(self.proc) != 0:
+            return None  # not the package's kill: an end of its own (_unasked_end())
         lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
         return (f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on "
                 f"{lifetime.signal_name(sig)}")
 
     def running(self):
-        return self.proc is not None and self.proc.poll() is None
+        """Whether the ECU's process runs. In a forked child, whether the
+        parent's ECU runs (_parents_runs())."""
+        if self.proc is None:
+            return False
+        if not self._ours():
+            return self._parents_runs()
+        return self.proc.poll() is None
+
+    def _parents_runs(self):
+        """In a forked child: whether its parent's ECU runs, as /proc shows
+        it (the process of that id started when the ECU did, and not yet
+        ended). The child cannot wait for it: it is not the child's child."""
+        return self._started_at is not None and _started_at(self.proc.pid) == self._started_at
 
     def wait(self, timeout=None):
         """The exit code once the process has ended on its own; kills it on
         timeout. The bridges still open on it close once it has ended. The
-        script waits for the end: the exit code tells it how the ECU ended."""
+        script waits for the end: the exit code tells it how the ECU ended.
+        In a forked child, the parent's ECU is not the child's to wait for
+        (no exit code reaches the child): ChildProcessError, at once."""
+        if self.proc is not None and not self._ours():
+            raise ChildProcessError(errno.ECHILD, self._parents_what("waited for by its parent alone, which reads "
+                                                                     "its exit code"))
         self._end_asked = True
         lifetime.forget(self._tell_at_signals_kill)
         try:
-            self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
+            with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in subprocess's
+                self.returncode = self.proc.wait(self.stop_timeout if timeout is None else timeout)
         except subprocess.TimeoutExpired:
             self.kill()
         lifetime.process_ended(self.proc)
@@ -387,29 +444,34 @@ class Vecu:
         child, the parent's ECU is the parent's to end: left alone, None."""
         if self.proc is None or not self._ours():
             return None
-        self._close_bridges()
-        self._close_link()
-        self._tell_unasked_end()
-        self._end_asked = True
-        lifetime.forget(self._tell_at_signals_kill)
-        if self.proc.poll() is None:
-            try:
-                self.proc.send_signal(signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        return self.wait(timeout)
+        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
+            self._close_bridges()
+            self._close_link()
+            self._tell_unasked_end()
+            self._end_asked = True
+            lifetime.forget(self._tell_at_signals_kill)
+            if self.proc.poll() is None:
+                try:
+                    self.proc.send_signal(signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            return self.wait(timeout)
 
     def kill(self):
         """SIGKILL, at once (the ECU may hang): the bridges still open on it
         close once it has ended. An ECU that had ended before is named in
-        one line, as by stop()."""
+        one line, as by stop(). In a forked child, the parent's ECU is the
+        parent's to end: left alone."""
+        if self.proc is not None and not self._ours():
+            return
         self._tell_unasked_end()
         self._end_asked = True
         lifetime.forget(self._tell_at_signals_kill)
         if self.proc.poll() is None:
             self.killed = True
             self.proc.kill()
-        self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
+        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in subprocess's
+            self.returncode = self.proc.wait(60)  # a loaded disk can hold an ending process
         lifetime.process_ended(self.proc)
         self._close_link()
         self._close_bridges()
@@ -419,11 +481,19 @@ class Vecu:
         if self.workdir and self.fixed_workdir is None and self._ours():
             lifetime.remove_folder(self.workdir)
 
+    def _parents_what(self, what):
+        """For a forked child's call on its parent's ECU: the ECU is the
+        parent's, and `what`."""
+        return (f"the ECU (process {self.proc.pid}, {'running' if self._parents_runs() else 'ended'}) was started "
+                f"by process {self._owner}, of which this is a forked child (process {os.getpid()}): it is "
+                f"{what}; running() tells whether it runs")
+
     def _ours(self):
         """Whether this process started the ECU. A forked child's copy is
-        its parent's: the child cannot see that ECU end (it is not the
-        child's child: a wait gets ECHILD, which subprocess reads as an
-        exit with 0), and neither stops it nor removes its folder."""
+        its parent's: the child cannot wait for that ECU's end (it is not
+        the child's child: a wait gets ECHILD, which subprocess reads as an
+        exit with 0, so the child never asks its Popen), and neither stops
+        nor kills it nor removes its folder."""
         return self._owner in (None, os.getpid())
 
     def _close_link(self):
@@ -436,21 +506,26 @@ class Vecu:
         without the script ending it: killed by SIGSEGV"), when it has ended
         by no act of the script: not by stop(), kill() or a wait() for its
         end, nor by the package's kill on a signal (a crash, a kill from
-        elsewhere); else None. An ECU that had ended before the package
-        killed on a signal is named all the same: the package kills with
-        SIGKILL, so an ECU killed by it then is taken for that kill, and
-        any other end is not. `wait_s`: how long to wait for a process
-        that closed its connections to be seen ended (the kernel closes
-        them before it reports the process ended)."""
+        elsewhere); else None. Only the kill the package sent itself is its
+        own (lifetime.own_kill()): an end that came before it, or was under
+        way as it came (a SIGKILL from elsewhere, a SIGSEGV not yet taken),
+        is named all the same, by the signal that ended it. `wait_s`: how
+        long to wait for a process that closed its connections to be seen
+        ended (the kernel closes them before it reports the process ended)."""
         if self.proc is None or self._end_asked:
             return None
         code = self.proc.poll()
         if code is None and wait_s > 0:
             with contextlib.suppress(subprocess.TimeoutExpired):
                 code = self.proc.wait(wait_s)
-        if code is None or self._end_asked or (code == -signal.SIGKILL and lifetime.killed_on_signal()):
+        if code is None or self._end_asked:
             return None
-        if code < 0:
+        found = lifetime.own_kill(self.proc)
+        if code == -signal.SIGKILL and found == 0:
+            return None  # the package's own kill
+        if code == -signal.SIGKILL and found is not None and found > 0:
+            how = f"killed by {lifetime.signal_name(found)}"
+        elif code < 0:
             how = f"killed by {lifetime.signal_name(-code)}"
         else:
             how = f"exited with {code}"
@@ -459,21 +534,39 @@ class Vecu:
     def _tell_unasked_end(self):
         """Names an end the script did not ask for (_unasked_end()) once:
         in one line on standard error, or raised at the end of the `with`
-        block (_end_block()). A forked child tells no end of its parent's
-        ECU."""
+        block (_end_block()), also when only another thread's call met it
+        before (a thread's failure does not fail the script or the pytest
+        run). A forked child tells no end of its parent's ECU."""
         if not self._ours():
             return
         how = self._unasked_end()
-        if how is not None and not self._end_told:
+        if how is None:
+            return
+        if not self._end_told or (self._holding_end and not self._told_here()):
             self._end_told = True
             self._say_end(how)
+
+    def _end_raised(self):
+        """An end the script did not ask for is named by the error a call
+        of this thread raises (a bridge's failure, a link's, a reset's)."""
+        self._end_told = True
+        self._end_raised_to.add(threading.get_ident())
+
+    def _told_here(self):
+        """Whether the end the script did not ask for has been named to
+        this thread: in a line, or by an error raised to it. A thread's
+        failure fails neither the script nor a pytest run: the end of a
+        `with` block in another thread (the main thread's) names it again."""
+        return self._end_said or threading.get_ident() in self._end_raised_to
 
     def _say_end(self, how):
         """The line that names an end the script did not ask for, or held
         for the end of the `with` block that raises it."""
         if self._holding_end:
             self._held_end = how
-        elif self._ctrl_c_since_start():
+            return
+        self._end_said = True
+        if self._ctrl_c_since_start():
             lifetime.say_uncaptured(how)  # pytest shows nothing it captured once a Ctrl-C has ended its run
         else:
             print(f"vecuclient: {how}", file=sys.stderr, flush=True)
@@ -493,7 +586,7 @@ class Vecu:
             return
         how = self._unasked_end()
         if how is not None and not self._end_told:
-            self._end_told = True
+            self._end_told = self._end_said = True
             lifetime.say_uncaptured(how)  # the script may end at once, and pytest show nothing it captured
 
     def _bridge_opened(self, bridge):
@@ -519,6 +612,20 @@ class Vecu:
                 return
             if bridge._pid == os.getpid():
                 bridge._close_with_ecu()
+
+
+def _started_at(pid):
+    """When process `pid` started (/proc/PID/stat's start time, in clock
+    ticks since boot), while it runs: None once it has ended (a zombie) or
+    is gone. A process id taken again by another process has another."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as f:
+            fields = f.read().rpartition(b")")[2].split()
+    except OSError:
+        return None
+    if len(fields) < 20 or fields[0] in (b"Z", b"X"):
+        return None
+    return int(fields[19])
 
 
 def start_vecu(owner=None, *args, **kwargs):

@@ -36,7 +36,7 @@ that fails should it change:
 - The interpreter runs the fork hooks (os.register_at_fork) in the child of
   os.fork() and of multiprocessing's fork, and in subprocess's child only
   for a preexec_fn, called there from subprocess.Popen._execute_child
-  (test_a_forked_childs_signal_that_its_own_thread_takes_ends_it,
+  (test_script_end_forks.py's test_a_forked_childs_signal_that_its_own_thread_takes_ends_it,
   test_a_programs_start_runs_no_thread_of_the_package_before_the_program).
   It calls a hook in the frame that called os.fork(), whose f_lasti stays
   at that call until it has returned, also in the child, and runs a

@@ -58,8 +58,8 @@ Importing works in any thread at any time. Imported by the main thread,
 this module (and with it vecuclient.ecu and canbridge; netns once it makes
 a test network; not vecuclient.link) sets the handlers of SIGINT, SIGTERM,
 SIGHUP and SIGRTMIN+7, takes the wakeup descriptor, starts the signal
-thread, wraps threading._shutdown(), registers an exit handler and a fork
-hook, and has asyncio's loop wrapped (now, or by a finder first in
+thread, wraps threading._shutdown(), registers an exit handler, a fork
+hook and an audit hook (signals._audit()), and has asyncio's loop wrapped (now, or by a finder first in
 sys.meta_path once asyncio is imported); client/README.md lists what else
 an ECU's start and a signal set.
 Handlers for signals are set only from the main thread (Python allows no
@@ -97,18 +97,19 @@ test_script_end_table.py is named "way | where | started"):
   "last line | code | process" and "last line | code | closed-pool").
 - scapy keeps its ISO-TP timer thread as TimeoutScheduler._thread of
   scapy.contrib.isotp.isotp_soft_socket, from before it starts it
-  (test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
+  (test_script_end_bridge.py's test_a_thread_that_waits_in_scapys_sniff_is_waited_for,
   test_what_the_end_cannot_close_is_named_in_one_line).
 - gc.get_objects() finds scapy's ISO-TP sockets, and their `closed` tells
   an open one from a closed one
-  (test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
+  (test_script_end_bridge.py's
+  test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
 - scapy's TimeoutScheduler keeps the timers it waits for in _handles
   (under _mutex), each with its callback in _cb, a method of the ISO-TP
   implementation it serves (test_tester_ctrl_c.py's
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end).
 - Python's teardown ends a daemon thread as it next takes the
   interpreter's lock, leaving held what it holds (the import lock), and
-  showing a warning there imports (test_script_end.py's
+  showing a warning there imports (test_script_end_threads.py's
   test_a_thread_left_in_an_import_does_not_hold_up_pythons_teardown).
 - Linux closes a process's descriptors however it ends, so its clean-up
   process reads the end of their socket pair; a pidfd names one process,
@@ -126,26 +127,24 @@ import threading
 import time
 
 from . import cleaner, forks, made, signals
+from .link import hidden_from_reports
 # What the package's other modules (and scripts) ask of this module.
-from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_script_end,  # noqa: F401
+from .made import (forget, in_child, keep_tmp, make_folder, on_cleanup, on_script_end, own_kill,  # noqa: F401
                    process_ended, remove_folder, signal_name, signals_elsewhere, start_process, track, track_folder,
                    track_process, untrack, untrack_process)
+from .made import EndingOnSignal  # noqa: F401 (raised by the package's modules above this one)
 from .made import _cleaner, _say  # noqa: F401 (_cleaner: what tests ask of this module)
-from .signals import (interrupt_count, killed_on_signal, cut_at_the_call, hidden_from_a_signal,  # noqa: F401
-                      raise_held_exit)
+from .signals import (interrupt_count, killed_on_signal, cut_at_the_call, ended_by_a_stop_signal,  # noqa: F401
+                      hidden_from_a_signal, raise_held_exit)
+
+# pytest leaves this module's frames out of the report of a failure it
+# raises (EndingOnSignal), or of a signal's exception.
+__tracebackhide__ = hidden_from_reports
 
 # How long the end waits for a thread it expects to end by itself (scapy's
 # timer thread, once its sockets are closed) before it says which one keeps
 # the script alive; the wait goes on after the line.
 _LEFT_THREAD_S = 5.0
-
-
-class EndingOnSignal(RuntimeError):
-    """What starting an ECU, a CAN bridge or a test network raises once the
-    script is ending on a SIGTERM or SIGHUP (or on any signal that ends it
-    at once): what the package made has been removed, and what would be
-    started now would outlive the end's clean-up (under pytest, the next
-    tests' fixtures within the 5 s)."""
 
 
 def say_uncaptured(text):

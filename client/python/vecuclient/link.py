@@ -52,6 +52,22 @@ class LinkError(Exception):
     """The connection failed, closed, or a reply did not come in time."""
 
 
+def hidden_from_reports(excinfo):
+    """The package's modules' __tracebackhide__ for pytest (which calls it
+    with the exception's info), as pytest's own helpers hide theirs: their
+    frames stay out of the report of what the package raises to say what
+    went wrong (its failures: AssertionError, LinkError, OSError,
+    RuntimeError, EOFError) and of a signal's KeyboardInterrupt or
+    SystemExit, so the report ends at the test's own line (`--full-trace`
+    shows them). Any other exception is a fault of the package's own code,
+    shown with its frames."""
+    return excinfo is None or excinfo.errisinstance(
+        (AssertionError, LinkError, OSError, RuntimeError, EOFError, KeyboardInterrupt, SystemExit))
+
+
+__tracebackhide__ = hidden_from_reports
+
+
 class _TimedOut(LinkError):
     """Nothing, or only part of a message, came in time; the stream is still in step."""
 
@@ -102,7 +118,7 @@ class _Stream:
     def __init__(self, sock):
         self.sock = sock
         self.closed = False
-        self.ended = False  # the peer closed its end
+        self.ended = False  # the peer closed (or reset) its end
         self._buf = bytearray()  # received, not yet read
         # Bytes are off the socket (or a reply off the buffer) and not yet
         # where the stream's account of them says: an exception now leaves
@@ -149,6 +165,8 @@ class _Stream:
                 self._settling = False  # nothing was taken
                 raise _TimedOut(f"timed out after {len(self._buf)} of {n} bytes") from e
             except OSError as e:
+                if isinstance(e, ConnectionError):
+                    self.ended = True  # reset by the peer: its end is gone as well
                 raise LinkError(f"receive failed: {e}") from e
 
     def _next_message(self, header, magic, deadline):
@@ -224,10 +242,10 @@ class EcuLink(_Stream):
     names the host and the port and what likely went wrong.
 
     `ended_why`: None, or a callable that says (a text) why the server's
-    process has ended when something other than its own failure ended it,
-    else None; a LinkError of a request then begins with that text (the
+    process has ended, else None; a LinkError of a request then begins with
+    that text, without the connection's errors the end caused (the
     package's Vecu sets it on its links: an ECU the package killed as a
-    signal ended the script)."""
+    signal ended the script, or one that crashed)."""
 
     ended_why = None
 
@@ -260,7 +278,10 @@ class EcuLink(_Stream):
             with contextlib.suppress(Exception):
                 why = self.ended_why and self.ended_why()
             if why:
+                # The end says it all: the connection's errors it caused
+                # (ConnectionResetError, "connection closed") are left out.
                 e.args = (f"{why}: {e}",)
+                e.__cause__, e.__suppress_context__ = None, True
             raise
 
     def _exchange_in_step(self, message, header, magic, kind, what):

@@ -42,6 +42,7 @@ import sys
 import tempfile
 import threading
 import time
+import weakref
 
 from . import cleaner
 
@@ -60,9 +61,13 @@ def signals_elsewhere():
 
 
 def signal_name(signum):
-    """SIGTERM for 15, and so on; the number for one Python does not name."""
+    """SIGTERM for 15, and so on; a real-time signal as SIGRTMIN+n (35 is
+    SIGRTMIN+1 with glibc's SIGRTMIN of 34, as `kill -l` names it); the
+    number for any other that Python does not name."""
     with contextlib.suppress(ValueError):
         return signal.Signals(signum).name
+    if signal.SIGRTMIN < signum < signal.SIGRTMAX:
+        return f"SIGRTMIN+{signum - signal.SIGRTMIN}"
     return str(signum)
 
 
@@ -78,6 +83,17 @@ def _say(text):
 
 
 _say_fd = 2  # where _say() writes; an end at once sets it (signals._uncaptured_stderr())
+
+class EndingOnSignal(RuntimeError):
+    """What starting an ECU, a CAN bridge or a test network raises once the
+    script is ending on a SIGTERM or SIGHUP (or on any signal that ends it
+    at once): what the package made has been removed, and what would be
+    started now would outlive the end's clean-up (under pytest, the next
+    tests' fixtures within the 5 s). A call of the package's that the
+    package's own kill on a signal cut short raises it too (a
+    follow_reset() in a thread): a thread that ends on it ends without a
+    traceback, as on the kill's other failures (vecuclient.signals)."""
+
 
 # ---- what the package made ------------------------------------------------------
 
@@ -289,10 +305,71 @@ def _kill_processes():
         procs = list(_processes)
     for proc in procs:
         if proc.poll() is None:
+            ending = _ending_by(proc.pid)
+            if ending:
+                # Already on its way out (a crash dumping core, a SIGKILL
+                # from elsewhere): it ends by that, should it end in a
+                # while; a kill now would have its exit code say SIGKILL.
+                _wait_ended(proc, _ENDING_S)
+        if proc.poll() is None:
+            _own_kills[proc] = ending  # known before the kill's end can be seen
             with contextlib.suppress(OSError):
                 proc.kill()
             _wait_ended(proc, 60)  # a loaded disk can hold an ending process
         process_ended(proc)
+
+
+# How long the package's kill waits for a process that is ending already
+# to end by itself (a core dump is written in well under a second).
+_ENDING_S = 2.0
+
+
+# The processes the package's own kill ended (a signal's, the exit's), each
+# with what _ending_by() found ending it as the kill was sent.
+_own_kills = weakref.WeakKeyDictionary()
+
+# The signals whose default action ends a process.
+_NOT_FATAL = {signal.SIGCHLD, signal.SIGCONT, signal.SIGSTOP, signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU,
+              signal.SIGURG, signal.SIGWINCH}
+# A task's flags (/proc/PID/stat's ninth field): it is on its way out.
+_PF_EXITING = 0x4
+
+
+def _ending_by(pid):
+    """What was ending process `pid` already, as /proc shows it just before
+    the package kills it: a signal pending that ends it (neither caught nor
+    ignored; SIGKILL from elsewhere, a SIGSEGV not yet taken) by its
+    number, -1 when it is on its way out (exiting, dumping core, a zombie),
+    0 when nothing was. A kill that finds something ending the process is
+    not what ended it."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii", errors="replace") as f:
+            fields = dict(line.split(":", 1) for line in f.read().splitlines() if ":" in line)
+        with open(f"/proc/{pid}/stat", encoding="ascii", errors="replace") as f:
+            flags = int(f.read().rpartition(")")[2].split()[6])
+    except (OSError, ValueError, IndexError):
+        return -1  # gone already
+    if fields.get("State", "").split()[:1] in (["Z"], ["X"]) or flags & _PF_EXITING or \
+            fields.get("CoreDumping", "0").strip() == "1":
+        return -1
+    try:
+        pending = int(fields["SigPnd"], 16) | int(fields["ShdPnd"], 16)
+        pending &= ~(int(fields["SigCgt"], 16) | int(fields["SigIgn"], 16))
+    except (KeyError, ValueError):
+        return 0
+    for signum in (signal.SIGKILL, *range(1, signal.SIGRTMAX + 1)):
+        if pending & (1 << (signum - 1)) and signum not in _NOT_FATAL:
+            return signum
+    return 0
+
+
+def own_kill(proc):
+    """How the package's own kill (_kill_processes()) found `proc`, a
+    process of start_process(): None when the package did not kill it
+    (it had ended before, or the script ended it), 0 when the kill found
+    nothing else ending it (an end by SIGKILL is then the package's), else
+    the signal that was ending it already, or -1 for an end under way."""
+    return _own_kills.get(proc)
 
 
 def _wait_ended(proc, timeout):
@@ -529,6 +606,7 @@ def _after_fork_in_child():
     _processes.clear()
     _folders.clear()
     _process_keys.clear()
+    _own_kills.clear()
     _calls_running.clear()
     _calls_done = threading.Condition(_lock)
     _cleaner.forget_all()

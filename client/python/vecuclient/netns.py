@@ -123,6 +123,27 @@ def _setns(path):
         os.close(fd)
 
 
+def _end_peer(p):
+    """Ends a peer process (SIGTERM, then SIGKILL), each wait bounded: a
+    signal's handler may call this while the call it cut waits."""
+    if p.poll() is None:
+        p.terminate()
+        try:
+            p.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                p.wait(timeout=5)
+
+
+def _close_stream(stream):
+    """Closes a pipe to or from a peer process. What is still buffered for
+    a peer that has ended cannot reach it: BrokenPipeError then is no
+    failure (Python closes the stream all the same)."""
+    with contextlib.suppress(BrokenPipeError):
+        stream.close()
+
+
 class TestNetwork:
     """The two namespaces of one test process and the veth pair between them."""
 
@@ -200,41 +221,50 @@ class TestNetwork:
         """Stops relays and peer processes, kills whatever else still runs
         in the peer namespace (a peer_run() of another thread, what a peer
         process started), deletes both namespaces (the veth pair and the
-        TAPs go with them). Until both are gone it stays the clean-up call
-        of the process's end (a signal may cut it short), and may be made
-        again."""
+        TAPs go with them). Each step runs whatever an earlier one raised,
+        and the first failure is raised once all have run; a pipe to a
+        peer that has ended and left its input unread (BrokenPipeError as
+        its stdin is flushed) is no failure, as in subprocess's
+        communicate(). Until both namespaces are gone it stays the clean-up
+        call of the process's end (a signal may cut it short), and may be
+        made again."""
         lifetime = _lifetime()
+        failures = []
+
+        def step(call, *args, **kwargs):
+            try:
+                call(*args, **kwargs)
+            except BaseException as e:  # raised once every step has run
+                failures.append(e)
+
         for p in list(self._relays.values()) + self._procs:
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    with contextlib.suppress(subprocess.TimeoutExpired):  # bounded: a signal's handler may
-                        p.wait(timeout=5)                                # call this while the call it cut waits
+            step(_end_peer, p)
             for stream in (p.stdin, p.stdout, p.stderr):
                 if stream is not None:
-                    stream.close()
+                    step(_close_stream, stream)
             if p.poll() is not None:
                 lifetime.untrack_process(p)
         self._relays.clear()
         self._procs.clear()
-        _cleaner().end_processes_in(f"/run/netns/{self.peer_ns}", spare=(os.getpid(),))
+        step(lambda: _cleaner().end_processes_in(f"/run/netns/{self.peer_ns}", spare=(os.getpid(),)))
         for ns in (self.ecu_ns, self.peer_ns):
-            _ip("netns", "del", ns, check=False)
+            step(_ip, "netns", "del", ns, check=False)
         if any(os.path.exists(f"/run/netns/{ns}") for ns in (self.ecu_ns, self.peer_ns)):
             lifetime.on_cleanup(self.delete)  # still there: made again at the end
-            return
-        for key in self._keys:
-            lifetime.untrack(key)
-        self._keys = []
-        lifetime.forget(self.delete)
-        self.created = False
+        else:
+            for key in self._keys:
+                lifetime.untrack(key)
+            self._keys = []
+            lifetime.forget(self.delete)
+            self.created = False
+        if failures:
+            raise failures[0]
 
     def close(self):
-        self.leave()
-        self.delete()
+        try:
+            self.leave()
+        finally:
+            self.delete()
 
     def __enter__(self):
         self.create()

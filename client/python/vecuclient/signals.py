@@ -37,9 +37,14 @@ sets nothing.
   runner shows its handler's). The bridge's tester raises the
   KeyboardInterrupt of a Ctrl-C that scapy caught once scapy's wait has
   returned, in frames that hide themselves in the same way.
-- A Ctrl-C at a prompt is the prompt's: Python's own, or a debugger's that
-  has stopped the script (pdb's, any built on bdb); it counts for no second
-  Ctrl-C.
+- A Ctrl-C that a prompt takes is the prompt's, and counts for no second
+  Ctrl-C: one at Python's own prompt, and one that lands while the main
+  thread waits in input() for a line, whoever reads it (a debugger's
+  prompt, pdb's at a breakpoint or post mortem, cmd's, the script's own).
+  The package's audit hook notes where input() was called
+  (_waits_for_a_line()). The signal thread leaves that count to the main
+  thread's handler while the handler takes each Ctrl-C, and counts itself
+  only for a main thread that does not take them.
 - A SIGTERM or SIGHUP whose handler runs where Python would drop its
   SystemExit ("Exception ignored in: ..."), in a finalizer it knows (a
   __del__, a weakref's callback of multiprocessing's Finalize or of
@@ -52,7 +57,10 @@ sets nothing.
   generator's `finally` or a plain weakref's callback run by a collection,
   an io object's close() whose error Python clears without a word), the
   exception learns so as it ends (_DropWatch) and is left for the nudge in
-  the same way; Python's report of it is not shown. Should the script's
+  the same way; Python's report of it is not shown. A nudge raises it only
+  where the main thread runs no `finally` block and no context manager's
+  exit (_in_clean_up()): a drop on a `try`'s last line must not cut the
+  script's clean-up, which then runs whole before the exit. Should the script's
   code end first, the wrapper of threading._shutdown() runs every exit
   handler and ends the process with its code (_exit_with_the_left_code()).
   The handlers' frames hide themselves from pytest's traceback (a true
@@ -77,38 +85,53 @@ test_script_end_table.py is named "way | where | started"):
   code (rows "Ctrl-C | pool-hook | ecu" and "SIGTERM | pool-hook | bridge").
 - Python's C-level handler writes each signal's number to the descriptor
   of signal.set_wakeup_fd(), whichever thread took the signal
-  (test_script_end.py's
+  (test_script_end_signals.py's
   test_a_signal_at_the_main_threads_last_instant_ends_the_script; rows
   "SIGTERM | long-sleep | ecu" and "Ctrl-C | long-sleep | ecu"); Linux tells
   the sender's process id with each datagram of a Unix socket (SO_PASSCRED;
+  test_script_end_forks.py's
   test_a_signal_in_a_forks_first_instants_ends_the_child_at_once_and_the_parent_after_it,
   "earlier").
 - sys.excepthook sees the KeyboardInterrupt that ends the main thread, and
-  the one a prompt shows (test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
+  the one a prompt shows (test_script_end_ctrl_c.py's
+  test_ctrl_c_at_a_prompt_is_shown_and_the_prompt_goes_on;
   row "Ctrl-C | code | ecu").
 - A frame stays at the step of a call (its f_lasti) until the call has
   returned; an exception that Python drops inside that call (a finalizer's
   that it reports or clears) ends there, with that frame the one running,
   and one the script catches ends only after a step of its handler
-  (test_script_end.py's
+  (test_script_end_signals.py's
   test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit,
   rows "generator", "weakref", "raw-io"). atexit._run_exitfuncs() runs
   the exit handlers in Python's order and clears them (row "del-last").
-- A debugger built on bdb runs its prompt inside Bdb.trace_dispatch (and
-  its dispatch_*) (test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
+- input() raises the audit event builtins.input in the thread that calls
+  it, before it reads, its caller's frame at the step of the call, and
+  builtins.input/result once it has its line; a handler that runs while it
+  reads gets that frame (test_script_end_ctrl_c.py's
+  test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own, test_pytest_users.py's
+  test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on).
+- A frame's f_lineno, and its code's co_lines() against the source that
+  linecache reads, tell whether it runs a `finally` block
+  (test_script_end_signals.py's
+  test_a_sigterm_dropped_on_a_trys_last_line_leaves_its_finally_whole).
   Python's excepthook shows the traceback the exception holds, which may
-  be cut (test_a_ctrl_c_traceback_ends_in_the_scripts_code,
+  be cut (test_script_end_ctrl_c.py's test_a_ctrl_c_traceback_ends_in_the_scripts_code,
   test_a_ctrl_c_at_a_prompts_line_is_shown_as_python_shows_it,
   test_tester_ctrl_c.py's
   test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code).
 - Python drops an exception raised in a __del__ or in a weakref's
   callback; multiprocessing's Finalize is that callback with the weakref
-  as its `wr`, weakref.finalize with it as its `_` (test_script_end.py's
+  as its `wr`, weakref.finalize with it as its `_` (test_script_end_signals.py's
   test_a_sigterm_where_python_drops_the_exception_still_ends_the_script_by_its_systemexit).
-- The bridge's tester (canbridge) relies on scapy's waits selecting on the
-  socket's class (its `select`), to end a wait that has taken a Ctrl-C
+- The bridge's tester (vecuclient.testers) relies on scapy's waits
+  selecting on the socket's class (its `select`), to end a wait that has
+  taken a Ctrl-C
   (test_tester_ctrl_c.py's
   test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
+  A library may swallow a SystemExit (scapy's send in sr1() does): a
+  tester's request ends by the stop signal it took all the same
+  (ended_by_a_stop_signal(); test_tester_ctrl_c.py's
+  test_a_stop_signal_that_scapy_swallows_in_a_request_still_ends_the_script_by_it).
 - asyncio's loop on Linux is asyncio.unix_events._UnixSelectorEventLoop,
   a module the path finder finds with a loader that has exec_module(); its
   remove_signal_handler(), which the package wraps, sets the signal to
@@ -123,15 +146,18 @@ test_script_end_table.py is named "way | where | started"):
 - pytest's line of where a test stopped on a KeyboardInterrupt names the
   last frame of its traceback that has no true __tracebackhide__
   (test_pytest_users.py's
-  test_pytests_line_for_a_ctrl_c_names_the_tests_own_line).
+  test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line).
 """
 
 import _thread
+import ast
 import atexit
 import contextlib
+import errno
 import functools
 import gc
 import importlib.machinery
+import linecache
 import os
 import select
 import signal
@@ -188,32 +214,61 @@ def _uncaptured_stderr():
 
 def _is_prompt(frame=None):
     """Whether a Ctrl-C comes at a prompt, where it only ends what the
-    prompt runs: Python's own, or a debugger's that has stopped the script
-    (_in_a_debuggers_stop(); `frame`: the one a handler interrupted in the
-    main thread, else the main thread's own is looked at)."""
+    prompt runs: Python's own, or a wait for a line in input() (a
+    debugger's prompt, pdb's at a breakpoint or post mortem, cmd's, the
+    script's own; _waits_for_a_line(); `frame`: the one a handler
+    interrupted in the main thread, else the main thread's own is looked
+    at)."""
     if sys.flags.interactive or hasattr(sys, "ps1"):
         return True
     if frame is None:
         frame = sys._current_frames().get(threading.main_thread().ident)
-    return _in_a_debuggers_stop(frame)
+    return _waits_for_a_line(frame)
 
 
-def _in_a_debuggers_stop(frame):
-    """Whether the main thread, at `frame`, is stopped by a debugger built on
-    Python's bdb (pdb's among them): the debugger's interaction, and its
-    prompt, runs in bdb's dispatch of a traced event."""
-    bdb = sys.modules.get("bdb")
-    debugger = getattr(bdb, "Bdb", None)
-    if not isinstance(debugger, type):
+# The main thread's call of input() under way, as its caller's frame (by
+# its id), code and step (f_lasti) when input() began; None once it has
+# returned its line (one that raised leaves it: the caller has gone past
+# that step by then, or its frame has ended).
+_line_wait = None
+
+
+def _audit(event, args):
+    """The package's audit hook (sys.addaudithook()): notes where the main
+    thread waits in input() for a line."""
+    global _line_wait
+    if event == "builtins.input":
+        if threading.get_ident() == threading.main_thread().ident:
+            caller = sys._getframe(1)
+            _line_wait = (id(caller), caller.f_code, caller.f_lasti)
+    elif event == "builtins.input/result":
+        if threading.get_ident() == threading.main_thread().ident:
+            _line_wait = None
+
+
+def _waits_for_a_line(frame):
+    """Whether the main thread, at `frame` (or a handler's frame above it),
+    waits in input() for a line: the caller of input() is on its stack at
+    the very step of that call. A Ctrl-C there is the prompt's that reads
+    the line, whichever prompt it is; it counts for no second Ctrl-C."""
+    wait = _line_wait
+    if wait is None:
         return False
-    codes = {getattr(f, "__code__", None) for name, f in vars(debugger).items()
-             if name == "trace_dispatch" or name.startswith("dispatch_")}
-    codes.discard(None)
     while frame is not None:
-        if frame.f_code in codes:
+        if id(frame) == wait[0] and frame.f_code is wait[1] and frame.f_lasti == wait[2]:
             return True
         frame = frame.f_back
     return False
+
+
+_audit_hooked = False
+
+
+def _hook_audit():
+    global _audit_hooked
+    if not _audit_hooked:
+        _audit_hooked = True
+        sys.addaudithook(_audit)
 
 
 _at_once_lock = threading.RLock()
@@ -443,7 +498,8 @@ def _raised_in(error, dirs):
 def _caused_by_the_end(error):
     """Whether `error` is a failure that a killed ECU causes in a thread
     still using it: it, or an exception it was raised from or while handling,
-    is a LinkError (the package's link to an ECU), or an OSError raised
+    is a LinkError (the package's link to an ECU), the package's
+    EndingOnSignal (a call its kill cut short), or an OSError raised
     within the package's, python-can's or scapy's code (a connection to the
     ECU, a bus or socket, the bridge's or the script's own, the ECU's
     folder). An OSError raised in the script's own code (a file it cannot
@@ -451,7 +507,7 @@ def _caused_by_the_end(error):
     dirs = None
     seen = set()
     while error is not None and id(error) not in seen:
-        if isinstance(error, LinkError):
+        if isinstance(error, (LinkError, made.EndingOnSignal)):
             return True
         if isinstance(error, OSError):
             dirs = dirs or _code_dirs()
@@ -495,7 +551,7 @@ def _on_interrupt(signum, frame):
         _end_after(signum)  # while Python waits for the script's threads, or the end runs
         return  # another thread ends it
     now = time.monotonic()
-    at_prompt = _in_a_debuggers_stop(frame)  # a Ctrl-C there is the prompt's, and counts for nothing else
+    at_prompt = _waits_for_a_line(frame)  # a Ctrl-C there is the prompt's, and counts for nothing else
     if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S and not at_prompt:
         end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
         return
@@ -615,6 +671,46 @@ def _quiet_dropped_exits():
     sys.unraisablehook = unraisablehook
 
 
+def _in_clean_up(frame):
+    """Whether the main thread, at `frame`, runs a clean-up of the script's
+    (or of a library's) that a SystemExit left for a nudge must not cut: a
+    `finally` block, or a context manager's exit, on its stack. The exit
+    then comes once that has ended (the signal thread nudges on; the 5 s
+    bound holds). A frame whose source cannot be read is taken as no
+    `finally`."""
+    while frame is not None:
+        code = frame.f_code
+        if code.co_name in ("__exit__", "__aexit__"):
+            return True
+        lineno = frame.f_lineno
+        if lineno is not None and any(first <= lineno <= last for first, last in _finally_lines(code)):
+            return True
+        frame = frame.f_back
+    return False
+
+
+@functools.lru_cache(maxsize=512)
+def _finally_lines(code):
+    """The lines (first, last) of each `finally` block that `code` runs
+    itself (not one of a function defined in it), from its source."""
+    with contextlib.suppress(Exception):
+        own = {line for _, _, line in code.co_lines() if line is not None}
+        if own:
+            return tuple((first, last) for try_line, first, last in _finally_blocks("".join(
+                linecache.getlines(code.co_filename))) if try_line >= min(own) and first in own)
+    return ()
+
+
+@functools.lru_cache(maxsize=32)
+def _finally_blocks(source):
+    """(the `try` line, the first and the last line of its `finally`) of
+    each `finally` block in `source`."""
+    with contextlib.suppress(Exception):
+        return tuple((node.lineno, node.finalbody[0].lineno, node.finalbody[-1].end_lineno)
+                     for node in ast.walk(ast.parse(source)) if getattr(node, "finalbody", None))
+    return ()
+
+
 def raise_held_exit():
     """At a call of the script's into the package that would fail on what
     the package killed on a SIGTERM or SIGHUP, in the main thread: the
@@ -678,6 +774,50 @@ class cut_at_the_call:
     def __exit__(self, kind, value, tb):
         if isinstance(value, (KeyboardInterrupt, SystemExit)) and tb is not None:
             tb.tb_next = None  # the entry of the frame of the `with` is the last
+        return False
+
+
+class ended_by_a_stop_signal:
+    """`with ended_by_a_stop_signal(what):` around a call of the script's
+    into the package that runs a library's code (a tester's request, in
+    which scapy sends and waits), in a frame that hides itself from a
+    signal's traceback (as for cut_at_the_call, whose cut it makes too): a
+    SIGTERM or SIGHUP taken while the call runs ends it, whatever the
+    library did with the signal's SystemExit (scapy's send swallows it, and
+    its wait then ends unanswered as the ECU is killed). In the main thread
+    the call raises that SystemExit once it has returned or failed
+    (left for a nudge where Python would drop it, _raise_exit()); in another
+    thread it raises an OSError that says the script is ending on the
+    signal, after `what` (the call, as "the request on ..."), which ends
+    that thread without a traceback (_quiet_threads()). A call begun once
+    the script was ending is left as it is (a call in the script's clean-up
+    fails on the kill as any other, raise_held_exit())."""
+
+    def __init__(self, what):
+        self.what = what
+
+    def __enter__(self):
+        self.main = threading.current_thread() is threading.main_thread()
+        self.before = _terminating if self.main else _ending_on()
+        return self
+
+    def __exit__(self, kind, value, tb):
+        __tracebackhide__ = True  # pytest names the script's line, not the package's
+        if isinstance(value, (KeyboardInterrupt, SystemExit)) and tb is not None:
+            tb.tb_next = None  # the entry of the frame of the `with` is the last
+        if isinstance(value, SystemExit) or self.before is not None or made._ending_now:
+            return False
+        if self.main:
+            if _terminating is not None:
+                try:
+                    _raise_exit(128 + _terminating, sys._getframe(1))
+                except SystemExit as exit:
+                    exit.__suppress_context__ = True  # the call's failure came of the kill: not shown
+                    raise
+            return False
+        signum = _ending_on()
+        if signum is not None:
+            raise OSError(errno.ECANCELED, f"{self.what} ended: {_who()} is ending on {_signal_name(signum)}") from None
         return False
 
 
@@ -773,6 +913,7 @@ def _install_signal_handlers():
         if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
             signal.signal(signal.SIGINT, _interrupt)
             _ours_set.add(signal.SIGINT)
+            _hook_audit()
         for sig in (signal.SIGTERM, signal.SIGHUP):
             if signal.getsignal(sig) in (signal.SIG_DFL, None):
                 signal.signal(sig, _on_termination)
@@ -954,6 +1095,15 @@ def _watch(r, let_go, released):
                     _seen_termination = signum
                     _arm_deadline()
                     _nudge_main()
+                elif _interrupts - base > taken:
+                    pass  # the main thread's handler has taken this one already, and decided
+                elif _interrupts - base == taken:
+                    # The main thread's handler took each one before: its
+                    # count decides (it knows whether a prompt took them).
+                    if _last_interrupt is not None and now - _last_interrupt < _AGAIN_S and not _is_prompt():
+                        end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
+                    last_interrupt = None if _is_prompt() else now
+                    _nudge_main()
                 elif last_interrupt is not None and now - last_interrupt < _AGAIN_S and not _is_prompt():
                     end_at_once(signum, f"a second Ctrl-C within {_AGAIN_S:g} s: {_who()} ends now")
                 else:
@@ -1056,7 +1206,8 @@ def _on_nudge(frame):
     KeyboardInterrupt is raised by the nudge's handler as SIGINT's handler
     raises it (it returns Python's own handler for that)."""
     __tracebackhide__ = True  # pytest names the script's line, not the package's
-    if _exit_left is not None and not made._ending_now and not _main_code_finished(frame):
+    if (_exit_left is not None and not made._ending_now and not _main_code_finished(frame)
+            and not _in_clean_up(frame)):
         _raise_exit(_exit_left, frame)
     while forks._after_the_fork and forks._fork_instant(frame) != "hook":
         left = forks._after_the_fork.pop(0)
@@ -1070,10 +1221,23 @@ def _on_nudge(frame):
     return None
 
 
+_nudge_runs = False  # the nudge's handler runs in the main thread (a nudge within it does nothing)
+
+
 def _nudged(signum, frame):
-    """The nudge's handler (_on_nudge()), a plain function as SIGINT's."""
+    """The nudge's handler (_on_nudge()), a plain function as SIGINT's. A
+    nudge that lands while the handler of an earlier one runs does
+    nothing: that one goes on (its look at the main thread's stack, say,
+    which a nudge every _NUDGE_AGAIN_S would otherwise begin anew)."""
+    global _nudge_runs
     __tracebackhide__ = True  # pytest names the script's line, not the package's
-    last = _on_nudge(frame)
+    if _nudge_runs:
+        return
+    _nudge_runs = True
+    try:
+        last = _on_nudge(frame)
+    finally:
+        _nudge_runs = False
     if last is not None:
         _show_interrupts_up_to_the_script()
         last(signum, frame)
@@ -1155,9 +1319,10 @@ def _after_fork_in_child():
     are the parent's, and its signal thread is not the child's."""
     global _at_once_lock, _ending_thread, _terminating, _seen_termination, _deadline
     global _last_interrupt, _code_finished, _interrupts, _pipe_lock, _wake_r, _wake_w, _watcher
-    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left, _at_once_signal
+    global _killed_on_signal, _own_lock, _own_parts, _own_since, _forked, _exit_left, _at_once_signal, _nudge_runs
     _forked = True
     _exit_left = None
+    _nudge_runs = False
     _at_once_signal = None
     _at_once_lock = threading.RLock()
     _ending_thread = None

@@ -1,0 +1,168 @@
+"""A DoIP tester across the ECU's resets, on a test network shaped as
+client/README.md's network fixture: the ECU at 160.48.199.30 on its own
+clock, the tester at 169.254.4.16 in the peer namespace (vecuclient.netns;
+run as root).
+
+The tester is scapy's DoIP layer and its `UDS_DoIPSocket`, one process in
+the peer namespace that the test drives a command at a time. It finds the
+entity as a tester does: it waits for a vehicle announcement from the
+entity's link-local address, asks vehicle identification once, connects,
+activates routing (tester 0x0001, type 0x01), and asks its first request
+through target address 0xFFF1 once. Then it sends a reset request; the
+test follows the restart (`Vecu.follow_restart()`), switches DoIP's
+activation line on again through the on-board test, as the new start has
+it off, and the tester finds the new start the same way, ten times in a
+row. An ECU that does not live through a reset ends the run at that
+reset, whenever the kicks of its own clock fall.
+"""
+
+import json
+import subprocess
+import unittest
+
+from vecuclient import netns, veth
+from vecuclient.ecu import Vecu
+from vecuclient.obt import ObtClient
+
+TESTER_IP = "169.254.4.16"
+RESETS = 10
+GUARD = 120  # s: against a hang only; the ECU answers within a few seconds
+
+# Runs in the peer namespace. Commands on standard input, one JSON line of
+# results each on standard output:
+#   arm    drops what its sockets hold (the old start's datagrams)
+#   find   waits for an announcement from a link-local address, asks
+#          vehicle identification once, connects, activates routing and asks
+#          22 f1 90 once
+#   reset HEX   sends the request on the connection, reads its acknowledge
+#          and its answer, and closes the connection
+TESTER = r"""
+import json, select, socket, sys
+from scapy.contrib.automotive.doip import DoIP, UDS_DoIPSocket
+from scapy.contrib.automotive.uds import UDS
+guard = float(sys.argv[2])
+announcements = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+announcements.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+announcements.bind(("", 13400))
+announcements.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                         socket.inet_aton("238.255.255.255") + socket.inet_aton(sys.argv[1]))
+ident = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+ident.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+ident.bind((sys.argv[1], 0))
+tester = None
+
+def from_entity(s, want):
+    # The next datagram from a link-local address other than ours that `want` takes.
+    s.settimeout(guard)
+    while True:
+        data, (ip, _) = s.recvfrom(4096)
+        if ip.startswith("169.254.") and ip != sys.argv[1] and want(DoIP(data)):
+            return ip, DoIP(data)
+
+def answers(sock, until):
+    # The DoIP acknowledge, then UDS answers up to the one `until` takes.
+    got = []
+    while not got or not until(got[-1]):
+        if not select.select([sock], [], [], guard)[0]:
+            raise SystemExit(f"no more after {got}")
+        p = sock.recv()
+        if p is None:
+            raise SystemExit(f"connection ended after {got}")
+        got.append(f"ack {p.ack_code:#04x}" if isinstance(p, DoIP) and p.payload_type == 0x8002
+                   else f"nack {p.nack_code:#04x}" if isinstance(p, DoIP) and p.payload_type == 0x8003
+                   else bytes(p).hex())
+        if got[-1].startswith("nack"):
+            break
+    return got
+
+def drop(s):
+    s.setblocking(False)
+    try:
+        while True:
+            s.recv(4096)
+    except BlockingIOError:
+        pass
+
+print("ready", flush=True)
+for line in sys.stdin:
+    cmd = line.split()
+    out = {}
+    if cmd[0] == "arm":
+        drop(announcements)
+        drop(ident)
+    elif cmd[0] == "find":
+        ip, a = from_entity(announcements, lambda d: d.payload_type == 4)
+        out["announced"] = ip
+        ident.sendto(bytes(DoIP(payload_type=1)), ("255.255.255.255", 13400))
+        ip, d = from_entity(ident, lambda d: True)
+        out["identified"] = [ip, d.payload_type, getattr(d, "logical_address", None), bytes(getattr(d, "eid", b"")).hex()]
+        # scapy's own routing activation waits 1 s of host time for its
+        # answer; here it is asked once and waited for, as the other requests.
+        tester = UDS_DoIPSocket(ip, activate_routing=False, source_address=0x0001)
+        tester.send(DoIP(payload_type=5, source_address=0x0001, activation_type=1))
+        if not select.select([tester], [], [], guard)[0]:
+            raise SystemExit("no routing activation response")
+        r = tester.recv()
+        out["activation"] = [r.payload_type, r.routing_activation_response, r.logical_address_doip_entity]
+        tester.target_address = 0xFFF1
+        tester.send(UDS(bytes.fromhex("22f190")))
+        out["first"] = answers(tester, lambda a: not a.startswith("ack") and not (a[:2] == "7f" and a[4:] == "78"))
+    elif cmd[0] == "reset":
+        tester.send(UDS(bytes.fromhex(cmd[1])))
+        out["answers"] = answers(tester, lambda a: not a.startswith("ack"))
+        tester.close()
+    print(json.dumps(out), flush=True)
+"""
+
+
+class DoipResetTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        net = netns.TestNetwork(peer_ip="160.48.199.100/16")
+        net.__enter__()
+        cls.addClassCleanup(net.close)
+        folder = veth.veth_bin()
+        folder.__enter__()
+        cls.addClassCleanup(folder.__exit__, None, None, None)
+        cls.ecu = Vecu()
+        cls.ecu.__enter__()
+        cls.addClassCleanup(cls.ecu.__exit__, None, None, None)
+        net.add_peer_ip(f"{TESTER_IP}/16")
+        cls.tester = net.peer(["/usr/bin/python3", "-u", "-c", TESTER, TESTER_IP, str(GUARD)],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        cls.addClassCleanup(cls.tester.kill)
+        assert cls.tester.stdout.readline() == "ready\n"
+
+    def ask(self, *command):
+        self.tester.stdin.write(" ".join(command) + "\n")
+        self.tester.stdin.flush()
+        line = self.tester.stdout.readline()
+        self.assertTrue(line, f"the tester ended at {command}")
+        return json.loads(line)
+
+    def find_and_ask(self):
+        """The line on, the entity found on its link-local address and its
+        first answer: the tester's results."""
+        self.ask("arm")
+        self.assertEqual(ObtClient(self.ecu.link).run(0, [16, 1, 1]), (1, bytes(15)))
+        got = self.ask("find")
+        ip = got["announced"]
+        self.assertEqual(got["identified"], [ip, 4, 0x0001, "000000000001"])
+        self.assertEqual(got["activation"], [6, 0x10, 0x0001])
+        self.assertEqual(got["first"], ["ack 0x00", "62f190" + "00" * 17])
+
+    def test_a_tester_finds_the_ecu_after_each_reset(self):
+        self.find_and_ask()
+        for n in range(RESETS):
+            try:
+                self.ecu.expect_restart()
+                self.assertEqual(self.ask("reset", "1101")["answers"], ["ack 0x00", "5101"])
+                self.ecu.follow_restart()
+                self.find_and_ask()
+            except (AssertionError, RuntimeError) as e:
+                raise AssertionError(f"reset {n + 1}: {e}") from e
+
+
+if __name__ == "__main__":
+    unittest.main()

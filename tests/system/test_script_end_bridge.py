@@ -1,0 +1,360 @@
+"""A user's script's CAN bridges and testers at its end: scapy ISO-TP sockets
+and bridges left open, in a `with` block or not, around an ECU reset or
+not, close with the script or with their ECU and never keep the script
+alive; a closed tester ends the waits on it; what the end cannot close is
+named in one line.
+
+What these tests share with the other files of a script's end is in
+script_end.py."""
+
+import contextlib
+import os
+import shutil
+import signal
+import tempfile
+import time
+import unittest
+
+from script_end import GUARD_S, ScriptEndTest, TESTER_PRELUDE
+from vecu import start_vecu
+
+# A thread of the script that waits in scapy's sniff() (its target the
+# socket's own method) for five answers, asked for once the main thread has
+# ended: each answer after the first comes only once the ECU has answered
+# the one before.
+SNIFF_THREAD_SCRIPT = r'''
+import sys
+import threading
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient import canbridge
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+sys.stdin.readline()
+sock = bridge.tester(0x740, 0x760)
+for attempt in range(100):  # until the diagnostic stack answers TesterPresent
+    sock.send(ISOTP(bytes.fromhex("3e 00")))
+    got = sock.sniff(count=1, timeout=5)
+    if got and bytes(got[0].data) == bytes.fromhex("7e 00"):
+        break
+answers = []
+
+
+def ask():
+    threading.main_thread().join()
+    sock.send(ISOTP(bytes.fromhex("3e 00")))
+
+
+def answered(packet):
+    answers.append(packet)
+    print("late answer", bytes(packet.data).hex(), flush=True)
+    if len(answers) < 5:
+        sock.send(ISOTP(bytes.fromhex("3e 00")))
+
+
+threading.Thread(target=sock.sniff, kwargs=dict(count=5, timeout=100, started_callback=ask, prn=answered)).start()
+'''
+
+# Threads of the script's waiting on a tester: one in sniff() without a
+# time-out, one in sr1() of a request the ECU leaves unanswered
+# (TesterPresent, its positive answer suppressed). The tester closes with
+# the bridge at the end of the `with` block ("with") or by its close()
+# ("close"): both waits end at once; then the tester's send() and sr1()
+# raise.
+TESTER_WAITS_SCRIPT = r'''
+import sys
+import threading
+
+from scapy.contrib.isotp import ISOTP
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+how = sys.argv[1]
+
+
+def sniff(sock, bridge):
+    sock.sniff(count=1)
+    print("sniff returned", flush=True)
+
+
+def ask(sock, bridge):
+    print("sr1 returned", sock.sr1(ISOTP(bytes.fromhex("3e 80")), timeout=60, verbose=False), flush=True)
+
+
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    sock = bridge.tester(0x740, 0x760)
+    assert any(sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=2, verbose=False) for _ in range(50))  # once CAN is up
+    threads = [threading.Thread(target=target, args=(sock, bridge)) for target in (sniff, ask)]
+    for thread in threads:
+        thread.start()
+    # sr1()'s request has reached the ECU: its wait has begun, or begins.
+    assert bridge.wait_for(lambda: any(bytes(f.data[:3]) == bytes.fromhex("02 3e 80")
+                                       for f in bridge.sent(0x740, direction="rx")), ecu_ms=2000)
+    if how == "close":
+        sock.close()
+for thread in threads:
+    thread.join()
+for name, call in (("send", sock.send), ("sr1", sock.sr1)):
+    try:
+        call(ISOTP(bytes.fromhex("3e 00")))
+    except OSError as e:
+        print(name, "raised", e, flush=True)
+print("last line", flush=True)
+'''
+
+
+class BridgeTest(ScriptEndTest):
+    def test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it(self):
+        # On the bridge's channel, on a channel no bridge serves, or opened
+        # by the bridge (which filters its frames: scapy has nothing to warn of).
+        for opened in ("own", "can0", "tester"):
+            with self.subTest(opened):
+                proc, ecu = self.run_tester("end", opened)
+                self.assert_ended(proc, ecu, 0)
+                if opened == "tester":
+                    self.assertNotIn("You should put a filter", self.stderr)
+
+    def test_what_the_end_cannot_close_is_named_in_one_line(self):
+        proc, ecu = self.run_tester("end", "stuck")
+        line = self.read_line(proc, proc.stderr)
+        while line.startswith("WARNING: "):  # scapy's, of the script's own socket
+            line = self.read_line(proc, proc.stderr)
+        self.assertTrue(line.startswith("vecuclient: "), line)
+        self.assertIn("'TimeoutScheduler._task' (scapy)", line)
+        self.assert_gone(ecu)  # the ECU ended all the same
+        self.assertIsNone(proc.poll())  # Python still waits for the thread, as it would without the package
+        proc.kill()
+        _, err = proc.communicate()
+        self.assertEqual(err, b"")
+
+    def test_a_tester_of_the_bridge_closes_with_it_and_filters_only_its_own_socket(self):
+        import can
+        from scapy.contrib.cansocket_python_can import PythonCANSocket
+        from vecuclient.canbridge import CanBridge
+
+        bridge = CanBridge(start_vecu(self, directed=True), paced=False)
+        self.addCleanup(bridge.close)
+        sniffer = PythonCANSocket(bustype="virtual", channel=bridge.channel(0))  # the script's own, no filter
+        self.addCleanup(sniffer.close)
+        sock = bridge.tester(0x740, 0x760)
+        peer = can.Bus(interface="virtual", channel=bridge.channel(0))
+        self.addCleanup(peer.shutdown)
+        peer.send(can.Message(arbitration_id=0x123, is_extended_id=False, data=b"\x01"))
+        got = sniffer.sniff(count=1, timeout=GUARD_S)
+        self.assertEqual([p.identifier for p in got], [0x123])
+        bridge.close()
+        self.assertTrue(sock.closed)
+
+    def test_a_bridge_that_followed_a_reset_closes_again_quietly(self):
+        # The `with` block of docs/can-bridge.md around a reset: its end
+        # closes the bridge follow_reset() has closed (the old start's link
+        # ended with an error, reported no more), as close() does again.
+        from scapy.contrib.isotp import ISOTP
+        from vecuclient.canbridge import CanBridge
+        from vecuclient.ecu import Vecu
+
+        def ask(sock, request, timeout=2):
+            got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
+            return bytes(got.data).hex() if got else None
+
+        with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+            bridge.run()
+            first = bridge
+            sock = bridge.tester(0x740, 0x760)
+            self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))  # once CAN is up
+            bridge.expect_reset()
+            # Asked once (it resets): a guard, not a bound, on its answer.
+            self.assertEqual(ask(sock, "11 01", timeout=GUARD_S), "5101")
+            with bridge.follow_reset() as bridge:
+                sock = bridge.tester(0x740, 0x760)
+                self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))
+        first.close()
+        bridge.close()
+
+    def test_a_thread_that_waits_in_scapys_sniff_is_waited_for(self):
+        proc = self.run_script(SNIFF_THREAD_SCRIPT)
+        ecu = self.ecu_line(proc)
+        out = self.assert_ended(proc, ecu, 0)
+        self.assertEqual(out.splitlines()[-5:], ["late answer 7e00"] * 5, self.stderr)
+
+    def test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line(self):
+        # A guard of 10 s from the script's last line to its end: sr1()'s
+        # time-out is 60 s.
+        closed = "the tester (sending on 0x740, receiving 0x760) is closed: its ECU has ended"
+        for how in ("with", "close"):
+            with self.subTest(how):
+                proc = self.run_script(TESTER_WAITS_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                lines = [self.read_line(proc)]
+                while lines[-1] != "last line":
+                    lines.append(self.read_line(proc))
+                last_line = time.monotonic()
+                self.assert_ended(proc, ecu, 0)
+                self.assertLess(time.monotonic() - last_line, 10, "the script's end after its last line")
+                self.assertEqual(sorted(lines[:2]), ["sniff returned", "sr1 returned None"], self.stderr)
+                self.assertEqual(lines[2:], [f"send raised [Errno 9] {closed}", f"sr1 raised [Errno 9] {closed}",
+                                             "last line"], self.stderr)
+                self.assertNotIn("Logging error", self.stderr)
+                self.assertNotIn("queue not empty", self.stderr)
+
+    # The `with` block of docs/can-bridge.md around an ECU reset, and a
+    # tester left open on the bridge of the new start (`new =
+    # bridge.follow_reset(...)`). argv: "with" (that block) or "unstopped"
+    # (the same without a block: an ECU of Vecu(...).start() that the script
+    # never stops, the first bridge never closed either), and the new
+    # bridge's pcap file.
+    RESET_BLOCK_SCRIPT = TESTER_PRELUDE + r"""
+how, pcap = sys.argv[1:3]
+
+
+def reset(ecu, bridge):
+    asked_reset(ecu, bridge)
+    new = bridge.follow_reset(pcap=pcap)
+    tester = new.tester(0x740, 0x760)
+    assert any(ask(tester, "3e 00") == "7e00" for _ in range(50))
+    return new
+
+
+if how == "with":
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        new = reset(ecu, bridge)
+else:
+    ecu = Vecu(directed=True).start()
+    new = reset(ecu, CanBridge(ecu))
+print("last line", flush=True)
+"""
+
+    def test_a_bridge_and_its_tester_left_open_do_not_keep_the_script_from_ending(self):
+        # The block's end closes the new start's bridge, and its tester,
+        # before the ECU stops; without a block the script's end closes it.
+        # Either way scapy's timer thread, which Python waits for, ends.
+        import scapy.layers.can  # noqa: F401  (reads SocketCAN pcap files)
+        from scapy.utils import rdpcap
+
+        for how in ("with", "unstopped"):
+            with self.subTest(how):
+                pcap = os.path.join(tempfile.mkdtemp(prefix="vecu-pcap-"), "can.pcap")
+                self.addCleanup(shutil.rmtree, os.path.dirname(pcap), True)
+                proc = self.run_script(self.RESET_BLOCK_SCRIPT, how, pcap)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
+                self.assertEqual(self.stderr, "")
+                ids = {p.identifier for p in rdpcap(pcap)}
+                self.assertLessEqual({0x740, 0x760}, ids)  # the new start's TesterPresent and its answer
+
+    def test_a_bridge_left_open_closes_with_its_ecu_however_the_ecu_ends(self):
+        # stop() (a `with` block's end, an owner's clean-up) closes it while
+        # the ECU still runs; kill(), and wait() for an ECU that ended by
+        # itself (here on a SIGTERM from elsewhere), once it has ended: the
+        # link that broke with the ECU is no failure. A bridge that had
+        # failed before says so in one line, unless the caller was told
+        # (halt() raised it), and the ECU's end does not fail on it.
+        import io
+
+        import can
+        from vecuclient.canbridge import CanBridge
+
+        failed = "vecuclient: CAN bridge failed: AssertionError('ReceiveCanFrame 0x123 answered 3')\n"
+        cases = [("stop", None, ""), ("kill", None, ""), ("wait", None, ""),
+                 ("stop", "failed", failed), ("kill", "failed", failed), ("wait", "failed", failed),
+                 ("stop", "told", "")]
+        for how, before, said in cases:
+            with self.subTest(how, before=before):
+                ecu = start_vecu(self, directed=True)
+                pcap = os.path.join(ecu.workdir, "can.pcap")
+                bridge = CanBridge(ecu, paced=False, pcap=pcap)
+                self.addCleanup(bridge.close)  # closed with the ECU already: nothing
+                bridge.run()
+                sock = bridge.tester(0x740, 0x760)
+                if before:
+                    # A frame longer than 8 bytes, which the ECU refuses: the stepping fails.
+                    with can.Bus(interface="virtual", channel=bridge.channel(0)) as bus:
+                        bus.send(can.Message(arbitration_id=0x123, is_extended_id=False, data=bytes(12),
+                                             is_fd=True, check=False))
+                    deadline = time.monotonic() + GUARD_S
+                    while bridge.error is None:
+                        self.assertLess(time.monotonic(), deadline, "the bridge did not fail")
+                        time.sleep(0.01)
+                    if before == "told":
+                        with self.assertRaises(AssertionError):
+                            bridge.halt()
+                err = io.StringIO()
+                with contextlib.redirect_stderr(err):
+                    if how == "stop":
+                        self.assertEqual(ecu.stop(), 0)
+                    elif how == "kill":
+                        ecu.kill()
+                    else:
+                        os.kill(ecu.proc.pid, signal.SIGTERM)
+                        self.assertEqual(ecu.wait(), 0)
+                self.assertEqual(err.getvalue(), said)
+                self.assertTrue(sock.closed)
+                self.assertTrue(os.path.exists(pcap), "the pcap is not written")
+
+    def test_stop_closes_the_bridges_while_the_ecu_runs_before_its_sigterm(self):
+        # The bridge's close finds the ECU serving its link to the end:
+        # nothing has been sent to the process yet, it runs, and the
+        # stepping ends without a failure.
+        from vecuclient.canbridge import CanBridge
+
+        ecu = start_vecu(self, directed=True)
+        bridge = CanBridge(ecu, paced=False)
+        self.addCleanup(bridge.close)
+        bridge.run()
+        sent = []
+        send_signal, close = ecu.proc.send_signal, bridge.close
+
+        def sending(sig):
+            sent.append(sig)
+            send_signal(sig)
+
+        def closing():
+            seen.append((list(sent), ecu.running()))
+            close()
+
+        seen = []
+        ecu.proc.send_signal, bridge.close = sending, closing
+        self.assertEqual(ecu.stop(), 0)
+        self.assertEqual(seen, [([], True)], "the bridge closed after the ECU's SIGTERM, or not at all")
+        self.assertEqual(sent, [signal.SIGTERM])
+        self.assertIsNone(bridge.error)
+
+    # The `with` block of docs/can-bridge.md around an ECU reset, cut short
+    # once the old start's link has ended and before follow_reset(): argv
+    # "raise" (an error of the script's own) or "ctrl-c" (it says "ready"
+    # and waits for the test's Ctrl-C).
+    RESET_CUT_SHORT_SCRIPT = TESTER_PRELUDE + r"""
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    asked_reset(ecu, bridge)
+    bridge.wait_for_end()  # the old start's link has ended
+    if sys.argv[1] == "raise":
+        raise RuntimeError("the script's own error")
+    print("ready", flush=True)
+    time.sleep(3600)
+"""
+
+    def test_an_error_or_ctrl_c_between_a_reset_and_its_follow_is_the_scripts_own(self):
+        # The old start's link ended as expect_reset() announced: the
+        # bridge's close at the block's end does not replace the script's
+        # exception with a failure of its own.
+        for how, returncode, last in (("raise", 1, "RuntimeError: the script's own error"),
+                                      ("ctrl-c", -signal.SIGINT, "KeyboardInterrupt")):
+            with self.subTest(how):
+                proc = self.run_script(self.RESET_CUT_SHORT_SCRIPT, how)
+                ecu = self.ecu_line(proc)
+                if how == "ctrl-c":
+                    self.assertEqual(self.read_line(proc), "ready")
+                    proc.send_signal(signal.SIGINT)
+                err = self.stderr_at_end(proc)
+                self.assertEqual(proc.returncode, returncode, err)
+                self.assertEqual(err.splitlines()[-1], last, err)
+                self.assertNotIn("CAN bridge failed", err)
+                self.assert_gone(ecu)
+
+
+if __name__ == "__main__":
+    unittest.main()
