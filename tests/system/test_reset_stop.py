@@ -11,19 +11,18 @@ the reset.
 gdb holds the process at each point (the reset asked for, its shutdown, its
 pause, the re-execution, the start of the new image, the library's start
 there, which writes the port file, and the steps of the start after it,
-about a millisecond or two apart) while the signal is sent. A stop in the
-new start goes to the thread held there, which takes it before it runs on:
-the stop is where the row says, however busy the host. gdb stays attached
-until the process ends, and a thread that ends the run (the main thread,
-core 0's application thread) must not sleep on the host's clock for a
-second or more between the stop and the end: that is a grace holding the
+about a millisecond or two apart) while the signal is sent. One thread
+takes a stop at a time (main, then core 0's application thread), so the
+stop is taken where the row says, however busy the host. In the new start
+gdb stays attached until the process ends, and a thread that ends the run
+(main, core 0's application thread) must not sleep on the host's clock for
+a second or more between the stop and the end: that is a grace holding the
 end back, on a fast host as on a slow one. The points are where the ECU is,
 and the waits are guards against a hang only: the ECU's own stop grace is
 longer than them, so that nothing but the ECU ends a stopped run.
 """
 
 import contextlib
-import ctypes
 import os
 import re
 import signal
@@ -82,16 +81,6 @@ START_LINE = "vecu: the ECU runs"
 DCM_CHANNELS, DCM_CAN_MODE, DCM_FULL_COM = "Dcm_active_commode_e", struct.Struct("<4xI"), 2
 EV_STATE, STARTED = 1, 2
 A_RECEIVE_CAN_FRAME = 5
-
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def send_to_thread(pid, tid, sig):
-    """`sig` to the thread `tid` of process `pid` alone."""
-    if _libc.tgkill(pid, tid, int(sig)) != 0:
-        err = ctypes.get_errno()
-        raise OSError(err, os.strerror(err))
-
 
 def ended(pid):
     """Whether every thread of process `pid` has ended: each of its tasks
@@ -168,8 +157,7 @@ class ResetStopTest(unittest.TestCase):
 
     def hold_after_reset_request(self, ecu, request, location):
         """Asks for `11 01` and lets the ECU run until gdb holds it at
-        `location`; the session and the kernel's id of the thread held
-        there."""
+        `location`; the session."""
         ecu.expect_restart()
         gdb = Gdb(ecu.proc.pid)
         self.addCleanup(gdb.close)
@@ -180,8 +168,7 @@ class ResetStopTest(unittest.TestCase):
         if record is None:
             code = self.end_under(ecu, gdb, f"its end before {location}")
             self.fail(f"the ECU ended ({end_text(code)}) before it reached {location}:\n{ecu.stderr()}")
-        thread = re.search(r'thread-id="(\d+)"', record).group(1)
-        return gdb, int(re.search(r"LWP (\d+)", gdb.mi(f"-thread-info {thread}")).group(1))
+        return gdb
 
     def go_on(self, ecu, gdb, what, then=None):
         """Lets the process that gdb holds run on (calling then() once it
@@ -250,24 +237,17 @@ class ResetStopTest(unittest.TestCase):
 
     def stop_at_reset_point(self, ecu, request, sig, point, location):
         port_file = os.path.join(ecu.workdir, "port")
-        gdb, _ = self.hold_after_reset_request(ecu, request, location)
+        gdb = self.hold_after_reset_request(ecu, request, location)
         try:
             os.kill(ecu.proc.pid, sig)
         finally:
             gdb.close()  # the process goes on, the signal pending
         what = f"{sig.name} at the reset's {point}"
         code = self.wait_for_end(ecu, what)
-        # SIGINT and SIGTERM end the run in order (code 0), SIGHUP by its own
-        # action. At the re-execution their handlers are back to the default
-        # action: a thread of the old image that takes the stop ends the
-        # process by it, the new image that meets it pending ends in order.
-        if sig == signal.SIGHUP:
-            ends = {-sig}
-        elif point == "re-execution":
-            ends = {0, -sig}
-        else:
-            ends = {0}
-        self.assertIn(code, ends, f"after {what}, the ECU ended with {end_text(code)}:\n{ecu.stderr()}")
+        # SIGINT and SIGTERM end the run in order (code 0); at the
+        # re-execution, and SIGHUP always, the signal's own action ends it.
+        orderly = sig != signal.SIGHUP and point != "re-execution"
+        self.assertEqual(end_text(code), end_text(0 if orderly else -sig), f"after {what}:\n{ecu.stderr()}")
         self.assertFalse(os.path.exists(port_file), "the ECU started anew")
 
     def test_a_stop_at_each_point_of_the_reset_ends_the_process(self):
@@ -281,10 +261,10 @@ class ResetStopTest(unittest.TestCase):
             ecu, request = self.start_on_own_clock()
         else:
             ecu, _, _, request = self.start()
-        gdb, thread = self.hold_after_reset_request(ecu, request, location)
+        gdb = self.hold_after_reset_request(ecu, request, location)
         self.assertTrue(os.path.exists(os.path.join(ecu.workdir, "port")), "gdb held the old start")
         lines = ecu.stdout().count(START_LINE)  # the new start's is printed by now, or not at all
-        code = self.end_after(ecu, gdb, lambda: send_to_thread(ecu.proc.pid, thread, signal.SIGTERM),
+        code = self.end_after(ecu, gdb, lambda: os.kill(ecu.proc.pid, signal.SIGTERM),
                               f"SIGTERM at the new start's {location}")
         self.assertEqual(code, 0, ecu.stderr())
         self.assertEqual(ecu.stdout().count(START_LINE), lines, "the ECU went on to start")
@@ -320,7 +300,7 @@ class ResetStopTest(unittest.TestCase):
         bridge.expect_reset()
         # Held where the reset has put the stop signals' handlers back to
         # their default action, about to replace the image.
-        gdb, _ = self.hold_after_reset_request(ecu, request, "execv")
+        gdb = self.hold_after_reset_request(ecu, request, "execv")
         try:
             os.kill(ecu.proc.pid, signal.SIGHUP)
         finally:
