@@ -67,12 +67,12 @@ ROWS = ([(signal.SIGTERM,) + p for p in POINTS] +
 # co-simulation listener, core 0's start, the drivers' and the basic
 # software's initialisation (the ADC driver's wait for its worker, the NVRAM
 # read-all among them), the OS's start and its first idle step. From the
-# points before the ADC driver's wait, the stopped start still passes that
-# wait on its way to the end; from the others it runs to the idle hook's
-# shutdown, or ends before core 0 starts.
-BEFORE_WAIT = ["woboStartCore", "startApp", "Adc_Init"]
-AFTER_WAIT = ["FMU_WaitListening", "Fls_Init", "Can_Init", "Eth_Init", "NvM_ReadAll", "Sd_Init", "Os_StartOS",
-              "BswM_Init", "Os_Cbk_Idle"]
+# points of WAIT_AHEAD the stopped start passes a wait (the ADC driver's for
+# its worker) on its way to the end; from the others it ends before core 0
+# starts, or runs to the idle hook's shutdown without one.
+WAIT_AHEAD = ["woboStartCore", "startApp", "Adc_Init"]
+NO_WAIT_AHEAD = ["FMU_WaitListening", "Fls_Init", "Can_Init", "Eth_Init", "NvM_ReadAll", "Sd_Init", "Os_StartOS",
+                 "BswM_Init", "Os_Cbk_Idle"]
 
 START_LINE = "vecu: the ECU runs"
 
@@ -81,6 +81,7 @@ START_LINE = "vecu: the ECU runs"
 DCM_CHANNELS, DCM_CAN_MODE, DCM_FULL_COM = "Dcm_active_commode_e", struct.Struct("<4xI"), 2
 EV_STATE, STARTED = 1, 2
 A_RECEIVE_CAN_FRAME = 5
+
 
 def ended(pid):
     """Whether every thread of process `pid` has ended: each of its tasks
@@ -269,13 +270,13 @@ class ResetStopTest(unittest.TestCase):
         self.assertEqual(code, 0, ecu.stderr())
         self.assertEqual(ecu.stdout().count(START_LINE), lines, "the ECU went on to start")
 
-    def test_a_stop_before_the_starts_first_wait_ends_the_process_without_a_grace(self):
-        for location in BEFORE_WAIT:
+    def test_a_stop_with_a_wait_of_the_start_ahead_ends_the_process_without_a_grace(self):
+        for location in WAIT_AHEAD:
             with self.subTest(point=location):
                 self.stop_at_start_point(location)
 
-    def test_a_stop_at_each_later_step_of_the_new_start_ends_the_process(self):
-        for location in AFTER_WAIT:
+    def test_a_stop_at_each_other_step_of_the_new_start_ends_the_process(self):
+        for location in NO_WAIT_AHEAD:
             with self.subTest(point=location):
                 self.stop_at_start_point(location)
 
@@ -286,7 +287,7 @@ class ResetStopTest(unittest.TestCase):
             with self.subTest(point=point):
                 ecu, request = self.start_on_own_clock()
                 self.stop_at_reset_point(ecu, request, signal.SIGTERM, point, location)
-        for location in BEFORE_WAIT:
+        for location in WAIT_AHEAD:
             with self.subTest(point=location):
                 self.stop_at_start_point(location, own_clock=True)
 
