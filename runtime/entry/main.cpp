@@ -230,6 +230,24 @@ void HoldSignals(int /*argc*/, char** /*argv*/, char** /*envp*/) {
   }
 }
 
+// The real-time signals that the library took no handler for are none of
+// the process's own: main takes them from here on, so that one sent from
+// outside acts as on any process (its default action ends it). Those it
+// handles (its kick) stay held on every thread but the application threads,
+// where the library unblocks them.
+void ReleaseForeignSignals() {
+  sigset_t foreign;
+  sigemptyset(&foreign);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL) {
+      sigaddset(&foreign, sig);
+    }
+  }
+  (void)pthread_sigmask(SIG_UNBLOCK, &foreign, nullptr);
+}
+
 // A stop that came since the process started is pending here (HoldSignals()
 // blocks the stop signals for it): the process ends before this start starts
 // anything, and leaves no port file of it (`written`: the one the library
@@ -373,6 +391,7 @@ int main(int argc, char** argv) {
   EndIfStopPending(std::string());
   woboInitialize(argc, argv, &Os_InterruptVectorTable);
   EndIfStopPending(PortFile(argc, argv));
+  ReleaseForeignSignals();
 
   // The library's handlers of SIGINT and SIGTERM are in place: this thread
   // takes the stop signals from here until it starts core 0. They were held

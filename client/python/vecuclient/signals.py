@@ -233,9 +233,13 @@ def _is_prompt(frame=None):
 _line_wait = None
 
 
-def _audit(event, args):
+def _audit(event, args, __tracebackhide__=True):
     """The package's audit hook (sys.addaudithook()): notes where the main
-    thread waits in input() for a line."""
+    thread waits in input() for a line. It runs at every audited event of
+    the script's (each time.sleep() among them), and a signal's handler may
+    run at its first step, raising there: its frame hides itself from a
+    traceback from that first step on, as a parameter's default (a line in
+    its body would come too late)."""
     global _line_wait
     if event == "builtins.input":
         if threading.get_ident() == threading.main_thread().ident:
