@@ -14,7 +14,6 @@ import signal
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 import zlib
 
@@ -23,8 +22,8 @@ from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_ER, UDS_NR, UDS_TP
 
 from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
-from vecu import (RTVECU_EVENT, EventReceiver, LinkError, ProcessMemory, can_receive_frame, signal_takers, start_vecu,
-                  symbol_address)
+from vecu import (RTVECU_EVENT, EventReceiver, LinkError, assert_one_signal_taker, can_receive_frame, start_vecu,
+                  symbol_address, wait_until_takes_can_requests)
 
 TSHARK = shutil.which("tshark")
 PHYS, FUNC, ANSWER = 0x740, 0x741, 0x760
@@ -72,20 +71,19 @@ class LinkTester:
     "Tx" events of identifier 0x760."""
 
     CONTROLLER = "CanController_0"
-    EV_STATE, STARTED = 1, 2        # the controller's "State" event: started
     EV_TX = 4                       # "Tx": source, Hth, CanTxPduId, Id, Length; then the data
     A_RECEIVE_CAN_FRAME = 5
     TX_RECORD = struct.Struct("<IIIII")
     # The diagnostic manager's mode on its CAN channel: a request reaches it
     # only in full communication.
-    DCM_CHANNELS, DCM_CAN_MODE, DCM_FULL_COM = "Dcm_active_commode_e", struct.Struct("<4xI"), 2
+    DCM_CHANNELS = "Dcm_active_commode_e"
     GUARD_S = 60.0  # only ends a test whose ECU hangs
 
     def __init__(self, ecu, dcm_address):
         """`dcm_address`: the address of DCM_CHANNELS (symbol_address())."""
         self.ecu = ecu
         self.link = ecu.link
-        self.addresses = {self.DCM_CHANNELS: dcm_address}
+        self.dcm_address = dcm_address
         self.dev = self.link.device_id(self.CONTROLLER)
         self.events = EventReceiver()
         try:
@@ -99,21 +97,10 @@ class LinkTester:
     def close(self):
         self.events.close()
 
-    def taking_requests(self):
-        err, data = self.link.read_state(self.dev, self.EV_STATE)
-        if err != 0 or len(data) < 4 or struct.unpack_from("<I", data)[0] != self.STARTED:
-            return False
-        with ProcessMemory(self.ecu.proc.pid, addresses=self.addresses) as memory:
-            return memory.read(self.DCM_CHANNELS, self.DCM_CAN_MODE) == self.DCM_FULL_COM
-
     def wait_until_taking_requests(self):
         """Returns as soon as the ECU's start takes requests on CAN (its own
         state says so)."""
-        deadline = time.monotonic() + self.GUARD_S
-        while not self.taking_requests():
-            if time.monotonic() > deadline:
-                raise AssertionError("the ECU's start did not take requests on CAN")
-            time.sleep(0.005)
+        wait_until_takes_can_requests(self.ecu, self.dev, self.dcm_address, self.GUARD_S)
 
     def send(self, pdu):
         data = bytes(pdu)
@@ -373,12 +360,7 @@ class DcmOwnClockResetTest(unittest.TestCase):
         # The last start takes requests as every one before it, and its
         # threads take the signals as a first start's do (test_start.py).
         self.assertEqual(self.open_tester().ask(bytes(UDS() / UDS_TP(subFunction=0))), bytes.fromhex("7e00"))
-        pid = self.ecu.proc.pid
-        takers = signal_takers(pid, signal.SIGTERM)
-        self.assertEqual(len(takers), 1, takers)
-        self.assertNotIn(pid, takers)
-        for sig in (signal.SIGINT, signal.SIGHUP, self.KICK):
-            self.assertEqual(signal_takers(pid, sig), takers, sig)
+        assert_one_signal_taker(self, self.ecu.proc.pid)
 
     def test_a_kick_that_reaches_the_thread_replacing_the_image_is_dropped(self):
         # gdb holds the reset's thread at the entry of the replacement, with

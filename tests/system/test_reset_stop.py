@@ -26,14 +26,13 @@ import contextlib
 import os
 import re
 import signal
-import struct
 import time
 import unittest
 
 import can
 
 from gdbcall import Gdb
-from vecu import ProcessMemory, Vecu, can_receive_frame, symbol_addresses
+from vecu import Vecu, can_receive_frame, symbol_addresses, wait_until_takes_can_requests
 from vecuclient.canbridge import CanBridge
 from vecuclient.lifetime import signal_name
 
@@ -76,10 +75,9 @@ NO_WAIT_AHEAD = ["FMU_WaitListening", "Fls_Init", "Can_Init", "Eth_Init", "NvM_R
 
 START_LINE = "vecu: the ECU runs"
 
-# The diagnostic manager's communication mode on its CAN channel: a request
-# reaches it in full communication (2). A controller's "State" event: started (2).
-DCM_CHANNELS, DCM_CAN_MODE, DCM_FULL_COM = "Dcm_active_commode_e", struct.Struct("<4xI"), 2
-EV_STATE, STARTED = 1, 2
+# The diagnostic manager's communication modes, read to tell that the start
+# takes requests on CAN.
+DCM_CHANNELS = "Dcm_active_commode_e"
 A_RECEIVE_CAN_FRAME = 5
 
 
@@ -130,16 +128,7 @@ class ResetStopTest(unittest.TestCase):
         ask it for `11 01` (put on the controller as a CAN bridge does)."""
         ecu = self.own_ecu(directed=False)
         controller = ecu.link.device_id("CanController_0")
-        deadline = time.monotonic() + GUARD_S
-        with ProcessMemory(ecu.proc.pid, addresses=self.symbols) as memory:
-            while True:
-                err, data = ecu.link.read_state(controller, EV_STATE)
-                self.assertEqual(err, 0)
-                if (struct.unpack_from("<I", data)[0] == STARTED and
-                        memory.read(DCM_CHANNELS, DCM_CAN_MODE) == DCM_FULL_COM):
-                    break
-                self.assertLess(time.monotonic(), deadline, "the ECU does not take requests on CAN")
-                time.sleep(0.01)
+        wait_until_takes_can_requests(ecu, controller, self.symbols[DCM_CHANNELS], GUARD_S)
         frame = can_receive_frame(PHYS, len(RESET_REQUEST), RESET_REQUEST.ljust(8, b"\0"))
         return ecu, lambda: self.assertEqual(ecu.link.send_action(controller, A_RECEIVE_CAN_FRAME, frame), 0)
 

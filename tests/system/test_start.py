@@ -3,7 +3,6 @@ at start that tells where its tool server listens."""
 
 import os
 import re
-import signal
 import socket
 import subprocess
 import tempfile
@@ -11,7 +10,7 @@ import time
 import unittest
 
 import vecu
-from vecu import DirectedClock, signal_takers, start_vecu
+from vecu import DirectedClock, assert_one_signal_taker, start_vecu
 
 # Ends a run that the check of the command line should have refused: only a
 # test that fails anyway waits for it.
@@ -187,13 +186,7 @@ class SignalTakersTest(unittest.TestCase):
                 ecu = start_vecu(self, directed=directed)
                 if directed:
                     DirectedClock(ecu.link).ticks(100)  # the tasks and workers of a running ECU
-                pid = ecu.proc.pid
-                takers = signal_takers(pid, signal.SIGTERM)
-                self.assertEqual(len(takers), 1, takers)
-                self.assertNotIn(pid, takers)  # not the main thread
-                for sig in (signal.SIGINT, signal.SIGHUP):
-                    self.assertEqual(signal_takers(pid, sig), takers, sig.name)
-                self.assertEqual(signal_takers(pid, signal.SIGRTMIN + 1), takers)
+                assert_one_signal_taker(self, ecu.proc.pid)
                 self.assertEqual(ecu.stop(), 0)
 
 

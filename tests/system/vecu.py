@@ -1,11 +1,12 @@
 """The test side of the harness: everything of vecuclient.ecu (the starter,
 the tool link, the directed clock, the process's memory) under the name the
 tests import, plus what only tests use: DirectedCase, WorkerSends,
-wait_for_line, die_with_test, signal_takers, and the stack dump of a test
-that hangs.
+wait_for_line, die_with_test, signal_takers, assert_one_signal_taker,
+wait_until_takes_can_requests, and the stack dump of a test that hangs.
 """
 
 import os
+import signal
 import struct
 import sys
 import time
@@ -21,6 +22,7 @@ from vecuclient import lifetime  # noqa: E402
 from vecuclient.ecu import *  # noqa: E402,F401,F403
 from vecuclient.ecu import DirectedClock, EventReceiver, LinkError, ProcessMemory, start_vecu  # noqa: E402,F401
 from vecuclient.link import _as_bytes, _Stream  # noqa: E402,F401
+from vecuclient.resets import _DCM_CAN_MODE, _DCM_CHANNELS, _DCM_FULL_COM, _EV_STATE, _STARTED  # noqa: E402
 
 # Shortly before ctest's time-out ends a hanging test (without a word), the
 # stacks of its threads go to standard error.
@@ -80,6 +82,42 @@ def signal_takers(pid, sig):
         if not blocked & (1 << (sig - 1)):
             takers.add(int(tid))
     return takers
+
+
+def assert_one_signal_taker(test, pid):
+    """In running ECU `pid`, one thread besides main takes the stop signals
+    (SIGINT, SIGTERM, SIGHUP) and the library's kick (SIGRTMIN+1): core 0's
+    application thread (docs/runtime.md, "Which threads take the signals")."""
+    takers = signal_takers(pid, signal.SIGTERM)
+    test.assertEqual(len(takers), 1, takers)
+    test.assertNotIn(pid, takers)  # not the main thread
+    for sig in (signal.SIGINT, signal.SIGHUP, signal.SIGRTMIN + 1):
+        test.assertEqual(signal_takers(pid, sig), takers, sig)
+
+
+def takes_can_requests(ecu, controller, address):
+    """Whether the start of `ecu` takes requests on CAN, as a CAN bridge's
+    follow_reset() tells it (vecuclient.resets): `controller` (a device id)
+    has started, and the diagnostic manager is in full communication on its
+    CAN channel, read from the process's memory at `address`."""
+    err, data = ecu.link.read_state(controller, _EV_STATE)
+    if err != 0 or len(data) < 4:
+        raise LinkError(f"reading the controller's state answered {err}, {data!r}")
+    if struct.unpack_from("<I", data)[0] != _STARTED:
+        return False
+    with ProcessMemory(ecu.proc.pid, addresses={_DCM_CHANNELS: address}) as memory:
+        return memory.read(_DCM_CHANNELS, _DCM_CAN_MODE) == _DCM_FULL_COM
+
+
+def wait_until_takes_can_requests(ecu, controller, address, guard_s):
+    """Returns as soon as the start of `ecu`, which runs on its own clock,
+    takes requests on CAN (takes_can_requests()); `guard_s` only ends a
+    wait on an ECU that hangs."""
+    deadline = time.monotonic() + guard_s
+    while not takes_can_requests(ecu, controller, address):
+        if time.monotonic() > deadline:
+            raise AssertionError("the ECU's start did not take requests on CAN")
+        time.sleep(0.005)
 
 
 def die_with_test(parent=os.getpid()):
