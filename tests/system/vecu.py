@@ -68,31 +68,52 @@ def process_cpu_s(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def signal_takers(pid, sig):
-    """The threads (ids) of process `pid` that have signal `sig` unblocked,
-    as /proc/PID/task/*/status says (SigBlk); a thread that ends meanwhile
-    is left out."""
-    takers = set()
+def blocked_signals(pid):
+    """Each thread (id) of process `pid` -> its blocked signals as
+    /proc/PID/task/*/status says (SigBlk, bit n-1 for signal n); a thread
+    that ends meanwhile is left out."""
+    masks = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as f:
-                blocked = next(int(line.split()[1], 16) for line in f if line.startswith("SigBlk:"))
+                masks[int(tid)] = next(int(line.split()[1], 16) for line in f if line.startswith("SigBlk:"))
         except FileNotFoundError:
             continue
-        if not blocked & (1 << (sig - 1)):
-            takers.add(int(tid))
-    return takers
+    return masks
 
 
-def assert_one_signal_taker(test, pid):
+def signal_takers(pid, sig):
+    """The threads (ids) of process `pid` that have signal `sig` unblocked."""
+    return {tid for tid, blocked in blocked_signals(pid).items() if not blocked & (1 << (sig - 1))}
+
+
+# What a thread's SigBlk shows while it blocks every signal for a moment (the
+# library's sections that hold a lock a handler takes): every signal but
+# those that cannot be blocked (SIGKILL, SIGSTOP) or that the C library keeps
+# for itself (32, 33).
+_EVERY_SIGNAL_BLOCKED = ((1 << 64) - 1) & ~sum(1 << (n - 1) for n in (signal.SIGKILL, signal.SIGSTOP, 32, 33))
+
+
+def assert_one_signal_taker(test, pid, guard_s=60.0):
     """In running ECU `pid`, one thread besides main takes the stop signals
     (SIGINT, SIGTERM, SIGHUP) and the library's kick (SIGRTMIN+1): core 0's
-    application thread (docs/runtime.md, "Which threads take the signals")."""
-    takers = signal_takers(pid, signal.SIGTERM)
-    test.assertEqual(len(takers), 1, takers)
-    test.assertNotIn(pid, takers)  # not the main thread
-    for sig in (signal.SIGINT, signal.SIGHUP, signal.SIGRTMIN + 1):
-        test.assertEqual(signal_takers(pid, sig), takers, sig)
+    application thread (docs/runtime.md, "Which threads take the signals").
+    Read from one look at every thread's mask, at a moment when no thread
+    passes through a section that blocks every signal (its own mask is not
+    seen then); `guard_s` only ends a look at an ECU that never leaves one."""
+    deadline = time.monotonic() + guard_s
+    while True:
+        masks = blocked_signals(pid)
+        if not any(blocked & _EVERY_SIGNAL_BLOCKED == _EVERY_SIGNAL_BLOCKED for blocked in masks.values()):
+            break
+        test.assertLess(time.monotonic(), deadline, "a thread of the ECU blocks every signal for good")
+        time.sleep(0.001)
+    takers = {sig: {tid for tid, blocked in masks.items() if not blocked & (1 << (sig - 1))}
+              for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGRTMIN + 1)}
+    test.assertEqual(len(takers[signal.SIGTERM]), 1, takers)
+    test.assertNotIn(pid, takers[signal.SIGTERM])  # not the main thread
+    for sig, threads in takers.items():
+        test.assertEqual(threads, takers[signal.SIGTERM], sig)
 
 
 def takes_can_requests(ecu, controller, address):
