@@ -4,9 +4,10 @@ sent at any point of that ends the process, and one that comes before the
 new start's port file ends it without a new start. So does a SIGTERM at any
 point of the new start, from its port file to its first idle step, without
 any start after it (no start line printed after it). An ignored SIGHUP stays
-ignored through the reset. The reset's points are stopped on directed time
-and on the ECU's own clock, whose tick and interrupt threads run on through
-the reset.
+ignored through the reset, and a SIGINT or SIGHUP the process was started
+with ignored is no stop before the reset or after it. The reset's points
+are stopped on directed time and on the ECU's own clock, whose tick and
+interrupt threads run on through the reset.
 
 gdb holds the process at each point (the reset asked for, its shutdown, its
 pause, the re-execution, the start of the new image, the library's start
