@@ -4,8 +4,8 @@ sent at any point of that ends the process, and one that comes before the
 new start's port file ends it without a new start. So does a SIGTERM at any
 point of the new start, from its port file to its first idle step, without
 any start after it (no start line printed after it). An ignored SIGHUP stays
-ignored through the reset, and a SIGINT or SIGHUP the process was started
-with ignored is no stop before the reset or after it. The reset's points
+ignored through the reset, and a stop signal the process was started with
+ignored is no stop before the reset or after it. The reset's points
 are stopped on directed time and on the ECU's own clock, whose tick and
 interrupt threads run on through the reset.
 
@@ -306,10 +306,12 @@ class ResetStopTest(unittest.TestCase):
 
     def test_a_stop_signal_started_ignored_is_no_stop_before_or_after_a_reset(self):
         # As a background job of a non-interactive shell starts it (SIGINT),
-        # or nohup (SIGHUP). The kernel drops a signal that is ignored when
-        # it is sent, so once the process shows it ignored, a request
-        # answered after it was sent is one the signal let through.
-        for sig in (signal.SIGINT, signal.SIGHUP):
+        # or nohup (SIGHUP); then another stop signal ends it. The kernel
+        # drops a signal that is ignored when it is sent, so once the process
+        # shows it ignored, a request answered after it was sent is one the
+        # signal let through.
+        for sig, ender in ((signal.SIGINT, signal.SIGTERM), (signal.SIGHUP, signal.SIGTERM),
+                           (signal.SIGTERM, signal.SIGINT)):
             with self.subTest(signal=sig.name):
                 handler = signal.signal(sig, signal.SIG_IGN)
                 try:
@@ -330,8 +332,8 @@ class ResetStopTest(unittest.TestCase):
                         self.addCleanup(close_quietly, bridge)
                         self.assertEqual(ecu.stdout().count(START_LINE), 2, "the ECU did not start anew")
                         self.assertTrue(bridge.wait_for(lambda: self.ask(bridge, bus, bytes([0x3E, 0x00])), 5000))
-                os.kill(ecu.proc.pid, signal.SIGTERM)
-                self.assertEqual(end_text(self.wait_for_end(ecu, "SIGTERM")), end_text(0), ecu.stderr())
+                os.kill(ecu.proc.pid, ender)
+                self.assertEqual(end_text(self.wait_for_end(ecu, ender.name)), end_text(0), ecu.stderr())
 
 
 def close_quietly(bridge):
