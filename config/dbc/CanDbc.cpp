@@ -432,7 +432,7 @@ Message RxMessage(const CanIf_RxPduConfigType& p) {
   const CanIf_HrhConfigType& h = CanIf_HrhConfig_0[p.HrhRef];
   if (h.HrhInfo != CANIF_FULL && h.NumCanId > 1u && h.PduIdx == p.RxPduId &&
       h.HrhRangeMask == CANIF_RANGE_COMPARISON && h.CanId == p.RxPduCanId_u32) {
-    m.comment += "; taken for identifiers " + Hex(p.RxPduCanId_u32) + " to " + Hex(p.RxPduCanId_u32 + h.NumCanId - 1u);
+    m.comment += "; taken for identifiers 0x" + Hex(p.RxPduCanId_u32) + " to 0x" + Hex(p.RxPduCanId_u32 + h.NumCanId - 1u);
   }
   return m;
 }
@@ -448,7 +448,7 @@ void Check(const std::vector<Message>& bus, int controller) {
   std::set<std::string> names;
   for (const Message& m : bus) {
     if (!ids.insert(m.id).second)
-      Fail(std::string(kControllerNames[controller]) + ": identifier " + Hex(m.id) + " twice");
+      Fail(std::string(kControllerNames[controller]) + ": identifier 0x" + Hex(m.id) + " twice");
     if (!names.insert(m.name).second) Fail(std::string(kControllerNames[controller]) + ": frame name " + m.name + " twice");
     std::set<std::string> sigs;
     for (const Signal& s : m.signals) {
