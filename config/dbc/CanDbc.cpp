@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,7 +126,7 @@ Signal Field(const char* name, unsigned bitPos, unsigned bitSize, unsigned type,
   if (type == kFloat32) {
     float f;
     static_assert(sizeof f == sizeof init);
-    __builtin_memcpy(&f, &init, sizeof f);
+    std::memcpy(&f, &init, sizeof f);
     s.valueType = 1u;
     s.is_signed = true;
     std::snprintf(b, sizeof b, "%.9g", static_cast<double>(f));
@@ -462,8 +462,10 @@ void Check(const std::vector<Message>& bus, int controller) {
 
 // dynamic: the transmit PDUs left out because their identifier is set at run time.
 void Write(const std::string& path, const std::vector<Message>& bus, int controller, const std::string& dynamic) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) Fail("cannot write " + path);
+  // Written beside the file, then put in its place: a reader never sees half of it.
+  const std::string part = path + ".part";
+  std::FILE* f = std::fopen(part.c_str(), "w");
+  if (f == nullptr) Fail("cannot write " + part);
   const std::string busName = "can" + std::to_string(controller);
   std::fprintf(f, "VERSION \"\"\n\n\nNS_ :\n\tCM_\n\tBA_DEF_\n\tBA_\n\tBA_DEF_DEF_\n\tSIG_VALTYPE_\n\nBS_:\n\n");
   std::fprintf(f, "BU_: %s\n\n", kEcu);
@@ -512,7 +514,11 @@ void Write(const std::string& path, const std::vector<Message>& bus, int control
       if (s.valueType != 0u) std::fprintf(f, "SIG_VALTYPE_ %" PRIu32 " %s : %u;\n", m.id, s.name.c_str(), s.valueType);
     }
   }
-  if (std::fclose(f) != 0) Fail("cannot write " + path);
+  if (std::fclose(f) != 0) {
+    std::remove(part.c_str());
+    Fail("cannot write " + part);
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) Fail("cannot replace " + path);
 }
 
 }  // namespace
@@ -541,8 +547,10 @@ int main(int argc, char** argv) {
     if (controller >= kControllers) Fail("receive PDU on an unknown controller");
     buses[controller].push_back(RxMessage(p));
   }
+  // Every bus is checked before any file is written: a failed check leaves
+  // the files of the last good build as they were.
+  for (int c = 0; c < kControllers; ++c) Check(buses[c], c);
   for (int c = 0; c < kControllers; ++c) {
-    Check(buses[c], c);
     Write(std::string(argv[1]) + "/vecu-can" + std::to_string(c) + ".dbc", buses[c], c, dynamic[c]);
   }
   return 0;
