@@ -23,6 +23,7 @@
 #include "CanIf_Cfg.h"
 #include "CanNm_Cfg.h"
 #include "ComMatrix.h"
+#include "IpduM_Cfg.h"
 #include "PduR_Cfg.h"
 
 namespace {
@@ -37,8 +38,10 @@ constexpr const char* kPeer = "Vector__XXX";
 constexpr std::uint32_t kExtended = 0x80000000u;  // the DBC's mark of a 29-bit identifier
 constexpr std::uint32_t kComTickMs = 5u;           // Com's main functions run every 5 ms
 
-// The router's function-table indices of Com's entries (PduR_Cfg.cpp).
+// The router's function-table indices of Com's and the I-PDU multiplexer's
+// entries (PduR_Cfg.cpp).
 constexpr std::uint8_t kRouterRxCom = 1u, kRouterTxConfCom = 2u;
+constexpr std::uint8_t kRouterRxIpduM = 2u, kRouterTxConfIpduM = 3u;
 
 // Com's type codes (low four bits of a signal's type column); odd codes are signed.
 constexpr unsigned kBoolean = 6u, kBytes = 8u, kDynBytes = 10u, kFloat32 = 12u, kFloat64 = 14u;
@@ -60,6 +63,8 @@ std::string Hex(std::uint32_t v) {
   return b;
 }
 
+constexpr int kPlain = -1, kMultiplexor = -2;
+
 struct Signal {
   std::string name;
   unsigned start;  // DBC start bit: Intel the least, Motorola the most significant bit
@@ -70,6 +75,7 @@ struct Signal {
   std::string init;
   std::string min, max;
   std::string comment;
+  int mux = kPlain;  // kPlain, kMultiplexor or the selector value it is sent with
 };
 
 struct Message {
@@ -200,6 +206,113 @@ std::vector<Signal> RxSignals(int rx) {
     }
   }
   return out;
+}
+
+// The bits a signal occupies, numbered byte * 8 + bit.
+std::set<unsigned> BitsOf(const Signal& s) {
+  std::set<unsigned> bits;
+  unsigned pos = s.start;
+  for (unsigned i = 0; i < s.size; ++i) {
+    bits.insert(pos);
+    if (s.intel) {
+      ++pos;
+    } else {
+      pos = (pos % 8u == 0u) ? pos + 15u : pos - 1u;
+    }
+  }
+  return bits;
+}
+
+// The bits of the multiplexer's parts (each a run that continues in the
+// next higher byte, or the next lower one when byteOrder is FALSE).
+std::set<unsigned> BitsOf(const IpduM_SubPartType* parts, unsigned count, bool byteOrder) {
+  std::set<unsigned> bits;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned pos = parts[i].SegmentPos;
+    for (unsigned k = 0; k < parts[i].SegmentLen; ++k) {
+      bits.insert(pos);
+      if (pos % 8u != 7u) {
+        ++pos;
+      } else {
+        pos = byteOrder ? pos + 1u : pos - 15u;
+      }
+    }
+  }
+  return bits;
+}
+
+// The signals of a Com I-PDU that lie whole within a multiplexer part.
+std::vector<Signal> WithinPart(const std::vector<Signal>& signals, const std::set<unsigned>& part, int mux) {
+  std::vector<Signal> out;
+  for (Signal s : signals) {
+    bool inside = true;
+    for (unsigned b : BitsOf(s)) inside = inside && part.count(b) != 0u;
+    if (!inside) continue;
+    s.mux = mux;
+    out.push_back(s);
+  }
+  return out;
+}
+
+const PduR_LoIfTTConfig& RouterOfIpduM() { return PduR_GlobalPBConfig.LoIfTTConf[PDUR_LOIFTT_IPDUM]; }
+
+// A received multiplexed PDU: its selector as the multiplexor, the static
+// part's Com signals in every frame, each dynamic part's with its selector
+// value. A dynamic part whose value an earlier part has already is never
+// handed on by the multiplexer and is left out.
+void IpduMRx(Message& m, PduIdType mpduId) {
+  if (mpduId >= IpduMConfig.NumRxMPdu) Fail("router names a multiplexed receive PDU that does not exist");
+  const IpduM_RxMPduType& mp = IpduMConfig.RxMPduTabPtr[mpduId];
+  const unsigned mask = mp.SelectorMask;
+  if (mask == 0u) Fail(m.name + ": empty selector mask");
+  const unsigned low = static_cast<unsigned>(__builtin_ctz(mask));
+  const unsigned len = static_cast<unsigned>(__builtin_popcount(mask));
+  if ((mask >> low) != (1u << len) - 1u) Fail(m.name + ": selector mask not one run of bits");
+  m.length = mp.RxMPduLen;
+  Signal sel{"IpduM_Selector", mp.SelectorByte * 8u + low, len, true, false, 0, "0", "0",
+             std::to_string((1u << len) - 1u), "selector of the dynamic part"};
+  sel.mux = kMultiplexor;
+  m.signals.push_back(sel);
+  std::set<unsigned> values;
+  for (unsigned i = 0; i < mp.TotalNumOfIPdus; ++i) {
+    const IpduM_RxUpPduType& part = IpduMConfig.RxUpPduTabPtr[mp.RxUpPduBaseAddr + i];
+    if (part.RxUpHandleId >= RouterOfIpduM().LoIfRxToUp_NrEntries) Fail(m.name + ": part without a router row");
+    const PduR_RT_LoIfRxToUp& r = RouterOfIpduM().LoIfRxToUp[part.RxUpHandleId];
+    const bool dynamic = part.SelectorValue != IPDUM_STATIC_SELECTOR;
+    if (r.upRxIndicationID != kRouterRxCom) continue;
+    const std::string name = kRxIpdus[r.upId].name;
+    if (dynamic && !values.insert(part.SelectorValue).second) {
+      m.comment += "; part " + name + " (selector " + std::to_string(part.SelectorValue) + " again) never taken";
+      continue;
+    }
+    m.comment += "; part " + name + (dynamic ? " at selector " + std::to_string(part.SelectorValue) : " (static)");
+    for (const Signal& s : WithinPart(RxSignals(r.upId), BitsOf(part.RxBaseSubPart, part.NumOfSubParts, mp.byteOrder),
+                                      dynamic ? static_cast<int>(part.SelectorValue) : kPlain)) {
+      m.signals.push_back(s);
+    }
+  }
+}
+
+// A multiplexed transmit PDU: the static part's Com signals. Its dynamic
+// parts carry no selector of their own, so which one a frame holds cannot
+// be told from it: they are named in the comment only.
+void IpduMTx(Message& m, PduIdType mpduId) {
+  if (mpduId >= IpduMConfig.NumTxMPdu) Fail("router names a multiplexed transmit PDU that does not exist");
+  const IpduM_TxMPduType& mp = IpduMConfig.TxMPduTabPtr[mpduId];
+  for (unsigned q = 0; q < IpduMConfig.NumTxReq; ++q) {
+    const IpduM_TxRequestType& req = IpduMConfig.TxReqTabPtr[q];
+    if (req.MPduId != mpduId) continue;
+    const PduIdType handle = IpduM_TxConfTable[q];
+    if (handle >= RouterOfIpduM().LoIfTxToUp_NrEntries) Fail(m.name + ": part without a router row");
+    const PduR_RT_LoTtIfTxToUp& r = RouterOfIpduM().LoIfTxToUp[handle];
+    if (r.upTxConfirmationID != kRouterTxConfCom) continue;
+    const bool isStatic = q == mp.StaticPduId;
+    m.comment += "; part " + std::string(kTxIpdus[r.upId].name) + (isStatic ? " (static)" : " (dynamic, not described)");
+    if (!isStatic) continue;
+    for (const Signal& s : WithinPart(TxSignals(r.upId), BitsOf(req.TxBaseSubPart, req.NumOfSubParts, mp.byteOrder), kPlain)) {
+      m.signals.push_back(s);
+    }
+  }
 }
 
 struct MaskX { std::uint32_t mask, x; };
@@ -388,6 +501,10 @@ Message TxMessage(const CanIf_TxPduInfo& p) {
       m.cycleMs = CycleMs(r.upId, modes);
       m.signals = TxSignals(r.upId);
       m.comment += ", Com transmit I-PDU " + std::to_string(r.upId) + modes;
+    } else if (r.upTxConfirmationID == kRouterTxConfIpduM) {
+      m.name = upper + "_Tx_" + Hex(p.CanId);
+      m.comment += ", IpduM transmit PDU " + std::to_string(r.upId);
+      IpduMTx(m, r.upId);
     }
   }
   if (m.name.empty()) {
@@ -423,6 +540,10 @@ Message RxMessage(const CanIf_RxPduConfigType& p) {
       m.length = ipdu.size;
       m.signals = RxSignals(r.upId);
       m.comment += ", Com receive I-PDU " + std::to_string(r.upId);
+    } else if (r.upRxIndicationID == kRouterRxIpduM) {
+      m.name = upper + "_Rx_" + Hex(p.RxPduCanId_u32);
+      m.comment += ", IpduM receive PDU " + std::to_string(r.upId);
+      IpduMRx(m, r.upId);
     }
   }
   if (m.name.empty()) {
@@ -472,7 +593,8 @@ void Write(const std::string& path, const std::vector<Message>& bus, int control
   for (const Message& m : bus) {
     std::fprintf(f, "BO_ %" PRIu32 " %s: %u %s\n", m.id, m.name.c_str(), m.length, m.sentByEcu ? kEcu : kPeer);
     for (const Signal& s : m.signals) {
-      std::fprintf(f, " SG_ %s : %u|%u@%c%c (1,0) [%s|%s] \"\" %s\n", s.name.c_str(), s.start, s.size,
+      const std::string mux = s.mux == kMultiplexor ? " M" : s.mux >= 0 ? " m" + std::to_string(s.mux) : "";
+      std::fprintf(f, " SG_ %s%s : %u|%u@%c%c (1,0) [%s|%s] \"\" %s\n", s.name.c_str(), mux.c_str(), s.start, s.size,
                    s.intel ? '1' : '0', s.is_signed ? '-' : '+', s.min.c_str(), s.max.c_str(),
                    m.sentByEcu ? kPeer : kEcu);
     }

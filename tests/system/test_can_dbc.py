@@ -194,7 +194,7 @@ class DbcAgainstEcuTest(unittest.TestCase):
         for peer in cls.peers:
             cls.addClassCleanup(peer.shutdown)
         # What Com hands out before any of these frames came: its initial values.
-        cls.before_reception = {ident: cls.receive(cls.dbs[0].frame_by_id(canmatrix.ArbitrationId(ident)))
+        cls.before_reception = {ident: cls.receive(cls.dbs[0].frame_by_id(canmatrix.ArbitrationId(ident)).signals)
                                 for ident in INIT_FRAMES}
 
     def frame(self, bus, ident, extended=False):
@@ -206,12 +206,12 @@ class DbcAgainstEcuTest(unittest.TestCase):
         return [f for f in self.bridge.sent(controller=bus)[mark:] if f.can_id == ident]
 
     @classmethod
-    def receive(cls, frame):
-        """What Com hands out for each signal of a received frame (gdb, in one
-        stop): signals through Com_ReceiveSignal, group signals through their
-        group's Com_ReceiveSignalGroup and Com_ReceiveShadowSignal."""
+    def receive(cls, signals):
+        """What Com hands out for each of a received frame's signals (gdb, in
+        one stop): signals through Com_ReceiveSignal, group signals through
+        their group's Com_ReceiveSignalGroup and Com_ReceiveShadowSignal."""
         calls, places, offset = [], {}, 0
-        signals = [s for s in frame.signals if not is_update_bit(s)]
+        signals = [s for s in signals if not is_update_bit(s)]
         groups = {cls.handles[("rx", s.name)][3] for s in signals if cls.handles[("rx", s.name)][0] == "group"}
         calls += [("Com_ReceiveSignalGroup", g) for g in sorted(groups)]
         for s in signals:
@@ -283,25 +283,42 @@ class DbcAgainstEcuTest(unittest.TestCase):
                                 f"{decoded[s.name].raw_value} != {values[s.name]}")
 
     def test_encoded_frames_arrive_in_com_as_their_values(self):
-        # (controller, identifier, extended): integers of every width and sign,
-        # a boolean, 32- and 64-bit floats, a byte array (a Motorola field in
-        # the file), signal groups with and without an update bit, big-endian
-        # fields across bytes, a 29-bit identifier.
+        # (controller, identifier, extended[, selector]): integers of every
+        # width and sign, a boolean, 32- and 64-bit floats, a byte array (a
+        # Motorola field in the file), signal groups with and without an
+        # update bit, big-endian fields across bytes, a 29-bit identifier,
+        # both dynamic parts of a multiplexed frame.
         cases = [(0, 0x456, False), (0, 0x457, False), (0, 0x458, False), (0, 0x467, False), (0, 0x468, False),
-                 (0, 0xFC, False), (0, 0x1CE, False), (0, 0x100001CF, True), (1, 0x466, False)]
-        for bus, ident, extended in cases:
+                 (0, 0xFC, False), (0, 0x1CE, False), (0, 0x100001CF, True), (0, 0x46E, False, 0),
+                 (0, 0x46E, False, 1), (1, 0x466, False)]
+        for bus, ident, extended, *selector in cases:
             frame = self.frame(bus, ident, extended)
-            with self.subTest(frame=frame.name):
+            with self.subTest(frame=frame.name, selector=selector):
                 values = {s.name: chosen_value(s, k) for k, s in enumerate(frame.signals)}
+                if selector:
+                    mux = frame.get_multiplexer
+                    values[mux.name] = selector[0]
+                    # A static field over the selector's bits (0x46E's byte 0)
+                    # carries the selector there.
+                    for s in frame.signals:
+                        if s.mux_val is None and not s.is_multiplexer and s.start_bit <= mux.start_bit and \
+                                mux.start_bit + mux.size <= s.start_bit + s.size:
+                            shift, ones = mux.start_bit - s.start_bit, (1 << int(mux.size)) - 1
+                            values[s.name] = values[s.name] & ~(ones << shift) | (selector[0] << shift)
                 data = frame.encode(values)
                 self.peers[bus].send(can.Message(arbitration_id=ident, data=data, is_extended_id=extended))
                 self.bridge.step(2)
                 recorded = ident | (EXTENDED if extended else 0)
                 self.assertTrue([f for f in self.bridge.sent(recorded, bus, "rx") if f.data == data])
-                got = self.receive(frame)
-                for s in frame.signals:
-                    if is_update_bit(s):
-                        continue
+                # The signals the frame carries by the file (a multiplexed
+                # frame's: the static ones and those of its selector value).
+                decoded = {n: v.raw_value for n, v in frame.decode(data).items()}
+                taken = [s for s in frame.signals if s.name in decoded and not s.is_multiplexer and not is_update_bit(s)]
+                if selector:
+                    self.assertEqual(decoded[frame.get_multiplexer.name], selector[0])
+                    self.assertEqual(len([s for s in taken if s.mux_val == selector[0]]), 1)
+                got = self.receive(taken)
+                for s in taken:
                     self.assertTrue(same(s, got[s.name], values[s.name]), f"{s.name}: {got[s.name]} != {values[s.name]}")
 
     def test_a_frame_the_ecu_routes_decodes_to_the_values_it_holds(self):
