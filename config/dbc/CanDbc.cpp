@@ -3,7 +3,8 @@
 // CAN interface's L-PDUs (identifier, length, controller, the module above),
 // the router's rows that lead a CAN interface PDU to its Com I-PDU, the
 // communication matrix (signals, group signals, update bits, initial values,
-// transmission modes) and the CAN network management's PDUs.
+// transmission modes), the I-PDU multiplexer's parts and the CAN network
+// management's PDUs.
 //
 //   vecu-dbc OUTDIR     writes OUTDIR/vecu-can0.dbc, vecu-can1.dbc, vecu-can2.dbc
 //
