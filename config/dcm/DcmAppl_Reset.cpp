@@ -56,23 +56,6 @@ void CloseOnExec() {
   ::closedir(d);
 }
 
-// The environment of the new image: this one's, with what the bench carries
-// across the reset (a tool's switch of the DoIP activation line) in place of
-// whatever an earlier entry said.
-std::vector<char*> CarriedEnvironment() {
-  std::vector<char*> env;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    if (Vecu_ResetCarry_IsEntry(*e) == FALSE) {
-      env.push_back(*e);
-    }
-  }
-  if (const char* carried = Vecu_ResetCarry_Entry()) {
-    env.push_back(const_cast<char*>(carried));
-  }
-  env.push_back(nullptr);
-  return env;
-}
-
 void Report(const char* text) { (void)!::write(2, text, std::strlen(text)); }
 
 // Puts the stop signals' handlers back to the default action (an ignored
@@ -137,7 +120,7 @@ void HoldOwnSignals() {
     argv.push_back(&cmdline[pos]);
   }
   argv.push_back(nullptr);
-  std::vector<char*> env = CarriedEnvironment();
+  Vecu_ResetCarry_Export();
   CloseOnExec();
   // The moment a reset takes: the tool server's thread sends what it has
   // queued before the process image is replaced.
@@ -160,7 +143,7 @@ void HoldOwnSignals() {
     (void)::sched_setscheduler(0, SCHED_OTHER, &ordinary);
   }
   if (argv.size() > 1u) {
-    ::execve("/proc/self/exe", argv.data(), env.data());
+    ::execv("/proc/self/exe", argv.data());
   }
   Report("vecu: the ECU reset could not restart the process\n");
   ::_exit(1);

@@ -16,13 +16,9 @@ extern "C" {
 void Vecu_ResetCarry_SetDoIPActivationLine(uint8 on);
 uint8 Vecu_ResetCarry_DoIPActivationLine(void);
 
-// The environment entry ("NAME=value") that carries the state into the next
-// image, or nullptr when nothing is to be carried.
-const char* Vecu_ResetCarry_Entry(void);
-
-// True for an environment entry of the carried state (dropped from the
-// environment that the next image is given, before the fresh entry is added).
-boolean Vecu_ResetCarry_IsEntry(const char* entry);
+// Puts the carried state into this process's environment, which the reset
+// hands to the next image (called just before it is executed).
+void Vecu_ResetCarry_Export(void);
 
 #ifdef __cplusplus
 }

@@ -14,7 +14,6 @@ constexpr char kDoIPLineOn[] = "doip-line-on";
 // Written by the test layer's tool switch (application thread), read at the
 // reset on the same thread.
 volatile uint8 s_doipLine = 0u;
-char s_entry[64];
 
 // "<pid>:doip-line-on" of this process; anything else carries nothing.
 uint8 CarriedLine(const char* value) {
@@ -50,17 +49,14 @@ uint8 Vecu_ResetCarry_DoIPActivationLine(void) {
   return s_doipLine;
 }
 
-const char* Vecu_ResetCarry_Entry(void) {
+void Vecu_ResetCarry_Export(void) {
   if (s_doipLine == 0u) {
-    return nullptr;
+    (void)::unsetenv(kName);
+    return;
   }
-  (void)std::snprintf(s_entry, sizeof s_entry, "%s=%ld:%s", kName, static_cast<long>(::getpid()), kDoIPLineOn);
-  return s_entry;
-}
-
-boolean Vecu_ResetCarry_IsEntry(const char* entry) {
-  const size_t n = sizeof kName - 1u;
-  return std::strncmp(entry, kName, n) == 0 && entry[n] == '=' ? TRUE : FALSE;
+  char value[32];
+  (void)std::snprintf(value, sizeof value, "%ld:%s", static_cast<long>(::getpid()), kDoIPLineOn);
+  (void)::setenv(kName, value, 1);
 }
 
 }  // extern "C"

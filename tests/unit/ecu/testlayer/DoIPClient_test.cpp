@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -117,15 +118,17 @@ TEST_F(DoIPClientTest, TheToolsSwitchIsWhatAResetCarries) {
     g_responses = 0;
     return Run(std::move(pocket));
   };
+  // What the next image finds in its environment.
+  const auto carried = [] {
+    Vecu_ResetCarry_Export();
+    const char* value = std::getenv("VECU_RESET_CARRY");
+    return value == nullptr ? std::string("none") : std::string(value);
+  };
   Vecu_ResetCarry_SetDoIPActivationLine(0u);
-  EXPECT_EQ(Vecu_ResetCarry_Entry(), nullptr);
+  EXPECT_EQ(carried(), "none");
   EXPECT_EQ(run({1, 1}), 0u);
   EXPECT_EQ(Vecu_ResetCarry_DoIPActivationLine(), 1u);
-  const std::string entry = "VECU_RESET_CARRY=" + std::to_string(::getpid()) + ":doip-line-on";
-  ASSERT_NE(Vecu_ResetCarry_Entry(), nullptr);
-  EXPECT_EQ(Vecu_ResetCarry_Entry(), entry);
-  EXPECT_TRUE(Vecu_ResetCarry_IsEntry(entry.c_str()));
-  EXPECT_FALSE(Vecu_ResetCarry_IsEntry("VECU_RESET_CARRY_X=1"));
+  EXPECT_EQ(carried(), std::to_string(::getpid()) + ":doip-line-on");
   g_switchResult = RTE_E_LIMIT;
   EXPECT_EQ(run({1, 1}), 0u);
   EXPECT_EQ(run({1, 0}), 1u);  // a refused switch-off leaves the line on
@@ -133,7 +136,7 @@ TEST_F(DoIPClientTest, TheToolsSwitchIsWhatAResetCarries) {
   g_switchResult = E_OK;
   EXPECT_EQ(run({1, 0}), 0u);
   EXPECT_EQ(Vecu_ResetCarry_DoIPActivationLine(), 0u);
-  EXPECT_EQ(Vecu_ResetCarry_Entry(), nullptr);
+  EXPECT_EQ(carried(), "none");
 }
 
 using Callback = Std_ReturnType (*)(boolean*, const uint8*, uint8*);
