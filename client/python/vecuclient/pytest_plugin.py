@@ -31,7 +31,9 @@ it that use that ECU fail at their setup, naming it again.
 
 Nothing of the package beyond this module is imported until a fixture is
 set up: pytest-xdist's controller, which runs no test, starts nothing and
-sets no signal handler.
+sets no signal handler. A worker gets SIGTERM once its controller has ended
+(_end_with_the_controller()), so a SIGTERM to the controller alone ends the
+workers' ECUs at once.
 """
 
 import os
@@ -59,6 +61,27 @@ def pytest_configure(config):
     path = config.getoption("vecu_bin")
     if path:
         os.environ["VECU_BIN"] = os.path.abspath(path)  # read as an ECU starts, also in xdist's workers
+    if hasattr(config, "workerinput"):
+        _end_with_the_controller()
+
+
+def _end_with_the_controller():
+    """In a pytest-xdist worker: SIGTERM once the controller has ended.
+    A controller ended by a signal (a CI job's SIGTERM to it alone) tells
+    its workers nothing, and a worker in a test that waits on its ECU would
+    wait on; with SIGTERM it ends as a script does on SIGTERM, its ECUs
+    killed at once (Linux's parent-death signal, prctl(PR_SET_PDEATHSIG))."""
+    import ctypes
+    import signal
+    parent = os.getppid()
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0) != 0:
+        return
+    if os.getppid() != parent:  # the controller ended before the signal was set
+        os.kill(os.getpid(), signal.SIGTERM)
+
+
+_PR_SET_PDEATHSIG = 1
 
 
 def _bridge(config):
