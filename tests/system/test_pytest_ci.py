@@ -127,11 +127,10 @@ class CiEndsTest(CiCase):
             proc.wait(0.2)  # a CI runner's grace (whatever the SIGKILL then cuts short)
         except subprocess.TimeoutExpired:
             pass
-        with open(os.devnull) as _:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         proc.communicate(timeout=300)
         self.assert_gone(ecus)
 
@@ -139,7 +138,7 @@ class CiEndsTest(CiCase):
         proc = self.start(self.pytest("--timeout=5", "--junitxml=r.xml"))
         out, _ = proc.communicate(timeout=300)
         ecus = self.inside_the_wait(proc)
-        self.assertEqual(proc.returncode, 1, out)
+        self.assertEqual(proc.returncode, 1, out)  # pytest's: a test failed
         cases = {c.get("name"): c for c in ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")}
         failure = cases["test_waits_on_the_ecu[0]"].find("failure")
         self.assertIsNotNone(failure, out)
