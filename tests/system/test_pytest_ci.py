@@ -7,7 +7,6 @@ ECU); the signal comes once they are.
 """
 
 import os
-import re
 import shutil
 import signal
 import subprocess

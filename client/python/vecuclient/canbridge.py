@@ -12,6 +12,12 @@ python-can socket, a plain can.Bus, ...) talks to the ECU as over a wire:
   driver keeps one frame per receive object and reads them every 10 ms, so a
   second frame of the same identifier waits for the next step instead of
   being lost.
+- On a fresh ECU, peers' frames wait in the bridge, in the order sent,
+  until the start takes requests on CAN (its controllers started, the
+  diagnostic manager in full communication: some 30 ms in), as after a
+  reset (vecuclient.resets): what reached a controller before would be
+  dropped, and a script's first request would go unanswered
+  (_start_still_coming()).
 - Time is directed in 10 ms steps. A step ends once the ECU has done its
   work and the controllers have sent the frames written in it, so a loaded
   host never makes a frame late in ECU time. Paced (the default), ECU time is kept at
