@@ -177,6 +177,38 @@ class SharedEcuCrashTest(unittest.TestCase):
             self.assertRegex(error.get("message"), crash)
 
 
+NETWORK_SUITE = r'''
+def test_the_ecu_answers_ping(test_network):
+    net, ecu = test_network
+    assert ecu.running()
+    assert net.peer_run(["ping", "-c", "1", "-w", "60", "160.48.199.30"]).returncode == 0
+'''
+
+
+class PluginTestNetworkTest(unittest.TestCase):
+    """test_network: an ECU on a test network as root; skipped, with the
+    reason, for another user (nobody, by setpriv)."""
+
+    def test_as_root_and_as_another_user(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            os.chmod(tmp, 0o755)
+            with open(os.path.join(tmp, "test_net.py"), "w") as f:
+                f.write(NETWORK_SUITE)
+            argv = [sys.executable, "-m", "pytest", "-rs", "-p", "vecuclient.pytest_plugin", "-p", "no:cacheprovider",
+                    "test_net.py"]
+            if os.geteuid() == 0:
+                users = [("nobody", ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"], "skipped"),
+                         ("root", [], "passed")]
+            else:
+                users = [("this user", [], "skipped")]
+            for user, prefix, outcome in users:
+                with self.subTest(user=user):
+                    r = run(prefix + argv, tmp, env(PYTHONPATH=PACKAGE, HOME=tmp))
+                    self.assertEqual((r.returncode, summary(r.stdout).get(outcome)), (0, 1), r.stdout)
+                    if outcome == "skipped":
+                        self.assertIn("test_network needs root", r.stdout)
+
+
 class UdsScannerRecipeTest(unittest.TestCase):
 
     def test_the_recipe_scans_as_written(self):
