@@ -83,8 +83,8 @@ class ReadmeSuiteTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp()
-        with open(os.path.join(cls.tmp, "test_ecu.py"), "w") as f:
-            f.write(named(README, "test_ecu.py"))
+        with open(os.path.join(cls.tmp, "test_diag.py"), "w") as f:
+            f.write(named(README, "test_diag.py"))
         cls.suite_line = command(README, "PYTHONPATH=client/python ")
         cls.ci_line = command(README, "timeout 30 ")
 
@@ -118,14 +118,16 @@ class ReadmeSuiteTest(unittest.TestCase):
         work = os.path.join(self.tmp, "installed")
         shutil.copytree(PACKAGE, os.path.join(work, "client", "python"),
                         ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info"))
-        shutil.copy(os.path.join(self.tmp, "test_ecu.py"), work)
+        shutil.copy(os.path.join(self.tmp, "test_diag.py"), work)
         for line in install:
             r = run(line.split("#")[0], work, env(PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1"))
             self.assertEqual(r.returncode, 0, r.stdout)
         shutil.rmtree(os.path.join(work, "client"))  # the installed copy alone from here on
         line = self.on_path(self.suite_line).replace("/usr/bin/python3 ", ".venv/bin/python ")
-        line = line.replace("-p vecuclient.pytest_plugin ", "")
-        r = run(f"{line} -p no:cacheprovider", work, env())
+        line = line.replace("-p vecuclient.pytest_plugin ", f"--vecu-bin {os.environ['VECU_BIN']} ")
+        environ = env()
+        environ.pop("VECU_BIN")  # the build is found through --vecu-bin alone
+        r = run(f"{line} -p no:cacheprovider", work, environ)
         self.assertEqual((r.returncode, summary(r.stdout).get("passed")), (0, 10), r.stdout)
         r = run([".venv/bin/python", "-c", "import vecuclient; print(vecuclient.__file__)"], work, env())
         self.assertIn(os.path.join(work, ".venv"), r.stdout)
@@ -207,6 +209,36 @@ class PluginTestNetworkTest(unittest.TestCase):
                     self.assertEqual((r.returncode, summary(r.stdout).get(outcome)), (0, 1), r.stdout)
                     if outcome == "skipped":
                         self.assertIn("test_network needs root", r.stdout)
+
+
+SHARING = r'''
+import os, pathlib
+import pytest
+
+
+@pytest.mark.vecu(scope="{scope}")
+@pytest.mark.parametrize("n", range(2))
+def test_reads(vecu_bridge, n):
+    pathlib.Path("pids").open("a").write(f"{{__name__}} {{vecu_bridge.ecu.proc.pid}}\n")
+'''
+
+
+class SharedEcuScopesTest(unittest.TestCase):
+
+    def test_a_module_ecu_per_module_and_a_session_ecu_for_the_run(self):
+        for scope, ecus in (("module", 2), ("session", 1)):
+            with self.subTest(scope=scope), tempfile.TemporaryDirectory() as tmp:
+                for name in ("test_a.py", "test_b.py"):
+                    with open(os.path.join(tmp, name), "w") as f:
+                        f.write(SHARING.format(scope=scope))
+                r = run([sys.executable, "-m", "pytest", "-p", "vecuclient.pytest_plugin", "-p", "no:cacheprovider",
+                         "test_a.py", "test_b.py"], tmp, env(PYTHONPATH=PACKAGE))
+                self.assertEqual(r.returncode, 0, r.stdout)
+                with open(os.path.join(tmp, "pids")) as f:
+                    seen = [line.split() for line in f]
+                self.assertEqual(len(seen), 4)
+                self.assertEqual(len({pid for _, pid in seen}), ecus, seen)
+                self.assertEqual(len({(module, pid) for module, pid in seen}), 2, seen)
 
 
 class UdsScannerRecipeTest(unittest.TestCase):
