@@ -145,6 +145,15 @@ class CiEndsTest(CiCase):
         self.assertEqual([name for name, c in cases.items() if len(c)], ["test_waits_on_the_ecu[0]"], out)
         self.assert_gone(ecus)
 
+    def test_pytest_timeouts_thread_method_ends_the_run_and_its_ecus(self):
+        # That method dumps the stacks and ends the process (os._exit(1)):
+        # the clean-up process ends what the run left.
+        proc = self.start(self.pytest("--timeout=5", "--timeout-method=thread"))
+        out, _ = proc.communicate(timeout=300)
+        ecus = self.inside_the_wait(proc)
+        self.assertEqual(proc.returncode, 1, out)
+        self.assertIn("Timeout", out)
+        self.assert_gone(ecus)
 
 if __name__ == "__main__":
     unittest.main()
