@@ -124,11 +124,14 @@ class ReadmeSuiteTest(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stdout)
         shutil.rmtree(os.path.join(work, "client"))  # the installed copy alone from here on
         line = self.on_path(self.suite_line).replace("/usr/bin/python3 ", ".venv/bin/python ")
-        line = line.replace("-p vecuclient.pytest_plugin ", f"--vecu-bin {os.environ['VECU_BIN']} ")
         environ = env()
         environ.pop("VECU_BIN")  # the build is found through --vecu-bin alone
-        r = run(f"{line} -p no:cacheprovider", work, environ)
-        self.assertEqual((r.returncode, summary(r.stdout).get("passed")), (0, 10), r.stdout)
+        # As written (-p names the plugin its entry point has loaded), and by the entry point alone.
+        for plugin in ("-p vecuclient.pytest_plugin ", ""):
+            with self.subTest(plugin=plugin):
+                r = run(line.replace("-p vecuclient.pytest_plugin ", plugin) +
+                        f" --vecu-bin {os.environ['VECU_BIN']} -p no:cacheprovider", work, environ)
+                self.assertEqual((r.returncode, summary(r.stdout).get("passed")), (0, 10), r.stdout)
         r = run([".venv/bin/python", "-c", "import vecuclient; print(vecuclient.__file__)"], work, env())
         self.assertIn(os.path.join(work, ".venv"), r.stdout)
 
@@ -231,8 +234,10 @@ class SharedEcuScopesTest(unittest.TestCase):
                 for name in ("test_a.py", "test_b.py"):
                     with open(os.path.join(tmp, name), "w") as f:
                         f.write(SHARING.format(scope=scope))
-                r = run([sys.executable, "-m", "pytest", "-p", "vecuclient.pytest_plugin", "-p", "no:cacheprovider",
-                         "test_a.py", "test_b.py"], tmp, env(PYTHONPATH=PACKAGE))
+                with open(os.path.join(tmp, "conftest.py"), "w") as f:
+                    f.write('pytest_plugins = ["vecuclient.pytest_plugin"]\n')  # the plugin loaded by a conftest
+                r = run([sys.executable, "-m", "pytest", "-p", "no:cacheprovider", "test_a.py", "test_b.py"], tmp,
+                        env(PYTHONPATH=PACKAGE))
                 self.assertEqual(r.returncode, 0, r.stdout)
                 with open(os.path.join(tmp, "pids")) as f:
                     seen = [line.split() for line in f]
