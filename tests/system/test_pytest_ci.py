@@ -50,6 +50,13 @@ def alive(pid):
         return False
 
 
+def caught(pid):
+    """The signals a process has a handler for (/proc's SigCgt)."""
+    with open(f"/proc/{pid}/status") as f:
+        mask = int(next(line for line in f if line.startswith("SigCgt:")).split()[1], 16)
+    return {n for n in range(1, 65) if mask >> (n - 1) & 1}
+
+
 class CiCase(unittest.TestCase):
 
     def setUp(self):
@@ -111,6 +118,9 @@ class CiEndsTest(CiCase):
     def test_sigterm_to_an_xdist_controller_ends_the_workers_ecus(self):
         proc = self.start(self.pytest("-n", "4"), waiters=4)
         ecus = self.inside_the_wait(proc, 4)
+        # The controller, which runs no test, took no signal of the package's.
+        self.assertEqual(caught(proc.pid) & {signal.SIGTERM, signal.SIGHUP}, set())
+        self.assertTrue(all(signal.SIGTERM in caught(pid) for pid, _ in ecus.values()))  # its workers did
         proc.send_signal(signal.SIGTERM)
         out, _ = proc.communicate(timeout=300)
         self.assertNotIn("INTERNALERROR", out)
