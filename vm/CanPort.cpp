@@ -483,7 +483,7 @@ struct CanPort::Impl {
       if (in[pos] != '<') {
         // Not a message: skipped up to the next one.
         const std::size_t next = in.find('<', pos);
-        error(c, "expected <");
+        error(c, "not a message");
         pos = next == std::string::npos ? in.size() : next;
         continue;
       }
@@ -491,7 +491,7 @@ struct CanPort::Impl {
       const std::size_t reopen = in.find('<', pos + 1);
       if (reopen != std::string::npos && (close == std::string::npos || reopen < close)) {
         // A message without its '>': the next one starts over.
-        error(c, "message without >");
+        error(c, "message without its end");
         pos = reopen;
         continue;
       }
