@@ -176,6 +176,7 @@ struct CanPort::Impl {
   uint64_t nextSerial = 1;
 
   // Counters.
+  std::atomic<uint32_t> open{0};  // connections
   std::atomic<uint64_t> accepted{0}, refused{0}, errors{0}, closedBadInput{0}, endedMidMessage{0},
       droppedNotReading{0}, fromEcu{0}, toEcu{0}, lost{0};
 
@@ -313,6 +314,7 @@ struct CanPort::Impl {
     }
     for (Client& c : clients) ::close(c.fd);
     clients.clear();
+    open.store(0);
     for (auto& l : listeners) l.store(0);
     if (listenFd >= 0) ::close(listenFd);
     listenFd = -1;
@@ -339,17 +341,17 @@ struct CanPort::Impl {
   void deliver(const Frame& f, uint64_t sender) {
     char text[64];
     const uint32_t raw = f.id & kMaxExtended;
-    int len = (f.id & kExtendedFlag) ? std::snprintf(text, sizeof text, "< frame %08X %u.%06u ", raw, f.ms / 1000,
+    int len = (f.id & kExtendedFlag) ? std::snprintf(text, sizeof text, "\n< frame %08X %u.%06u ", raw, f.ms / 1000,
                                                      (f.ms % 1000) * 1000)
-                                     : std::snprintf(text, sizeof text, "< frame %03X %u.%06u ", raw, f.ms / 1000,
+                                     : std::snprintf(text, sizeof text, "\n< frame %03X %u.%06u ", raw, f.ms / 1000,
                                                      (f.ms % 1000) * 1000);
     static const char kHex[] = "0123456789ABCDEF";
     for (unsigned i = 0; i < f.length; ++i) {
       text[len++] = kHex[f.data[i] >> 4];
       text[len++] = kHex[f.data[i] & 15];
     }
-    std::memcpy(text + len, " >\n", 3);
-    len += 3;
+    std::memcpy(text + len, " >", 2);
+    len += 2;
     for (Client& c : clients) {
       if (c.dead || c.serial == sender || c.mode != Mode::Raw || c.bus != f.bus) continue;
       if (c.queued() + static_cast<std::size_t>(len) > kMaxQueued) {
@@ -377,6 +379,7 @@ struct CanPort::Impl {
       if (it->dead) {
         ::close(it->fd);
         it = clients.erase(it);
+        open.fetch_sub(1);
       } else {
         ++it;
       }
@@ -409,6 +412,7 @@ struct CanPort::Impl {
       c.out = "< hi >";
       accepted.fetch_add(1);
       clients.push_back(std::move(c));
+      open.fetch_add(1);
     }
   }
 
@@ -438,14 +442,17 @@ struct CanPort::Impl {
   }
 
   // A reply to a command: written alone, without a separator (a client reads
-  // "< hi >" and "< ok >" each with one read that holds nothing else).
+  // "< hi >" and "< ok >" each with one read that holds nothing else). Frames
+  // and errors start with one line feed: a client that drops one character
+  // past the last message it parsed drops that, never the next message's
+  // '<', and a read that ends with a message leaves nothing behind it.
   void reply(Client& c, std::string_view text) { c.out.append(text); }
 
   void error(Client& c, std::string_view what) {
     errors.fetch_add(1);
-    c.out.append("< error ");
+    c.out.append("\n< error ");
     c.out.append(what);
-    c.out.append(" >\n");
+    c.out.append(" >");
   }
 
   void serviceClient(std::size_t index) {
@@ -722,6 +729,7 @@ std::string CanPort::counters() const {
     out += '=';
     out += std::to_string(v);
   };
+  add("clients", s.open.load());
   add("raw_clients", raw);
   add("accepted", s.accepted.load());
   add("refused", s.refused.load());

@@ -130,7 +130,7 @@ const char* const kMetaEvents =
     "Actions=%s Actions{Action lines of the device}(%s Device{Device name})\n"
     "Events=%s Events{Event lines of the device}(%s Device{Device name})\n"
     "Info=%s Info{Information lines of the device}(%s Device{Device name})\n"
-    "CanPort=%s Counters{name=value lines: port, raw_clients, accepted, refused, errors, closed_bad_input, "
+    "CanPort=%s Counters{name=value lines: port, clients, raw_clients, accepted, refused, errors, closed_bad_input, "
     "ended_mid_message, dropped_not_reading, frames_from_ecu, frames_to_ecu, frames_lost}";
 
 std::string icuInfo(unsigned core) {
@@ -415,8 +415,8 @@ woboErrType Machine::initialize(woboAppEntry entry, int argc, const woboTextPtr*
   installSignalHandlers();
 
   // The CAN port first: once the tool server's port file is there, so is
-  // the CAN port's.
-  if (options.canPort) {
+  // the CAN port's. A run without the tool server serves no tool at all.
+  if (options.canPort && options.server) {
     CanPortOptions co;
     co.bindAddress = options.bindAddress;
     co.port = options.canPortNumber;

@@ -37,7 +37,7 @@ constexpr const char kUsage[] =
     "  --vm-port=N              tool-server port; 0 picks a free port (default 17185)\n"
     "  --vm-bind=ADDR           tool-server address, IPv4 (default 127.0.0.1)\n"
     "  --vm-port-file=PATH      write the bound tool-server port there (default none)\n"
-    "  --vm-no-server           run without a tool server\n"
+    "  --vm-no-server           run without a tool server (and without the CAN port)\n"
     "  --vm-can-port=N          CAN port (socketcand's protocol: can0, can1, can2)\n"
     "                           on the tool server's address; 0 picks a free port\n"
     "                           (default 29536)\n"

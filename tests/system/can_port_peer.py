@@ -57,8 +57,8 @@ def uds(port):
 
 
 def _raw(text):
-    from scapy.packet import Raw
-    return Raw(bytes.fromhex(text))
+    from scapy.contrib.isotp import ISOTP
+    return ISOTP(bytes.fromhex(text))
 
 
 def xcp(port, address):

@@ -9,6 +9,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from scapy.contrib.isotp import ISOTP
@@ -41,6 +42,7 @@ def wait_ready(proc):
     line = proc.stdout.readline()
     if line.strip() != "ready":
         proc.wait()
+        proc.stdout.close()
         proc.err.seek(0)
         raise AssertionError(line + proc.err.read())
 
@@ -111,6 +113,12 @@ class CanPortTest(unittest.TestCase):
         # The controllers with cyclic frames have sent some (the J1939 one
         # sends on request).
         assert cls.bridge.wait_for(lambda: all(cls.bridge.sent(controller=i) for i in range(2)), ecu_ms=5000)
+
+    def until_no_clients(self):
+        deadline = time.monotonic() + 60  # only ends a test that fails anyway
+        while counters(self.ecu)["clients"] != 0:
+            self.assertLess(time.monotonic(), deadline, counters(self.ecu))
+            time.sleep(0.01)
 
     def vin_by_bridge(self):
         with self.bridge.tester(0x740, 0x760) as tester:
@@ -207,7 +215,9 @@ class CanPortTest(unittest.TestCase):
         self.assertEqual(c.message(), "< hi >")
         c.send("< send 12")
         c.close()
-        # More clients than the bound: the one past it is told and closed.
+        # More clients than the bound: the one past it is told and closed
+        # (once the port has seen the clients above go).
+        self.until_no_clients()
         held = [Raw(self.ecu.can_port) for _ in range(16)]
         try:
             for h in held:
