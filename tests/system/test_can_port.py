@@ -277,6 +277,27 @@ class CanPortTest(unittest.TestCase):
         writer.close()
         self.vin_by_bridge()
 
+    def test_z_a_reset_ends_the_connections_and_the_new_start_serves_a_new_client(self):
+        c = Raw(self.ecu.can_port)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        self.bridge.expect_reset()
+        with self.bridge.tester(0x740, 0x760) as tester:
+            answer = tester.sr1(ISOTP(bytes.fromhex("1101")), timeout=30, verbose=False)
+        self.assertEqual(bytes(answer).hex(), "5101")
+        bridge = self.bridge.follow_reset()
+        self.addCleanup(bridge.close)
+        self.__class__.bridge = bridge
+        self.assertTrue(c.closed())
+        c.close()
+        # The new start (a new free port, in the port file again).
+        self.assertTrue(bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000))
+        last = bridge.sent(controller=0)[-1].can_id
+        heard = finish(peer(self.ecu, "hear", "can0", f"{last & 0x1FFFFFFF:X}"))
+        self.assertIn(f"{last & 0x1FFFFFFF:X}", [can_id for can_id, _ in heard])
+        self.vin_by_bridge()
+
 
 if __name__ == "__main__":
     unittest.main()
