@@ -130,6 +130,15 @@ bool parseHex(std::string_view text, std::size_t maxDigits, uint32_t& out) {
   return true;
 }
 
+// A client's word in an answer: at most 32 characters, every one outside
+// printable ASCII shown as '?'.
+std::string shown(std::string_view word) {
+  std::string out(word.substr(0, 32));
+  for (char& ch : out)
+    if (ch < 0x21 || ch > 0x7E) ch = '?';
+  return out;
+}
+
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
@@ -552,7 +561,7 @@ struct CanPort::Impl {
         c.mode = Mode::Open;
         return reply(c, "< ok >");
       }
-      return error(c, "unknown bus " + std::string(w[1].substr(0, 32)) + " (can0, can1, can2)");
+      return error(c, "unknown bus " + shown(w[1]) + " (can0, can1, can2)");
     }
     if (cmd == "echo") return reply(c, "< echo >");
     if (cmd == "rawmode") {
@@ -569,8 +578,8 @@ struct CanPort::Impl {
     }
     if (cmd == "bcmmode" || cmd == "controlmode" || cmd == "isotpmode" || cmd == "add" || cmd == "update" ||
         cmd == "delete" || cmd == "filter" || cmd == "statistics" || cmd == "subscribe" || cmd == "unsubscribe")
-      return error(c, "not supported: " + std::string(cmd) + " (raw mode only)");
-    return error(c, "unknown command " + std::string(cmd.substr(0, 32)));
+      return error(c, "not supported: " + shown(cmd) + " (raw mode only)");
+    return error(c, "unknown command " + shown(cmd));
   }
 
   void sendFrame(std::size_t index, const std::vector<std::string_view>& w) {

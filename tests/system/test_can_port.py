@@ -175,6 +175,7 @@ class CanPortTest(unittest.TestCase):
         # (what, bus opened first, bytes sent, "error" or "closed")
         cases = [
             ("unknown command", None, "< bogus >", "error"),
+            ("a command outside ASCII (answered in ASCII)", None, b"< \xff\xfe >", "error"),
             ("send before open", None, "< send 123 1 11 >", "error"),
             ("rawmode before open", None, "< rawmode >", "error"),
             ("unknown bus", None, "< open can9 >", "error"),
