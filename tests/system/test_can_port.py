@@ -12,6 +12,7 @@ import tempfile
 import time
 import unittest
 
+import can
 from scapy.contrib.isotp import ISOTP
 
 from vecuclient.canbridge import CanBridge
@@ -147,6 +148,8 @@ class CanPortTest(unittest.TestCase):
 
     def test_a_clients_frame_reaches_the_ecu_and_every_other_listener_but_itself(self):
         before = counters(self.ecu)["frames_to_ecu"]
+        on_bridge = can.Bus(interface="virtual", channel=self.bridge.channel(0))  # a peer of the bridge's
+        self.addCleanup(on_bridge.shutdown)
         listener = peer(self.ecu, "hear", "can0", "760")
         wait_ready(listener)
         # A tester present (a single-frame answer: no flow control owed).
@@ -161,6 +164,9 @@ class CanPortTest(unittest.TestCase):
         self.assertNotIn("740", [can_id for can_id, _ in asked])
         self.assertTrue(any(f.direction == "rx" and f.can_id == 0x740 and f.data == bytes.fromhex("023e00")
                             for f in self.bridge.frames))
+        self.assertTrue(self.bridge.wait_for(lambda: any(
+            m.arbitration_id == 0x740 and bytes(m.data) == bytes.fromhex("023e00")
+            for m in iter(lambda: on_bridge.recv(timeout=0), None)), ecu_ms=1000))
         self.assertEqual(counters(self.ecu)["frames_to_ecu"], before + 1)
 
     def test_a_bridge_testers_frames_are_heard_on_the_port(self):
