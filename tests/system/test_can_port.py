@@ -169,6 +169,14 @@ class CanPortTest(unittest.TestCase):
             for m in iter(lambda: on_bridge.recv(timeout=0), None)), ecu_ms=1000))
         self.assertEqual(counters(self.ecu)["frames_to_ecu"], before + 1)
 
+    def test_a_frame_without_data_reaches_a_python_can_client(self):
+        # Its empty data field is kept: python-can's client raises on a
+        # frame without it.
+        listener = peer(self.ecu, "hear", "can0", "5F3")
+        wait_ready(listener)
+        finish(peer(self.ecu, "ask", "can0", "5F3", "", "-"))
+        self.assertIn(("5F3", ""), finish(listener))
+
     def test_a_bridge_testers_frames_are_heard_on_the_port(self):
         listener = peer(self.ecu, "hear", "can0", "760")
         wait_ready(listener)
