@@ -18,6 +18,9 @@ python-can socket, a plain can.Bus, ...) talks to the ECU as over a wire:
   or behind wall time, for peers whose timers run on wall time (scapy's);
   unpaced, the ECU is stepped as fast as it takes the steps, for peers
   without timers of their own.
+- Frames a client of the ECU's CAN port sends (the controllers' "BusFrame"
+  events) go out on the controller's channel too, and are recorded as
+  frames into the ECU ("rx").
 - Every frame is recorded with the ECU time (ms since the ECU started) at
   which the ECU wrote it to its controller or the bridge injected it:
   `frames`, and a SocketCAN pcap file when `pcap` is given (for tshark;
