@@ -89,7 +89,7 @@ def to_clients(ecu, bridge, clients, frames):
                               stdout=subprocess.PIPE, text=True) for _ in range(clients)]
     for p in procs:
         assert p.stdout.readline().strip() == "ready"
-    time.sleep(0.5)  # past the port's hold after rawmode
+    time.sleep(0.7)  # past the port's hold after rawmode
     dev = ecu.link.device_id("CanController_0")
     before = len(bridge.sent(0x5F0))
     t0 = time.monotonic()
@@ -154,7 +154,7 @@ def latency(ecu, samples):
     s.recv(64)
     s.sendall(b"< rawmode >")
     s.recv(64)
-    time.sleep(0.5)
+    time.sleep(0.7)  # past the port's hold after rawmode
     arrived = {}
     stop = threading.Event()
 

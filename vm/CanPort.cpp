@@ -56,7 +56,7 @@ constexpr int kSendBuffer = 128 * 1024;
 constexpr std::size_t kRingSize = 8192;
 // After "< ok >" to "< rawmode >", frames wait this long: a client reads that
 // answer on its own and takes nothing else in the same read.
-constexpr int64_t kRawHoldMs = 200;
+constexpr int64_t kRawHoldMs = 500;
 constexpr uint32_t kExtendedFlag = 0x80000000u;
 constexpr uint32_t kMaxExtended = 0x1FFFFFFFu;
 constexpr uint32_t kMaxStandard = 0x7FFu;
@@ -85,6 +85,7 @@ class SignalBlock {
 };
 
 struct Frame {
+  uint64_t sender = 0;  // the client that sent it; 0: the ECU or a tool
   uint8_t bus = 0;
   uint8_t length = 0;
   uint32_t id = 0;  // bit 31: extended
@@ -181,6 +182,8 @@ struct CanPort::Impl {
   std::size_t ringCount = 0;
 
   // Port thread.
+  std::atomic<std::thread::id> portThread{};
+  uint64_t sending = 0;  // the client whose frame the port hands to a controller
   std::vector<Client> clients;
   uint64_t nextSerial = 1;
 
@@ -207,9 +210,10 @@ struct CanPort::Impl {
 
   // --- any thread -----------------------------------------------------------
 
-  void enqueue(std::size_t bus, uint32_t id, uint32_t length, const uint8_t* data) {
+  void enqueue(std::size_t bus, uint32_t id, uint32_t length, const uint8_t* data, uint64_t sender = 0) {
     if (listeners[bus].load(std::memory_order_relaxed) == 0) return;
     Frame f;
+    f.sender = sender;
     f.bus = static_cast<uint8_t>(bus);
     f.id = id;
     f.length = static_cast<uint8_t>(std::min<uint32_t>(length, 8));
@@ -248,6 +252,18 @@ struct CanPort::Impl {
       }
       return;
     }
+    if (ev.devEvent == kBusFrameEvent) {
+      // A client's frame, raised as the controller takes it: in one order
+      // with the frames the ECU sends. Raised on the port's thread for its
+      // own clients (sending names the client), elsewhere for a tool's.
+      const std::size_t bus = busOf(dev);
+      if (bus == kBuses.size() || len < 5 || src[4] > 8 || len < 5u + src[4]) return;
+      uint32_t id;
+      std::memcpy(&id, src, 4);
+      const bool here = std::this_thread::get_id() == portThread.load(std::memory_order_relaxed);
+      enqueue(bus, id, src[4], src + 5, here ? sending : 0);
+      return;
+    }
     if (ev.devEvent != kTxEvent) return;
     const std::size_t bus = busOf(dev);
     if (bus == kBuses.size()) return;
@@ -262,8 +278,8 @@ struct CanPort::Impl {
     enqueue(bus, id, length, src + 20);
   }
 
-  void onToolAction(woboDevID dev, const woboAction& a, woboErrType result) {
-    if (a.devAction != kReceiveCanFrame || result != WOBO_OK) return;
+  void onToolAction(woboDevID dev, const woboAction& a) {
+    if (a.devAction != kReceiveCanFrame) return;
     const std::size_t bus = busOf(dev);
     if (bus == kBuses.size()) return;
     const uint8_t* src = a.devActionData ? a.devActionData : a.devEmbeddedData.bVal;
@@ -342,7 +358,7 @@ struct CanPort::Impl {
         }
       }
       if (batch.empty()) return;
-      for (const Frame& f : batch) deliver(f, 0);
+      for (const Frame& f : batch) deliver(f, f.sender);
     }
   }
 
@@ -603,11 +619,6 @@ struct CanPort::Impl {
       if (!parseHex(w[3 + i], 2, b)) return error(c, "bad data byte");
       f.data[i] = static_cast<uint8_t>(b);
     }
-    // Frames the ECU or a tool put on the bus before this one are heard first.
-    std::vector<Frame> batch;
-    batch.reserve(64);
-    drainRing(batch);
-    f.ms = ecuMs.load(std::memory_order_relaxed);
     woboAction a{};
     a.devID = devs[c.bus].load();
     a.devAction = kReceiveBusFrame;
@@ -615,10 +626,13 @@ struct CanPort::Impl {
     std::memcpy(a.devEmbeddedData.bVal, &f.id, 4);
     a.devEmbeddedData.bVal[4] = f.length;
     std::memcpy(a.devEmbeddedData.bVal + 5, f.data, 8);
+    // The other clients hear it through the controller's BusFrame event,
+    // raised within the action.
+    sending = c.serial;
     const woboErrType err = host.portAction(a.devID, a);
+    sending = 0;
     if (err != WOBO_OK) return error(clients[index], "the controller did not take the frame");
     toEcu.fetch_add(1, std::memory_order_relaxed);
-    deliver(f, clients[index].serial);
   }
 };
 
@@ -690,7 +704,10 @@ bool CanPort::start(const CanPortOptions& options, std::string& error) {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sig);
   pthread_sigmask(SIG_BLOCK, &all, &saved);
   try {
-    s.thread = std::thread([&s] { s.run(); });
+    s.thread = std::thread([&s] {
+      s.portThread.store(std::this_thread::get_id());
+      s.run();
+    });
   } catch (const std::exception& e) {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     error = std::string("cannot start the CAN port thread: ") + e.what();
@@ -721,9 +738,9 @@ void CanPort::onEvent(woboDevID dev, const woboEvent& event) {
   impl_->onEvent(dev, event);
 }
 
-void CanPort::onToolAction(woboDevID dev, const woboAction& action, woboErrType result) {
+void CanPort::onToolAction(woboDevID dev, const woboAction& action) {
   if (!impl_->running.load(std::memory_order_relaxed)) return;
-  impl_->onToolAction(dev, action, result);
+  impl_->onToolAction(dev, action);
 }
 
 std::string CanPort::counters() const {

@@ -4,8 +4,9 @@
 //
 // The port reaches the controllers as a tool does: it hears the frames they
 // send through their "Tx" events and hands them the frames of its clients
-// through their "ReceiveBusFrame" action. Frames a tool puts on a controller
-// with "ReceiveCanFrame" (the CAN bridge's) are heard by the port's clients.
+// through their "ReceiveBusFrame" action, whose "BusFrame" event tells every
+// client and tool of them. Frames a tool puts on a controller with
+// "ReceiveCanFrame" (the CAN bridge's) are heard by the port's clients.
 //
 // Threads: one port thread owns every connection. The event paths (any
 // thread, the application thread included) only copy a frame into a bounded
@@ -41,6 +42,7 @@ class CanPort {
  public:
   // Controller device events and actions the port uses.
   static constexpr woboEventID kTxEvent = 4;
+  static constexpr woboEventID kBusFrameEvent = 6;
   static constexpr woboActionID kReceiveCanFrame = 5;
   static constexpr woboActionID kReceiveBusFrame = 9;
   static constexpr woboEventID kClockTicksEvent = 3;
@@ -61,9 +63,10 @@ class CanPort {
   // A raised event (any thread): the controllers' transmissions and the
   // clock's ticks are taken, everything else costs one comparison.
   void onEvent(woboDevID dev, const woboEvent& event);
-  // A tool's action on a device (the tool server's thread): a frame a tool
-  // put on a controller is heard by the clients on its bus.
-  void onToolAction(woboDevID dev, const woboAction& action, woboErrType result);
+  // A tool's action on a device, before it is dispatched (the tool server's
+  // thread): a frame a tool puts on a controller is heard by the clients on
+  // its bus, whether the controller takes it or not.
+  void onToolAction(woboDevID dev, const woboAction& action);
 
   // The port's counters, one "name=value" a line, the first "port=N" (or
   // "port=off").

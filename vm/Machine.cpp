@@ -1234,9 +1234,8 @@ class Machine::ToolBusy {
 };
 
 woboErrType Machine::toolAction(woboDevID dev, woboAction& action) {
-  const woboErrType result = dispatchAction(dev, action);
-  s_->canPort->onToolAction(dev, action, result);
-  return result;
+  s_->canPort->onToolAction(dev, action);
+  return dispatchAction(dev, action);
 }
 
 woboErrType Machine::portAction(woboDevID dev, woboAction& action) { return dispatchAction(dev, action); }
