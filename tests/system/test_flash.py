@@ -159,7 +159,7 @@ class ImageTest(FlashTestCase):
         fresh = os.path.join(self.tmp, "fresh")
         os.mkdir(fresh)
         env = dict(os.environ, VECU_FLS_CUT_BYTES="1")
-        run = subprocess.run([os.path.join(bin_dir(), "vecu"), "--vm-port=0"], cwd=fresh, env=env,
+        run = subprocess.run([os.path.join(bin_dir(), "vecu"), "--vm-port=0", "--vm-can-port=0"], cwd=fresh, env=env,
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         self.assertEqual(run.returncode, -signal.SIGKILL, run.stderr)
         image = os.path.join(fresh, IMAGE)
