@@ -25,7 +25,7 @@ import time
 import unittest
 
 from gdbcall import Gdb
-from vecu import DirectedClock, EventReceiver, RTVECU_EVENT, start_vecu
+from vecu import HANG_GUARD_S, DirectedClock, EventReceiver, RTVECU_EVENT, start_vecu, wait_until
 from vecuclient import netns as vecu_netns
 from vecuclient.veth import vecu_bin, veth_bin, veth_bin_folder  # noqa: F401
 
@@ -135,6 +135,21 @@ class Capture:
                 self.all.append(f)
             elif f["eth.dst"] == dst.hex(":"):
                 return self.all
+
+    def sync_sent(self, read, controller=0, guard=WAIT_TIMEOUT):
+        """sync() once the ECU's Ethernet driver holds no frame of
+        `controller` that its worker has yet to put on the wire: every frame
+        the ECU sent before the call is in. read(expression) gives the value
+        of an unsigned variable of the ECU; `guard` (s) only ends a wait on a
+        worker that hangs."""
+        place = f"Eth_Real.m_Controllers[{controller}]"
+        queued = [f"{place}.m_TxBuffer[{i}].m_DataReadyForTransmission" for i in range(read(f"{place}.m_NumTx"))]
+        deadline = time.monotonic() + guard
+        while any(read(q) for q in queued):
+            if time.monotonic() > deadline:
+                raise AssertionError("the ECU's Ethernet worker did not send its queued frames")
+            time.sleep(0.001)
+        return self.sync(guard)
 
     def frames(self, count, timeout=120.0):
         """The next count frames that are not markers."""
@@ -250,16 +265,15 @@ class EthVethTest(unittest.TestCase):
         self.gdb.sync()
         return [tuple(line.split()[1:]) for line in self.gdb.lines("RXI ")]
 
-    def indications(self, count, attempts=500):
+    def indications(self, count):
         """Calls Eth_Receive until the interface has seen count indications in
-        all; them."""
-        for _ in range(attempts):
-            got = self.seen()
-            if len(got) >= count:
-                return got
-            self.gdb.call("Eth_Receive", 0, None, data=b"\xee")
-            time.sleep(0.01)  # the worker takes captured frames on its own thread
-        self.fail(f"{count} indications expected, {len(self.seen())} seen")
+        all; them. The worker takes captured frames on its own thread, in
+        host time."""
+        def got():
+            lines = self.seen()
+            return lines if len(lines) >= count else None
+        return wait_until(got, f"{count} indications expected",
+                          step=lambda: self.gdb.call("Eth_Receive", 0, None, data=b"\xee"), pause=0.01)
 
     def test_mapping_binds_hardware_0_to_the_veth_end(self):
         err, data = self.link.read_state(self.dev, EV_PHYS_ADDR)
@@ -305,7 +319,7 @@ class EthVethTest(unittest.TestCase):
         src = self.net.peer_mac()
         self.peer_send([f"Ether(src='{src}', dst='ff:ff:ff:ff:ff:ff', type=0x88b5)/Raw(bytes([{i}])*46)"
                         for i in range(1, 8)])
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a worker that hangs
         rx = []
         while not rx and time.monotonic() < deadline:
             msg = self.events.read(timeout=max(deadline - time.monotonic(), 0.01))
