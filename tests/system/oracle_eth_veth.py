@@ -25,7 +25,7 @@ import time
 import unittest
 
 from gdbcall import Gdb
-from vecu import HANG_GUARD_S, DirectedClock, EventReceiver, RTVECU_EVENT, start_vecu, wait_until
+from vecu import HANG_GUARD_S, DirectedClock, EventReceiver, ProcessMemory, RTVECU_EVENT, start_vecu, wait_until
 from vecuclient import netns as vecu_netns
 from vecuclient.veth import vecu_bin, veth_bin, veth_bin_folder  # noqa: F401
 
@@ -61,6 +61,10 @@ class Capture:
 
     # How long wait() looks for frames that must come, by default.
     WAIT_TIMEOUT = 120.0
+
+    # A reader of the ECU's variables (memory_reader()): sync() then first
+    # waits until the ECU's Ethernet worker has put every frame on the wire.
+    ecu_read = None
 
     def __init__(self, net):
         self.net = net
@@ -118,8 +122,11 @@ class Capture:
     def sync(self, timeout=120.0):
         """Every frame so far, once a marker frame sent now from the ECU's
         end (to an address of its own) has come through the capture: what
-        the ECU sent before it is in."""
+        the ECU sent before it is in (with ecu_read set, also the frames that
+        waited for the ECU's Ethernet worker)."""
         import socket
+        if self.ecu_read is not None:
+            wait_sent(self.ecu_read, guard=timeout)
         self.syncs = getattr(self, "syncs", 0) + 1
         dst = bytes([2, 0xFF, 0, 0, self.syncs >> 8 & 0xFF, self.syncs & 0xFF])
         raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
@@ -137,18 +144,9 @@ class Capture:
                 return self.all
 
     def sync_sent(self, read, controller=0, guard=WAIT_TIMEOUT):
-        """sync() once the ECU's Ethernet driver holds no frame of
-        `controller` that its worker has yet to put on the wire: every frame
-        the ECU sent before the call is in. read(expression) gives the value
-        of an unsigned variable of the ECU; `guard` (s) only ends a wait on a
-        worker that hangs."""
-        place = f"Eth_Real.m_Controllers[{controller}]"
-        queued = [f"{place}.m_TxBuffer[{i}].m_DataReadyForTransmission" for i in range(read(f"{place}.m_NumTx"))]
-        deadline = time.monotonic() + guard
-        while any(read(q) for q in queued):
-            if time.monotonic() > deadline:
-                raise AssertionError("the ECU's Ethernet worker did not send its queued frames")
-            time.sleep(0.001)
+        """sync() once every frame the ECU sent is on the wire (wait_sent()):
+        every frame the ECU sent before the call is in."""
+        wait_sent(read, controller, guard)
         return self.sync(guard)
 
     def frames(self, count, timeout=120.0):
@@ -173,6 +171,39 @@ class Capture:
                 self.proc.kill()
                 self.proc.wait()
         self.proc.stdout.close()
+
+
+def wait_sent(read, controller=0, guard=HANG_GUARD_S):
+    """Returns once the ECU's Ethernet driver holds no frame of `controller`
+    that its worker has yet to put on the wire: a packet socket or a capture
+    on the peer end has every frame the ECU sent before the call.
+    read(expression) gives the value of an unsigned variable of the ECU;
+    `guard` (s) only ends a wait on a worker that hangs."""
+    place = f"Eth_Real.m_Controllers[{controller}]"
+    queued = [f"{place}.m_TxBuffer[{i}].m_DataReadyForTransmission" for i in range(read(f"{place}.m_NumTx"))]
+    wait_until(lambda: not any(read(q) for q in queued), "the ECU's Ethernet worker did not send its queued frames",
+               guard_s=guard, pause=0.001)
+
+
+def memory_reader(gdb, pid):
+    """read(expression) for wait_sent(): the value of an unsigned variable of
+    the running ECU `pid`, read from its memory (its place and size from gdb,
+    once). Its close() ends the reads."""
+    places = {}
+    memory = ProcessMemory(pid, addresses={})
+
+    def read(expression):
+        if expression not in places:
+            gdb.at_idle()
+            try:
+                places[expression] = (gdb._value(f"(long)&{expression}"), gdb._value(f"(long)sizeof({expression})"))
+            finally:
+                gdb.resume()
+        where, size = places[expression]
+        return int.from_bytes(memory.read_bytes(where, size), "little")
+
+    read.close = memory.close
+    return read
 
 
 def start_on_veth(owner):
