@@ -37,6 +37,8 @@ OK, DROPPED = 1, 3
 ECU_MAC = bytes.fromhex("020000002a10")
 BROADCAST = b"\xff" * 6
 MARKER_TYPE = 0x88B6  # frames that only show the capture has begun
+# Frames waiting in the receive ring of the ECU's controller 0.
+RING = "Eth_Real.m_Controllers[0].m_RxFrameCount"
 # ping's and arping's deadline (-w) where the ECU must answer: they end as
 # soon as every probe is answered. (With -W alone ping waits for further
 # replies only two round trips after its last probe, host time the ECU,
