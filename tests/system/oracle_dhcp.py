@@ -19,7 +19,7 @@ import tempfile
 import time
 import unittest
 
-from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, memory_reader, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, follow_ecu, set_up_on_veth
 from vecu import HANG_GUARD_S, wait_until
 
 ECU_MAC = "02:00:00:00:2a:10"
@@ -126,13 +126,13 @@ class CaptureSteps:
     def tick_until(self, pred, max_ticks, before=None):
         """Steps the clock until the capture holds a frame of the ECU's that
         satisfies pred beyond the `before` seen so far (default: those seen
-        now); that frame. The capture is read up to each step's end (its
-        sync(), which waits for the ECU's Ethernet worker too)."""
+        now); that frame. The capture is read up to each step's end
+        (read_sent())."""
         if before is None:
             before = self.seen(pred)
         done = 0
         while True:
-            got = [f for f in self.cap.sync() if pred(f)]
+            got = [f for f in self.cap.read_sent() if pred(f)]
             if len(got) > before:
                 return got[before]
             if done >= max_ticks:
@@ -166,8 +166,7 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
                         b % "rcx")
         cls.cap = DhcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
-        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.cap.ecu_read.close)
+        follow_ecu(cls, cls.cap)
         cls.folder = tempfile.mkdtemp(prefix="vecu-dhcp-")
         cls.addClassCleanup(shutil.rmtree, cls.folder, True)  # after dnsmasq has stopped
         cls.log = os.path.join(cls.folder, "dnsmasq.log")
@@ -440,12 +439,11 @@ class DhcpDeclineTest(DhcpOnVethBase):
         ack = self.obtain_lease()
         lease = dotted(payload(ack)[16:20])
         # The probe leaves about 1 s after the ACK and the announcement 1 s
-        # later: close to the probe the clock steps slowly, so that the
-        # holder's answer (scapy takes its time) arrives before the
-        # announcement.
+        # later: the clock stands from the step that sent the probe until the
+        # holder's answer (scapy takes its time) is on the wire.
         self.clock.ticks(900)
         self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == "0.0.0.0"
-                        and f["arp.dst.proto_ipv4"] == lease, 3000, wait=0.5)
+                        and f["arp.dst.proto_ipv4"] == lease, 3000)
         self.answered(lambda f: f["eth.src"] != ECU_MAC and f["arp.opcode"] == "2"
                       and f["arp.src.proto_ipv4"] == lease, 0)
         decline = self.tick_until(dhcp(DECLINE), 2000, declines)

@@ -20,7 +20,7 @@ import unittest
 
 import oracle_dhcp
 from oracle_dhcp import DISCOVER, OFFER, REQUEST, ACK, STEP, dotted, options, payload
-from oracle_eth_veth import PING_DEADLINE, memory_reader, start_ecu_on_veth, veth_network
+from oracle_eth_veth import PING_DEADLINE, follow_ecu, start_ecu_on_veth, veth_network
 from vecu import HANG_GUARD_S, wait_until
 
 ECU_MAC = "02:00:00:00:2a:10"
@@ -57,8 +57,7 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
                         "(unsigned)$rsi & 0xFF")
         cls.cap = Vlan1Capture(cls.net)
         cls.addClassCleanup(cls.cap.close)
-        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.cap.ecu_read.close)
+        follow_ecu(cls, cls.cap)
         folder = tempfile.mkdtemp(prefix="vecu-dhcp-vlan-")
         cls.addClassCleanup(shutil.rmtree, folder, True)  # after dnsmasq has stopped
         cls.log = os.path.join(folder, "dnsmasq.log")

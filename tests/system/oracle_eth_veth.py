@@ -67,6 +67,10 @@ class Capture:
     # A reader of the ECU's variables (memory_reader()): sync() then first
     # waits until the ECU's Ethernet worker has put every frame on the wire.
     ecu_read = None
+    # The count of frames the ECU has handed its Ethernet driver so far
+    # (follow_ecu()): read_sent() syncs only when it has grown.
+    ecu_sends = None
+    _sends_read = 0
 
     def __init__(self, net):
         self.net = net
@@ -145,6 +149,16 @@ class Capture:
             elif f["eth.dst"] == dst.hex(":"):
                 return self.all
 
+    def read_sent(self):
+        """Every frame so far, with every frame the ECU sent in: sync() when
+        the ECU handed its driver a frame since the last look (ecu_sends),
+        else the frames collected (nothing new of the ECU's is on its way)."""
+        sends = self.ecu_sends()
+        if sends != self._sends_read:
+            self._sends_read = sends
+            return self.sync()
+        return self.collect()
+
     def sync_sent(self, read, controller=0, guard=WAIT_TIMEOUT):
         """sync() once every frame the ECU sent is on the wire (wait_sent()):
         every frame the ECU sent before the call is in."""
@@ -206,6 +220,20 @@ def memory_reader(gdb, pid):
 
     read.close = memory.close
     return read
+
+
+def follow_ecu(owner, cap):
+    """Lets capture `cap` read up to what the ECU of test class `owner`
+    (owner.ecu, owner.gdb) has sent: its ecu_read (memory_reader()) and its
+    ecu_sends (a printf point on the driver's transmit), ended with the class."""
+    cap.ecu_read = memory_reader(owner.gdb, owner.ecu.proc.pid)
+    owner.addClassCleanup(cap.ecu_read.close)
+    owner.gdb.dprintf("*'Eth_Bus_Driver::TxFrames'", "ETHTX\n")
+
+    def sends():
+        owner.gdb.sync()
+        return len(owner.gdb.lines("ETHTX"))
+    cap.ecu_sends = sends
 
 
 def start_on_veth(owner):

@@ -16,7 +16,7 @@ import subprocess
 import time
 import unittest
 
-from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, memory_reader, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, follow_ecu, set_up_on_veth
 
 ECU_MAC = "02:00:00:00:2a:10"
 OTHER_MAC = "02:00:00:00:99:01"  # another host on the link
@@ -73,8 +73,7 @@ class LinkLocalOnVethTest(unittest.TestCase):
                         b % "rcx")
         cls.cap = ArpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
-        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
-        cls.addClassCleanup(cls.cap.ecu_read.close)
+        follow_ecu(cls, cls.cap)
         cls.clock.ticks(BRING_UP_TICKS)
         cls.gdb.settle()
 
@@ -121,13 +120,13 @@ class LinkLocalOnVethTest(unittest.TestCase):
     def tick_until(self, pred, max_ticks):
         """Steps the clock until the capture holds one more frame of the
         ECU's that satisfies pred (the capture read up to each step's end:
-        its sync(), which waits for the ECU's Ethernet worker too)."""
-        count = len([f for f in self.cap.sync() if pred(f)]) + 1
+        read_sent())."""
+        count = len([f for f in self.cap.read_sent() if pred(f)]) + 1
         done = 0
         while done < max_ticks:
             self.clock.ticks(STEP)
             done += STEP
-            if len([f for f in self.cap.sync() if pred(f)]) >= count:
+            if len([f for f in self.cap.read_sent() if pred(f)]) >= count:
                 return
         self.fail(f"nothing within {max_ticks} ticks")
 
