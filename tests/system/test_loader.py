@@ -16,10 +16,8 @@ LIBRARY = os.path.join(VECU_BIN, "libwoboVM.so")
 NOOPTIONAL = os.path.join(VECU_BIN, "variants", "nooptional")
 NOREQUIRED = os.path.join(VECU_BIN, "variants", "norequired")
 
-# s: a start or an end takes well under a second; these only end a wait on
-# a process that hangs, however loaded the host.
-START_TIMEOUT_S = 120
-END_TIMEOUT_S = 120
+START_TIMEOUT_S = 15
+END_TIMEOUT_S = 15
 QUICK_END = ["--vm-port=0", "--vm-stop-grace-ms=200", "--cosim-port=0"]
 
 
