@@ -22,7 +22,7 @@ import time
 import unittest
 
 import fee_image
-from vecu import RTVECU_EVENT, EventReceiver, LinkError, Vecu, bin_dir
+from vecu import HANG_GUARD_S, RTVECU_EVENT, EventReceiver, LinkError, Vecu, bin_dir
 
 IMAGE = "vecu_mcal_fls.bin"
 SIZE = 195584
@@ -78,7 +78,7 @@ class Flash:
             raise LinkError(f"injection answered {err}")
         events = []
         while True:
-            msg = self.rx.read(timeout=10)
+            msg = self.rx.read(timeout=HANG_GUARD_S)
             if msg.type != RTVECU_EVENT:
                 raise LinkError("the process ended")
             events.append((msg.id, msg.data))
