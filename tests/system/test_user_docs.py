@@ -51,6 +51,8 @@ def env(**more):
 
 
 def run(cmd, cwd, environ, timeout=600):
+    if cwd != ROOT:  # pytest's base folder (pytest-of-USER) goes with the run's own folder
+        environ = dict(environ, TMPDIR=cwd)
     return subprocess.run(cmd, cwd=cwd, env=environ, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, timeout=timeout, shell=isinstance(cmd, str), executable="/bin/bash"
                           if isinstance(cmd, str) else None)
