@@ -115,6 +115,7 @@ vecuclient.resets (following a reset).
 
 import collections
 import contextlib
+import errno
 import functools
 import operator
 import os
@@ -223,7 +224,6 @@ class CanBridge(TesterHost, ResetFollowing):
             self._closed = False    # close() has run to its end
             self._waits_ended = False  # the ECU's process has ended: its testers are closed (_end_testers_waits)
             self._handing_over = False  # follow_reset() carries the testers to the new start
-            self._ctrl_c_at_open = lifetime.interrupt_count()  # for the end of its `with` block (__exit__)
             self._testers = []  # the testers opened by tester() and not closed yet
             # The process the bridge is of: a forked child leaves its
             # parent's bridges alone. Known before any thread of the
@@ -334,7 +334,7 @@ class CanBridge(TesterHost, ResetFollowing):
         return self
 
     def __exit__(self, kind, value, tb):
-        if kind is None and lifetime.interrupt_count() == self._ctrl_c_at_open:
+        if kind is None:
             self.close()
         else:
             # The script's own exception goes on: a failure of the bridge's
@@ -395,6 +395,8 @@ class CanBridge(TesterHost, ResetFollowing):
         (testers._built_apart), since a KeyboardInterrupt inside scapy's
         constructors would leave a half-made socket whose timer polls on."""
         __tracebackhide__ = True  # pytest shows a refused keyword at the caller's line
+        self._refuse_if_forked()
+        lifetime.raise_if_stopped()
         refused = _no_scapy() or _refused_keyword(isotp) or _refused_value(tx_id, rx_id, controller,
                                                                              len(self.channels), isotp)
         if refused is None and self._ecu_gone():
@@ -426,6 +428,7 @@ class CanBridge(TesterHost, ResetFollowing):
 
     def run(self):
         """Steps the ECU in the background until halt() or close()."""
+        self._refuse_if_forked()
         if self._loop is not None:
             raise RuntimeError("the bridge is already running")
         self._halt.clear()
@@ -434,17 +437,22 @@ class CanBridge(TesterHost, ResetFollowing):
 
     def halt(self):
         """Stops background stepping after the step in progress."""
-        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
-            if self._loop is not None:
-                self._halt.set()
-                self._loop.join()
-                self._loop = None
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            self._end_stepping()
             self._raise_error()
+
+    def _end_stepping(self):
+        if self._loop is not None:
+            self._halt.set()
+            self._loop.join()
+            self._loop = None
 
     def step(self, n=1):
         """n steps of 10 ms, in this thread (not while running)."""
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         with lifetime.cut_at_the_call():
+            self._refuse_if_forked()
             if self._loop is not None:
                 raise RuntimeError("the bridge steps in the background")
             for _ in range(n):
@@ -498,8 +506,18 @@ class CanBridge(TesterHost, ResetFollowing):
     def inject(self, controller, can_id, data):
         """Puts a frame straight into a controller, outside the pacing of
         peers' frames (for tests of what the driver does with it)."""
+        self._refuse_if_forked()
         data = bytes(data)
         self._receive(controller, can_id, data)
+
+    def _refuse_if_forked(self):
+        """A forked child's copy of its parent's bridge shares the parent's
+        link and buses: its steps and testers would take the parent's frames."""
+        if self._pid != os.getpid():
+            __tracebackhide__ = True
+            raise OSError(errno.EBADF, f"the CAN bridge on the ECU (process {self.ecu.proc.pid}) is process "
+                                       f"{self._pid}'s, which opened it: a forked child (process {os.getpid()}) "
+                                       f"cannot use it")
 
     def wait_for_end(self, wall_s=10.0):
         """After the ECU's process has ended or restarted itself: waits until
@@ -547,18 +565,21 @@ class CanBridge(TesterHost, ResetFollowing):
         while self._testers:
             with contextlib.suppress(Exception):
                 self._testers.pop().close()  # whole: its CAN socket too
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         try:
-            self.halt()
+            with lifetime.cut_at_the_call():
+                self._end_stepping()
+            # Once a stop has killed the ECU, its failure is no news; nor is
+            # a link the ECU ended as the script expects.
+            if not (self._killed or lifetime.stopped()):
+                self._raise_error()
         except Exception:
-            # Once a signal has killed the ECU (and whatever else of the
-            # package's end closes the bridge then), its failure is no news;
-            # nor is a link the ECU ended as the script expects.
-            if not (self._killed or lifetime.killed_on_signal() or self._ended_as_expected(end_told)):
+            if not self._ended_as_expected(end_told):
                 raise
         finally:
             self._stop.set()
             self.events.close()
-            with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in threading's
+            with lifetime.cut_at_the_call():
                 self._reader.join(5)
             for bus in self.buses:
                 bus.shutdown()
@@ -658,8 +679,8 @@ class CanBridge(TesterHost, ResetFollowing):
             return
         if threading.current_thread() is self._loop:
             raise error  # the loop's failure, kept as it is
-        if self._killed or lifetime.killed_on_signal():
-            lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
+        if self._killed or lifetime.stopped():
+            lifetime.raise_if_stopped()  # the script's outcome is the stop's, not this failure
         self._error_raised = True
         ecu = self.ecu
         if self._link_ended_by_ecu() and ecu._restart_expected and ecu.running():
@@ -826,8 +847,7 @@ class CanBridge(TesterHost, ResetFollowing):
             self._raise_error()
             raise AssertionError("the clock's Ticks events did not arrive")
         if self._ended:
-            if lifetime.killed_on_signal():
-                lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
+            lifetime.raise_if_stopped()  # the script's outcome is the stop's, not this failure
             raise LinkError("the ECU's event connection has ended")
 
     def _end_of_step(self):

@@ -140,8 +140,10 @@ class Vecu:
         # The script's own exception goes on, and an unasked end is said in
         # its line; so it is after a Ctrl-C in the block that something
         # else took (pytest, which tears its fixtures down after it).
+        if not self._ours():
+            return  # a forked child leaves its parent's ECU alone
         try:
-            if kind is None and not self._ctrl_c_since_start():
+            if kind is None:
                 self._end_block()
             else:
                 self.stop()
@@ -167,7 +169,9 @@ class Vecu:
         held, self._held_end = self._held_end, None
         if held is not None:
             self._end_raised()
-            raise AssertionError(held) from None
+            crash = AssertionError(held)
+            crash.vecuclient_crash = True  # named should a stop's SystemExit hide it (lifetime)
+            raise crash from None
 
     @property
     def stdout_path(self):
@@ -188,11 +192,11 @@ class Vecu:
     def start(self):
         __tracebackhide__ = lifetime.hidden_from_a_signal  # ... and is cut here
         with lifetime.cut_at_the_call():
-            lifetime.refuse_if_ending("an ECU")
+            lifetime.raise_if_stopped()
+            lifetime.install()
             self._owner = os.getpid()
             self._sanitizers_checked = False
             self._reset_flags()
-            self._ctrl_c_at_start = lifetime.interrupt_count()
             lifetime.on_cleanup(self._tell_at_signals_kill)
             if self.fixed_workdir is None:
                 self.workdir = lifetime.make_folder("vecu-")
@@ -341,6 +345,7 @@ class Vecu:
         ended by no act of the script (a crash), they name that end."""
         link = EcuLink(self.port, timeout=timeout)
         link.ended_why = functools.partial(self._link_ended_why, link)
+        link.before_request = lifetime.raise_if_stopped
         return link
 
     def _own_link(self, timeout=20.0):
@@ -368,12 +373,11 @@ class Vecu:
     def _killed_why(self):
         """Why the ECU has ended, when the package killed it on a signal
         (SIGTERM or SIGHUP in the script's code), else None."""
-        sig = lifetime.killed_on_signal()
+        sig = lifetime.stopped()
         if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
             return None
         if lifetime.own_kill(self.proc) != 0:
             return None  # not the package's kill: an end of its own (_unasked_end())
-        lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
         return (f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on "
                 f"{lifetime.signal_name(sig)}")
 
@@ -399,6 +403,7 @@ class Vecu:
         In a forked child, the parent's ECU is not the child's to wait for
         (no exit code reaches the child): ChildProcessError, at once."""
         if self.proc is not None and not self._ours():
+            __tracebackhide__ = True
             raise ChildProcessError(errno.ECHILD, self._parents_what("waited for by its parent alone, which reads "
                                                                      "its exit code"))
         self._end_asked = True
@@ -441,10 +446,14 @@ class Vecu:
         had to be killed). The bridges still open on it close first, while
         it runs. An ECU that had ended before (a crash, a kill from
         elsewhere) is named in one line (_tell_unasked_end()). In a forked
-        child, the parent's ECU is the parent's to end: left alone, None."""
-        if self.proc is None or not self._ours():
+        child, the parent's ECU is the parent's to end: ChildProcessError."""
+        if self.proc is None:
             return None
-        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
+        if not self._ours():
+            __tracebackhide__ = True
+            raise ChildProcessError(errno.ECHILD, self._parents_what("stopped by its parent alone"))
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
             self._close_bridges()
             self._close_link()
             self._tell_unasked_end()
@@ -461,9 +470,10 @@ class Vecu:
         """SIGKILL, at once (the ECU may hang): the bridges still open on it
         close once it has ended. An ECU that had ended before is named in
         one line, as by stop(). In a forked child, the parent's ECU is the
-        parent's to end: left alone."""
+        parent's to end: ChildProcessError."""
         if self.proc is not None and not self._ours():
-            return
+            __tracebackhide__ = True
+            raise ChildProcessError(errno.ECHILD, self._parents_what("killed by its parent alone"))
         self._tell_unasked_end()
         self._end_asked = True
         lifetime.forget(self._tell_at_signals_kill)
@@ -566,14 +576,7 @@ class Vecu:
             self._held_end = how
             return
         self._end_said = True
-        if self._ctrl_c_since_start():
-            lifetime.say_uncaptured(how)  # pytest shows nothing it captured once a Ctrl-C has ended its run
-        else:
-            print(f"vecuclient: {how}", file=sys.stderr, flush=True)
-
-    def _ctrl_c_since_start(self):
-        """Whether a Ctrl-C has come since the ECU started."""
-        return lifetime.interrupt_count() != getattr(self, "_ctrl_c_at_start", lifetime.interrupt_count())
+        print(f"vecuclient: {how}", file=sys.stderr, flush=True)
 
     def _tell_at_signals_kill(self):
         """A clean-up call: when the package kills its processes on a
@@ -581,7 +584,7 @@ class Vecu:
         named then, in one line that reaches the terminal also when it all
         ends at once (a Ctrl-C with an ECU without an owner). Not at the
         exit's clean-up, whose kill is the script's end."""
-        if not lifetime.killed_on_signal():
+        if not lifetime.stopped():
             lifetime.on_cleanup(self._tell_at_signals_kill)  # for a signal's kill still to come
             return
         how = self._unasked_end()
@@ -636,10 +639,7 @@ def start_vecu(owner=None, *args, **kwargs):
     plain pytest class's instance) is refused with TypeError before anything
     starts: under pytest, a fixture's `with Vecu(...)` block ends the ECU.
     The script ends once its main thread and then its other threads have
-    finished; a Ctrl-C the script does not catch, a SIGTERM or a SIGHUP
-    kills the ECU and ends the script without a traceback (SIGTERM and
-    SIGHUP in the script's code after its own clean-up). The whole rule is
-    in client/README.md, "How an ECU started from Python ends";
+    finished. The whole rule is in client/README.md, "How a script ends";
     vecuclient.lifetime keeps it."""
     if isinstance(owner, type):
         ends = issubclass(owner, unittest.TestCase)
