@@ -322,8 +322,9 @@ class ScriptEndTest(unittest.TestCase):
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
         self.assertFalse(os.path.exists(ecu[2]), "its ECU's folder is left")
 
-    def assert_ended(self, proc, ecu, returncode):
-        """The script ended with `returncode`, without a traceback, and its
+    def assert_ended(self, proc, ecu, returncode, traceback=False):
+        """The script ended with `returncode`, without a traceback (but
+        Python's own of a Ctrl-C, with `traceback`), and its
         ECU and the ECU's folder are gone; its standard output from here."""
         before_out, before_err = self.out[proc.stdout.fileno()], self.out[proc.stderr.fileno()]
         try:
@@ -335,6 +336,9 @@ class ScriptEndTest(unittest.TestCase):
         out = (before_out + out).decode(errors="replace")
         err = (before_err + err).decode(errors="replace")
         self.assertEqual(proc.returncode, returncode, err)
+        if traceback:
+            self.assertIn("KeyboardInterrupt\n", err)
+            err = err.split("KeyboardInterrupt\n", 1)[1]
         self.assertNotIn("Traceback", err)
         self.assertNotIn("Exception ignored", err)
         self.assert_gone(ecu)

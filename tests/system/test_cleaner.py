@@ -403,8 +403,8 @@ class CleanerTest(unittest.TestCase):
                 if sig == signal.SIGKILL:
                     self.assertTrue(ends.wait_gone(int(cleaner_pid)))
                     self.assertIn(f"process {pid}", self.removed())
-                else:
-                    self.assertEqual(proc.wait(GUARD_S), 128 + sig)
+                else:  # a script that starts no ECU keeps SIGTERM's default action
+                    self.assertEqual(proc.wait(GUARD_S), -sig)
                 self.assertFalse(os.path.exists(f"/run/netns/{peer_ns}"))
 
     def test_cleanup_run_from_a_shell_in_a_stale_namespace_spares_the_shell(self):

@@ -68,7 +68,7 @@ _LEFT_THREAD_S = 5.0
 
 _STOPS = (signal.SIGTERM, signal.SIGHUP)
 _stop = None            # the stop signal this process took
-_under_pytest = False   # it came while pytest ran a test
+_in_a_test = False   # it came while pytest ran a test
 _installed = False
 
 
@@ -114,12 +114,12 @@ def install():
 
 
 def _on_stop(signum, frame):
-    global _stop, _under_pytest
+    global _stop, _in_a_test
     __tracebackhide__ = True  # pytest names the script's line
     if _stop is not None:
         return  # the same stop
     _stop = signum
-    _under_pytest = "PYTEST_CURRENT_TEST" in os.environ
+    _in_a_test = "PYTEST_CURRENT_TEST" in os.environ
     made._clean_up()
     # A crash raised out of a `with` block, and this signal in a `finally`
     # after it: its SystemExit would hide the crash at the top.
@@ -322,7 +322,7 @@ def _at_exit():
     if end is not None and end is not threading.current_thread() and _end_done.is_set():
         end.join(10)
     made._cleaner.close(wait=40)
-    if _stop is not None and not _under_pytest:
+    if _stop is not None and not _in_a_test:
         for stream in (sys.stdout, sys.stderr):
             with contextlib.suppress(Exception):
                 stream.flush()
@@ -330,14 +330,14 @@ def _at_exit():
 
 
 def _after_fork_in_child():
-    global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _under_pytest
+    global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test
     _end_lock = threading.Lock()
     _end_thread = None
     _end_failed = False
     _end_done = threading.Event()
     _child_end_registered = False
     _stop = None
-    _under_pytest = False
+    _in_a_test = False
 
 
 made._child_resets[:] = [_after_fork_in_child]
