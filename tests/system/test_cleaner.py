@@ -405,6 +405,7 @@ class CleanerTest(unittest.TestCase):
                     self.assertIn(f"process {pid}", self.removed())
                 else:  # a script that starts no ECU keeps SIGTERM's default action
                     self.assertEqual(proc.wait(GUARD_S), -sig)
+                    self.assertTrue(ends.wait_gone(int(cleaner_pid)))
                 self.assertFalse(os.path.exists(f"/run/netns/{peer_ns}"))
 
     def test_cleanup_run_from_a_shell_in_a_stale_namespace_spares_the_shell(self):
@@ -432,6 +433,26 @@ class CleanerTest(unittest.TestCase):
                         return int(pid)
             self.assertLess(time.monotonic(), deadline, f"no sleep ran in {ns} in {GUARD_S} s")
             time.sleep(0.01)
+
+
+class TestNetworkDeleteTest(unittest.TestCase):
+    @unittest.skipUnless(os.geteuid() == 0, "a test network needs root")
+    def test_a_failed_step_of_delete_is_raised_once_every_step_has_run(self):
+        # A Ctrl-C in the first namespace's deletion: the second one is
+        # deleted all the same, and the Ctrl-C is the caller's.
+        net = netns.TestNetwork().create()
+        real = netns._ip
+
+        def cut(*args, **kwargs):
+            result = real(*args, **kwargs)
+            if args[:3] == ("netns", "del", net.ecu_ns):
+                raise KeyboardInterrupt
+            return result
+
+        with mock.patch.object(netns, "_ip", cut), self.assertRaises(KeyboardInterrupt):
+            net.delete()
+        for ns in (net.ecu_ns, net.peer_ns):
+            self.assertFalse(os.path.exists(f"/run/netns/{ns}"), ns)
 
 
 if __name__ == "__main__":

@@ -297,9 +297,9 @@ class ThreadsTest(ScriptEndTest):
         self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
 
     def test_importing_the_link_changes_nothing_process_wide(self):
-        # And importing what starts ECUs changes what client/README.md lists.
+        # And importing what starts ECUs registers its exit handler alone.
         for module, changed in (("vecuclient.link", ""),
-                                ("vecuclient.ecu", "SIGHUP SIGINT SIGRTMIN+7 SIGTERM atexit meta_path shutdown threads wakeup")):
+                                ("vecuclient.ecu", "atexit")):
             with self.subTest(module):
                 proc = self.run_script(IMPORT_SCRIPT, module)
                 out, err = proc.communicate(timeout=GUARD_S)

@@ -481,7 +481,7 @@ who, name = sys.argv[1:3]
 class Stopping(ISOTP):
     def do_build(self):
         signal.pthread_kill(threading.main_thread().ident, getattr(signal, name))
-        while not lifetime.killed_on_signal():  # the main thread's handler runs
+        while not lifetime.stopped():  # the main thread's handler runs
             time.sleep(0.001)
         return super().do_build()
 
