@@ -399,7 +399,6 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                           "a TestCase class (after the class's tests) or None (at the script's end)", refusal)
         self.assert_nothing_left()
 
-    @unittest.skip("not yet ported to the one end rule: it asks for what the old rules did")
     def test_a_sigterm_in_a_test_ends_the_run_and_its_line_reaches_standard_error(self):
         # pytest takes the SystemExit for the test's failure and runs the
         # next test, which waits: the package ends the run, and its line
@@ -416,7 +415,6 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "the ECU still runs")
         self.assertFalse(os.path.exists(ecu[2]), "the ECU's folder is left")
 
-    @unittest.skip("not yet ported to the one end rule: it asks for what the old rules did")
     def test_after_a_sigterm_the_next_tests_fixtures_start_nothing(self):
         # pytest takes the SystemExit for the test's failure and goes on:
         # the next fixtures' starts raise at once, naming the signal, and
@@ -448,7 +446,6 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
             self.assertEqual(code, 128 + signal.SIGTERM, out + err)
         self.assert_nothing_left()
 
-    @unittest.skip("not yet ported to the one end rule: it asks for what the old rules did")
     def test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line(self):
         # Its "where the test stopped", the last line of the
         # KeyboardInterrupt block, as with Python's own handler: not the
@@ -469,7 +466,6 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 proc.send_signal(sig)
                 self.assert_stopped_at(proc, sig, where)
 
-    @unittest.skip("not yet ported to the one end rule: it asks for what the old rules did")
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
         # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
         # package's wait for its process), and a SIGTERM under -x in the
@@ -491,7 +487,6 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                 proc.send_signal(sig)
                 self.assert_stopped_at(proc, sig, f"(?:{re.escape(path)}|test_waits\\.py):{lines[mark]}: ")
 
-    @unittest.skip("not yet ported to the one end rule: it asks for what the old rules did")
     def test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on(self):
         # pytest --pdb stops at the failed test, its ECU held: two Ctrl-Cs
         # at its (Pdb) within 5 s are shown there and end nothing; once
@@ -685,7 +680,6 @@ def test_next(ecu):
                 self.assertNotIn("vecuclient", out.partition(" ERROR at teardown ")[2], out)
                 self.assert_nothing_left()
 
-    @unittest.skip("not yet ported to the one end rule: it asks for what the old rules did")
     def test_a_ctrl_c_or_sigterm_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it(self):
         # pytest tears the fixture down after the Ctrl-C: its block says
         # the crash in one line, which reaches standard error through

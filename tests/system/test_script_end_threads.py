@@ -321,7 +321,6 @@ class ThreadsTest(ScriptEndTest):
         self.assertTrue(ecu.running())
         self.assertEqual(ecu.stop(), 0)
 
-    @unittest.skip("not yet ported to the one end rule: it asks for what the old rules did")
     def test_the_end_neither_loses_its_line_nor_hangs_on_the_scripts_own_writes(self):
         # SIGTERM while the main thread writes to standard error: the
         # handler runs inside that write, and the package's line of the

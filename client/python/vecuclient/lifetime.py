@@ -32,7 +32,11 @@ change:
 - scapy names its ISO-TP timer thread "TimeoutScheduler._task", and
   gc.get_objects() finds its ISO-TP sockets, whose `closed` tells an open
   one (test_script_end_bridge.py's
-  test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it).
+  test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it);
+  a socket's implementation keeps its armed time-outs as
+  `rx_timeout_handle` and `tx_timeout_handle`, as the testers' ECU time
+  needs (test_tester_ctrl_c.py's
+  test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end).
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
@@ -262,6 +266,13 @@ def _close_scapy_sockets():
         try:
             if isinstance(obj, kind) and not obj.closed:
                 obj.close()
+                # scapy's close leaves the implementation's time-outs armed,
+                # and its timer thread runs until they are due.
+                for name in ("rx_timeout_handle", "tx_timeout_handle"):
+                    handle = getattr(getattr(obj, "impl", None), name, None)
+                    if handle is not None:
+                        with contextlib.suppress(Exception):  # it has run, or was cancelled
+                            handle.cancel()
         except Exception as e:
             _say(f"an ISO-TP socket left open could not be closed: {e}")
 

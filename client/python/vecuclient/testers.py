@@ -324,6 +324,14 @@ def _ecu_now(bridge):
 _taken = threading.local()
 
 
+def _no_wait_once_interrupted():
+    """Inside a tester's wait that took a Ctrl-C, the tester neither waits
+    nor sends again, so that scapy's retries end at once."""
+    if getattr(_taken, "waits", 0) and _taken.interrupt:
+        __tracebackhide__ = True
+        raise KeyboardInterrupt
+
+
 def _waits(call):
     """A tester's call that waits: scapy's sniff() (and sr(), sr1() through
     it) takes a Ctrl-C during its wait for "stop" and returns what it has;
@@ -584,10 +592,12 @@ def _check_scapy():
     from scapy.automaton import ObjectPipe
     from scapy.contrib.isotp import isotp_soft_socket
 
-    impl = isotp_soft_socket.ISOTPSocketImplementation
-    wants = [(impl, "_rx_timer_handler"), (impl, "_tx_timer_handler"), (isotp_soft_socket, "ISOTP_WAIT_FC"),
+    impl = getattr(isotp_soft_socket, "ISOTPSocketImplementation", None)
+    wants = [(isotp_soft_socket, "ISOTPSocketImplementation"), (isotp_soft_socket, "ISOTP_WAIT_FC"),
              (isotp_soft_socket, "ISOTP_WAIT_FIRST_FC"), (isotp_soft_socket, "ISOTP_WAIT_DATA"),
              (isotp_soft_socket, "ISOTP_IDLE"), (ObjectPipe, "fileno"), (ObjectPipe, "recv")]
+    if isinstance(impl, type):
+        wants += [(impl, "_rx_timer_handler"), (impl, "_tx_timer_handler")]
     gone = [f"{getattr(owner, '__name__', owner)}.{name}" for owner, name in wants if not hasattr(owner, name)]
     if gone:
         raise RuntimeError(f"this scapy lacks what a tester of vecuclient.canbridge relies on: {', '.join(gone)}")
@@ -627,6 +637,7 @@ def _tester_class():
             self.impl.bridge = bridge
 
         def send(self, x):
+            _no_wait_once_interrupted()
             self._refuse_if_ended()
             self._drop_late_answers()
             self._traffic.queue()
@@ -755,6 +766,7 @@ def _tester_class():
         def select(sockets, remain=None):
             # scapy's waits select on the socket's class. A closed tester is
             # ready (its recv() raises EOFError), also when it closes during the wait.
+            _no_wait_once_interrupted()
             closed = [s for s in sockets if isinstance(s, Tester) and s.closed]
             if closed:
                 return closed
