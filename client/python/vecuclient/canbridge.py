@@ -334,7 +334,7 @@ class CanBridge(TesterHost, ResetFollowing):
         return self
 
     def __exit__(self, kind, value, tb):
-        if kind is None:
+        if kind is None and not self.ecu._outside_its_test():
             self.close()
         else:
             # The script's own exception goes on: a failure of the bridge's
@@ -565,7 +565,6 @@ class CanBridge(TesterHost, ResetFollowing):
         while self._testers:
             with contextlib.suppress(Exception):
                 self._testers.pop().close()  # whole: its CAN socket too
-        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         try:
             with lifetime.cut_at_the_call():
                 self._end_stepping()

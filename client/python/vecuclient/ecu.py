@@ -143,12 +143,22 @@ class Vecu:
         if not self._ours():
             return  # a forked child leaves its parent's ECU alone
         try:
-            if kind is None:
+            if kind is None and not self._outside_its_test():
                 self._end_block()
             else:
                 self.stop()
         finally:
             self.cleanup()
+
+    def _outside_its_test(self):
+        """Whether the `with` block of an ECU that a pytest fixture started
+        ends outside a test's teardown: pytest's end of the session after a
+        Ctrl-C, where an error raised would be no test's failure but
+        pytest's own. The crash is said in a line there. (pytest names the
+        test and its phase in PYTEST_CURRENT_TEST: a fixture starts in a
+        test's "(setup)" and ends in one's "(teardown)".)"""
+        started = getattr(self, "_test", None) or ""
+        return started.endswith("(setup)") and not os.environ.get("PYTEST_CURRENT_TEST", "").endswith("(teardown)")
 
     def _end_block(self):
         """The end of the `with` block that nothing else ends: the ECU
@@ -195,6 +205,7 @@ class Vecu:
             lifetime.raise_if_stopped()
             lifetime.install()
             self._owner = os.getpid()
+            self._test = os.environ.get("PYTEST_CURRENT_TEST")  # pytest's test that starts it, if any
             self._sanitizers_checked = False
             self._reset_flags()
             lifetime.on_cleanup(self._tell_at_signals_kill)
@@ -452,8 +463,7 @@ class Vecu:
         if not self._ours():
             __tracebackhide__ = True
             raise ChildProcessError(errno.ECHILD, self._parents_what("stopped by its parent alone"))
-        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
-        with lifetime.cut_at_the_call():
+        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
             self._close_bridges()
             self._close_link()
             self._tell_unasked_end()

@@ -40,8 +40,10 @@ change:
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
-- pytest sets PYTEST_CURRENT_TEST while a test runs (test_pytest_users.py's
-  test_a_stopped_test_fails_and_pytests_code_stands).
+- pytest sets PYTEST_CURRENT_TEST while it runs a test's setup, call and
+  teardown (test_script_end_table.py's
+  test_two_sigterms_in_a_pytest_run_are_one_stop; test_pytest_users.py's
+  test_a_ctrl_c_or_sigterm_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it).
 """
 
 import atexit
