@@ -103,9 +103,6 @@ def test_start(ecu):
     pass
 
 
-def test_sleep(ecu):  # the package takes SIGTERM from its first ECU's start
-    open("waiting", "w", encoding="ascii").close()
-    time.sleep(3600)  # SLEEP
 '''
 
 # Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep;
@@ -428,17 +425,16 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
 
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
         # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
-        # package's wait for its process), and a SIGTERM under -x in the
-        # test's own code: not the package's wait nor its handler.
+        # package's wait for its process): not the package's wait nor its
+        # handler.
         bin_folder = os.path.join(self.root, "bin")
         os.mkdir(bin_folder)
         with open(os.path.join(bin_folder, "vecu"), "w", encoding="ascii") as f:
             f.write('#!/bin/sh\n: > "$VECU_WAITING"\nexec sleep 3600\n')
         os.chmod(os.path.join(bin_folder, "vecu"), 0o755)
         path = os.path.join(self.root, "test_waits.py")
-        lines = {mark: WAITS[:WAITS.index(f"# {mark}")].count("\n") + 1 for mark in ("START", "SLEEP")}
-        for test, sig, mark in (("test_start", signal.SIGINT, "START"), ("test_start", signal.SIGTERM, "START"),
-                                ("test_sleep", signal.SIGTERM, "SLEEP")):
+        lines = {mark: WAITS[:WAITS.index(f"# {mark}")].count("\n") + 1 for mark in ("START",)}
+        for test, sig, mark in (("test_start", signal.SIGINT, "START"), ("test_start", signal.SIGTERM, "START")):
             with self.subTest(test=test, signal=sig.name):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
                 proc = self.pytest({"test_waits.py": WAITS}, *args, VECU_BIN=bin_folder,

@@ -158,7 +158,7 @@ class Vecu:
         test and its phase in PYTEST_CURRENT_TEST: a fixture starts in a
         test's "(setup)" and ends in one's "(teardown)".)"""
         started = getattr(self, "_test", None) or ""
-        return started.endswith("(setup)") and not os.environ.get("PYTEST_CURRENT_TEST", "").endswith("(teardown)")
+        return started.endswith("(setup)") and not (lifetime.pytest_test() or "").endswith("(teardown)")
 
     def _end_block(self):
         """The end of the `with` block that nothing else ends: the ECU
@@ -205,7 +205,7 @@ class Vecu:
             lifetime.raise_if_stopped()
             lifetime.install()
             self._owner = os.getpid()
-            self._test = os.environ.get("PYTEST_CURRENT_TEST")  # pytest's test that starts it, if any
+            self._test = lifetime.pytest_test()  # pytest's test that starts it, if any
             self._sanitizers_checked = False
             self._reset_flags()
             lifetime.on_cleanup(self._tell_at_signals_kill)

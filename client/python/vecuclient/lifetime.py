@@ -125,7 +125,7 @@ def _on_stop(signum, frame):
     if _stop is not None:
         return  # the same stop
     _stop = signum
-    _in_a_test = "PYTEST_CURRENT_TEST" in os.environ
+    _in_a_test = pytest_test() is not None
     made._clean_up()
     # A crash raised out of a `with` block, and this signal in a `finally`
     # after it: its SystemExit would hide the crash at the top.
@@ -137,6 +137,13 @@ def _on_stop(signum, frame):
             break
         error = error.__context__
     raise SystemExit(128 + signum)
+
+
+def pytest_test():
+    """The test (and its phase) pytest runs in this process, as it names
+    them in PYTEST_CURRENT_TEST; None outside pytest (a script that a test
+    runs inherits the variable, and imports no pytest)."""
+    return os.environ.get("PYTEST_CURRENT_TEST") if "pytest" in sys.modules else None
 
 
 class stop_ends_the_call:
