@@ -397,10 +397,9 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
         if sig == signal.SIGINT:
             self.assertEqual(code, 2, out + err)  # interrupted
             self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n", out + err)
-        elif code == 1:  # failed: the summary names the line
+        else:  # failed: the summary names the line
+            self.assertEqual(code, 1, out + err)
             self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
-        else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
-            self.assertEqual(code, 128 + signal.SIGTERM, out + err)
         self.assert_nothing_left()
 
     def test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line(self):
