@@ -454,6 +454,31 @@ class TestNetworkDeleteTest(unittest.TestCase):
         for ns in (net.ecu_ns, net.peer_ns):
             self.assertFalse(os.path.exists(f"/run/netns/{ns}"), ns)
 
+    @unittest.skipUnless(os.geteuid() == 0, "a test network needs root")
+    def test_a_forked_child_leaves_its_parents_network_alone(self):
+        # Refused by name, and left whole by the child's leaving its block.
+        with netns.TestNetwork() as net:
+            r, w = os.pipe()
+            pid = os.fork()
+            if pid == 0:
+                try:
+                    try:
+                        net.delete()
+                        os.write(w, b"deleted")
+                    except ChildProcessError as e:
+                        os.write(w, str(e).encode())
+                    net.__exit__(None, None, None)
+                finally:
+                    os._exit(0)
+            os.close(w)
+            os.waitpid(pid, 0)
+            with os.fdopen(r, "rb") as f:
+                said = f.read().decode()
+            self.assertIn(f"is process {os.getpid()}'s", said)
+            self.assertIn(f"a forked child (process {pid})", said)
+            for ns in (net.ecu_ns, net.peer_ns):
+                self.assertTrue(os.path.exists(f"/run/netns/{ns}"), ns)
+
 
 if __name__ == "__main__":
     unittest.main()
