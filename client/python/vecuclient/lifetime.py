@@ -37,6 +37,10 @@ change:
   `rx_timeout_handle` and `tx_timeout_handle`, as the testers' ECU time
   needs (test_tester_ctrl_c.py's
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end).
+- Python's end by an uncaught SystemExit reads its `code` attribute for
+  the exit status (test_tester_ctrl_c.py's
+  test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end: an exit
+  handler registered before the package's import runs).
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
@@ -76,9 +80,31 @@ _STOPS = (signal.SIGTERM, signal.SIGHUP)
 _stop = None            # the stop signal this process took
 _in_a_test = False   # it came while pytest ran a test
 _installed = False
+_code_read = False      # a stop's SystemExit has had its exit status read (at Python's top, say)
 
 
 # ---- the stop ---------------------------------------------------------------------
+
+class _Stop(SystemExit):
+    """A stop's SystemExit in the main thread, shown as SystemExit. Python's
+    end by a SystemExit reads its `code` for the exit status: once read,
+    the exit code is the stop's, and the package's exit handler leaves
+    Python's exit to run whole. (In another thread a plain SystemExit:
+    threading ends a thread quietly on exactly that class.)"""
+
+    @property
+    def code(self):
+        global _code_read
+        _code_read = True
+        return self.args[0] if self.args else None
+
+
+_Stop.__module__, _Stop.__name__, _Stop.__qualname__ = "builtins", "SystemExit", "SystemExit"
+
+
+def _stop_exit(code):
+    return _Stop(code) if threading.current_thread() is threading.main_thread() else SystemExit(code)
+
 
 def stopped():
     """The stop signal (SIGTERM, SIGHUP) this process has taken, else None."""
@@ -91,7 +117,7 @@ def raise_if_stopped(what=None):
     thread it ends the thread quietly, as Python ends one on SystemExit)."""
     __tracebackhide__ = True
     if _stop is not None:
-        raise SystemExit(128 + _stop)
+        raise _stop_exit(128 + _stop)
 
 
 # The old name, kept for the callers that start something.
@@ -136,7 +162,7 @@ def _on_stop(signum, frame):
             _say(error)
             break
         error = error.__context__
-    raise SystemExit(128 + signum)
+    raise _Stop(128 + signum)
 
 
 def pytest_test():
@@ -159,7 +185,7 @@ class stop_ends_the_call:
     def __exit__(self, kind, value, tb):
         __tracebackhide__ = True
         if _stop is not None and self.before is None and not isinstance(value, SystemExit):
-            raise SystemExit(128 + _stop) from None
+            raise _stop_exit(128 + _stop) from None
         return False
 
 
@@ -342,7 +368,7 @@ def _at_exit():
     if end is not None and end is not threading.current_thread() and _end_done.is_set():
         end.join(10)
     made._cleaner.close(wait=40)
-    if _stop is not None and not _in_a_test:
+    if _stop is not None and not _in_a_test and not _code_read:
         for stream in (sys.stdout, sys.stderr):
             with contextlib.suppress(Exception):
                 stream.flush()
@@ -350,7 +376,7 @@ def _at_exit():
 
 
 def _after_fork_in_child():
-    global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test
+    global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test, _code_read
     _end_lock = threading.Lock()
     _end_thread = None
     _end_failed = False
@@ -358,6 +384,7 @@ def _after_fork_in_child():
     _child_end_registered = False
     _stop = None
     _in_a_test = False
+    _code_read = False
 
 
 made._child_resets[:] = [_after_fork_in_child]
