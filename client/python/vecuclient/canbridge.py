@@ -78,13 +78,14 @@ its bridge, and with it the time-outs scapy keeps for it
 (testers._close_timers);
 an ISO-TP socket the script opened itself (on any channel) and left open
 is closed at the end as well.
-When a signal kills the ECU, the pcap of each bridge still open is written
-then, and the bridge's close() (in the script's clean-up) raises nothing for
-the failure the kill caused. A forked child leaves its parent's bridges
-alone (their pcaps are the parent's to write): its close of them, or of
-their testers, closes its copies alone, and its request or read on a
-parent's tester raises OSError (vecuclient.testers,
-Tester._refuse_if_forked()).
+When a stop (SIGTERM, SIGHUP) kills the ECU, the pcap of each bridge still
+open is written then; the bridge's close() (in the script's clean-up)
+raises nothing for the failure the kill caused, while its steps and a new
+tester raise the stop's SystemExit again. A forked child leaves its
+parent's bridges alone (their pcaps are the parent's to write): its close
+of them, or of their testers, closes its copies alone, and its step,
+tester() or request or read on a parent's tester raises OSError naming
+the owner (_refuse_if_forked(), Tester._refuse_if_forked()).
 
 A request that resets the ECU restarts the process; the bridge follows it:
 
@@ -339,9 +340,8 @@ class CanBridge(TesterHost, ResetFollowing):
         else:
             # The script's own exception goes on: a failure of the bridge's
             # (an ECU that crashed, say) is said beside it in one line,
-            # unless the script has been told of it already. So it is
-            # after a Ctrl-C in the block that something else took
-            # (pytest, which tears its fixtures down after it).
+            # unless the script has been told of it already. So it is at
+            # pytest's end of a run a Ctrl-C stopped (Vecu._outside_its_test()).
             self._close_at_script_end()
 
     def channel(self, controller):

@@ -15,9 +15,9 @@ addresses (the executable is position dependent).
 The link to the tool server (EcuLink, EventReceiver, the message builders
 and the protocol's constants) is vecuclient.link's: a tool that only talks
 to an ECU imports it from there, as importing vecuclient.link changes
-nothing process-wide, while importing this module sets the package's
-signal handlers and its signal thread (vecuclient.lifetime; client/README.md
-lists what). The names are here too, for a script that starts its ECU
+nothing process-wide, while importing this module registers the package's
+exit handler and fork hook (vecuclient.lifetime; an ECU's start sets the
+handlers of SIGTERM and SIGHUP). The names are here too, for a script that starts its ECU
 (`from vecuclient.ecu import EcuLink, start_vecu` works).
 Standard library only.
 """
@@ -138,8 +138,7 @@ class Vecu:
 
     def __exit__(self, kind, value, tb):
         # The script's own exception goes on, and an unasked end is said in
-        # its line; so it is after a Ctrl-C in the block that something
-        # else took (pytest, which tears its fixtures down after it).
+        # its line; so it is at pytest's end of a run a Ctrl-C stopped.
         if not self._ours():
             return  # a forked child leaves its parent's ECU alone
         try:
@@ -439,7 +438,7 @@ class Vecu:
         """The lines of standard error in which a sanitizer reports a finding."""
         try:
             text = self.stderr()
-        except (TypeError, OSError):  # not started, or its folder removed (by a signal's end at once)
+        except (TypeError, OSError):  # not started, or its folder removed
             return []
         return [line for line in text.splitlines() if any(m in line for m in self.SANITIZER_MARKS)]
 
@@ -590,17 +589,16 @@ class Vecu:
 
     def _tell_at_signals_kill(self):
         """A clean-up call: when the package kills its processes on a
-        signal, an ECU that had ended before by no act of the script is
-        named then, in one line that reaches the terminal also when it all
-        ends at once (a Ctrl-C with an ECU without an owner). Not at the
-        exit's clean-up, whose kill is the script's end."""
+        stop, an ECU that had ended before by no act of the script is named
+        then, in one line. Not at the exit's clean-up, whose kill is the
+        script's end."""
         if not lifetime.stopped():
             lifetime.on_cleanup(self._tell_at_signals_kill)  # for a signal's kill still to come
             return
         how = self._unasked_end()
         if how is not None and not self._end_told:
             self._end_told = self._end_said = True
-            lifetime.say_uncaptured(how)  # the script may end at once, and pytest show nothing it captured
+            lifetime.say_uncaptured(how)
 
     def _bridge_opened(self, bridge):
         self._bridges.append(bridge)

@@ -598,6 +598,8 @@ def _check_scapy():
              (isotp_soft_socket, "ISOTP_IDLE"), (ObjectPipe, "fileno"), (ObjectPipe, "recv")]
     if isinstance(impl, type):
         wants += [(impl, "_rx_timer_handler"), (impl, "_tx_timer_handler")]
+    import can
+    wants.append((can.BusABC, "_matches_filters"))  # python-can's test of a frame: the tester's filter
     gone = [f"{getattr(owner, '__name__', owner)}.{name}" for owner, name in wants if not hasattr(owner, name)]
     if gone:
         raise RuntimeError(f"this scapy lacks what a tester of vecuclient.canbridge relies on: {', '.join(gone)}")
