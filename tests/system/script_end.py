@@ -5,9 +5,8 @@ test_bridge_testers.py borrow from this module too). They run scripts as
 a user runs them (`python3 script.py`, or at a prompt, only
 client/python on the path) that start an ECU without an owner, and look
 at how they end: the ECU lives as long as the script and its threads, ends
-with it whether the script ends by itself, by Ctrl-C, SIGTERM or SIGHUP
-(at once, also when a second signal follows, without a traceback), and
-leaves no folder behind. A scapy ISO-TP socket left open, on a bridge's
+with it whether the script ends by itself, by Ctrl-C, SIGTERM or SIGHUP,
+and leaves no folder behind. A scapy ISO-TP socket left open, on a bridge's
 channel or on any other, does not keep the script alive: its timer thread
 is one Python waits for, and the package closes the sockets at the end;
 what it cannot end it names in one line.

@@ -444,10 +444,9 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
 
     def test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on(self):
         # pytest --pdb stops at the failed test, its ECU held: two Ctrl-Cs
-        # at its (Pdb) within 5 s are shown there and end nothing; once
+        # at its (Pdb) are the prompt's, shown there, and end nothing; once
         # continued, the run goes on to its next test and its summary. Each
-        # comes once pdb waits for its line (see test_script_end.py's
-        # test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
+        # comes once pdb waits for its line.
         proc = self.pytest({"test_pdb.py": POST_MORTEM_TESTS}, "--pdb", stdin=subprocess.PIPE)
         shown = b""
 

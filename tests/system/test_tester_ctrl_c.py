@@ -652,10 +652,10 @@ class TesterCtrlCTest(unittest.TestCase):
         # scapy's close leaves the consecutive frame's time-out pending, and
         # Python waits for scapy's timer thread: the script would end once it
         # is due (60 s after its last line for its own socket), and the
-        # package would name the thread, or
-        # SIGTERM's bound would end the script at once, its exit handlers
-        # skipped. Closed by the bridge, or by the package's end for a socket
-        # of the script's own; after a Ctrl-C caught, or on SIGTERM.
+        # package would name the thread. Closed by the bridge, or by the
+        # package's end for a socket of the script's own; after a Ctrl-C
+        # caught, or on SIGTERM, whose end runs the exit handler the script
+        # registered before the package's import.
         for opened, end, sig, returncode, expected in (
                 ("tester", "signal", signal.SIGINT, 0, ["caught", "atexit"]),
                 ("tester", "signal", signal.SIGTERM, 128 + signal.SIGTERM, ["atexit"]),
