@@ -13,6 +13,8 @@ import unittest
 
 from script_end import GUARD_S, abort, package_env, wait_gone
 
+PYTEST = "# run by pytest\n"
+
 HEAD = '''
 import atexit, os, signal, sys, threading, time
 from scapy.contrib.isotp import ISOTP
@@ -29,11 +31,11 @@ def term(sig=signal.SIGTERM):
 # name: (script, exit code, printed on stdout, on stderr, not on stderr).
 # A script prints "ecu PID FOLDER" for each ECU it starts.
 ROWS = {
-    "last line": ('''
+    "its last line": ('''
         b = canbridge.start()
         print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
         ''', 0, [], [], ["Traceback"]),
-    "an error": ('''
+    "an error it does not catch": ('''
         b = canbridge.start()
         print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
         raise ValueError("the script's own")
@@ -46,7 +48,7 @@ ROWS = {
         finally:
             print("finally ran", flush=True)
         ''', -signal.SIGINT, ["finally ran", "atexit ran"], ["KeyboardInterrupt"], []),
-    "Ctrl-C ignored": ('''
+    "Ctrl-C, SIGINT ignored": ('''
         signal.signal(signal.SIGINT, signal.SIG_IGN)  # as a background job's
         b = canbridge.start()
         print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
@@ -70,7 +72,7 @@ ROWS = {
         term(signal.SIGHUP)
         ''', 129, ["atexit ran"], [], ["Traceback"]),
     # Python drops the SystemExit raised in a __del__; the next request raises it again.
-    "SIGTERM in a __del__": ('''
+    "SIGTERM in a __del__, then a request": ('''
         b = canbridge.start()
         print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
         sock = b.tester(0x740, 0x760)
@@ -85,7 +87,7 @@ ROWS = {
         finally:
             print("finally ran", flush=True)
         ''', 143, ["went on", "finally ran", "atexit ran"], [], ["not reached"]),
-    "SIGTERM caught": ('''
+    "SIGTERM whose SystemExit it catches": ('''
         b = canbridge.start()
         print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
         try:
@@ -104,7 +106,7 @@ ROWS = {
             b.ecu.stop()
             print("finally whole", flush=True)
         ''', 143, ["finally whole", "atexit ran"], [], ["ends now", "Traceback"]),
-    "crash, then SIGTERM in finally": ('''
+    "a crash, then SIGTERM in a finally": ('''
         try:
             with Vecu() as ecu:
                 print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
@@ -114,7 +116,7 @@ ROWS = {
             term()
         ''', 143, ["atexit ran"], ["ended without the script ending it: killed by SIGSEGV"], []),
     # A forked child uses none of its parent's objects, and its end leaves them alone.
-    "fork": ('''
+    "a forked child's use of the parent's ECU": ('''
         b = canbridge.start()
         ecu = b.ecu
         print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
@@ -134,7 +136,7 @@ ROWS = {
         ''', 0, ["child: True\nchild: True\nchild: True\nchild: True\nchild: True",
                  "parent's ECU runs: True True"], [], ["not refused", "Traceback"]),
     # A Ctrl-C that ends the ECU's block ends a thread in follow_reset() on it quietly.
-    "Ctrl-C, a thread in follow_reset()": ('''
+    "Ctrl-C ends a with block, a thread in follow_reset()": ('''
         with Vecu() as ecu, CanBridge(ecu) as b:
             print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
             b.run()
@@ -145,7 +147,9 @@ ROWS = {
         ''', -signal.SIGINT, ["atexit ran"], ["KeyboardInterrupt"], ["Exception in thread", "follow_reset()"]),
 }
 
-PYTEST_HEAD = '''
+# Run by pytest: the stopped test fails, the next one runs, the summary
+# and the junit file are written, and pytest's own code stands.
+ROWS["SIGTERM twice under pytest"] = (PYTEST + '''
 import os, signal, threading, time
 from vecuclient.ecu import Vecu
 
@@ -162,7 +166,7 @@ def test_stopped():
 
 def test_next():
     pass
-'''
+''', 1, ["1 failed, 1 passed", "SystemExit: 143", "generated xml file"], [], ["INTERNALERROR"])
 
 
 class ScriptEndTableTest(unittest.TestCase):
@@ -186,8 +190,17 @@ class ScriptEndTableTest(unittest.TestCase):
 
     def test_each_way_a_script_ends(self):
         for name, (body, code, out_has, err_has, err_not) in ROWS.items():
-            with self.subTest(name):
-                rc, out, err = self.run_python([sys.executable, "-c", HEAD + textwrap.dedent(body)])
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                if body.startswith(PYTEST):
+                    path, lines = os.path.join(d, "test_row.py"), os.path.join(d, "ecus")
+                    with open(path, "w") as f:
+                        f.write(body)
+                    rc, out, err = self.run_python([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider",
+                                                    f"--junitxml={d}/r.xml", path], lines)
+                    with open(lines) as f:
+                        out += f.read()
+                else:
+                    rc, out, err = self.run_python([sys.executable, "-c", HEAD + textwrap.dedent(body)])
                 self.assertEqual(rc, code, out + err)
                 for text in out_has:
                     self.assertIn(text, out, err)
@@ -196,23 +209,6 @@ class ScriptEndTableTest(unittest.TestCase):
                 for text in err_not:
                     self.assertNotIn(text, err + out)
                 self.assert_left_nothing(out)
-
-    def test_two_sigterms_in_a_pytest_run_are_one_stop(self):
-        """The stopped test fails, the next one runs, the summary is written,
-        and pytest's own code stands."""
-        with tempfile.TemporaryDirectory() as d:
-            path = os.path.join(d, "test_pair.py")
-            with open(path, "w") as f:
-                f.write(PYTEST_HEAD)
-            lines = os.path.join(d, "ecus")
-            rc, out, err = self.run_python([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider",
-                                            f"--junitxml={d}/r.xml", path], lines)
-            self.assertEqual(rc, 1, out + err)
-            self.assertRegex(out, r"1 failed, 1 passed")
-            self.assertIn("SystemExit: 143", out)
-            self.assertTrue(os.path.exists(f"{d}/r.xml"))
-            with open(lines) as f:
-                self.assert_left_nothing(f.read())
 
 
 # Ctrl-C inside one of the package's waits, raised there as Python's own
