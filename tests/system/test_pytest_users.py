@@ -116,7 +116,7 @@ import threading
 import time
 
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
-from vecuclient import canbridge, lifetime, netns
+from vecuclient import canbridge, netns
 from vecuclient.ecu import DirectedClock, start_vecu
 
 scapy_select = ISOTPSoftSocket.select

@@ -67,7 +67,6 @@ SCRIPT = r'''
 import sys
 
 from scapy.contrib.isotp import ISOTPSoftSocket
-from vecuclient import lifetime
 
 call, catch = sys.argv[1:3]
 
