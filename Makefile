@@ -10,8 +10,9 @@ JOBS ?= $(shell nproc)
 RUN_DIR ?= run
 VECU_ARGS ?=
 # What `make run` needs: the process (its library variants come with it), the
-# library and the command-line tool; nothing of the tests or benches.
-RUN_TARGETS = vecu woboVM vecu-tool
+# library, the command-line tool and the DBC files of its CAN buses; nothing
+# of the tests or benches.
+RUN_TARGETS = vecu woboVM vecu-tool vecu-dbc-files
 
 .PHONY: run build-run test deps build build-asan test-default test-asan stress-test clean
 STRESS_ARGS ?=

@@ -31,6 +31,7 @@ uint8 g_userResp[SBTLWIRTE_POCKET_SIZE];
 }  // namespace
 
 extern "C" {
+void kvo_SBTLwiRte_DoIP_Client_10ms(void) {}
 // Engine and command-trigger ports.
 Std_ReturnType Rte_Read_kvo_SBTLwiRte_TestEngine_RP_TestEngine_Req_Tester_Req_Resp(uint8* data) {
   std::memcpy(data, g_testerReq, sizeof g_testerReq);

@@ -72,12 +72,21 @@ void installSignalHandlers() {
     sigemptyset(&kick.sa_mask);
     sigaction(kickSignal(), &kick, nullptr);
 
+    // A stop signal the process was started with ignored stays ignored (a
+    // background job of a non-interactive shell has SIGINT so): it is no
+    // stop, here as in the process's start and across an ECU reset.
     struct sigaction stop{};
     stop.sa_handler = stopHandler;
     stop.sa_flags = SA_RESTART;
     sigemptyset(&stop.sa_mask);
-    sigaction(SIGINT, &stop, nullptr);
-    sigaction(SIGTERM, &stop, nullptr);
+    for (const int sig : {SIGINT, SIGTERM}) {
+      struct sigaction current{};
+      if (sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+          current.sa_handler == SIG_IGN) {
+        continue;
+      }
+      sigaction(sig, &stop, nullptr);
+    }
   });
 }
 

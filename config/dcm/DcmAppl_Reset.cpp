@@ -1,9 +1,11 @@
 // The reset of this process-hosted ECU: the orderly shutdown (the NVRAM
 // write-all included), then the process starts over with its own arguments
-// (same process id, every descriptor closed on the way). The hooks only ask
-// for it; it runs from the OS idle loop once the ECU has been idle after the
-// request, so that the tool server has answered the work that led to it and
-// pushed its events (the frames of the last response among them).
+// and environment (same process id, every descriptor closed on the way),
+// the environment carrying what the bench holds across the reset
+// (vecu_ResetCarry.h). The hooks only ask for it; it runs from the OS idle
+// loop once the ECU has been idle after the request, so that the tool server
+// has answered the work that led to it and pushed its events (the frames of
+// the last response among them).
 //
 // A stop (SIGINT, SIGTERM, SIGHUP) is never lost to the reset: the reset runs
 // on core 0's application thread, the one thread of the running ECU that
@@ -30,6 +32,7 @@
 #include "EcuM.h"
 #include "Ecu_Shutdown.h"
 #include "woboIdle.h"
+#include "vecu_ResetCarry.h"
 #include "vecu_StopSignals.h"
 #include "woboVM.h"
 
@@ -117,6 +120,7 @@ void HoldOwnSignals() {
     argv.push_back(&cmdline[pos]);
   }
   argv.push_back(nullptr);
+  Vecu_ResetCarry_Export();
   CloseOnExec();
   // The moment a reset takes: the tool server's thread sends what it has
   // queued before the process image is replaced.

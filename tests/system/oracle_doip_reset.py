@@ -6,14 +6,16 @@ run as root).
 The tester is scapy's DoIP layer and its `UDS_DoIPSocket`, one process in
 the peer namespace that the test drives a command at a time. It finds the
 entity as a tester does: it waits for a vehicle announcement from the
-entity's link-local address, asks vehicle identification once, connects,
-activates routing (tester 0x0001, type 0x01), and asks its first request
-through target address 0xFFF1 once. Then it sends a reset request; the
-test follows the restart (`Vecu.follow_restart()`), switches DoIP's
-activation line on again through the on-board test, as the new start has
-it off, and the tester finds the new start the same way, ten times in a
-row. An ECU that does not live through a reset ends the run at that
-reset, whenever the kicks of its own clock fall.
+entity's link-local address, asks vehicle identification by the entity's
+EID once, connects, activates routing (tester 0x0001, type 0x01), and asks
+its first requests through target address 0xFFF1. The on-board test
+switches DoIP's activation line on once, before the first find: the line
+is the tester's cable and stays on across the resets, so after each reset
+the tester finds the new start with no step of the tool's (a tool's
+switch-on after a reset changes nothing). Ten `11 01` in a row, then ten
+`10 02` of tester 0x0001's, whose new start serves tester 0x0001 in the
+programming session. An ECU that does not live through a reset ends the
+run at that reset, whenever the kicks of its own clock fall.
 """
 
 import json
@@ -31,13 +33,15 @@ GUARD = 120  # s: against a hang only; the ECU answers within a few seconds
 # Runs in the peer namespace. Commands on standard input, one JSON line of
 # results each on standard output:
 #   arm    drops what its sockets hold (the old start's datagrams)
-#   find   waits for an announcement from a link-local address, asks
-#          vehicle identification once, connects, activates routing and asks
-#          22 f1 90 once
+#   find HEX...   waits for an announcement from a link-local address,
+#          asks vehicle identification by EID once, connects, activates
+#          routing and asks each request once, in turn; "found_s": the
+#          host's seconds from the last reset's answer to the identification
+#          answer (a figure for the docs, decided by nothing)
 #   reset HEX   sends the request on the connection, reads its acknowledge
 #          and its answer, and closes the connection
 TESTER = r"""
-import json, select, socket, sys
+import json, select, socket, sys, time
 from scapy.contrib.automotive.doip import DoIP, UDS_DoIPSocket
 from scapy.contrib.automotive.uds import UDS
 guard = float(sys.argv[2])
@@ -50,6 +54,7 @@ ident = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 ident.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
 ident.bind((sys.argv[1], 0))
 tester = None
+reset_at = None
 
 def from_entity(s, want):
     # The next datagram from a link-local address other than ours that `want` takes.
@@ -93,8 +98,12 @@ for line in sys.stdin:
     elif cmd[0] == "find":
         ip, a = from_entity(announcements, lambda d: d.payload_type == 4)
         out["announced"] = ip
-        ident.sendto(bytes(DoIP(payload_type=1)), ("255.255.255.255", 13400))
+        # By EID: answered at once, where a request without EID or VIN waits
+        # for the next announcement tick.
+        ident.sendto(bytes(DoIP(payload_type=2, eid=bytes.fromhex("000000000001"))), ("255.255.255.255", 13400))
         ip, d = from_entity(ident, lambda d: True)
+        if reset_at is not None:
+            out["found_s"] = round(time.monotonic() - reset_at, 2)
         out["identified"] = [ip, d.payload_type, getattr(d, "logical_address", None), bytes(getattr(d, "eid", b"")).hex()]
         # scapy's own routing activation waits 1 s of host time for its
         # answer; here it is asked once and waited for, as the other requests.
@@ -105,11 +114,14 @@ for line in sys.stdin:
         r = tester.recv()
         out["activation"] = [r.payload_type, r.routing_activation_response, r.logical_address_doip_entity]
         tester.target_address = 0xFFF1
-        tester.send(UDS(bytes.fromhex("22f190")))
-        out["first"] = answers(tester, lambda a: not a.startswith("ack") and not (a[:2] == "7f" and a[4:] == "78"))
+        out["first"] = []
+        for request in cmd[1:]:
+            tester.send(UDS(bytes.fromhex(request)))
+            out["first"].append(answers(tester, lambda a: not a.startswith("ack") and not (a[:2] == "7f" and a[4:] == "78")))
     elif cmd[0] == "reset":
         tester.send(UDS(bytes.fromhex(cmd[1])))
         out["answers"] = answers(tester, lambda a: not a.startswith("ack"))
+        reset_at = time.monotonic()
         tester.close()
     print(json.dumps(out), flush=True)
 """
@@ -133,35 +145,76 @@ class DoipResetTest(unittest.TestCase):
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         cls.addClassCleanup(cls.tester.kill)
         assert cls.tester.stdout.readline() == "ready\n"
+        # The tool's one switch: the line stays on from here on.
+        cls.ask("arm")
+        assert ObtClient(cls.ecu.link).run(0, [16, 1, 1]) == (1, bytes(15))
+        got = cls.find("22f190")
+        assert got["first"] == [["ack 0x00", "62f190" + "00" * 17]], got
+        cls.found_s = {"1101": [], "1002": []}
 
-    def ask(self, *command):
-        self.tester.stdin.write(" ".join(command) + "\n")
-        self.tester.stdin.flush()
-        line = self.tester.stdout.readline()
-        self.assertTrue(line, f"the tester ended at {command}")
+    @classmethod
+    def ask(cls, *command):
+        cls.tester.stdin.write(" ".join(command) + "\n")
+        cls.tester.stdin.flush()
+        line = cls.tester.stdout.readline()
+        if not line:
+            raise AssertionError(f"the tester ended at {command}")
         return json.loads(line)
 
-    def find_and_ask(self):
-        """The line on, the entity found on its link-local address and its
-        first answer: the tester's results."""
-        self.ask("arm")
-        self.assertEqual(ObtClient(self.ecu.link).run(0, [16, 1, 1]), (1, bytes(15)))
-        got = self.ask("find")
+    @classmethod
+    def tearDownClass(cls):
+        for request, times in cls.found_s.items():
+            if times:
+                print(f"\nfrom the answer to {request} to the identification answer: "
+                      f"{min(times)} to {max(times)} s (host time)")
+
+    @classmethod
+    def find(cls, *requests):
+        """The entity found on its link-local address, by announcement and
+        identification, routing activated and each request asked: the
+        tester's results."""
+        got = cls.ask("find", *requests)
         ip = got["announced"]
-        self.assertEqual(got["identified"], [ip, 4, 0x0001, "000000000001"])
-        self.assertEqual(got["activation"], [6, 0x10, 0x0001])
-        self.assertEqual(got["first"], ["ack 0x00", "62f190" + "00" * 17])
+        if got["identified"] != [ip, 4, 0x0001, "000000000001"] or got["activation"] != [6, 0x10, 0x0001]:
+            raise AssertionError(f"found as {got}")
+        return got
+
+    def reset(self, request, answers):
+        self.ecu.expect_restart()
+        self.assertEqual(self.ask("reset", request)["answers"], answers)
+        self.ecu.follow_restart()
+        self.ask("arm")
 
     def test_a_tester_finds_the_ecu_after_each_reset(self):
-        self.find_and_ask()
         for n in range(RESETS):
             try:
-                self.ecu.expect_restart()
-                self.assertEqual(self.ask("reset", "1101")["answers"], ["ack 0x00", "5101"])
-                self.ecu.follow_restart()
-                self.find_and_ask()
+                self.reset("1101", ["ack 0x00", "5101"])
+                if n % 2:
+                    # A tool's switch-on, as scripts make it after a reset,
+                    # changes nothing.
+                    self.assertEqual(ObtClient(self.ecu.link).run(0, [16, 1, 1]), (1, bytes(15)))
+                got = self.find("22f186")
+                [(ack, answer)] = got["first"]
+                self.assertEqual(ack, "ack 0x00")
+                self.assertTrue(answer.startswith("62f18601"), answer)  # the default session
+                self.found_s["1101"].append(got["found_s"])
             except (AssertionError, RuntimeError) as e:
                 raise AssertionError(f"reset {n + 1}: {e}") from e
+
+    def test_b_a_jump_serves_the_tester_that_asked(self):
+        """Tester 0x0001's 10 02: the new start serves tester 0x0001 in the
+        programming session (22 f1 86 and 10 02 refused as they are there),
+        and its 10 01 returns to the default session for the next jump."""
+        for n in range(RESETS):
+            try:
+                self.reset("1002", ["ack 0x00", "7f1078"])
+                got = self.find("22f186", "1002", "1001")
+                self.assertEqual(got["first"][:2], [["ack 0x00", "7f2231"], ["ack 0x00", "7f107e"]])
+                self.assertEqual(got["first"][2][0], "ack 0x00")
+                self.assertTrue(got["first"][2][1].startswith("5001"), got["first"][2])
+                self.found_s["1002"].append(got["found_s"])
+            except (AssertionError, RuntimeError) as e:
+                raise AssertionError(f"jump {n + 1}: {e}") from e
 
 
 if __name__ == "__main__":

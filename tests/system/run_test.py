@@ -15,11 +15,16 @@ program's path, a tab, the command); a program that is not listed there is
 built by `make build`. Before the process ends, the handlers registered for
 its exit run as at any end: the ECU processes still running are killed and
 their temporary folders removed.
+
+The programs a test starts begin with Ctrl-C at its default action, also
+when the tests run in the background of a non-interactive shell, which has
+SIGINT ignored (ctrl_c_default_for_programs()).
 """
 
 import atexit
 import os
 import runpy
+import signal
 import subprocess
 import sys
 
@@ -80,6 +85,19 @@ def watch_starts(build):
     subprocess.Popen.__init__ = checked_start
 
 
+def ctrl_c_default_for_programs():
+    """A test run in the background of a non-interactive shell inherits
+    SIGINT ignored, and so would every program it starts: an ECU keeps an
+    ignored SIGINT ignored, and a test that stops its ECU with one would
+    fail by how the tests were started. A handler that does nothing takes
+    its place: the test still takes no Ctrl-C, and what it starts begins
+    with the default action (exec keeps an ignored signal, not a handler).
+    A test that wants its program to start with SIGINT ignored ignores it
+    itself around the start."""
+    if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+        signal.signal(signal.SIGINT, lambda signum, frame: None)
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit("usage: run_test.py BUILD SCRIPT [ARGS...]")
@@ -87,6 +105,7 @@ def main():
     script = sys.argv[2]
     sys.argv = sys.argv[2:]
     sys.path[0] = os.path.dirname(os.path.abspath(script))
+    ctrl_c_default_for_programs()
     watch_starts(build)
     runpy.run_path(script, run_name="__main__")
 

@@ -16,6 +16,9 @@ import threading
 import unittest
 from unittest import mock
 
+import can
+from scapy.contrib.isotp import ISOTP
+
 from gdbcall import Gdb, bring_can_online, pdu_info
 from vecu import ECU_MAGIC, RTVECU_EVENT, DirectedClock, Message, ProcessMemory, start_vecu
 from vecuclient import canbridge
@@ -94,6 +97,47 @@ class BridgeTakesOverTest(unittest.TestCase):
         # The ECU's own count agrees.
         err, data = link.read_state(bridge.clock.dev, TICKS_EVENT)
         self.assertEqual((err, struct.unpack_from("<I", data)[0]), (0, STARTED_AT + 21))
+
+
+class FirstRequestTest(unittest.TestCase):
+    """A fresh ECU drops what reaches its controllers before its start takes
+    requests on CAN (some 30 ms in): the bridge holds peers' frames until
+    then, so a script's first request, asked once, is answered. The request
+    is on the bus before the bridge's first step (a peer of the test's sees
+    it there), where it would otherwise reach a start that drops it."""
+
+    ROUNDS = 20
+    MODES = ("paced", "unpaced", "hand-stepped", "canbridge.start()")
+
+    def first_answer(self, mode):
+        if mode == "canbridge.start()":
+            bridge = canbridge.start(directed=True)  # steps at once, from the start's first ms
+        else:
+            bridge = CanBridge(start_vecu(None, directed=True), paced=mode != "unpaced")
+        try:
+            with bridge.tester(0x740, 0x760) as tester, \
+                    can.Bus(interface="virtual", channel=bridge.channel(0)) as peer:
+                tester.send(ISOTP(b"\x3e\x00"))
+                while (msg := peer.recv(timeout=60)) is not None and msg.arbitration_id != 0x740:
+                    pass
+                self.assertIsNotNone(msg, "the tester's request never reached the bus")
+                if mode in ("paced", "unpaced"):
+                    bridge.run()
+                # The ECU's own record says whether it answered (within 1 s of its time, P2 being 50 ms).
+                if not bridge.wait_for(lambda: bridge.sent(0x760), ecu_ms=1000):
+                    return None
+                answer = tester.sniff(count=1, timeout=60)
+                self.assertEqual(len(bridge.sent(0x740, direction="rx")), 1)  # asked once
+                return bytes(answer[0].data) if answer else "not heard by the tester"
+        finally:
+            bridge.close()
+            bridge.ecu.stop()
+
+    def test_the_first_request_on_a_fresh_bridge_is_answered(self):
+        for mode in self.MODES:
+            with self.subTest(mode=mode):
+                answers = [self.first_answer(mode) for _ in range(self.ROUNDS)]
+                self.assertEqual(answers.count(b"\x7e\x00"), self.ROUNDS, answers)
 
 
 if __name__ == "__main__":

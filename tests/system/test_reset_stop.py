@@ -4,9 +4,10 @@ sent at any point of that ends the process, and one that comes before the
 new start's port file ends it without a new start. So does a SIGTERM at any
 point of the new start, from its port file to its first idle step, without
 any start after it (no start line printed after it). An ignored SIGHUP stays
-ignored through the reset. The reset's points are stopped on directed time
-and on the ECU's own clock, whose tick and interrupt threads run on through
-the reset.
+ignored through the reset, and a stop signal the process was started with
+ignored is no stop before the reset or after it. The reset's points
+are stopped on directed time and on the ECU's own clock, whose tick and
+interrupt threads run on through the reset.
 
 gdb holds the process at each point (the reset asked for, its shutdown, its
 pause, the re-execution, the start of the new image, the library's start
@@ -74,6 +75,9 @@ NO_WAIT_AHEAD = ["FMU_WaitListening", "Fls_Init", "Can_Init", "Eth_Init", "NvM_R
                  "BswM_Init", "Os_Cbk_Idle"]
 
 START_LINE = "vecu: the ECU runs"
+# ECU time within which a request in full communication is answered (the
+# server's P2 is 50 ms).
+ANSWER_MS = 1000
 
 # The diagnostic manager's communication modes, read to tell that the start
 # takes requests on CAN.
@@ -140,10 +144,10 @@ class ResetStopTest(unittest.TestCase):
         return ecu
 
     @staticmethod
-    def ask(bridge, bus, data):
+    def ask(bridge, bus, data, ecu_ms=20):
         since = len(bridge.sent(ANSWER))
         bus.send(can.Message(arbitration_id=PHYS, is_extended_id=False, data=bytes([len(data)]) + data))
-        return bridge.wait_for(lambda: len(bridge.sent(ANSWER)) > since, 20)
+        return bridge.wait_for(lambda: len(bridge.sent(ANSWER)) > since, ecu_ms)
 
     def hold_after_reset_request(self, ecu, request, location):
         """Asks for `11 01` and lets the ECU run until gdb holds it at
@@ -299,6 +303,49 @@ class ResetStopTest(unittest.TestCase):
         self.addCleanup(bridge.close)
         self.assertTrue(bridge.wait_for(lambda: self.ask(bridge, bus, bytes([0x3E, 0x00])), 5000))
         self.assertIsNone(ecu.proc.poll())
+
+    def test_a_stop_signal_started_ignored_is_no_stop_before_or_after_a_reset(self):
+        # As a background job of a non-interactive shell starts it (SIGINT),
+        # or nohup (SIGHUP); then another stop signal ends it. The kernel
+        # drops a signal that is ignored when it is sent, so once the process
+        # shows it ignored, a request answered after it was sent is one the
+        # signal let through.
+        for sig, ender in ((signal.SIGINT, signal.SIGTERM), (signal.SIGHUP, signal.SIGTERM),
+                           (signal.SIGTERM, signal.SIGINT)):
+            with self.subTest(signal=sig.name):
+                handler = signal.signal(sig, signal.SIG_IGN)
+                try:
+                    ecu, bridge, bus, request = self.start()
+                finally:
+                    signal.signal(sig, handler)
+                for start in ("first start", "start after the reset"):
+                    self.assertTrue(ignored_signals(ecu.proc.pid) & (1 << (sig - 1)),
+                                    f"{sig.name} is not ignored in the {start}")
+                    for _ in range(2):
+                        os.kill(ecu.proc.pid, sig)
+                        self.assertTrue(self.ask(bridge, bus, bytes([0x3E, 0x00]), ANSWER_MS),
+                                        f"unanswered after {sig.name} in the {start}")
+                    if start == "first start":
+                        bridge.expect_reset()
+                        request()
+                        bridge = bridge.follow_reset()
+                        self.addCleanup(close_quietly, bridge)
+                        self.assertEqual(ecu.stdout().count(START_LINE), 2, "the ECU did not start anew")
+                        self.assertTrue(bridge.wait_for(lambda: self.ask(bridge, bus, bytes([0x3E, 0x00])), 5000))
+                os.kill(ecu.proc.pid, ender)
+                self.assertEqual(end_text(self.wait_for_end(ecu, ender.name)), end_text(0), ecu.stderr())
+
+
+def close_quietly(bridge):
+    with contextlib.suppress(Exception):  # its link ends with the ECU
+        bridge.close()
+
+
+def ignored_signals(pid):
+    """The signals process `pid` ignores, as /proc/PID/status says (SigIgn,
+    bit n-1 for signal n)."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as f:
+        return next(int(line.split()[1], 16) for line in f if line.startswith("SigIgn:"))
 
 
 if __name__ == "__main__":

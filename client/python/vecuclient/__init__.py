@@ -14,18 +14,24 @@ test network, send on-board test requests.
     cleaner    the clean-up process: removes what a process made once it
                has ended, however it ended (SIGKILL too)
     canbridge  the CAN controllers on python-can's virtual bus (start())
-    testers    the bridge's testers (scapy's ISO-TP socket), below canbridge
+    testers    the bridge's testers (scapy's ISO-TP socket), below canbridge;
+               Uds, a tester with ask() and unlock() for tests
     resets     the bridge's following of an ECU reset, below canbridge
     netns      two network namespaces joined by a veth pair (run as root)
     veth       the executable beside a mapping file for the veth end
     obt        the on-board test requests through "kvo_CObt_Device_0"
+    pytest_plugin  fixtures for pytest suites (vecu_bridge, uds, vecu_key,
+               test_network) and their options; loaded with
+               -p vecuclient.pytest_plugin, or by itself once installed
 
 Python 3.11 or newer (Debian 12's python3). Standard library only, but for
-canbridge (python3-can, and scapy for its testers). Nothing to install:
-put this folder's parent on the path (`PYTHONPATH=client/python`, or
-`sys.path.insert(0, "client/python")` from the repository root). The build
-is found as build/default/bin (or build/asan/bin) of the repository, or in
-the folder VECU_BIN names.
+canbridge (python3-can, and scapy for its testers). Put this folder's
+parent on the path (`PYTHONPATH=client/python`, or `sys.path.insert(0,
+"client/python")` from the repository root), or install it
+(pyproject.toml beside it: `pip install --no-index --no-build-isolation
+client/python` in a venv made with --system-site-packages). The build is
+found in the folder VECU_BIN names, or, run from the source tree, as its
+build/default/bin (or build/asan/bin).
 """
 
 import sys

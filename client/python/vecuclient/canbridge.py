@@ -12,6 +12,12 @@ python-can socket, a plain can.Bus, ...) talks to the ECU as over a wire:
   driver keeps one frame per receive object and reads them every 10 ms, so a
   second frame of the same identifier waits for the next step instead of
   being lost.
+- On a fresh ECU, peers' frames wait in the bridge, in the order sent,
+  until the start takes requests on CAN (its controllers started, the
+  diagnostic manager in full communication: some 30 ms in), as after a
+  reset (vecuclient.resets): what reached a controller before would be
+  dropped, and a script's first request would go unanswered
+  (_start_still_coming()).
 - Time is directed in 10 ms steps. A step ends once the ECU has done its
   work and the controllers have sent the frames written in it, so a loaded
   host never makes a frame late in ECU time. Paced (the default), ECU time is kept at
@@ -138,11 +144,10 @@ except ModuleNotFoundError as e:
 from . import lifetime
 from .ecu import DirectedClock, can_receive_frame, start_vecu
 from .link import RTVECU_EVENT, EventReceiver, LinkError, hidden_from_reports
-from .resets import _EXPECTED_RESET, ResetFollowing
+from .resets import _EXPECTED_RESET, RESET_MS, ResetFollowing, _requests_taken
 from .testers import (EXTENDED, TesterHost, _built_apart, _ecu_ended_error, _no_scapy, _refused_keyword,
                       _refused_value)
 # Names of this module's that moved below it, where a script may still look for them.
-from .resets import RESET_MS  # noqa: F401
 from .testers import N_CR_MS, P2_MS, P2_STAR_MS, SLACK_MS  # noqa: F401
 
 # pytest leaves this module's frames out of the report of a failure it
@@ -232,8 +237,15 @@ class CanBridge(TesterHost, ResetFollowing):
             self._pid = os.getpid()
             self.link = self.events = self._reader = None
             self.buses = []
+            # A fresh start's readiness: until its CAN communication takes
+            # requests, peers' frames wait in the bridge (_start_still_coming()).
+            # On a new start after a reset, follow_reset() waits for it.
+            self._start_unseen = None
             try:
                 self._attach(prefix, _channels_of)
+                if _channels_of is None:
+                    self._attached_ms = self.ecu_ms
+                    self._start_unseen = _requests_taken(self)
             except BaseException as e:
                 self._abandon(own_buses=_channels_of is None)
                 ended = self._ended_during_build(e)
@@ -863,10 +875,27 @@ class CanBridge(TesterHost, ResetFollowing):
         self._unstamped.clear()
         self._unsent = 0
 
+    def _start_still_coming(self):
+        """Whether the ECU's start has yet to take requests on CAN: a
+        controller not yet started, or a diagnostic manager not yet in full
+        communication, drops what reaches it, so a script's first request
+        on a fresh ECU would go unanswered. Looked at before each step
+        until the start takes them, at most RESET_MS of ECU time from the
+        bridge's attach (an ECU whose CAN communication a test holds off on
+        purpose gets peers' frames after that, as it would on a bus); on an
+        ECU that has long been running the first look says so."""
+        if self.now() - self._attached_ms < RESET_MS and self._start_unseen() is not None:
+            return True
+        self._start_unseen = None
+        return False
+
     def _step(self, hold=False):
         """A step of 10 ms; the frames peers sent go to the ECU first, at
-        most one per identifier, unless `hold`: then they wait in the
-        bridge (_step_until_taken())."""
+        most one per identifier, unless `hold`, or while the ECU's start
+        does not take requests yet (_start_still_coming()): then they wait
+        in the bridge, in the order sent (_step_until_taken())."""
+        if not hold and self._start_unseen is not None:
+            hold = self._start_still_coming()
         for controller, bus in enumerate(self.buses):
             while True:
                 msg = bus.recv(timeout=0)

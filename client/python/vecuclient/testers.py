@@ -780,3 +780,69 @@ def _tester_class():
             return ready + [s for s in sockets if isinstance(s, Tester) and s.closed]
 
     return Tester
+
+
+class Uds:
+    """A UDS tester for tests: a tester of a bridge (CanBridge.tester(),
+    0x740/0x760 by default) with the two steps every suite writes.
+
+        uds = Uds(bridge, key=lambda level, seed: bytes(4))
+        assert uds.ask("3e 00") == "7e 00"
+        uds.ask("10 03")
+        uds.unlock(1)
+
+    ask() sends one request and returns the final answer as hex text
+    ("62 f1 90 ..."), or None when none came within `timeout` seconds:
+    after a response pending (7f xx 78) it waits on for the final answer
+    (within the session's P2*, 5 s of ECU time), so the next request
+    reaches an ECU that has finished the last one. It asks once.
+
+    unlock(level) asks the seed of a security level (27 2n-1 00), has
+    `key(level, seed)` compute the key and sends it (27 2n key); an answer
+    other than the positive one raises AssertionError naming it. The key
+    comes from the caller: this package holds none (the pytest plugin
+    takes it from its --vecu-key setting, or from a vecu_key fixture of
+    the suite's). Security access is served in the extended session
+    (10 03) on CAN."""
+
+    def __init__(self, bridge, tx_id=0x740, rx_id=0x760, key=None, **isotp):
+        self.bridge = bridge
+        self.tester = bridge.tester(tx_id, rx_id, **isotp)
+        self._key = key
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        self.tester.close()
+
+    def ask(self, request, timeout=5):
+        __tracebackhide__ = True
+        from scapy.contrib.isotp import ISOTP
+        data = bytes.fromhex(request) if isinstance(request, str) else bytes(request)
+        answer = self.tester.sr1(ISOTP(data), timeout=timeout, verbose=False)
+        while answer is not None and bytes(answer.data)[:3] == bytes([0x7F, data[0], 0x78]):
+            got = self.tester.sniff(count=1, timeout=60)  # the final answer follows within P2* of ECU time
+            answer = got[0] if got else None
+        return bytes(answer.data).hex(" ") if answer is not None else None
+
+    def unlock(self, level):
+        __tracebackhide__ = True
+        if self._key is None:
+            raise LookupError(f"no key for security level {level}: give Uds a key(level, seed) function "
+                              f"(under pytest: --vecu-key {level}=HEX, or a vecu_key fixture)")
+        asked = 2 * level - 1
+        answer = self.ask(bytes([0x27, asked, 0x00]))
+        if answer is None or bytes.fromhex(answer)[:2] != bytes([0x67, asked]):
+            raise AssertionError(f"security level {level}: the seed request 27 {asked:02x} 00 answered {answer}")
+        seed = bytes.fromhex(answer)[2:]
+        if not any(seed):
+            return  # a zero seed: the level is unlocked already
+        key = bytes(self._key(level, seed))
+        answer = self.ask(bytes([0x27, asked + 1]) + key)
+        if answer != f"67 {asked + 1:02x}":
+            raise AssertionError(f"security level {level}: the key 27 {asked + 1:02x} {key.hex(' ')} "
+                                 f"answered {answer}")

@@ -41,6 +41,10 @@ extern kvoC_Obt_TestResult kvo_SBTLwiRte_ITF_Return_e;
 
 void RE_kvo_SBTLwiRte_TestEngine_Req(void);
 void RE_kvo_SBTLwiRte_TestEngine_10ms(void);
+// The DoIP test client's part of the engine's 10 ms runnable: on a new
+// start, makes again the tool's switch-on of the activation line that the
+// ECU reset carried.
+void kvo_SBTLwiRte_DoIP_Client_10ms(void);
 void RE_kvo_SBTLwiRte_CmdTrigger_Resp(void);
 void kvo_SBTLwiRte_Action(uint8 kvoC_Obt_I_IteratorTestBuffer_u8);
 kvoC_Obt_TestResult kvo_SBTLwiRte_Evaluation(uint8 kvoC_Obt_I_IteratorTestBuffer_u8);

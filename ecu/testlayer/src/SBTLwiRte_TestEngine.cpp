@@ -74,7 +74,7 @@ void RE_kvo_SBTLwiRte_TestEngine_Req(void) {
   (void)Rte_Write_kvo_SBTLwiRte_TestEngine_PP_Tester_Req_Resp_Tester_Req_Resp(luc_Response);
 }
 
-void RE_kvo_SBTLwiRte_TestEngine_10ms(void) {}
+void RE_kvo_SBTLwiRte_TestEngine_10ms(void) { kvo_SBTLwiRte_DoIP_Client_10ms(); }
 
 void RE_kvo_SBTLwiRte_CmdTrigger_Resp(void) {
   uint8& status = Rte_Irv_kvo_SBTLwiRte_CmdTrigger_EIRV_CmdTrigger_Status;

@@ -9,12 +9,19 @@
 // in the response byte. DoIP hands the authentication the first OEM byte
 // of the request and the confirmation the last, so a tester that wants
 // routing sends the value in both.
+//
+// The activation line is the tester's cable, not the ECU's: a line a tool
+// switched on stays on across an ECU reset until a tool switches it off.
+// The new start begins with the line inactive, as every start does, and
+// the client makes the tool's switch again as soon as the mode port takes
+// it (kvo_SBTLwiRte_DoIP_Client_10ms()).
 #include "DoIP.h"
 #include "Rte_ClientServer.h"
 #include "Rte_Mode.h"
 #include "Rte_Ports.h"
 #include "SBTLwiRte.h"
 #include "TestLayer.h"
+#include "vecu_ResetCarry.h"
 
 // The one-byte value both routing-activation callbacks expect.
 #define SBTLWIRTE_DOIP_RA_VALUE 0xA5u
@@ -23,14 +30,60 @@ extern "C" {
 
 uint8 Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status = 1u;
 
+}  // extern "C"
+
+namespace {
+
+constexpr uint8 kLineInactive = 0u;
+constexpr uint8 kLineActive = 1u;
+
+// The carried switch is still to be made on this start.
+bool s_lineToRemake = true;
+
+Std_ReturnType SwitchLine(uint8 line) {
+  return Rte_Switch_kvo_SBTLwiRte_DoIP_Client_PP_DoIPModeSwitchSetActivationLineStatus_currentDoIPActivationLineStatus(
+      line);
+}
+
+// A tool's switch. A switch-on while the line is on by the tool's earlier
+// switch (carried across a reset, its remake perhaps still under way)
+// changes nothing and succeeds.
+bool ToolSwitch(uint8 line) {
+  if (line == kLineActive && Vecu_ResetCarry_DoIPActivationLine() == kLineActive) {
+    if (!s_lineToRemake) {
+      (void)SwitchLine(line);
+    }
+    return true;
+  }
+  if (SwitchLine(line) != E_OK) {
+    return false;
+  }
+  if (line == kLineActive || line == kLineInactive) {
+    Vecu_ResetCarry_SetDoIPActivationLine(line);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+void kvo_SBTLwiRte_DoIP_Client_10ms(void) {
+  if (!s_lineToRemake) {
+    return;
+  }
+  if (Vecu_ResetCarry_DoIPActivationLine() != kLineActive || SwitchLine(kLineActive) == E_OK) {
+    s_lineToRemake = false;
+  }
+}
+
 void RE_kvo_SBTLwiRte_DoIP_Client_support(uint8* Client_PocketDataType) {
   SBTLwiRte_ClientAnswer(
       Client_PocketDataType, Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status,
       Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_DoIP_Client_Resp_User_Resp, [](uint8 sub, const uint8* p, uint8*) {
         switch (sub) {
           case 1u:
-            return Rte_Switch_kvo_SBTLwiRte_DoIP_Client_PP_DoIPModeSwitchSetActivationLineStatus_currentDoIPActivationLineStatus(
-                       p[0]) == E_OK;
+            return ToolSwitch(p[0]);
           case 2u:
             if (p[0] != 16u) return false;
             (void)Rte_Write_kvo_SBTLwiRte_DoIP_Client_PP_Eth_Client_BswM_DoIP_Eth_CommunicationAllowed_AllowCommunication(

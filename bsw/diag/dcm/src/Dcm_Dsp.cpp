@@ -249,6 +249,12 @@ void BootError(Dcm_NegativeResponseCodeType nrc) {
   s_bootNrc = nrc;
 }
 
+// The record names the connection the request came on in its first
+// project byte, as its number plus one: the tester address alone cannot
+// (the three UDS-on-IP connections share 0x12). 0 names none, as in a
+// record that an earlier build stored: the tester address decides then.
+constexpr uint8 kRecordConnByte = 0u;
+
 void BuildRecord() {
   Dcm_DsldInternalStructureType_tst& g = Dcm_DsldGlobal_st;
   Dcm_ProgConditionsType& r = Dcm_ProgConditions_st;
@@ -260,6 +266,7 @@ void BuildRecord() {
   (void)Dcm_GetSesCtrlType(&r.SessionLevel);
   r.ProtocolId = g.flgCommActive_b ? Dcm_CurProtocol_u8 : DCM_NO_PROTOCOL;
   r.TesterSourceAddr = Dcm_ActiveConn().testaddr_u16;
+  r.freeForProjectUse[kRecordConnByte] = static_cast<uint8>(g.nrActiveConn_u8 + 1u);
   r.ReqResLen = 1u;
   r.NumWaitPend = g.cntrWaitpendCounter_u8 > DCM_MAX_WAITPEND ? DCM_MAX_WAITPEND : g.cntrWaitpendCounter_u8;
   r.ElapsedTime = Dcm_Dsp_SecaGlobaltimer_u32 * 10u;
@@ -301,7 +308,8 @@ void BuildRecord() {
 }
 
 // The stored connection: the protocol row of the record and, in it, the
-// connection of the stored tester (else its first one).
+// connection the record names, else the first with the stored tester
+// address (else its first one).
 uint8 StoredConnection() {
   const Dcm_ProgConditionsType& r = Dcm_ProgConditions_st;
   int proto = ProtocolRow(r.ProtocolId);
@@ -312,6 +320,10 @@ uint8 StoredConnection() {
     return 0u;
   }
   Dcm_DsldGlobal_st.idxCurrentProtocol_u8 = static_cast<uint8>(proto);
+  const uint8 named = r.freeForProjectUse[kRecordConnByte];
+  if (named != 0u && named <= DCM_NUM_CONNECTIONS && Dcm_DsldConnTable_pcst[named - 1u].protocol_num_u8 == proto) {
+    return static_cast<uint8>(named - 1u);
+  }
   int first = -1;
   for (PduIdType rx = 0u; rx < DCM_NUM_RX_PDUS; ++rx) {
     const uint8 c = Dcm_DsldRxTable_pcu8[rx];

@@ -611,13 +611,16 @@ Std_ReturnType SoAd_TcpAccepted(TcpIp_SocketIdType SocketId, TcpIp_SocketIdType 
   }
   SoAd_DyncSocConfigType_tst* row = RowOf(c);
   if (row == nullptr) return E_NOT_OK;
-  if (row->dynSoConRemoteIpAddr_u32 == 0u) row->dynSoConRemoteIpAddr_u32 = in->addr[0];
-  if (row->dynSoConRemotePort_u16 == 0u) row->dynSoConRemotePort_u16 = in->port;
   if (row->socConMode_en == SOAD_SOCON_RECONNECT && row->socConSubMode_en == SOAD_SOCON_CLOSE &&
       *g.groupTcpIpSocketId_puo != SOAD_NO_SOCKET) {
     row->socConSubMode_en = SOAD_SOCON_TCPWAITFORREMOTE;
   }
   if (row->socConSubMode_en != SOAD_SOCON_TCPWAITFORREMOTE) return E_NOT_OK;
+  // The wildcards take the remote of the connection the row takes, and only
+  // then: the reset at that connection's end gives them back. Filled by a
+  // refused connection they would outlive it and refuse every other peer.
+  if (row->dynSoConRemoteIpAddr_u32 == 0u) row->dynSoConRemoteIpAddr_u32 = in->addr[0];
+  if (row->dynSoConRemotePort_u16 == 0u) row->dynSoConRemotePort_u16 = in->port;
   row->socConSubMode_en = SOAD_SOCON_ACTIVE;
   row->socketHandleTcpIp_uo = SocketIdConnected;
   MapSocket(SocketIdConnected, row);

@@ -3,8 +3,12 @@
 // the D019 readers with their condition checks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DoIP.h"
@@ -14,6 +18,7 @@
 #include "Rte_Types.h"
 #include "SBTLwiRte.h"
 #include "TestLayer.h"
+#include "vecu_ResetCarry.h"
 
 extern "C" {
 extern uint8 Rte_Irv_kvo_SBTLwiRte_DoIP_Client_EIRV_DoIP_Client_Status;
@@ -103,6 +108,35 @@ TEST_F(DoIPClientTest, SubCommands) {
     EXPECT_EQ(Run(c.pocket), c.error);
     EXPECT_EQ(g_calls, c.calls);
   }
+}
+
+// The line a tool switched is what an ECU reset carries: on until a tool
+// switches it off. A switch-on while the tool's line is on (the carried
+// switch's remake perhaps still under way, the mode port busy) succeeds.
+TEST_F(DoIPClientTest, TheToolsSwitchIsWhatAResetCarries) {
+  const auto run = [this](std::vector<uint8> pocket) {
+    g_responses = 0;
+    return Run(std::move(pocket));
+  };
+  // What the next image finds in its environment.
+  const auto carried = [] {
+    Vecu_ResetCarry_Export();
+    const char* value = std::getenv("VECU_RESET_CARRY");
+    return value == nullptr ? std::string("none") : std::string(value);
+  };
+  Vecu_ResetCarry_SetDoIPActivationLine(0u);
+  EXPECT_EQ(carried(), "none");
+  EXPECT_EQ(run({1, 1}), 0u);
+  EXPECT_EQ(Vecu_ResetCarry_DoIPActivationLine(), 1u);
+  EXPECT_EQ(carried(), std::to_string(::getpid()) + ":doip-line-on");
+  g_switchResult = RTE_E_LIMIT;
+  EXPECT_EQ(run({1, 1}), 0u);
+  EXPECT_EQ(run({1, 0}), 1u);  // a refused switch-off leaves the line on
+  EXPECT_EQ(Vecu_ResetCarry_DoIPActivationLine(), 1u);
+  g_switchResult = E_OK;
+  EXPECT_EQ(run({1, 0}), 0u);
+  EXPECT_EQ(Vecu_ResetCarry_DoIPActivationLine(), 0u);
+  EXPECT_EQ(carried(), "none");
 }
 
 using Callback = Std_ReturnType (*)(boolean*, const uint8*, uint8*);

@@ -115,4 +115,5 @@ SBTLWIRTE_CLIENTS(FAKE_CLIENT)
   X(24, 0, SBTLwoRte_Runtime_ErrorHook_Action, SBTLwoRte_Runtime_ErrorHook_Evaluation)
 extern "C" {
 FAKE_TEST_CASES_1_TO_24(FAKE_TEST_CASE)
+void kvo_SBTLwiRte_DoIP_Client_10ms(void) {}
 }

@@ -144,6 +144,31 @@ TEST_F(EthDriver, ServicesTransmitAndReceiveWithFrameTypesKept) {
   EXPECT_TRUE(Calls("Det").empty());
 }
 
+// The controller lends its six transmit buffers, each once, then none until
+// one comes back.
+TEST_F(EthDriver, LendsEveryConfiguredTransmitBufferThenIsBusy) {
+  ASSERT_EQ(Eth_SetControllerMode(0, ETH_MODE_ACTIVE), E_OK);
+  std::vector<uint8> lent;
+  std::vector<Eth_DataType*> buffers;
+  for (;;) {
+    uint8 idx = 0xFF;
+    Eth_DataType* buf = nullptr;
+    uint16 len = 1500;
+    const BufReq_ReturnType r = Eth_ProvideTxBuffer(0, &idx, &buf, &len);
+    if (r != BUFREQ_OK) {
+      EXPECT_EQ(r, BUFREQ_E_BUSY);
+      break;
+    }
+    ASSERT_LT(lent.size(), 64u) << "lends without end";
+    lent.push_back(idx);
+    buffers.push_back(buf);
+  }
+  EXPECT_EQ(lent, (std::vector<uint8>{0, 1, 2, 3, 4, 5}));
+  std::sort(buffers.begin(), buffers.end());
+  EXPECT_EQ(std::adjacent_find(buffers.begin(), buffers.end()), buffers.end()) << "a buffer lent twice";
+  EXPECT_TRUE(Calls("Det").empty());
+}
+
 // The development errors: (service, error) in the tracer unless a tool
 // caused them, and always the "DET" event with its list positions.
 TEST_F(EthDriver, DevelopmentErrors) {

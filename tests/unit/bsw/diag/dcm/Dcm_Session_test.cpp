@@ -270,6 +270,64 @@ TEST_F(DcmTest, WarmResponseIsSentOnceTheChannelIsUpAndEntersItsSession) {
   EXPECT_EQ(Exchange(kPhys, {0x10, 0x40}), (Bytes{0x7F, 0x10, 0x7E}));
 }
 
+// A jump asked on any connection resumes on that connection: its 50 02
+// goes out on the connection's Tx PDU, the session is held by it (its own
+// requests served in the programming session, another UDS-on-IP tester's
+// refused). The three UDS-on-IP connections share tester address 0x12, so
+// the tester address alone would give every DoIP jump to the first of them.
+TEST_F(DcmTest, JumpResumesOnTheConnectionItWasAskedOn) {
+  struct Case {
+    PduIdType rx;     // where 10 02 is asked
+    PduIdType other;  // a connection the session must refuse
+  };
+  const Case cases[] = {{kPhys, kIp}, {2u, 3u}, {3u, 2u}, {4u, 2u}};
+  for (const Case& c : cases) {
+    dcmfake::Reset();
+    Dcm_Init();
+    Dcm_ComM_FullComModeEntered(kCan);
+    Dcm_ComM_FullComModeEntered(kEth);
+    Main();
+    ASSERT_EQ(Request(c.rx, {0x10, 0x02}), BUFREQ_OK) << c.rx;
+    EXPECT_EQ(Response(), (Bytes{0x7F, 0x10, 0x78})) << c.rx;
+    Main(3);
+    const Dcm_ProgConditionsType record = dcmfake::project.written;
+    EXPECT_EQ(record.TesterSourceAddr, 0x12u) << c.rx;  // the connection's tester address, as before
+    const uint8 conn = Dcm_Dsld_rx_table_acu8[c.rx];
+
+    dcmfake::Reset();
+    dcmfake::project.stored = record;
+    Dcm_Init();
+    Dcm_ComM_FullComModeEntered(kCan);
+    Dcm_ComM_FullComModeEntered(kEth);
+    Main();
+    ASSERT_EQ(dcmfake::transmits.size(), 1u) << c.rx;
+    EXPECT_EQ(dcmfake::transmits.front().pdu, Dcm_DsldConnTable_cast[conn].txpduid_num_u8) << c.rx;
+    EXPECT_EQ(Response(), (Bytes{0x50, 0x02, 0x00, 0x28, 0x01, 0x90})) << c.rx;
+    EXPECT_EQ(Session(), 0x02) << c.rx;
+    EXPECT_EQ(Request(c.other, {0x3E, 0x00}), BUFREQ_E_NOT_OK) << c.rx;
+    EXPECT_EQ(Exchange(c.rx, {0x3E, 0x00}), (Bytes{0x7E, 0x00})) << c.rx;
+    EXPECT_EQ(Session(), 0x02) << c.rx;
+  }
+}
+
+// A record without a named connection (as an earlier build stored it)
+// resumes on the first connection of its protocol with its tester address.
+TEST_F(DcmTest, RecordWithoutAConnectionResumesByTesterAddress) {
+  dcmfake::Reset();
+  Dcm_ProgConditionsType r = WarmResponse();
+  r.ProtocolId = 0x05u;  // UDS on IP
+  r.SessionLevel = 0x02u;
+  dcmfake::project.stored = r;
+  Dcm_Init();
+  Dcm_ComM_FullComModeEntered(kEth);
+  Main();
+  ASSERT_EQ(dcmfake::transmits.size(), 1u);
+  EXPECT_EQ(dcmfake::transmits.front().pdu, Dcm_DsldConnTable_cast[Dcm_Dsld_rx_table_acu8[kIp]].txpduid_num_u8);
+  (void)Response();
+  EXPECT_EQ(Request(3u, {0x3E, 0x00}), BUFREQ_E_NOT_OK);
+  EXPECT_EQ(Exchange(kIp, {0x3E, 0x00}), (Bytes{0x7E, 0x00}));
+}
+
 TEST_F(DcmTest, UnusableRecordsGiveAColdStart) {
   struct Damage {
     const char* what;

@@ -232,6 +232,54 @@ TEST_F(SoAdTest, DoIPServerGivesTheTesterConnectionZeroAndOthersConnectionOne) {
   EXPECT_EQ(Of("DoIP_SoAdTpStartOfReception").size(), 2u);
 }
 
+// DoIP closes a connection and opens it again at once: until the next main
+// function the row is CLOSE and OFFLINE, and a tester accepted by TCP/IP in
+// between is refused. The refusal must leave the row's wildcard as it was:
+// with the refused tester's port kept, each connection would match only a
+// connection that is gone, and the server would refuse every tester.
+TEST_F(SoAdTest, ATesterRefusedWhileItsConnectionReopensLeavesTheWildcard) {
+  Open({0, 1}, 3);
+  const TcpIp_SocketIdType listen = Sock(0);
+  struct Case {
+    SoAd_SoConIdType conn;
+    uint32 addr;  // a tester that lands on conn
+    std::pair<uint32, uint16> configured;
+  };
+  const Case cases[] = {
+      {0, Ip(169, 254, 4, 16), {Ip(169, 254, 4, 16), 0}},
+      {1, Ip(169, 254, 4, 17), {0, 0}},
+  };
+  TcpIp_SocketIdType s = 10;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.conn);
+    TcpIp_SockAddrInetType first = Inet(k.addr, 50000);
+    ASSERT_EQ(SoAd_TcpAccepted(listen, s, Sa(first)), E_OK);
+    ASSERT_EQ(Sock(k.conn), s);
+    ASSERT_EQ(SoAd_CloseSoCon(k.conn, TRUE), E_OK);
+    SoAd_MainFunction();
+    SoAd_TcpIpEvent(s, TCPIP_TCP_RESET);
+    SoAd_MainFunction();
+    ASSERT_EQ(Row(k.conn), nullptr);
+    ASSERT_EQ(SoAd_OpenSoCon(k.conn), E_OK);
+    ASSERT_EQ(Sub(k.conn), SOAD_SOCON_CLOSE);
+    TcpIp_SockAddrInetType late = Inet(k.addr, 50001);
+    EXPECT_EQ(SoAd_TcpAccepted(listen, static_cast<TcpIp_SocketIdType>(s + 1), Sa(late)), E_NOT_OK);
+    EXPECT_EQ(Remote(k.conn), k.configured);
+    SoAd_MainFunction();
+    EXPECT_EQ(Sub(k.conn), SOAD_SOCON_TCPWAITFORREMOTE);
+    EXPECT_EQ(Remote(k.conn), k.configured);
+    s = static_cast<TcpIp_SocketIdType>(s + 2);
+  }
+  // Both connections take their next testers.
+  for (const Case& k : cases) {
+    TcpIp_SockAddrInetType next = Inet(k.addr, 50002);
+    EXPECT_EQ(SoAd_TcpAccepted(listen, s, Sa(next)), E_OK) << k.conn;
+    EXPECT_EQ(Sock(k.conn), s);
+    EXPECT_EQ(Remote(k.conn), std::make_pair(k.addr, uint16{50002}));
+    ++s;
+  }
+}
+
 TEST_F(SoAdTest, TheListenSocketPassesToAnotherConnectionAndClosesWithTheLast) {
   Open({0, 1}, 3);
   const TcpIp_SocketIdType listen = Sock(0);

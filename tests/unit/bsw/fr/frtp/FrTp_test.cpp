@@ -268,6 +268,25 @@ TEST_F(FrTpTest, SenderRefusalsAndAbortsCloseWithTheirErrors) {
   EXPECT_EQ(Ch0().MainState, FRTP_IDLE);
 }
 
+// The sender waits Bs for the flow control that answers its start frame,
+// 200 main-function periods (1 s at 5 ms) from the frame's confirmation,
+// which comes between two calls: the call that ends the 200th full period
+// after it gives the message up.
+TEST_F(FrTpTest, SenderWaitsBsForFlowControlThenGivesUp) {
+  Send(20);
+  RunUntilFcOrDone();
+  ASSERT_EQ(Ch0().IntState, FRTP_TX_WAITFORFC);
+  int calls = 0;
+  while (f.txConf.empty() && calls < 1000) {
+    FrTp_MainFunction();
+    ++calls;
+  }
+  EXPECT_EQ(calls, 201);
+  EXPECT_EQ(f.txConf, std::vector<Std_ReturnType>{E_NOT_OK});
+  EXPECT_EQ(f.sent.size(), 1u) << "the start frame alone";
+  EXPECT_EQ(Ch0().MainState, FRTP_IDLE);
+}
+
 TEST_F(FrTpTest, TransmitRefusesWhatItCannotCarry) {
   Bytes big(1025);
   PduInfoType p = {big.data(), 1025};

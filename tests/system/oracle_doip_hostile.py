@@ -1,0 +1,145 @@
+"""A hostile DoIP peer on TCP, on the veth pair of a test network
+(vecuclient.netns; run as root), clock directed: no input of a peer may
+leave the DoIP server unable to take a tester once that peer is gone.
+
+The set-up is DoIP's TCP test's (oracle_doip_tcp): testers at
+169.254.4.16 (socket connection 0) and 169.254.4.17 (socket connection 1)
+in the peer namespace, Linux's TCP and scapy's DoIP layer, the activation
+line switched on through gdb.
+
+The shape that shut the port: a peer whose connection the ECU closes (a
+message with a wrong pattern: negative acknowledge, then the close) while
+another of its connections is half open. DoIP opens the closed connection
+again in its next main function, and for the rest of that cycle the socket
+adaptor's row is back in its first step; a handshake that the ECU completes
+then is refused. The late connection's segments are scapy's, sent through a
+packet socket of the peer namespace (the peer kernel is kept out of its
+port by an nftables rule), so that its last handshake segment reaches the
+ECU exactly in that cycle: the test ticks the clock one task cycle at a
+time and reads DoIP's connection table between cycles. Once for each of
+the two connections; then testers from both addresses connect, activate
+routing and are answered.
+"""
+
+import json
+import unittest
+
+from scapy.all import IP, TCP
+
+import oracle_doip_tcp
+from oracle_doip_tcp import DOIP_PORT, PEER_WAIT, STEP, TESTER_A, TESTER_B, Tester, diag, ra
+from oracle_eth_veth import set_up_on_veth
+from oracle_tcp import RawPeer, watch_intake
+from vecuclient import netns as vecu_netns
+from vecuclient.ecu import ProcessMemory
+
+BRING_UP_TICKS = 300
+DOIP_TCP_CONNECTION = 3  # DoIP's connection of socket connection 0; 4 is socket connection 1's
+CLOSED, ACTIVE = 0, 2  # DoIP's connection states
+CYCLES = 200  # task cycles a step may take before the test gives up
+# Scapy's ports, reserved from Linux's own clients; the peer kernel drops what
+# the ECU sends to them.
+RAW_PORTS = "41000-41999"
+WRONG_PATTERN = bytes.fromhex("03FC000500000007") + bytes(7)
+
+
+class DoipHostilePeerTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        set_up_on_veth(cls, peer_ip=f"{TESTER_A}/16", more_peer_ips=[f"{TESTER_B}/16"],
+                       offloads_off=("tx", "tso", "gso"))
+        cls.gdb.dprintf("*DoIP_SoConModeChg", "MODE %u %u %u\n", "(unsigned)$rdi & 0xFF", "(unsigned)$rsi & 0xFF",
+                        "Os_const_counters[1].dynamic->value")
+        watch_intake(cls.gdb)
+        vecu_netns._sysctl(cls.net.peer_ns, "net.ipv4.ip_local_reserved_ports", RAW_PORTS)
+        r = cls.net.peer_run(["nft", "-f", "-"], text=True, input=(
+            "table ip vecu_raw {\n chain c {\n  type filter hook input priority 0; policy accept;\n"
+            f"  tcp sport {DOIP_PORT} tcp dport {RAW_PORTS} drop\n }}\n}}\n"))
+        assert r.returncode == 0, r.stderr
+        cls.clock.ticks(BRING_UP_TICKS)
+        cls.gdb.settle()
+        cls.tester = Tester(cls)
+        cls.addClassCleanup(cls.tester.close)
+        # The set-up of DoIP's TCP test brings the line and the address up.
+        cls.ecu_ip = oracle_doip_tcp.DoipTcpOnVethTest.come_up_on_link_local.__func__(cls)
+        cls.raw = RawPeer(cls.net, cls.gdb)
+        cls.addClassCleanup(cls.raw.close)
+        cls.mem = ProcessMemory(cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.mem.close)
+
+    # ---- helpers -------------------------------------------------------------
+
+    def state(self, conn):
+        """DoIP's state of the connection on socket connection conn."""
+        return self.mem.read("DoIP_SocketConnection", "B", 2 * (DOIP_TCP_CONNECTION + conn) + 1)
+
+    def quiet(self, op, **args):
+        """A tester command whose answer needs no work of the ECU's: the clock
+        stands meanwhile."""
+        t = self.tester
+        t.proc.stdin.write(json.dumps(dict(op=op, **args)) + "\n")
+        t.proc.stdin.flush()
+        while True:
+            line = t.answers.get(timeout=PEER_WAIT)
+            if line.startswith("{"):
+                answer = json.loads(line)
+                self.assertNotIn("error", answer, op)
+                return answer
+            t.noise.append(line)
+
+    def cycles_until(self, done, what):
+        """Ticks one task cycle at a time until done()."""
+        for _ in range(CYCLES):
+            if done():
+                return
+            self.clock.ticks(STEP)
+        self.fail(what)
+
+    def from_ecu(self, port, flag):
+        """The ECU's first segment to scapy's port with the flag, ticking one
+        cycle at a time until it came."""
+        for _ in range(CYCLES):
+            for t in self.raw.received():
+                if t.dport == port and flag in str(t.flags):
+                    return t
+            self.clock.ticks(STEP)
+        self.fail(f"no segment with {flag} to port {port}")
+
+    def refused_while_reopening(self, conn, src, port):
+        """A tester at src on connection conn sends a message with a wrong
+        pattern; its second connection, half open on scapy's port, completes
+        its handshake in the cycle where DoIP opens conn again, and the ECU
+        refuses it."""
+        self.tester("connect", id="x", src=src, dst=self.ecu_ip)
+        self.cycles_until(lambda: self.state(conn) == ACTIVE, "the tester's connection did not open")
+        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="S", seq=1000))
+        synack = self.from_ecu(port, "SA")
+        self.quiet("send", id="x", parts=[WRONG_PATTERN.hex()])
+        self.cycles_until(lambda: self.state(conn) == CLOSED, "the ECU did not close the connection")
+        # DoIP opens it again in the next cycle, before the frames are read.
+        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="A", seq=1001,
+                                                        ack=synack.seq + 1))
+        self.clock.ticks(STEP)
+        self.from_ecu(port, "R")
+        self.assertIn(self.quiet("closed", id="x")["how"], ("reset", "eof"))
+
+    # ---- tests ---------------------------------------------------------------
+
+    def test_testers_are_served_after_connections_refused_while_reopening(self):
+        self.refused_while_reopening(0, TESTER_A, 41000)
+        self.refused_while_reopening(1, TESTER_B, 41001)
+        self.clock.ticks(2 * STEP)
+        for name, src, sa, atype, ta in (("a", TESTER_A, 0x0001, 0x01, 0xFFF1), ("b", TESTER_B, 0x0002, 0x02, 0xFFF2)):
+            with self.subTest(tester=src):
+                self.tester("connect", id=name, src=src, dst=self.ecu_ip)
+                self.tester("send", id=name, parts=[ra(sa, atype).hex()])
+                [r] = self.tester("recv", id=name, n=1)["msgs"]
+                self.assertEqual((r["type"], r["tester"], r["code"]), (6, sa, 0x10))
+                self.tester("send", id=name, parts=[diag(sa, ta, b"\x3e\x00").hex()])
+                ack, response = self.tester("recv", id=name, n=2)["msgs"]
+                self.assertEqual((ack["type"], response["type"], response["uds"]), (0x8002, 0x8001, "7e00"))
+
+
+if __name__ == "__main__":
+    unittest.main()
