@@ -62,7 +62,7 @@ def one_start(exe, workdir, address, timeout=20.0):
     """Seconds from spawning the process until the first task ran, and the
     processor and run-queue seconds of its threads by then."""
     t0 = time.perf_counter()
-    proc = subprocess.Popen([exe, "--vm-port=0", "--vm-stop-grace-ms=200", "--cosim-port=0"], cwd=workdir,
+    proc = subprocess.Popen([exe, "--vm-port=0", "--vm-can-port=0", "--vm-stop-grace-ms=200", "--cosim-port=0"], cwd=workdir,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         fd = None

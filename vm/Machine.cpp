@@ -28,6 +28,7 @@ namespace {
 constexpr woboErrType kOk = WOBO_OK;
 constexpr woboErrType kNoHandler = WOBO_E_NO_HANDLER;
 constexpr woboErrType kMalformed = WOBO_E_MALFORMED;
+constexpr woboEventID kMetaCanPort = 5;  // the meta device's CanPort event
 constexpr std::size_t kAppStackSize = 8u << 20;
 
 enum RunState : int { kNotStarted = 0, kRunning = 1, kEnded = 2 };
@@ -123,7 +124,8 @@ const char* const kMetaInfo =
     "Event Devices=Names of all devices (Poll)\n"
     "Event Actions=Actions of a device (Poll)\n"
     "Event Events=Events of a device (Poll)\n"
-    "Event Info=Information on a device (Poll)";
+    "Event Info=Information on a device (Poll)\n"
+    "Event CanPort=The CAN port's number and counters (Poll)";
 
 const char* const kMetaActions =
     "Terminate\n"
@@ -136,7 +138,9 @@ const char* const kMetaEvents =
     "Devices=%s Names{Device names one per line; line n is device n}\n"
     "Actions=%s Actions{Action lines of the device}(%s Device{Device name})\n"
     "Events=%s Events{Event lines of the device}(%s Device{Device name})\n"
-    "Info=%s Info{Information lines of the device}(%s Device{Device name})";
+    "Info=%s Info{Information lines of the device}(%s Device{Device name})\n"
+    "CanPort=%s Counters{name=value lines: port, clients, raw_clients, accepted, refused, errors, closed_bad_input, "
+    "ended_mid_message, dropped_not_reading, frames_from_ecu, frames_to_ecu, frames_lost}";
 
 std::string icuInfo(unsigned core) {
   return "Type=InterruptController\n"
@@ -298,6 +302,7 @@ struct Machine::State {
   std::atomic<std::size_t> unpublishedCount{0};
 
   std::unique_ptr<ToolServer> server;
+  std::unique_ptr<CanPort> canPort;
 };
 
 namespace {
@@ -379,11 +384,13 @@ Machine::Machine() : s_(std::make_unique<State>()) {
   s_->coreCount.store(1);
 
   s_->server = std::make_unique<ToolServer>(*this);
+  s_->canPort = std::make_unique<CanPort>(*this);
 }
 
 Machine::~Machine() {
   endRun();
   s_->server->stop();
+  s_->canPort->stop();
   for (unsigned i = 0; i < s_->coreCount.load(); ++i) {
     Core& c = s_->cores[i];
     if (c.threadStarted) pthread_join(c.handle, nullptr);
@@ -395,6 +402,7 @@ Machine::~Machine() {
 
 const Options& Machine::options() const { return s_->options; }
 uint16_t Machine::serverPort() const { return s_->server->port(); }
+uint16_t Machine::canPort() const { return s_->canPort->port(); }
 
 woboErrType Machine::initialize(woboAppEntry entry, int argc, const woboTextPtr* argv,
                                 const woboVectorTable* table) {
@@ -415,6 +423,18 @@ woboErrType Machine::initialize(woboAppEntry entry, int argc, const woboTextPtr*
   g_current.store(this);
   installSignalHandlers();
 
+  // The CAN port first: once the tool server's port file is there, so is
+  // the CAN port's. A run without the tool server serves no tool at all.
+  if (options.canPort && options.server) {
+    CanPortOptions co;
+    co.bindAddress = options.bindAddress;
+    co.port = options.canPortNumber;
+    co.portFile = options.canPortFile;
+    std::string error;
+    if (!s_->canPort->start(co, error)) {
+      std::fprintf(stderr, "woboVM: the CAN port cannot listen (%s); running without it\n", error.c_str());
+    }
+  }
   if (options.server) {
     ServerOptions so;
     so.bindAddress = options.bindAddress;
@@ -593,6 +613,7 @@ int Machine::runCore0() {
   }
 
   s_->server->stop();
+  s_->canPort->stop();
   return 1;
 }
 
@@ -1183,8 +1204,20 @@ woboErrType Machine::getState(woboDevID dev, woboEvent* event) {
   switch (d->kind) {
     case Device::Kind::Icu:
       return icuState(s_->cores[d->core], *event);
-    case Device::Kind::Meta:
-      return kNoHandler;
+    case Device::Kind::Meta: {
+      if (event->devEvent != kMetaCanPort) return kNoHandler;
+      // The text lives in the calling thread's buffer until its next call;
+      // it is made inside a section (it allocates).
+      thread_local char text[512];
+      enterSection();
+      const std::string counters = s_->canPort->counters();
+      const std::size_t n = std::min(counters.size(), sizeof text);
+      std::memcpy(text, counters.data(), n);
+      leaveSection();
+      event->devEventData = reinterpret_cast<woboByte*>(text);
+      event->devEventLen = static_cast<woboDataLen>(n);
+      return kOk;
+    }
     case Device::Kind::User:
       break;
   }
@@ -1210,6 +1243,27 @@ class Machine::ToolBusy {
 };
 
 woboErrType Machine::toolAction(woboDevID dev, woboAction& action) {
+  s_->canPort->onToolAction(dev, action);
+  return dispatchAction(dev, action);
+}
+
+woboErrType Machine::portAction(woboDevID dev, woboAction& action) { return dispatchAction(dev, action); }
+
+bool Machine::findDevice(const std::string& name, woboDevID& id) {
+  const std::size_t count = deviceCount();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Device* d = device(static_cast<woboDevID>(i));
+    if (d != nullptr && d->name == name) {
+      id = static_cast<woboDevID>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Machine::canPortState() { return s_->canPort->counters(); }
+
+woboErrType Machine::dispatchAction(woboDevID dev, woboAction& action) {
   woboErrType result = kNoHandler;
   {
     ToolBusy busy(*this);
@@ -1270,6 +1324,7 @@ woboErrType Machine::raiseEvent(woboDevID dev, woboEvent* event) {
   if (device(dev) == nullptr) return kNoHandler;
   event->devID = dev;
   event->devTimeStamp = msSinceLoad();
+  s_->canPort->onEvent(dev, *event);
   const bool tools = s_->server->hasSubscribers();
   if (s_->listeners.load() == 0 && !tools) return kOk;
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "CanPort.h"
 #include "Options.h"
 #include "ToolServer.h"
 #include "woboVM_Types.h"
@@ -22,7 +23,7 @@ namespace wobovm {
 // Milliseconds since the library was loaded (wraps after 49 days).
 woboTimestamp msSinceLoad();
 
-class Machine final : public ServerHost {
+class Machine final : public ServerHost, public PortHost {
  public:
   static constexpr unsigned kMaxCores = 4;
   static constexpr std::size_t kMaxDevices = 1024;
@@ -94,6 +95,8 @@ class Machine final : public ServerHost {
   const Options& options() const;
   // The tool server's port (0 when it does not run).
   uint16_t serverPort() const;
+  // The CAN port's port (0 when it does not run).
+  uint16_t canPort() const;
 
   // ServerHost.
   woboErrType toolAction(woboDevID dev, woboAction& action) override;
@@ -102,6 +105,11 @@ class Machine final : public ServerHost {
   bool deviceText(woboDevID dev, Text which, std::string& out) override;
   void terminateRun() override;
   woboTimestamp now() override;
+  std::string canPortState() override;
+
+  // PortHost.
+  bool findDevice(const std::string& name, woboDevID& id) override;
+  woboErrType portAction(woboDevID dev, woboAction& action) override;
 
  private:
   struct State;
@@ -109,6 +117,8 @@ class Machine final : public ServerHost {
   struct Device;
   class Scope;
   class ToolBusy;
+
+  woboErrType dispatchAction(woboDevID dev, woboAction& action);
 
   Core* currentCore() const;
   Core& callingCore() const;

@@ -52,6 +52,18 @@ VecuArgument readOption(std::string_view arg, Options& options, std::string& exp
     ok = !hasValue;
     if (ok) options.server = false;
     expects = "no value";
+  } else if (name == "--vm-can-port") {
+    ok = hasValue && parseUnsigned(value, 65535, number);
+    if (ok) options.canPortNumber = static_cast<uint16_t>(number);
+    expects = "a port number, 0 to 65535";
+  } else if (name == "--vm-can-port-file") {
+    ok = hasValue && !value.empty();
+    if (ok) options.canPortFile = std::string(value);
+    expects = "a file name";
+  } else if (name == "--vm-no-can-port") {
+    ok = !hasValue;
+    if (ok) options.canPort = false;
+    expects = "no value";
   } else if (name == "--vm-delivery") {
     if (value == "async") {
       options.delivery = Delivery::Async;

@@ -21,6 +21,10 @@ struct Options {
   uint16_t port = 17185;
   std::string portFile;  // empty: none
   bool server = true;
+  // The CAN port, on the tool server's bind address.
+  uint16_t canPortNumber = 29536;
+  std::string canPortFile;  // empty: none
+  bool canPort = true;
   Delivery delivery = Delivery::Async;
   uint32_t runLimitMs = 0;  // 0: no limit
   uint32_t stopGraceMs = 10000;

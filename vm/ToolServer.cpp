@@ -59,6 +59,7 @@ constexpr woboEventID kMetaDevices = 1;
 constexpr woboEventID kMetaActions = 2;
 constexpr woboEventID kMetaEvents = 3;
 constexpr woboEventID kMetaInfo = 4;
+constexpr woboEventID kMetaCanPort = 5;
 constexpr uint16_t kAny = 0xFFFF;
 
 constexpr char kTooBig[] = "TooBigForCommsLink";
@@ -571,6 +572,7 @@ struct ToolServer::Impl {
       case kMetaActions: which = ServerHost::Text::Actions; break;
       case kMetaEvents: which = ServerHost::Text::Events; break;
       case kMetaInfo: which = ServerHost::Text::Info; break;
+      case kMetaCanPort: a.hold(host.canPortState()); return;
       default: a.err = WOBO_E_NO_HANDLER; return;
     }
     // The name may come with its terminating NUL.

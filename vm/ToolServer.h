@@ -26,6 +26,8 @@ class ServerHost {
   virtual void terminateRun() = 0;
   // Milliseconds since the library was loaded.
   virtual woboTimestamp now() = 0;
+  // The CAN port's "CanPort" state of device 0.
+  virtual std::string canPortState() { return "port=off"; }
 };
 
 struct ServerOptions {

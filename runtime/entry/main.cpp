@@ -37,7 +37,12 @@ constexpr const char kUsage[] =
     "  --vm-port=N              tool-server port; 0 picks a free port (default 17185)\n"
     "  --vm-bind=ADDR           tool-server address, IPv4 (default 127.0.0.1)\n"
     "  --vm-port-file=PATH      write the bound tool-server port there (default none)\n"
-    "  --vm-no-server           run without a tool server\n"
+    "  --vm-no-server           run without a tool server (and without the CAN port)\n"
+    "  --vm-can-port=N          CAN port (socketcand's protocol: can0, can1, can2)\n"
+    "                           on the tool server's address; 0 picks a free port\n"
+    "                           (default 29536)\n"
+    "  --vm-can-port-file=PATH  write the bound CAN port there (default none)\n"
+    "  --vm-no-can-port         run without the CAN port\n"
     "  --vm-delivery=async|points  interrupt delivery; points: only at delivery\n"
     "                           points, deterministic (default async)\n"
     "  --vm-run-limit-ms=N      end the run after N ms of wall time (default 0, none)\n"
@@ -158,9 +163,22 @@ void PopulateWritableData(int /*argc*/, char** /*argv*/, char** /*envp*/) {
 #endif
 }
 
-// The listening IPv4 TCP socket of the process other than `except`: the
-// tool server's, which is the only other one while the ECU has not started.
-bool FindToolServer(int except, std::string& address, uint16_t& port) {
+// The CAN port's number as the library tells it on device 0 ("port=N" first
+// line of its "CanPort" state), or 0 when it does not run.
+uint16_t CanPortNumber() {
+  woboEvent e{};
+  e.devEvent = 5;
+  if (woboGetState(0, &e) != WOBO_OK || e.devEventData == nullptr) return 0;
+  const std::string text(reinterpret_cast<const char*>(e.devEventData), e.devEventLen);
+  if (text.rfind("port=", 0) != 0) return 0;
+  const unsigned long n = std::strtoul(text.c_str() + 5, nullptr, 10);
+  return n > 0 && n <= 65535 ? static_cast<uint16_t>(n) : 0;
+}
+
+// The listening IPv4 TCP socket of the process other than `except` and the
+// CAN port's (`canPort`): the tool server's, which is the only other one
+// while the ECU has not started.
+bool FindToolServer(int except, uint16_t canPort, std::string& address, uint16_t& port) {
   DIR* dir = opendir("/proc/self/fd");
   if (dir == nullptr) return false;
   bool found = false;
@@ -176,7 +194,7 @@ bool FindToolServer(int except, std::string& address, uint16_t& port) {
     sockaddr_in bound{};
     len = sizeof bound;
     if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&bound), &len) != 0 ||
-        bound.sin_family != AF_INET) {
+        bound.sin_family != AF_INET || (canPort != 0 && ntohs(bound.sin_port) == canPort)) {
       continue;
     }
     char text[INET_ADDRSTRLEN] = {};
@@ -209,6 +227,16 @@ std::string PortFile(int argc, char** argv) {
     (void)wobovm::readOption(argv[i], options, expects);
   }
   return options.portFile;
+}
+
+// The address the library binds its servers to (--vm-bind).
+std::string BindAddress(int argc, char** argv) {
+  wobovm::Options options;
+  for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) {
+    std::string expects;
+    (void)wobovm::readOption(argv[i], options, expects);
+  }
+  return options.bindAddress;
 }
 
 // The first thing the process does, before any static object is constructed
@@ -287,7 +315,7 @@ void EndIfStopped() {
 // One line on standard output that says the ECU runs and where to reach it;
 // a stop taken while the line waits for the listener ends the process
 // instead.
-void PrintStartLine() {
+void PrintStartLine(int argc, char** argv) {
   // The co-simulation listener binds on a thread of its own and settles once
   // it has bound or failed; the line waits for that (on a busy host a short
   // wait would print "off" and take the listener for the tool server). The
@@ -299,7 +327,8 @@ void PrintStartLine() {
   EndIfStopped();
   std::string toolAddress;
   uint16_t toolPort = 0;
-  const bool tools = FindToolServer(cosim ? cosimSocket : -1, toolAddress, toolPort);
+  const uint16_t canPort = CanPortNumber();
+  const bool tools = FindToolServer(cosim ? cosimSocket : -1, canPort, toolAddress, toolPort);
   char cwd[4096];
   const char* dir = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?";
 
@@ -309,6 +338,14 @@ void PrintStartLine() {
   line += dir;
   line += "; co-simulation ";
   line += cosim ? "on port " + std::to_string(cosimPort) : std::string("off");
+  line += "; CAN ";
+  if (canPort != 0) {
+    // The port binds where the tool server does.
+    line += "on " + (tools ? toolAddress : BindAddress(argc, argv)) + " port " + std::to_string(canPort) +
+            " (socketcand: can0 = CanController_0, can1 = CanController_1, can2 = CanController_J1939_Can0)";
+  } else {
+    line += "off";
+  }
   if (!AdapterMapPresent()) {
     line +=
         "; Ethernet on the virtual bus (no EthCtrl_PhyAddrMap.txt beside vecu: the \"ETH Error\" about it that "
@@ -408,7 +445,7 @@ int main(int argc, char** argv) {
     Os_ICUForInterruptVector[vector] = Os_ICUForCore[Os_CoreIdForInterruptVector[vector]];
   }
 
-  PrintStartLine();
+  PrintStartLine(argc, argv);
 
   // Core 0's application thread, started now, takes the stop signals from
   // its start on; this thread, which only waits for the end of the run, no

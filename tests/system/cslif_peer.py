@@ -85,8 +85,10 @@ class Peer:
         self.put(COMMAND_COUNT, len(records))
         _libc.sem_post(self.sems[0])
 
-    def wait_results(self, timeout=10.0):
-        """The monitored values of one completion, or None on time-out."""
+    def wait_results(self, timeout=120.0):
+        """The monitored values of one completion, or None on time-out (the
+        channel's thread runs in host time: the time-out only ends a wait on
+        one that hangs)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if _libc.sem_trywait(self.sems[1]) == 0:

@@ -19,7 +19,8 @@ import tempfile
 import time
 import unittest
 
-from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, follow_ecu, set_up_on_veth
+from vecu import HANG_GUARD_S, wait_until
 
 ECU_MAC = "02:00:00:00:2a:10"
 PEER_IP = "160.48.199.100"
@@ -122,23 +123,19 @@ class CaptureSteps:
     """Steps of the directed clock against the capture (self.cap,
     self.clock of the test class)."""
 
-    def tick_until(self, pred, max_ticks, before=None, wait=0.05):
-        """Steps the clock until the capture holds a frame that satisfies pred
-        beyond the `before` seen so far (default: those seen now); that
-        frame. tshark reports late: a frame may be in before the first step."""
+    def tick_until(self, pred, max_ticks, before=None):
+        """Steps the clock until the capture holds a frame of the ECU's that
+        satisfies pred beyond the `before` seen so far (default: those seen
+        now); that frame. The capture is read up to each step's end
+        (read_sent())."""
         if before is None:
             before = self.seen(pred)
         done = 0
         while True:
-            got = self.cap.wait(pred, before + 1, timeout=wait)
+            got = [f for f in self.cap.read_sent() if pred(f)]
             if len(got) > before:
                 return got[before]
             if done >= max_ticks:
-                # tshark may report late on a loaded machine: the clock
-                # stands while the capture catches up.
-                got = self.cap.wait(pred, before + 1, timeout=120.0)
-                if len(got) > before:
-                    return got[before]
                 self.fail(f"nothing within {max_ticks} ticks")
             self.clock.ticks(STEP)
             done += STEP
@@ -169,6 +166,7 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
                         b % "rcx")
         cls.cap = DhcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        follow_ecu(cls, cls.cap)
         cls.folder = tempfile.mkdtemp(prefix="vecu-dhcp-")
         cls.addClassCleanup(shutil.rmtree, cls.folder, True)  # after dnsmasq has stopped
         cls.log = os.path.join(cls.folder, "dnsmasq.log")
@@ -192,7 +190,7 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
                 f"--pid-file={os.path.join(cls.folder, 'pid')}"]
         cls.dnsmasq = cls.net.peer(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         cls.addClassCleanup(cls.stop_dnsmasq)
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while "started" not in cls.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
 
@@ -255,11 +253,11 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
         request = self.tick_until(dhcp(REQUEST), 1000, requests)
         ack = options(payload(self.answered(dhcp(ACK, False), acks)))
         lease, t1_s, t2_s = (int.from_bytes(ack[k], "big") for k in (51, 58, 59))
-        for _ in range(100):  # the ACK reaches the client within a few 10 ms cycles
-            self.clock.ticks(STEP)
-            if self.client("procState_ten") == BOUND:
-                break
-        self.assertEqual(self.client("procState_ten"), BOUND)
+        # The ACK reaches the client at the first step after the driver's
+        # worker has stored it (in host time).
+        self.clock.ticks(STEP)
+        wait_until(lambda: self.client("procState_ten") == BOUND, "the client did not take the ACK",
+                   step=lambda: self.clock.ticks(STEP), pause=0.002)
         t1, t2, left = (self.client(f) for f in ("clientRenewTickTime_u32", "clientRebindTickTime_u32",
                                                   "clientLeaseTickTime_u32"))
         # The ACK's lease, T1 and T2 (dnsmasq's are about 120 s, 10 s and
@@ -269,7 +267,7 @@ class DhcpOnVethBase(CaptureSteps, unittest.TestCase):
         self.assertLessEqual(left, lease * 100, got)
         self.assertGreaterEqual(left, lease * 100 - 2000, got)
         self.assertEqual((left - t1, left - t2), ((lease - t1_s) * 100, (lease - t2_s) * 100), got)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while self.expiry(address) < before + lease - 1 and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertGreaterEqual(self.expiry(address), before + lease - 1)
@@ -377,7 +375,7 @@ class DhcpOnVethTest(DhcpOnVethBase):
         self.assertEqual(dotted(options(payload(release))[54]), PEER_IP)
         self.clock.ticks(100)
         self.assertEqual(self.address3(), STATIC3)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while "DHCPRELEASE" not in self.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPRELEASE\([^)]*\) {self.lease} {ECU_MAC}")
@@ -441,12 +439,11 @@ class DhcpDeclineTest(DhcpOnVethBase):
         ack = self.obtain_lease()
         lease = dotted(payload(ack)[16:20])
         # The probe leaves about 1 s after the ACK and the announcement 1 s
-        # later: close to the probe the clock steps slowly, so that the
-        # holder's answer (scapy takes its time) arrives before the
-        # announcement.
+        # later: the clock stands from the step that sent the probe until the
+        # holder's answer (scapy takes its time) is on the wire.
         self.clock.ticks(900)
         self.tick_until(lambda f: f["eth.src"] == ECU_MAC and f["arp.src.proto_ipv4"] == "0.0.0.0"
-                        and f["arp.dst.proto_ipv4"] == lease, 3000, wait=0.5)
+                        and f["arp.dst.proto_ipv4"] == lease, 3000)
         self.answered(lambda f: f["eth.src"] != ECU_MAC and f["arp.opcode"] == "2"
                       and f["arp.src.proto_ipv4"] == lease, 0)
         decline = self.tick_until(dhcp(DECLINE), 2000, declines)
@@ -458,7 +455,7 @@ class DhcpDeclineTest(DhcpOnVethBase):
         before = [f for f in frames[:next(i for i, f in enumerate(frames) if f is decline)] if dhcp(DISCOVER)(f)]
         self.tick_until(dhcp(DISCOVER), 1000, len(before))  # started over
         self.assertNotEqual(self.address3(), lease)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while "DHCPDECLINE" not in self.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")
@@ -497,7 +494,7 @@ class DhcpDeclineTest(DhcpOnVethBase):
         self.assertEqual(self.soad3()[n:n + 1], [UNASSIGNED])
         self.assertNotEqual(self.address3(), lease)
         self.assertEqual(self.seen(announced), defences + 1)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while not re.search(rf"DHCPDECLINE\([^)]*\) {lease} ", self.dnsmasq_log()) and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPDECLINE\([^)]*\) {lease} {ECU_MAC}")

@@ -20,7 +20,8 @@ import unittest
 
 import oracle_dhcp
 from oracle_dhcp import DISCOVER, OFFER, REQUEST, ACK, STEP, dotted, options, payload
-from oracle_eth_veth import PING_DEADLINE, start_ecu_on_veth, veth_network
+from oracle_eth_veth import PING_DEADLINE, follow_ecu, start_ecu_on_veth, veth_network
+from vecu import HANG_GUARD_S, wait_until
 
 ECU_MAC = "02:00:00:00:2a:10"
 TAP_IP = "10.1.0.1"
@@ -56,6 +57,7 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
                         "(unsigned)$rsi & 0xFF")
         cls.cap = Vlan1Capture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        follow_ecu(cls, cls.cap)
         folder = tempfile.mkdtemp(prefix="vecu-dhcp-vlan-")
         cls.addClassCleanup(shutil.rmtree, folder, True)  # after dnsmasq has stopped
         cls.log = os.path.join(folder, "dnsmasq.log")
@@ -67,7 +69,7 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
              f"--pid-file={os.path.join(folder, 'pid')}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         cls.addClassCleanup(cls.dnsmasq.wait, 10)
         cls.addClassCleanup(cls.dnsmasq.terminate)
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while "started" not in cls.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         cls.clock.ticks(300)
@@ -124,7 +126,7 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
         # Nothing of client 1 left the ECU untagged.
         self.assertEqual([f for f in self.cap.collect() if f["eth.src"] == ECU_MAC and f["dhcp.option.dhcp"]
                           and f["vlan.id"] != "1"], [])
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while "DHCPACK" not in self.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPACK\([^)]*\) {lease} {ECU_MAC}")
@@ -146,16 +148,16 @@ class DhcpOnVlan1Test(oracle_dhcp.CaptureSteps, unittest.TestCase):
         ack = self.answered(lambda f: vlan1(ACK, False)(f) and payload(f)[4:8] == i[4:8], 0)
         self.assertEqual(dotted(payload(ack)[16:20]), "0.0.0.0")  # an answer to an INFORM assigns nothing
         # The name becomes known when the ECU has taken the ACK.
-        for _ in range(100):
+        # (The ACK comes in through the driver's worker, in host time.)
+        def read_option():
             r, out = self.gdb.call_out("TcpIp_DhcpReadOption", 4, 12, lambda s: s, lambda s: s + 8,
                                        data=bytes(8 + 128))
-            if r & 0xFF == 0:
-                break
-            self.clock.ticks(STEP)
-        self.assertEqual(r & 0xFF, 0)
+            return out if r & 0xFF == 0 else None
+        out = wait_until(read_option, "the host name did not become known", step=lambda: self.clock.ticks(STEP),
+                         pause=0.002)
         self.assertEqual(out[8:8 + out[0]], HOST_NAME)
         self.assertEqual(self.address4(), lease)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung peer
         while "DHCPINFORM" not in self.dnsmasq_log() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertRegex(self.dnsmasq_log(), rf"DHCPINFORM\([^)]*\) {lease} {ECU_MAC}")

@@ -11,12 +11,11 @@ and by scapy (tagged); frames the ECU sends are decoded by tshark.
 """
 
 import struct
-import time
 import unittest
 
 from gdbcall import MS_COUNTER
 from oracle_eth_veth import Capture, set_up_on_veth
-from vecu import EventReceiver, RTVECU_EVENT
+from vecu import EventReceiver, RTVECU_EVENT, wait_until
 
 CTRL = "EthCtrlConfig_0"
 EV_MODE = 8
@@ -91,16 +90,14 @@ class EthNetworksTest(unittest.TestCase):
         self.assertLessEqual(sum(line.startswith("RXMAIN ") for line in text[tm:lk[0]]), 10)
         self.assertEqual([d for d in self.lines("DET") if d[0] == str(ETHIF)], [])
 
-    def wait_rx(self, count, attempts=300):
+    def wait_rx(self, count):
         """Ticks until TcpIp_RxIndication has seen count frames in all; them.
-        Frames reach the driver from the host on its own thread."""
-        for _ in range(attempts):
-            got = self.lines("RX")
-            if len(got) >= count:
-                return got
-            self.clock.ticks(10)
-            time.sleep(0.01)
-        self.fail(f"{count} frames expected at the owner, {len(self.lines('RX'))} seen")
+        Frames reach the driver from the host on its own thread, in host time."""
+        def got():
+            lines = self.lines("RX")
+            return lines if len(lines) >= count else None
+        return wait_until(got, f"{count} frames expected at the owner", step=lambda: self.clock.ticks(10),
+                          pause=0.01)
 
     def test_arp_requests_reach_the_owner_of_their_vlan(self):
         peer = self.net.peer_mac().replace(":", "")
@@ -124,13 +121,8 @@ class EthNetworksTest(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         # Linux repeats its request for the absent address of the ping above
         # about once a second: those repeats are not frames of this step.
-        got = []
-        for _ in range(300):
-            got = [g for g in self.lines("RX")[seen:] if g[6] != "192.0.2.99."]
-            if got:
-                break
-            self.clock.ticks(10)
-            time.sleep(0.01)
+        got = wait_until(lambda: [g for g in self.lines("RX")[seen:] if g[6] != "192.0.2.99."],
+                         "the frame of VLAN 73 did not reach its owner", step=lambda: self.clock.ticks(10), pause=0.01)
         self.assertEqual(len(got), 1, got)
         self.assertEqual(got[0][:5], ("2", str(0x0806), "1", got[0][3], peer))
         self.assertGreaterEqual(int(got[0][3]), 28)

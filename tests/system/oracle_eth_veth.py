@@ -25,7 +25,7 @@ import time
 import unittest
 
 from gdbcall import Gdb
-from vecu import DirectedClock, EventReceiver, RTVECU_EVENT, start_vecu
+from vecu import HANG_GUARD_S, DirectedClock, EventReceiver, ProcessMemory, RTVECU_EVENT, start_vecu, wait_until
 from vecuclient import netns as vecu_netns
 from vecuclient.veth import vecu_bin, veth_bin, veth_bin_folder  # noqa: F401
 
@@ -37,6 +37,8 @@ OK, DROPPED = 1, 3
 ECU_MAC = bytes.fromhex("020000002a10")
 BROADCAST = b"\xff" * 6
 MARKER_TYPE = 0x88B6  # frames that only show the capture has begun
+# Frames waiting in the receive ring of the ECU's controller 0.
+RING = "Eth_Real.m_Controllers[0].m_RxFrameCount"
 # ping's and arping's deadline (-w) where the ECU must answer: they end as
 # soon as every probe is answered. (With -W alone ping waits for further
 # replies only two round trips after its last probe, host time the ECU,
@@ -61,6 +63,14 @@ class Capture:
 
     # How long wait() looks for frames that must come, by default.
     WAIT_TIMEOUT = 120.0
+
+    # A reader of the ECU's variables (memory_reader()): sync() then first
+    # waits until the ECU's Ethernet worker has put every frame on the wire.
+    ecu_read = None
+    # The count of frames the ECU has handed its Ethernet driver so far
+    # (follow_ecu()): read_sent() syncs only when it has grown.
+    ecu_sends = None
+    _sends_read = 0
 
     def __init__(self, net):
         self.net = net
@@ -118,8 +128,11 @@ class Capture:
     def sync(self, timeout=120.0):
         """Every frame so far, once a marker frame sent now from the ECU's
         end (to an address of its own) has come through the capture: what
-        the ECU sent before it is in."""
+        the ECU sent before it is in (with ecu_read set, also the frames that
+        waited for the ECU's Ethernet worker)."""
         import socket
+        if self.ecu_read is not None:
+            wait_sent(self.ecu_read, guard=timeout)
         self.syncs = getattr(self, "syncs", 0) + 1
         dst = bytes([2, 0xFF, 0, 0, self.syncs >> 8 & 0xFF, self.syncs & 0xFF])
         raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW)
@@ -135,6 +148,22 @@ class Capture:
                 self.all.append(f)
             elif f["eth.dst"] == dst.hex(":"):
                 return self.all
+
+    def read_sent(self):
+        """Every frame so far, with every frame the ECU sent in: sync() when
+        the ECU handed its driver a frame since the last look (ecu_sends),
+        else the frames collected (nothing new of the ECU's is on its way)."""
+        sends = self.ecu_sends()
+        if sends != self._sends_read:
+            self._sends_read = sends
+            return self.sync()
+        return self.collect()
+
+    def sync_sent(self, read, controller=0, guard=WAIT_TIMEOUT):
+        """sync() once every frame the ECU sent is on the wire (wait_sent()):
+        every frame the ECU sent before the call is in."""
+        wait_sent(read, controller, guard)
+        return self.sync(guard)
 
     def frames(self, count, timeout=120.0):
         """The next count frames that are not markers."""
@@ -158,6 +187,53 @@ class Capture:
                 self.proc.kill()
                 self.proc.wait()
         self.proc.stdout.close()
+
+
+def wait_sent(read, controller=0, guard=HANG_GUARD_S):
+    """Returns once the ECU's Ethernet driver holds no frame of `controller`
+    that its worker has yet to put on the wire: a packet socket or a capture
+    on the peer end has every frame the ECU sent before the call.
+    read(expression) gives the value of an unsigned variable of the ECU;
+    `guard` (s) only ends a wait on a worker that hangs."""
+    place = f"Eth_Real.m_Controllers[{controller}]"
+    queued = [f"{place}.m_TxBuffer[{i}].m_DataReadyForTransmission" for i in range(read(f"{place}.m_NumTx"))]
+    wait_until(lambda: not any(read(q) for q in queued), "the ECU's Ethernet worker did not send its queued frames",
+               guard_s=guard, pause=0.001)
+
+
+def memory_reader(gdb, pid):
+    """read(expression) for wait_sent(): the value of an unsigned variable of
+    the running ECU `pid`, read from its memory (its place and size from gdb,
+    once). Its close() ends the reads."""
+    places = {}
+    memory = ProcessMemory(pid, addresses={})
+
+    def read(expression):
+        if expression not in places:
+            gdb.at_idle()
+            try:
+                places[expression] = (gdb._value(f"(long)&{expression}"), gdb._value(f"(long)sizeof({expression})"))
+            finally:
+                gdb.resume()
+        where, size = places[expression]
+        return int.from_bytes(memory.read_bytes(where, size), "little")
+
+    read.close = memory.close
+    return read
+
+
+def follow_ecu(owner, cap):
+    """Lets capture `cap` read up to what the ECU of test class `owner`
+    (owner.ecu, owner.gdb) has sent: its ecu_read (memory_reader()) and its
+    ecu_sends (a printf point on the driver's transmit), ended with the class."""
+    cap.ecu_read = memory_reader(owner.gdb, owner.ecu.proc.pid)
+    owner.addClassCleanup(cap.ecu_read.close)
+    owner.gdb.dprintf("*'Eth_Bus_Driver::TxFrames'", "ETHTX\n")
+
+    def sends():
+        owner.gdb.sync()
+        return len(owner.gdb.lines("ETHTX"))
+    cap.ecu_sends = sends
 
 
 def start_on_veth(owner):
@@ -250,16 +326,15 @@ class EthVethTest(unittest.TestCase):
         self.gdb.sync()
         return [tuple(line.split()[1:]) for line in self.gdb.lines("RXI ")]
 
-    def indications(self, count, attempts=500):
+    def indications(self, count):
         """Calls Eth_Receive until the interface has seen count indications in
-        all; them."""
-        for _ in range(attempts):
-            got = self.seen()
-            if len(got) >= count:
-                return got
-            self.gdb.call("Eth_Receive", 0, None, data=b"\xee")
-            time.sleep(0.01)  # the worker takes captured frames on its own thread
-        self.fail(f"{count} indications expected, {len(self.seen())} seen")
+        all; them. The worker takes captured frames on its own thread, in
+        host time."""
+        def got():
+            lines = self.seen()
+            return lines if len(lines) >= count else None
+        return wait_until(got, f"{count} indications expected",
+                          step=lambda: self.gdb.call("Eth_Receive", 0, None, data=b"\xee"), pause=0.01)
 
     def test_mapping_binds_hardware_0_to_the_veth_end(self):
         err, data = self.link.read_state(self.dev, EV_PHYS_ADDR)
@@ -305,7 +380,7 @@ class EthVethTest(unittest.TestCase):
         src = self.net.peer_mac()
         self.peer_send([f"Ether(src='{src}', dst='ff:ff:ff:ff:ff:ff', type=0x88b5)/Raw(bytes([{i}])*46)"
                         for i in range(1, 8)])
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a worker that hangs
         rx = []
         while not rx and time.monotonic() < deadline:
             msg = self.events.read(timeout=max(deadline - time.monotonic(), 0.01))

@@ -16,7 +16,7 @@ import subprocess
 import time
 import unittest
 
-from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, PING_DEADLINE, Capture, follow_ecu, set_up_on_veth
 
 ECU_MAC = "02:00:00:00:2a:10"
 OTHER_MAC = "02:00:00:00:99:01"  # another host on the link
@@ -49,7 +49,7 @@ class ArpCapture(Capture):
 
     FILTER = f"arp or icmp or ether proto {MARKER_TYPE:#06x}"
     FIELDS = ("eth.src", "eth.type", "arp.opcode", "arp.src.proto_ipv4", "arp.dst.proto_ipv4", "ip.src", "ip.dst",
-              "ip.ttl", "icmp.type", "_ws.malformed")
+              "ip.ttl", "icmp.type", "_ws.malformed", "eth.dst")
 
 
 
@@ -73,6 +73,7 @@ class LinkLocalOnVethTest(unittest.TestCase):
                         b % "rcx")
         cls.cap = ArpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        follow_ecu(cls, cls.cap)
         cls.clock.ticks(BRING_UP_TICKS)
         cls.gdb.settle()
 
@@ -117,19 +118,17 @@ class LinkLocalOnVethTest(unittest.TestCase):
         self.assertGreater(len(self.cap.wait(pred, before + 1)), before, "the claim was not seen")
 
     def tick_until(self, pred, max_ticks):
-        """Steps the clock until the capture holds one more frame that
-        satisfies pred (waiting a moment on the capture after each step)."""
-        count = len(self.cap.wait(pred, 0, timeout=0)) + 1
+        """Steps the clock until the capture holds one more frame of the
+        ECU's that satisfies pred (the capture read up to each step's end:
+        read_sent())."""
+        count = len([f for f in self.cap.read_sent() if pred(f)]) + 1
         done = 0
         while done < max_ticks:
             self.clock.ticks(STEP)
             done += STEP
-            if len(self.cap.wait(pred, count, timeout=0.05)) >= count:
+            if len([f for f in self.cap.read_sent() if pred(f)]) >= count:
                 return
-        # tshark may report late on a loaded machine: the clock stands while
-        # the capture catches up.
-        if len(self.cap.wait(pred, count, timeout=120.0)) < count:
-            self.fail(f"nothing within {max_ticks} ticks")
+        self.fail(f"nothing within {max_ticks} ticks")
 
     def test_1_probe_announce_ping_and_arping(self):
         self.assertEqual(self.address3(), STATIC3)

@@ -20,6 +20,7 @@ import unittest
 from vecuclient import netns as vecu_netns
 from vecuclient.obt import ObtClient
 from oracle_eth_veth import start_ecu_on_veth, veth_network
+from vecu import wait_until
 from oracle_tcp import PEER_WAIT, STEP, Lines
 from test_obt_wo_rte import FAILED, PASSED, run_case
 
@@ -97,12 +98,8 @@ class TcpTestCaseTest(unittest.TestCase):
         """Runs test 14 with params, ticking between runs, until it gives
         expected: what reaches the ECU through its Ethernet worker arrives
         in host time."""
-        for _ in range(50):
-            result, _ = run_case(self.obt, 14, params)
-            if result == expected:
-                return
-            self.clock.ticks(STEP)
-        self.fail(what)
+        wait_until(lambda: run_case(self.obt, 14, params)[0] == expected, what, step=lambda: self.clock.ticks(STEP),
+                   pause=0)
 
     @classmethod
     def peer_proc(cls, *args, stdin=None):

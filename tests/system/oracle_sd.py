@@ -130,14 +130,21 @@ class SdOnVethTest(unittest.TestCase):
 
     # ---- helpers -------------------------------------------------------------
 
+    def sent(self):
+        """Every SD message the ECU has sent so far, all of them captured."""
+        self.cap.sync_sent(self.read)
+        return self.cap.sd()
+
     def tick_until(self, pred, count):
+        """The messages that satisfy pred once there are count of them, or
+        those there are after WAIT_STEPS steps (the capture read up to each
+        step's end)."""
         got = []
         for _ in range(WAIT_STEPS):
-            got = [f for f in self.cap.sd() if pred(f)]
+            got = [f for f in self.sent() if pred(f)]
             if len(got) >= count:
                 return got
             self.clock.ticks(STEP)
-            time.sleep(0.002)
         return got
 
     def step(self, n=1):
@@ -202,7 +209,7 @@ class SdOnVethTest(unittest.TestCase):
         r = self.net.peer_run(["/usr/bin/python3", "-c", PEER_SEND, PEER_IP, str(SD_PORT), to, str(SD_PORT),
                                payload.hex()], text=True)
         self.assertEqual(r.returncode, 0, r.stderr)
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + self.cap.WAIT_TIMEOUT  # only ends a wait on a hung ECU
         while self.read(RING) <= waiting:
             self.assertLess(time.monotonic(), deadline, "the datagram did not reach the ECU")
             time.sleep(0.001)
@@ -234,21 +241,20 @@ class SdOnVethTest(unittest.TestCase):
         return got[0]
 
     def peer_count(self):
-        self.cap.sync()
-        return len([f for f in self.cap.sd() if f["ip.dst"] == PEER_IP])
+        return len([f for f in self.sent() if f["ip.dst"] == PEER_IP])
 
     def services(self, f):
         return [int(x, 16) for x in f["someipsd.entry.serviceid"].split(";")]
 
     def frames_since(self, since, pred, steps=300):
         """The SD frames after the first `since` that satisfy pred, once
-        there is one (ticking meanwhile)."""
+        there is one within `steps` steps (the capture read up to each
+        step's end)."""
         for _ in range(steps):
-            got = [f for f in self.cap.sd()[since:] if pred(f)]
+            got = [f for f in self.sent()[since:] if pred(f)]
             if got:
                 return got
             self.step()
-            time.sleep(0.002)
         self.fail("no such message")
 
     def to_peer_from(self, t):
@@ -261,8 +267,7 @@ class SdOnVethTest(unittest.TestCase):
         seen = {}
         for step in range(1, 1000):
             self.clock.ticks(STEP)
-            self.cap.sync()
-            for f in self.cap.sd():
+            for f in self.sent():
                 if to_mcast(f) and f["someip.sessionid"] not in seen:
                     # The clients' FINDs ride in the same messages: the OFFERs only.
                     seen[f["someip.sessionid"]] = (step, [int(x, 16) for x, t in zip(
@@ -279,9 +284,8 @@ class SdOnVethTest(unittest.TestCase):
         # 12345: 30, 60, 120 ms apart, then 1000; the others 40, 80, 160, then 1000.
         self.assertEqual(rel[0][1], [12345] + others)
         self.assertIn(rel[0][0], (0, 1, 2))
-        # The controller's worker thread puts a frame on the wire after the
-        # step that sent it, so a step is observed to within one; the order
-        # of the sessions and what each offers are exact.
+        # A message's step is checked to within one; the order of the
+        # sessions and what each offers are exact.
         want = [(3, [12345]), (4, others), (9, [12345]), (12, others), (21, [12345]), (28, others),
                 (121, [12345]), (128, others)]
         self.assertEqual([ids for _, ids in rel[1:]], [ids for _, ids in want])
@@ -341,7 +345,7 @@ class SdOnVethTest(unittest.TestCase):
                     if self.read(counter) == target:
                         break
                     self.step()
-                since = len(self.cap.sd())
+                since = len(self.sent())
                 rx = self.send(self.message([self.find(25666)], kind="multicast"), to=MCAST)
                 self.step()
                 pdu, t_rx, _, phase, count, compare = self.taken_up(rx)
@@ -353,8 +357,7 @@ class SdOnVethTest(unittest.TestCase):
                 self.assertEqual((got[0]["ip.dst"], got[0]["someipsd.entry.type"]),
                                  (MCAST if late else PEER_IP, "0x01"))
                 self.step(3)
-                self.cap.sync()
-                self.assertEqual(len([f for f in self.cap.sd()[since:] if answer(f)]), 1)
+                self.assertEqual(len([f for f in self.sent()[since:] if answer(f)]), 1)
                 self.assertEqual(len(self.to_peer_from(t_rx)), 0 if late else 1)
 
     def test_4_a_find_during_the_initial_wait_is_not_recorded(self):

@@ -24,11 +24,11 @@ import unittest
 
 from vecuclient import netns as vecu_netns
 from gdbcall import Gdb
-from oracle_eth_veth import start_ecu_on_veth, veth_network
-from oracle_sd import ECU_IP, MCAST, PEER_IP, SD_PORT, SdCapture
+from oracle_eth_veth import memory_reader, start_ecu_on_veth, veth_network
+from oracle_sd import ECU_IP, MCAST, PEER_IP, RING, SD_PORT, SdCapture
 from scapy.contrib.automotive.someip import (
     SD, SDEntry_EventGroup, SDEntry_Service, SDOption_IP4_EndPoint, SDOption_IP4_Multicast, SOMEIP)
-from vecu import ProcessMemory
+from vecu import ProcessMemory, wait_until
 
 ECU_MAC = "02:00:00:00:2a:10"
 ETH_P_ALL = 0x0003
@@ -92,6 +92,8 @@ class SdClientOnVethTest(unittest.TestCase):
         cls.gdb.dprintf("*Sd_RxIndication", "SDRX %u %u\n", "(unsigned)$rdi & 0xFFFF", RUN)
         cls.cap = SdCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
         cls.sender = cls.net.peer(["/usr/bin/python3", "-c", PEER, PEER_IP, str(SD_PORT), ECU_IP, str(SD_PORT)],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         cls.addClassCleanup(cls.sender.kill)
@@ -142,6 +144,7 @@ class SdClientOnVethTest(unittest.TestCase):
         payload = bytes(SOMEIP(srv_id=0xFFFF, sub_id=0x1, method_id=0x0100, client_id=0,
                                session_id=type(self).session, iface_ver=1, msg_type=2) / sd)
         taken = len(self.gdb.calls("SDRX"))
+        waiting = self.cap.ecu_read(RING)
         self.ecu_end.setblocking(False)
         try:
             while True:
@@ -154,6 +157,9 @@ class SdClientOnVethTest(unittest.TestCase):
         self.assertEqual(self.sender.stdout.readline().strip(), "sent")
         while payload not in self.ecu_end.recv(65535):
             pass
+        # The driver's worker stores it in host time; the ECU steps on once it is in.
+        wait_until(lambda: self.cap.ecu_read(RING) > waiting, "the message did not reach the ECU's controller",
+                   guard_s=RX_WAIT, pause=0.001)
         got = self.step_until(lambda: self.gdb.calls("SDRX")[taken:], 200)
         self.assertTrue(got, "the ECU did not take the message")
         return int(got[0][1])

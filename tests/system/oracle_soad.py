@@ -17,6 +17,7 @@ import time
 import unittest
 
 from oracle_eth_veth import set_up_on_veth
+from vecu import wait_until
 from oracle_tcpip import WireCapture, from_ecu, ip_number
 
 REMOTE = "160.48.199.200"     # group 7's configured remote, port 34952
@@ -122,14 +123,10 @@ class SoAdOnVethTest(unittest.TestCase):
         def pdu(addr):
             return struct.pack("<QH6x", addr + 16, len(sdu)) + sdu
 
-        # Refused while the peer's address is being resolved (ARP), then taken.
-        result = 1
-        for _ in range(300):
-            result = self.gdb.call("SoAd_IfTransmit", TX_FANOUT, None, data=pdu) & 0xFF
-            if result == 0:
-                break
-            self.clock.ticks(STEP)
-        self.assertEqual(result, 0)
+        # Refused while the peer's address is being resolved (ARP; Linux's
+        # reply comes in through the driver's worker, in host time), then taken.
+        wait_until(lambda: self.gdb.call("SoAd_IfTransmit", TX_FANOUT, None, data=pdu) & 0xFF == 0,
+                   "SoAd_IfTransmit refused the PDU", step=lambda: self.clock.ticks(STEP), pause=0)
         frames = self.cap.wait(lambda f: from_ecu(f) and f["udp.dstport"] in ("20000", "20001", "20002"),
                                count=3, timeout=CAPTURE_WAIT)
         self.assertEqual(sorted({f["udp.dstport"] for f in frames}), ["20000", "20001", "20002"])

@@ -28,8 +28,9 @@ import unittest
 
 from vecuclient import netns as vecu_netns
 from gdbcall import Gdb
-from oracle_eth_veth import start_ecu_on_veth, veth_network
+from oracle_eth_veth import memory_reader, start_ecu_on_veth, veth_network
 from oracle_tcpip import ECU_MAC, WireCapture, from_ecu
+from vecu import wait_until
 from scapy.all import IP, TCP, Ether, Raw
 
 PEER_IP = "160.48.199.100"
@@ -282,6 +283,8 @@ class TcpWithLinuxTest(unittest.TestCase):
         vecu_netns._sysctl(cls.net.peer_ns, "net.ipv4.ip_local_reserved_ports", "41000-41999")
         cls.cap = TcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
         cls.clock.ticks(BRING_UP_TICKS)
         cls.gdb.settle()
 
@@ -401,11 +404,9 @@ class TcpWithLinuxTest(unittest.TestCase):
         accepted = len(self.raw("ACCEPTED"))
         proc, lines = self.client(n, mss, linger=close == "peer reset")
         port = int(self.until(lines, "connected").split()[1])
-        for _ in range(300):
-            if len(self.raw("ACCEPTED")) > accepted:
-                break
-            self.clock.ticks(STEP)
-        self.assertGreater(len(self.raw("ACCEPTED")), accepted)
+        # Linux's ACK comes in through the driver's worker, in host time.
+        wait_until(lambda: len(self.raw("ACCEPTED")) > accepted, "the connection was not accepted",
+                   step=lambda: self.clock.ticks(STEP))
         child = self.raw("ACCEPTED")[-1][1]
         addr, payload = self.code_bytes(n)
         events = len(self.raw("EVENT"))
@@ -420,10 +421,16 @@ class TcpWithLinuxTest(unittest.TestCase):
         else:
             self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1 if close == "abort" else 0) & 0xFF, 0)
             last = self.until(lines, "eof" if close == "graceful" else "reset")
-        for _ in range(100):
-            self.clock.ticks(STEP)
-            if len(self.raw("EVENT")) > events:
-                break
+        if close == "graceful":
+            for _ in range(100):
+                self.clock.ticks(STEP)
+                if len(self.raw("EVENT")) > events:
+                    break
+        else:
+            # The reset's event (a peer's reset comes in through the driver's
+            # worker, in host time).
+            wait_until(lambda: len(self.raw("EVENT")) > events, "the connection's end raised no event",
+                       step=lambda: self.clock.ticks(STEP))
         mine = [int(e) for s, e in self.raw("EVENT")[events:] if s == child]
         # gdb may print a call twice when a signal interrupts it: one event.
         return port, last, [e for i, e in enumerate(mine) if i == 0 or mine[i - 1] != e]

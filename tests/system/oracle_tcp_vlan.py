@@ -22,7 +22,8 @@ import time
 import unittest
 
 from vecuclient import netns as vecu_netns
-from oracle_eth_veth import start_ecu_on_veth, veth_network
+from vecu import wait_until
+from oracle_eth_veth import memory_reader, start_ecu_on_veth, veth_network, wait_sent
 from oracle_tcp import (PEER_WAIT, STEP, Lines, NftDrop, RawPeer, TcpCapture, flags, listening,
                         watch_intake)
 from oracle_tcpip import from_ecu
@@ -99,6 +100,8 @@ class TcpOnVlan82Test(unittest.TestCase):
         cls.gdb.dprintf("*SoAd_TcpConnected", "CONNECTED %u\n", w % "rdi")
         cls.cap = TcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
         cls.clock.ticks(BRING_UP_TICKS)
         # Group 5's peer listens before the network comes up.
         cls.server = cls.peer_proc("server", PEER, GROUP5_PORT)
@@ -332,8 +335,14 @@ class TcpOnVlan82Test(unittest.TestCase):
         def seg(**kw):
             return ip / TCP(sport=GROUP6_PORT, dport=GROUP6_PORT, window=8192, **kw)
 
+        read = memory_reader(self.gdb, self.ecu.proc.pid)
+        self.addCleanup(read.close)
+
         def from_ecu_to_peer(count):
+            # Each step's segments are on the wire, and so at the peer's
+            # socket, before it is read.
             for _ in range(300):
+                wait_sent(read)
                 got = [t for t in peer.received() if t.dport == GROUP6_PORT]
                 if len(got) >= count:
                     return got
@@ -383,6 +392,8 @@ class SynScheduleOnVlan82Test(unittest.TestCase):
         cls.gdb.dprintf("*SoAd_TcpIpEvent", "EVENT %u %u\n", "(unsigned)$rdi & 0xFFFF", "(unsigned)$rsi & 0xFF")
         cls.cap = TcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
         cls.clock.ticks(BRING_UP_TICKS)
 
     def test_unanswered_syn_at_0_100_300_700_1500_3100_then_reset_at_6300(self):
@@ -402,10 +413,7 @@ class SynScheduleOnVlan82Test(unittest.TestCase):
         # A request of a thousand ticks runs faster than a loaded host frees
         # the driver's transmit buffers: the reset, tried at its time (checked
         # below), may still be waiting for one. One tick at a time until it left.
-        for _ in range(300):
-            if len(sent()) >= 7:
-                break
-            self.clock.ticks(STEP)
+        wait_until(lambda: len(sent()) >= 7, "the reset did not leave", step=lambda: self.clock.ticks(STEP))
         t0 = sent()[0][1]
         # One TCP tick per 10 ms main function. The timer runs from the
         # first SYN that left; a segment that finds no buffer (no ARP entry

@@ -73,8 +73,6 @@ class WireCapture(Capture):
               "ip.checksum.status", "icmp.type", "icmp.code", "icmp.ident", "icmp.seq", "icmp.checksum.status",
               "arp.opcode", "arp.src.hw_mac", "arp.dst.proto_ipv4", "_ws.malformed")
 
-    WAIT_TIMEOUT = 20.0
-
 
 def num(text):
     return int(text, 0) if text else None

@@ -17,6 +17,7 @@ import time
 import unittest
 
 from oracle_eth_veth import set_up_on_veth
+from vecu import wait_until
 from oracle_tcpip import WireCapture, from_ecu, ip_number
 
 from scapy.all import IP, UDP, Dot1Q, Ether, Raw
@@ -127,15 +128,16 @@ class UdpOnVethTest(unittest.TestCase):
         return cls.gdb.call("TcpIp_Bind", sock, local, None, data=struct.pack("<H", port)) & 0xFF
 
     def transmit(self, sock, dst, port, payload):
-        """TcpIp_UdpTransmit until the peer's address is resolved: its result."""
+        """TcpIp_UdpTransmit until the peer's address is resolved (Linux's
+        ARP reply comes in through the driver's worker, in host time): its
+        result."""
         data = struct.pack("<II", 2, ip_number(dst)) + struct.pack("<H2x", port) + payload
-        for _ in range(300):
-            r = self.gdb.call("TcpIp_UdpTransmit", sock, lambda s: s + 12, lambda s: s, len(payload),
-                              data=data) & 0xFF
-            if r == 0:
-                return r
-            self.clock.ticks(STEP)
-        return r
+
+        def sent():
+            return self.gdb.call("TcpIp_UdpTransmit", sock, lambda s: s + 12, lambda s: s, len(payload),
+                                 data=data) & 0xFF == 0
+        wait_until(sent, "TcpIp_UdpTransmit refused the datagram", step=lambda: self.clock.ticks(STEP), pause=0)
+        return 0
 
     def lines(self, prefix):
         return self.gdb.calls(prefix)

@@ -22,7 +22,7 @@ import time
 import unittest
 
 from gdbcall import Gdb
-from oracle_eth_veth import set_up_on_veth
+from oracle_eth_veth import memory_reader, set_up_on_veth
 from oracle_tcpip import WireCapture, from_ecu
 from vecu import ProcessMemory
 
@@ -74,6 +74,8 @@ class UdpNmOnVethTest(unittest.TestCase):
             cls.gdb.dprintf(f"*{name}", f"NM {name} %u %u\n", b % "rdi", RUN)
         cls.cap = NmCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
         # Start-up brings local address 3 up (and makes the request); then
         # the peer makes itself known to the ECU's ARP cache. NM PDUs handed
         # over before that may be lost to an ARP miss or a socket still

@@ -28,7 +28,7 @@ class LineCli:
 
     def close(self):
         self.proc.stdin.close()
-        self.proc.wait(timeout=10)
+        self.proc.wait(timeout=120)  # only ends a wait on a hung tool
         self.proc.stdout.close()
 
 

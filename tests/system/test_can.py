@@ -19,7 +19,7 @@ import time
 import unittest
 
 from gdbcall import Gdb
-from vecu import can_receive_frame, DirectedClock, EventReceiver, ProcessMemory, RTVECU_EVENT, start_vecu
+from vecu import can_receive_frame, DirectedClock, EventReceiver, ProcessMemory, RTVECU_EVENT, start_vecu, wait_until
 
 CONTROLLERS = ["CanController_0", "CanController_1", "CanController_J1939_Can0"]
 
@@ -288,16 +288,16 @@ class CanTest(unittest.TestCase):
         # restarts the controller and, after its recovery time, lets the ECU
         # send again. Once its own frames are confirmed the recovery is over
         # and nothing restarts the controller any more.
-        restarted = sent = False
-        for _ in range(100):
+        # (The controller's worker reports its sends in host time.)
+        seen = {"restarted": False, "sent": False}
+
+        def sent():
             self.directed_ticks(10)
             for d, e, p in self.drain():
-                restarted |= (d, e, p) == (self.dev[0], EV_STATE, struct.pack("<I", STARTED) + b"VirtualCan0\0")
-                sent |= restarted and (d, e) == (self.dev[0], EV_TX)
-            if sent:
-                break
-        self.assertTrue(restarted, "the bus-off was not reported to the state manager")
-        self.assertTrue(sent, "the ECU did not send on the restarted controller")
+                seen["restarted"] |= (d, e, p) == (self.dev[0], EV_STATE, struct.pack("<I", STARTED) + b"VirtualCan0\0")
+                seen["sent"] |= seen["restarted"] and (d, e) == (self.dev[0], EV_TX)
+            return seen["sent"]
+        wait_until(sent, "the bus-off was not recovered: no frame sent on the restarted controller", pause=0)
         self.directed_ticks(100)
         self.set_mode(0, STOP)
         self.directed_ticks(100)

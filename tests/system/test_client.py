@@ -487,7 +487,7 @@ class ClientToolTest(unittest.TestCase):
         self.assertIn("SystemClock", self.ecu.link.devices())
 
         def settle():
-            deadline = time.monotonic() + 10
+            deadline = time.monotonic() + vecu.HANG_GUARD_S
             while self.ok("state", "SystemClock", "Remaining") != ["0"]:
                 self.assertLess(time.monotonic(), deadline, "directed ticks not delivered")
                 time.sleep(0.02)

@@ -6,7 +6,7 @@ import time
 import unittest
 
 import cslif_peer
-from vecu import EventReceiver, LinkError, Vecu, process_cpu_s
+from vecu import HANG_GUARD_S, EventReceiver, LinkError, Vecu, process_cpu_s
 
 # "SystemClock" actions and events.
 A_SCALE, A_PAUSE, A_RESUME, A_STRATEGY, A_AUTO, A_DIRECT = 1, 2, 3, 4, 5, 6
@@ -101,7 +101,7 @@ class _ClockProcess:
         read, so that no earlier request is still to be reported."""
         t = self.poll_u32(E_TICKS)
         self.act(A_DIRECT, u32(1))
-        while struct.unpack_from("<Q", rx.read(timeout=10).data)[0] != t + 1:
+        while struct.unpack_from("<Q", rx.read(timeout=HANG_GUARD_S).data)[0] != t + 1:
             pass
 
 
@@ -201,7 +201,7 @@ class ClockTest(_ClockProcess, unittest.TestCase):
                 ]
                 for records, ticks, count in batches:
                     self.act(A_UPDATE_AND_TICK, b"".join(records))
-                    event = rx.read(timeout=10)
+                    event = rx.read(timeout=HANG_GUARD_S)
                     self.assertEqual(len(event.data), 16)
                     self.assertEqual(struct.unpack("<QQ", event.data), (ticks, count), "values after the ticks")
                 self.assertEqual(self.link.unsubscribe(rx.port, self.clock, E_POST), 0)
@@ -217,7 +217,7 @@ class ClockTest(_ClockProcess, unittest.TestCase):
         entries = 64
         self.directed(0)
         self.act(A_MONITOR, struct.pack("<HH", self.clock, E_TICKS) * entries)
-        self.link.timeout = 5.0
+        self.link.timeout = HANG_GUARD_S
         try:
             t0 = self.poll_u32(E_TICKS)
             rounds = 3000

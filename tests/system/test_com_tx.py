@@ -18,7 +18,8 @@ import time
 import unittest
 
 from gdbcall import MS_COUNTER, Gdb, start_ipdu_groups
-from vecu import DirectedClock, EventReceiver, LinkError, ProcessMemory, RTVECU_EVENT, can_receive_frame, start_vecu
+from vecu import (HANG_GUARD_S, DirectedClock, EventReceiver, LinkError, ProcessMemory, RTVECU_EVENT, can_receive_frame,
+                  start_vecu)
 
 CONTROLLER = "CanController_0"
 EV_WRITE, EV_TX = 3, 4
@@ -107,7 +108,7 @@ class ComTxCase(unittest.TestCase):
         tick finds them sent as a bus would have, however busy the host. The
         write events collected meanwhile."""
         out = []
-        deadline = time.monotonic() + 30  # only stops a test whose worker hangs
+        deadline = time.monotonic() + HANG_GUARD_S  # only stops a test whose worker hangs
         while self.unsent > 0 and time.monotonic() < deadline:
             time.sleep(0.0005)
             out += self.collect()

@@ -18,7 +18,7 @@ from functools import reduce
 from crccheck.crc import Crc8Autosar
 
 from vecuclient.canbridge import CanBridge
-from vecu import start_vecu, symbols, wait_for_line
+from vecu import HANG_GUARD_S, start_vecu, symbols, wait_for_line
 
 with warnings.catch_warnings():
     warnings.simplefilter("ignore")
@@ -72,7 +72,7 @@ class CoSim:
     """The process's co-simulation memory link: one client, fixed frames."""
 
     def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=HANG_GUARD_S)
 
     def close(self):
         self.sock.close()

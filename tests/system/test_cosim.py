@@ -14,7 +14,7 @@ import tempfile
 import time
 import unittest
 
-from vecu import start_vecu, symbols, wait_for_line
+from vecu import HANG_GUARD_S, start_vecu, symbols, wait_for_line, wait_until
 
 FRAME = 8192
 RECORD = struct.Struct("<B200s3xIIi7000si")  # bIsGet, name, offset, size, address, value, id
@@ -52,7 +52,7 @@ class CoSimTest(unittest.TestCase):
         return ecu, port
 
     def connect(self, port):
-        peer = socket.create_connection(("127.0.0.1", port), timeout=10)
+        peer = socket.create_connection(("127.0.0.1", port), timeout=HANG_GUARD_S)
         self.addCleanup(peer.close)
         return peer
 
@@ -141,12 +141,10 @@ class CoSimTest(unittest.TestCase):
         self.exchange(peer, frame(1, self.symbols["VECU_TC_UInt8"], 1))
         peer.close()
         trace_path = os.path.join(ecu.workdir, "program_ecu.txt")
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
+        def ended():
             with open(trace_path, encoding="ascii") as f:
-                if f.read().endswith("Received 0\n"):
-                    break
-            time.sleep(0.02)
+                return f.read().endswith("Received 0\n")
+        wait_until(ended, "the link did not see its client go", pause=0.02)
         time.sleep(0.5)
         with open(trace_path, encoding="ascii") as f:
             self.assertEqual("Received 8192\ndata sent: 0\nReceived 0\n", f.read())

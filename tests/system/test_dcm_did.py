@@ -18,7 +18,7 @@ from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
 from test_dcm import LinkTester
-from vecu import ProcessMemory, start_vecu, symbol_address
+from vecu import HANG_GUARD_S, ProcessMemory, start_vecu, symbol_address, wait_until_takes_can_requests
 
 PHYS, ANSWER = 0x740, 0x760
 E_OK, E_NOT_OK = 0, 1
@@ -58,11 +58,12 @@ class DidCase(unittest.TestCase):
         # The tester's own timers never decide (see test_cantp.py).
         cls.sock.impl.fc_timeout = cls.sock.impl.cf_timeout = 60
         cls.addClassCleanup(cls.disconnect, cls.bridge, cls.sock)
-        # Answered once CAN is in full communication.
-        for _ in range(50):
-            if cls.exchange(bytes([0x3E, 0x00]), timeout=1) == bytes([0x7E, 0x00]):
-                return
-        raise AssertionError("the ECU never answered TesterPresent")
+        # Answered once CAN is in full communication, as the ECU's own state
+        # tells.
+        wait_until_takes_can_requests(cls.ecu, cls.ecu.link.device_id(LinkTester.CONTROLLER),
+                                      symbol_address(LinkTester.DCM_CHANNELS), HANG_GUARD_S)
+        if cls.exchange(bytes([0x3E, 0x00])) != bytes([0x7E, 0x00]):
+            raise AssertionError("the ECU never answered TesterPresent")
 
     @staticmethod
     def disconnect(bridge, sock):
@@ -75,8 +76,7 @@ class DidCase(unittest.TestCase):
     def exchange(cls, request, timeout=60):
         """The final answer to a request, past its response-pending frames;
         None when nothing came. A TesterPresent answer to another request
-        is a late answer to one of connect()'s tries (a loaded host can take
-        longer than a try waits) and is passed over."""
+        is passed over."""
         cls.sock.send(ISOTP(request))
         while True:
             got = cls.sock.sniff(count=1, timeout=timeout)

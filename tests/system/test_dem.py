@@ -17,7 +17,7 @@ import unittest
 import test_flash as flash
 import test_rte as rte
 from gdbcall import CanOnlineCase, DEM_REPORT, MS_COUNTER, start_ipdu_groups, watch_dem_reports
-from vecu import EventReceiver, WorkerSends, can_receive_frame
+from vecu import EventReceiver, WorkerSends, can_receive_frame, wait_until
 
 A_RECEIVE = 5  # controller device action "ReceiveCanFrame"
 NUM_IPDU_GROUPS = 71
@@ -133,10 +133,15 @@ class DemTest(CanOnlineCase):
             self.ticks(10)
         self.assertEqual(self.mains_reached(before + 1), before + 1)
 
-    def mains_reached(self, count, attempts=50):
+    def mains_reached(self, count, attempts=None):
         """The number of main functions once it reaches count: a delivered
         tick's work may still be on its way to the application thread when
-        it first reaches its idle wait (bounded by attempts, not by time)."""
+        it first reaches its idle wait. With attempts, what there is after
+        that many looks (a probe); without, a guard only ends a wait on a
+        hung ECU."""
+        if attempts is None:
+            return wait_until(lambda: (n := self.mains()) >= count and n, f"{count} main functions expected",
+                              pause=0)
         n = self.mains()
         for _ in range(attempts):
             if n >= count:

@@ -9,11 +9,10 @@ watches what the driver hands up at the interface's receive indication.
 """
 
 import struct
-import time
 import unittest
 
 from gdbcall import Gdb
-from vecu import DirectedClock, EventReceiver, RTVECU_EVENT, start_vecu
+from vecu import DirectedClock, EventReceiver, RTVECU_EVENT, start_vecu, wait_until
 
 CTRL = "EthCtrlConfig_0"
 # Controller device events and actions by position; driver device events.
@@ -76,18 +75,16 @@ class EthTest(unittest.TestCase):
         self.assertEqual(err, 0)
         return data
 
-    def receive_until_indicated(self, count, attempts=200):
+    def receive_until_indicated(self, count):
         """Calls Eth_Receive on the application thread until the interface has
-        seen `count` indications in all; their lines as tuples."""
-        for _ in range(attempts):
+        seen `count` indications in all; their lines as tuples. The bus
+        worker delivers on its own thread, in host time."""
+        def got():
             self.gdb.mi("-gdb-show confirm")
             lines = self.gdb.lines("RXI ")
-            if len(lines) >= count:
-                return [tuple(line.split()[1:]) for line in lines]
-            # The bus worker delivers on its own thread: poll again.
-            self.gdb.call("Eth_Receive", 0, None, data=b"\xee")
-            time.sleep(0.01)
-        self.fail("the frame did not come back")
+            return [tuple(line.split()[1:]) for line in lines] if len(lines) >= count else None
+        return wait_until(got, "the frame did not come back",
+                          step=lambda: self.gdb.call("Eth_Receive", 0, None, data=b"\xee"), pause=0.01)
 
     def dets(self):
         self.gdb.mi("-gdb-show confirm")

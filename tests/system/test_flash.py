@@ -22,7 +22,7 @@ import time
 import unittest
 
 import fee_image
-from vecu import RTVECU_EVENT, EventReceiver, LinkError, Vecu, bin_dir
+from vecu import HANG_GUARD_S, RTVECU_EVENT, EventReceiver, LinkError, Vecu, bin_dir
 
 IMAGE = "vecu_mcal_fls.bin"
 SIZE = 195584
@@ -78,7 +78,7 @@ class Flash:
             raise LinkError(f"injection answered {err}")
         events = []
         while True:
-            msg = self.rx.read(timeout=10)
+            msg = self.rx.read(timeout=HANG_GUARD_S)
             if msg.type != RTVECU_EVENT:
                 raise LinkError("the process ended")
             events.append((msg.id, msg.data))
@@ -159,7 +159,7 @@ class ImageTest(FlashTestCase):
         fresh = os.path.join(self.tmp, "fresh")
         os.mkdir(fresh)
         env = dict(os.environ, VECU_FLS_CUT_BYTES="1")
-        run = subprocess.run([os.path.join(bin_dir(), "vecu"), "--vm-port=0"], cwd=fresh, env=env,
+        run = subprocess.run([os.path.join(bin_dir(), "vecu"), "--vm-port=0", "--vm-can-port=0"], cwd=fresh, env=env,
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
         self.assertEqual(run.returncode, -signal.SIGKILL, run.stderr)
         image = os.path.join(fresh, IMAGE)

@@ -35,7 +35,7 @@ class FuzzTest(unittest.TestCase):
                 if i % 250 == 0:
                     self.assertEqual(link.devices(), names)
             for _ in range(RAW_MESSAGES):
-                with vecu.EcuLink(ecu.port, timeout=5.0) as raw:
+                with vecu.EcuLink(ecu.port, timeout=vecu.HANG_GUARD_S) as raw:
                     length = rng.randint(0, 64)
                     header = struct.pack("<HHHHHHI", rng.choice((1000, 1001, 1002, 9999, 2007, 2008, rng.getrandbits(16))),
                                          rng.choice((vecu.ECU_MAGIC, vecu.SERVER_MAGIC, rng.getrandbits(16))),

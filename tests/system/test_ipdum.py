@@ -22,7 +22,7 @@ import unittest
 
 from gdbcall import start_ipdu_groups
 from test_com_tx import A_RECEIVE, WRITE_OK, ComTxCase
-from vecu import can_receive_frame
+from vecu import HANG_GUARD_S, can_receive_frame
 
 MUX_ID = 0x491
 STATIC_SIG, DYN1_SIG, DYN2_SIG = 215, 216, 217
@@ -47,21 +47,26 @@ class IpduMTest(ComTxCase):
         cls.gdb.dprintf("*Com_RxIndication", "RXIND %u %u" + " %02x" * 8 + "\n",
                         "(unsigned)$rdi & 0xFFFF", "(unsigned)((unsigned short*)$rsi)[4]", data)
 
-    def watched(self, prefix, handles, count, timeout=60.0):
-        """The next count lines of prefix about the handles, after those
-        seen already; waits for them (dprintf output comes when the process
-        next stops for gdb or prints), ticking meanwhile."""
-        deadline = time.monotonic() + timeout
+    def watched(self, prefix, handles, count, ticks=None):
+        """The next lines of prefix about the handles, after those seen
+        already: once there are count of them, ticking 1 ms at a time
+        meanwhile, or (ticks given) those of the next `ticks` ms. gdb settles
+        before each look, so every line the process printed is in."""
+        run = 0
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung worker
         while True:
+            self.gdb.settle()
             lines = [ln.split()[1:] for ln in self.gdb.lines(prefix) if int(ln.split()[1]) in handles]
             fresh = lines[self.seen.get(prefix, 0):]
-            if len(fresh) >= count or time.monotonic() > deadline:
+            if (run >= ticks) if ticks is not None else len(fresh) >= count:
                 self.seen[prefix] = self.seen.get(prefix, 0) + len(fresh)
                 return fresh
+            self.assertLess(time.monotonic(), deadline, f"{count} {prefix} lines expected, {len(fresh)} seen")
             self.clock.ticks(1)
             type(self).now += 1
+            run += 1
             self.collect()
-            time.sleep(0.02)
+            self.worker_done()
 
     def setUp(self):
         # Whatever came before this test counts as seen, once it has all been printed.
@@ -84,7 +89,7 @@ class IpduMTest(ComTxCase):
             with self.subTest(dynamic=pdu):
                 t0 = self.send(STATIC_SIG, bytes([static]))
                 self.assertEqual(self.run_for(30, MUX_ID), [], "the static part alone sends nothing")
-                self.assertEqual(self.watched("TXCONF", MUX_PDUS, 0, timeout=0), [])
+                self.assertEqual(self.watched("TXCONF", MUX_PDUS, 0, ticks=0), [])
                 t1 = self.send(sig, value)
                 frames = self.run_for(30, MUX_ID)
                 self.assertEqual([(r, bytes(d)) for _, r, d in frames], [(WRITE_OK, frame)])
@@ -100,8 +105,7 @@ class IpduMTest(ComTxCase):
         frames = self.run_for(30, MUX_ID)
         self.assertEqual([bytes(d) for _, _, d in frames], [bytes([0x5A, 0, 0, 1, 2, 3, 4, 0])])
         self.assertEqual([int(c[0]) for c in self.watched("TXCONF", MUX_PDUS, 1)], [DYN2_PDU])
-        time.sleep(0.2)
-        self.assertEqual(self.watched("TXCONF", MUX_PDUS, 1, timeout=0.5), [])
+        self.assertEqual(self.watched("TXCONF", MUX_PDUS, 0, ticks=30), [])
 
     def receive(self, data):
         self.assertEqual(self.link.send_action(self.dev, A_RECEIVE, can_receive_frame(RX_MUX_ID, len(data), data)), 0)

@@ -30,7 +30,7 @@ import time
 import unittest
 
 from vecu import (ECU_HEADER, ECU_MAGIC, MAX_DATA, RTVECU_ACTION, RTVECU_ECHO, RTVECU_READ_STATE, SERVER_MAGIC,
-                  DirectedClock, EcuLink, LinkError, ecu_message, server_message, start_vecu)
+                  HANG_GUARD_S, DirectedClock, EcuLink, LinkError, ecu_message, server_message, start_vecu)
 
 DEV, ID = 5, 7
 SHORT = 0.05  # s: the time-out of a request the fake server does not answer in time
@@ -305,9 +305,9 @@ class CaughtCtrlCTest(unittest.TestCase):
     """A Ctrl-C caught by the script, landing at any instant of a request loop."""
 
     ROUNDS = 200
-    # s: the ECU echoes within milliseconds; a request left waiting for a
-    # reply that never comes fails after this instead of the link's 20 s.
-    TIMEOUT = 10.0
+    # s: the ECU echoes within milliseconds; the time-out only ends a request
+    # left waiting for a reply that never comes, however loaded the host.
+    TIMEOUT = HANG_GUARD_S
 
     def test_the_next_request_is_answered_or_refused_at_once(self):
         ecu = start_vecu(self)

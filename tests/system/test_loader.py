@@ -18,7 +18,7 @@ NOREQUIRED = os.path.join(VECU_BIN, "variants", "norequired")
 
 START_TIMEOUT_S = 15
 END_TIMEOUT_S = 15
-QUICK_END = ["--vm-port=0", "--vm-stop-grace-ms=200", "--cosim-port=0"]
+QUICK_END = ["--vm-port=0", "--vm-can-port=0", "--vm-stop-grace-ms=200", "--cosim-port=0"]
 
 
 def clean_env(**extra):

@@ -13,7 +13,7 @@ import struct
 import time
 import unittest
 
-from vecu import DirectedClock, ProcessMemory, ecu_message, start_vecu, RTVECU_READ_STATE
+from vecu import HANG_GUARD_S, DirectedClock, ProcessMemory, ecu_message, start_vecu, RTVECU_READ_STATE
 
 STOPWATCH_HZ = 80000000
 SPIN = b"\xeb\xfe"
@@ -94,7 +94,7 @@ class MeasureTest(unittest.TestCase):
             # the spinning task lets the loop go on.
             self.link.send_raw(ecu_message(RTVECU_READ_STATE, self.clock.dev, DirectedClock.EVENTED_DIRECT_TICK,
                                            struct.pack("<I", 10)))
-            deadline = time.monotonic() + 120  # only stops a hung ECU
+            deadline = time.monotonic() + HANG_GUARD_S  # only stops a hung ECU
             while self.read("Os_RunningTask", "<Q")[0] != self.task_10ms:
                 self.assertLess(time.monotonic(), deadline, "Os_Task_10ms did not start")
                 time.sleep(0.001)
@@ -102,7 +102,7 @@ class MeasureTest(unittest.TestCase):
             time.sleep(seconds)
             end = time.monotonic()
         removed = time.monotonic()
-        reply = self.link.read_ecu(10)
+        reply = self.link.read_ecu(HANG_GUARD_S)
         self.assertEqual((RTVECU_READ_STATE, 0), (reply.type, reply.err))
         return end - begin, removed - placed
 

@@ -24,7 +24,7 @@ from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
 
 from vecuclient.canbridge import CanBridge
 from vecuclient.obt import ObtClient
-from vecu import ProcessMemory, start_vecu, wait_for_line
+from vecu import HANG_GUARD_S, ProcessMemory, start_vecu, wait_for_line
 
 LOOP_RX = (0x7E1, 0x7E2)     # loop-back receptions on CanController_0 and _1
 LOOP_TX = (0x7E9, 0x7EA)     # their echoes
@@ -234,7 +234,7 @@ class WithoutRteTest(unittest.TestCase):
 
     def test_6_cosimulation_inputs_give_the_sum_and_the_logger_line(self):
         symbols = self.memory.addresses
-        with socket.create_connection(("127.0.0.1", self.cosim_port), timeout=10) as peer:
+        with socket.create_connection(("127.0.0.1", self.cosim_port), timeout=HANG_GUARD_S) as peer:
             for name, value in (("fmuInputValue1", 200), ("fmuInputValue2", 100)):
                 peer.sendall(cosim_frame(symbols[name], bytes([value])))
                 reply = b""

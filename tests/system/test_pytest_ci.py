@@ -68,8 +68,9 @@ class CiCase(unittest.TestCase):
             f.write(SUITE)
 
     def start(self, argv, waiters=1, **kw):
+        # TMPDIR: pytest-xdist's base folder (pytest-of-USER) goes with the case's own
         env = dict(os.environ, PYTHONPATH=PACKAGE, MARKS=self.marks, WAITERS=str(waiters),
-                   PYTHONDONTWRITEBYTECODE="1")
+                   PYTHONDONTWRITEBYTECODE="1", TMPDIR=self.tmp)
         proc = subprocess.Popen(argv, cwd=self.tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 text=True, **kw)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())

@@ -27,12 +27,14 @@ class HelpTest(unittest.TestCase):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(r.stderr, "")
                 for option in ("--vm-port=N", "--vm-bind=ADDR", "--vm-port-file=PATH", "--vm-no-server",
+                               "--vm-can-port=N", "--vm-can-port-file=PATH", "--vm-no-can-port",
                                "--vm-delivery=async|points", "--vm-run-limit-ms=N", "--vm-stop-grace-ms=N",
                                "--cosim-port=N", "--cosim-bind=ADDR", "--cosim-port-file=PATH",
                                "--cosim-trace-dir=DIR", "--clock-directed"):
                     self.assertIn(option, r.stdout)
                 self.assertIn("(default 17185)", r.stdout)
                 self.assertIn("(default 5000)", r.stdout)
+                self.assertIn("(default 29536)", r.stdout)
                 # Both library folders, and how a shell sets a name with a hyphen.
                 for variable in ("WOBO-OS-ROOT", "OXU-OS-ROOT"):
                     self.assertIn("  " + variable + " ", r.stdout)
@@ -114,7 +116,8 @@ class CommandLineTest(unittest.TestCase):
 
 class StartLineTest(unittest.TestCase):
     LINE = re.compile(r"vecu: the ECU runs; tool server on (\S+) port (\d+); working directory (.+); "
-                      r"co-simulation on port (\d+)(; Ethernet on the virtual bus .*)?$")
+                      r"co-simulation on port (\d+); CAN on (\S+) port (\d+) \(socketcand: can0 = CanController_0, "
+                      r"can1 = CanController_1, can2 = CanController_J1939_Can0\)(; Ethernet on the virtual bus .*)?$")
 
     def test_start_line_names_the_ports_the_process_listens_on(self):
         ecu = start_vecu(self, directed=True)
@@ -132,6 +135,8 @@ class StartLineTest(unittest.TestCase):
         self.assertEqual(os.path.realpath(m.group(3)), os.path.realpath(ecu.workdir))
         with open(cosim_file) as f:
             self.assertEqual(int(m.group(4)), int(f.read()))
+        self.assertEqual(m.group(5), "127.0.0.1")
+        self.assertEqual(int(m.group(6)), ecu.can_port)
 
     def test_missing_adapter_map_is_announced_and_its_error_ends_its_line(self):
         ecu = start_vecu(self, directed=True)

@@ -37,7 +37,7 @@ class ToolServerTest(unittest.TestCase):
         self.assertEqual(names_of(self.link.actions("VirtualMachine")),
                          ["Terminate", "SubscribeEvents", "UnsubscribeEvents"])
         self.assertEqual(names_of(self.link.events("VirtualMachine")),
-                         ["Devices", "Actions", "Events", "Info"])
+                         ["Devices", "Actions", "Events", "Info", "CanPort"])
         self.assertGreaterEqual(len(self.link.actions("ICU_Core0").split("\n")), 4)
         # Every registered device answers the three queries.
         for name in names:

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from gdbcall import Gdb
-from vecu import DirectedCase
+from vecu import HANG_GUARD_S, DirectedCase
 
 WDGM, WDGIF, WDG = 13, 43, 102
 E_OK, E_NOT_OK = 0, 1
@@ -55,7 +55,7 @@ class WdgMCase(DirectedCase):
         for _ in range(n):
             target = (self.counter() + 1) & 0xFFFFFFFF
             self.ticks(1)
-            deadline = time.monotonic() + 30.0
+            deadline = time.monotonic() + HANG_GUARD_S  # only ends a wait on a hung ECU
             while self.counter() != target:
                 if time.monotonic() > deadline:
                     self.fail(f"the counter stands at {self.counter()}, not {target}")

@@ -1,7 +1,7 @@
 """The test side of the harness: everything of vecuclient.ecu (the starter,
 the tool link, the directed clock, the process's memory) under the name the
 tests import, plus what only tests use: DirectedCase, WorkerSends,
-wait_for_line, die_with_test, signal_takers, assert_one_signal_taker,
+wait_for_line, wait_until, die_with_test, signal_takers, assert_one_signal_taker,
 wait_until_takes_can_requests, and the stack dump of a test that hangs.
 """
 
@@ -141,6 +141,28 @@ def wait_until_takes_can_requests(ecu, controller, address, guard_s):
         time.sleep(0.005)
 
 
+# How long a test waits for what another thread, a peer or a process does in
+# host time (a capture, a worker's frame, a peer's line): only a hang lasts
+# so long, however loaded the host.
+HANG_GUARD_S = 120.0
+
+
+def wait_until(pred, what, step=None, guard_s=HANG_GUARD_S, pause=0.005):
+    """pred()'s first true value, asked again every `pause` s (after
+    step(), when given, which runs the ECU on meanwhile). Decided by pred
+    alone: `guard_s` only ends a wait on a hang, with AssertionError(what)."""
+    deadline = time.monotonic() + guard_s
+    while True:
+        got = pred()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} (after {guard_s:.0f} s)")
+        if step is not None:
+            step()
+        time.sleep(pause)
+
+
 def die_with_test(parent=os.getpid()):
     """For Popen's preexec_fn: the child gets SIGKILL when the thread that
     started it ends, however the process ends (a ctest time-out kills the
@@ -151,8 +173,9 @@ def die_with_test(parent=os.getpid()):
     lifetime.in_child(parent)
 
 
-def wait_for_line(path, timeout=10.0):
-    """The text of a file once it ends in a newline (as a port file is written)."""
+def wait_for_line(path, timeout=HANG_GUARD_S):
+    """The text of a file once it ends in a newline (as a port file is
+    written); `timeout` only ends a wait on a process that hangs."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if os.path.exists(path):

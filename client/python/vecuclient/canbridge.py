@@ -24,6 +24,9 @@ python-can socket, a plain can.Bus, ...) talks to the ECU as over a wire:
   or behind wall time, for peers whose timers run on wall time (scapy's);
   unpaced, the ECU is stepped as fast as it takes the steps, for peers
   without timers of their own.
+- Frames a client of the ECU's CAN port sends (the controllers' "BusFrame"
+  events) go out on the controller's channel too, and are recorded as
+  frames into the ECU ("rx").
 - Every frame is recorded with the ECU time (ms since the ECU started) at
   which the ECU wrote it to its controller or the bridge injected it:
   `frames`, and a SocketCAN pcap file when `pcap` is given (for tshark;
@@ -160,6 +163,8 @@ STEP_MS = 10
 # Controller device: the "Write" and "Tx" events, the "ReceiveCanFrame" action.
 _EV_WRITE = 3
 _EV_TX = 4
+_EV_BUS_FRAME = 6  # a frame another tool (a client of the ECU's CAN port) put on the bus
+_BUS_RECORD = struct.Struct("<IB")  # Id, Length; then the data
 _WRITE_OK = 1
 _A_RECEIVE_CAN_FRAME = 5
 # SystemClock: the "Ticks" event (ticks delivered, one per ms) and the
@@ -300,7 +305,7 @@ class CanBridge(TesterHost, ResetFollowing):
         # "Tx" before "Write": every written frame the bridge sees then has
         # its report of being sent seen as well.
         for dev in self.devs:
-            for event in (_EV_TX, _EV_WRITE):
+            for event in (_EV_TX, _EV_WRITE, _EV_BUS_FRAME):
                 if self.link.subscribe(self.events.port, dev, event) != 0:
                     raise LinkError("subscribing to the controllers' events failed")
         self.events.accept()
@@ -738,6 +743,8 @@ class CanBridge(TesterHost, ResetFollowing):
                         self._stamp_written((msg.dev, hth, can_id, data))
                 elif msg.id == _EV_TX and msg.dev in self.devs:
                     self._sent_by_ecu(msg.dev, msg.data)
+                elif msg.id == _EV_BUS_FRAME and msg.dev in self.devs:
+                    self._sent_by_other_tool(msg.dev, msg.data)
         except Exception as e:  # reported to the test by the stepping side
             if not self._stop.is_set():
                 self.error = e
@@ -808,6 +815,17 @@ class CanBridge(TesterHost, ResetFollowing):
                 ms = self.ecu_ms
                 self._unstamped[key].append(len(self.frames))
             self.frames.append(Frame(ms, controller, "tx", can_id, data))
+        self.buses[controller].send(can.Message(arbitration_id=can_id & 0x1FFFFFFF,
+                                                is_extended_id=bool(can_id & EXTENDED), data=data))
+
+    def _sent_by_other_tool(self, dev, record):
+        """A frame a client of the ECU's CAN port sent: on the bus for the
+        bridge's peers too, and recorded as a frame into the ECU."""
+        controller = self.devs.index(dev)
+        can_id, length = _BUS_RECORD.unpack_from(record)
+        data = bytes(record[_BUS_RECORD.size:_BUS_RECORD.size + min(length, 8)])
+        with self.lock:
+            self.frames.append(Frame(self.ecu_ms, controller, "rx", can_id, data))
         self.buses[controller].send(can.Message(arbitration_id=can_id & 0x1FFFFFFF,
                                                 is_extended_id=bool(can_id & EXTENDED), data=data))
 

@@ -99,6 +99,7 @@ class Vecu:
         self.workdir = None
         self.proc = None
         self.port = None
+        self.can_port = None  # the CAN port's (socketcand's protocol), None without one
         self.link = None
         self.killed = False
         self.returncode = None
@@ -212,11 +213,12 @@ class Vecu:
                 self.workdir = lifetime.make_folder("vecu-")
             else:
                 self.workdir = self.fixed_workdir
-                for name in ("port", "stdout.txt", "stderr.txt"):
+                for name in ("port", "can-port", "stdout.txt", "stderr.txt"):
                     with contextlib.suppress(FileNotFoundError):
                         os.unlink(os.path.join(self.workdir, name))
             port_file = os.path.join(self.workdir, "port")
             cmd = [os.path.join(bin_dir(), "vecu"), "--vm-port=0", f"--vm-port-file={port_file}",
+                   "--vm-can-port=0", f"--vm-can-port-file={os.path.join(self.workdir, 'can-port')}",
                    "--vm-stop-grace-ms=200", "--cosim-port=0"] + self.args
             env = dict(os.environ)
             env.update(self.env)
@@ -253,6 +255,11 @@ class Vecu:
                     text = f.read()
             if text.endswith("\n"):
                 self.port = int(text)
+                # Written before the tool server's (none when the CAN port is off).
+                self.can_port = None
+                with contextlib.suppress(FileNotFoundError, ValueError):
+                    with open(os.path.join(self.workdir, "can-port"), "r", encoding="ascii") as f:
+                        self.can_port = int(f.read())
                 return
             if self.proc.poll() is not None:
                 self._end_raised()  # by this error
@@ -264,8 +271,9 @@ class Vecu:
     def expect_restart(self):
         """Before a request that makes the ECU reset itself: the port file of
         this start goes, so that follow_restart() waits for the next one."""
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(os.path.join(self.workdir, "port"))
+        for name in ("port", "can-port"):
+            with contextlib.suppress(FileNotFoundError):
+                os.unlink(os.path.join(self.workdir, name))
         self._restart_expected = True
 
     def follow_restart(self, timeout=None):

@@ -97,6 +97,7 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType WriteEvent(woboEvent& event);
   woboErrType TxEvent(woboEvent& event);
   woboErrType RxEvent(woboEvent& event);
+  woboErrType BusFrameEvent(woboEvent& event);
 
   // Actions.
   woboErrType DropWrites(const woboAction& action);
@@ -107,6 +108,7 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType ForceBusOff(const woboAction& action);
   woboErrType ForceWakeup(const woboAction& action);
   woboErrType InjectState(const woboAction& action);
+  woboErrType ReceiveBusFrame(const woboAction& action);
 
  private:
   uint8 _id;
@@ -114,6 +116,7 @@ class CanControllerDevice : public Mcal_ChildDevice {
   WriteEventType _write{};
   TxEventType _tx{};
   RxEventType _rx{};
+  VECU_RxActionType _bus{};
   StatusEventType _status{};
 };
 

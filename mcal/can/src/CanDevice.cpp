@@ -135,6 +135,7 @@ CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index
   AddEventHandler(&CanControllerDevice::WriteEvent);
   AddEventHandler(&CanControllerDevice::TxEvent);
   AddEventHandler(&CanControllerDevice::RxEvent);
+  AddEventHandler(&CanControllerDevice::BusFrameEvent);
   AddActionHandler(&CanControllerDevice::DropWrites);
   AddActionHandler(&CanControllerDevice::DropReceives);
   AddActionHandler(&CanControllerDevice::InjectWrite);
@@ -143,6 +144,7 @@ CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index
   AddActionHandler(&CanControllerDevice::ForceBusOff);
   AddActionHandler(&CanControllerDevice::ForceWakeup);
   AddActionHandler(&CanControllerDevice::InjectState);
+  AddActionHandler(&CanControllerDevice::ReceiveBusFrame);
   RegisterAs(name);
 }
 
@@ -174,6 +176,12 @@ void CanControllerDevice::GetDeviceActions(ActionList& actions) {
   actions.Add("ForceWakeup", "Force the controller to wakeup", "");
   actions.Add("InjectState", "Force the controller to change state", "Raises the state event")
       .In("State", "Option to change the state of the controller", "Start|Stop|Sleep|Wakeup");
+  actions.Add("ReceiveBusFrame", "A frame another tool put on the bus",
+              "Received as ReceiveCanFrame receives it, and raised as the BusFrame event for the tools that share "
+              "the bus")
+      .In("MsgID", "", "%u")
+      .In("DLC", "", "%u:8")
+      .In("data", "", "%a:8");
 }
 
 void CanControllerDevice::GetDeviceEvents(EventList& events) {
@@ -202,6 +210,10 @@ void CanControllerDevice::GetDeviceEvents(EventList& events) {
       .Out("Id", "Frame Id", "%u")
       .Out("Length", "Number of bytes of data", "%u")
       .Out("Data", "Data bytes", "%a");
+  events.Add("BusFrame", "The last frame another tool put on the bus (ReceiveBusFrame)", "Poll,Raise")
+      .Out("MsgID", "Frame Id", "%u")
+      .Out("DLC", "Number of bytes of data", "%u:8")
+      .Out("data", "Data bytes", "%a:8");
 }
 
 // Records are filled and raised under the lock, so that an event shows the
@@ -343,6 +355,28 @@ woboErrType CanControllerDevice::ReceiveCanFrame(const woboAction& action) {
     received = Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
   }
   return received ? WOBO_OK : WOBO_E_MALFORMED;
+}
+
+// The frame is on the bus whether the controller takes it or not: the event
+// tells the other tools on the bus of it either way.
+woboErrType CanControllerDevice::ReceiveBusFrame(const woboAction& action) {
+  VECU_RxActionType r;
+  if (!UnpackRecord(action, &r, sizeof r, offsetof(VECU_RxActionType, data))) return WOBO_E_MALFORMED;
+  if (r.length > 8u) return WOBO_E_MALFORMED;
+  bool received;
+  {
+    VECUAutoLock lock;
+    received = Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
+    _bus = r;
+    Raise(&CanControllerDevice::BusFrameEvent);
+  }
+  return received ? WOBO_OK : WOBO_E_MALFORMED;
+}
+
+woboErrType CanControllerDevice::BusFrameEvent(woboEvent& event) {
+  VECUAutoLock lock;
+  PackCopy(event, _bus);
+  return WOBO_OK;
 }
 
 woboErrType CanControllerDevice::ForceBusOff(const woboAction&) {

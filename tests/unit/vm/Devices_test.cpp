@@ -47,7 +47,7 @@ TEST(Registry, FixedIdsThenRegistrationOrderWithCopiedTexts) {
   EXPECT_EQ(lines(text(m, 0, Text::Actions)),
             (std::vector<std::string>{"Terminate", "SubscribeEvents", "UnsubscribeEvents"}));
   EXPECT_EQ(lines(text(m, 0, Text::Events)),
-            (std::vector<std::string>{"Devices", "Actions", "Events", "Info"}));
+            (std::vector<std::string>{"Devices", "Actions", "Events", "Info", "CanPort"}));
   EXPECT_EQ(lines(text(m, 1, Text::Actions)),
             (std::vector<std::string>{"Raise", "Clear", "Disable", "Enable"}));
   EXPECT_EQ(lines(text(m, 1, Text::Events)), (std::vector<std::string>{"Pending"}));

@@ -1,0 +1,219 @@
+#!/usr/bin/python3
+"""The CAN port (socketcand's protocol) measured beside the CAN bridge, in
+one run:
+
+1. Frames from the ECU to 1 and to 4 python-can socketcand clients (each in
+   a process of its own), beside the bridge moving the same frames to its
+   virtual bus: the script writes `--frames` frames of 0x5F0 on can0 with
+   the controller's "InjectWrite" action as fast as its tool link goes;
+   each client counts what it hears and times it.
+2. Frames from one client into the ECU: the client sends `--frames` frames
+   back to back; the port's counter `frames_to_ecu` and the bridge's record
+   (the frames its peers heard) count them.
+3. The ECU's processor use (its process's user and system time over
+   `--idle-s` seconds of wall time) with no client, one and four idle
+   clients (raw mode on can2, which carries nothing unasked), on its own
+   clock and on a directed clock nobody steps.
+4. On its own clock, the time from the script's write request of a frame
+   to its arrival at a client in this process (a raw socket): median and
+   99th percentile of `--samples` frames, one every 5 ms.
+
+    VECU_BIN=$PWD/build/default/bin PYTHONPATH=client/python /usr/bin/python3 bench/can_port.py
+"""
+
+import argparse
+import os
+import socket
+import statistics
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+A_INJECT_WRITE = 3
+HTH, PDU = 50, 0  # a transmit object of controller 0
+
+CLIENT = r"""
+import sys, time, can
+port, n = int(sys.argv[1]), int(sys.argv[2])
+bus = can.Bus(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+print("ready", flush=True)
+count, first, last = 0, None, None
+while True:
+    msg = bus.recv(10)
+    if msg is None or msg.arbitration_id == 0x5F1:
+        break
+    if msg.arbitration_id == 0x5F0:
+        count += 1
+        last = time.monotonic()
+        first = first or last
+print(count, first or 0, last or 0, flush=True)
+bus.shutdown()
+"""
+
+SENDER = r"""
+import sys, time, can
+port, n = int(sys.argv[1]), int(sys.argv[2])
+bus = can.Bus(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+msg = can.Message(arbitration_id=0x5F0, data=bytes(8), is_extended_id=False)
+t0 = time.monotonic()
+for _ in range(n):
+    bus.send(msg)
+print(t0, time.monotonic(), flush=True)
+bus.shutdown()
+"""
+
+
+def inject(link, dev, can_id, data):
+    payload = struct.pack("<IIIII8s", 0, HTH, PDU, can_id, len(data), data)
+    return link.send_action(dev, A_INJECT_WRITE, payload)
+
+
+def counters(ecu):
+    err, data = ecu.link.read_state(0, 5)
+    return dict(line.split("=") for line in data.decode().splitlines())
+
+
+def cpu_s(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def to_clients(ecu, bridge, clients, frames):
+    procs = [subprocess.Popen([sys.executable, "-c", CLIENT, str(ecu.can_port), str(frames)],
+                              stdout=subprocess.PIPE, text=True) for _ in range(clients)]
+    for p in procs:
+        assert p.stdout.readline().strip() == "ready"
+    time.sleep(0.7)  # past the port's hold after rawmode
+    dev = ecu.link.device_id("CanController_0")
+    before = len(bridge.sent(0x5F0))
+    t0 = time.monotonic()
+    busy = 0
+    for i in range(frames):
+        busy += inject(ecu.link, dev, 0x5F0, struct.pack("<Q", i)) != 0
+    t1 = time.monotonic()
+    time.sleep(0.5)
+    inject(ecu.link, dev, 0x5F1, b"")
+    results = []
+    for p in procs:
+        count, first, last = p.stdout.readline().split()
+        p.wait()
+        results.append((int(count), float(last) - t0))
+    bridge.wait_for(lambda: False, ecu_ms=200)
+    moved = len(bridge.sent(0x5F0)) - before
+    return frames / (t1 - t0), moved, results
+
+
+def from_client(ecu, bridge, frames):
+    before = int(counters(ecu)["frames_to_ecu"])
+    heard = len(bridge.sent(0x5F0, direction="rx"))
+    r = subprocess.run([sys.executable, "-c", SENDER, str(ecu.can_port), str(frames)], capture_output=True,
+                       text=True, check=True)
+    t0, t_sent = map(float, r.stdout.split())
+    deadline = time.monotonic() + 60
+    while int(counters(ecu)["frames_to_ecu"]) - before < frames and time.monotonic() < deadline:
+        time.sleep(0.001)
+    t_taken = time.monotonic()
+    bridge.wait_for(lambda: len(bridge.sent(0x5F0, direction="rx")) - heard >= frames, ecu_ms=5000)
+    return (int(counters(ecu)["frames_to_ecu"]) - before, frames / (t_taken - t0),
+            len(bridge.sent(0x5F0, direction="rx")) - heard)
+
+
+def idle_client(port):
+    s = socket.create_connection(("127.0.0.1", port))
+    s.recv(64)
+    s.sendall(b"< open can2 >")
+    s.recv(64)
+    s.sendall(b"< rawmode >")
+    s.recv(64)
+    return s
+
+
+def cpu_use(ecu, idle_s):
+    out = []
+    for n in (0, 1, 4):
+        socks = [idle_client(ecu.can_port) for _ in range(n)]
+        time.sleep(0.5)
+        c0, w0 = cpu_s(ecu.proc.pid), time.monotonic()
+        time.sleep(idle_s)
+        out.append((n, (cpu_s(ecu.proc.pid) - c0) / (time.monotonic() - w0) * 100))
+        for s in socks:
+            s.close()
+    return out
+
+
+def latency(ecu, samples):
+    s = socket.create_connection(("127.0.0.1", ecu.can_port))
+    s.recv(64)
+    s.sendall(b"< open can0 >")
+    s.recv(64)
+    s.sendall(b"< rawmode >")
+    s.recv(64)
+    time.sleep(0.7)  # past the port's hold after rawmode
+    arrived = {}
+    stop = threading.Event()
+
+    def reader():
+        buf = b""
+        while not stop.is_set():
+            chunk = s.recv(65536)
+            if not chunk:
+                return
+            now = time.monotonic()
+            buf += chunk
+            while b">" in buf:
+                msg, buf = buf.split(b">", 1)
+                if b"frame 5F2 " in msg:
+                    arrived[int(msg.split()[-1], 16)] = now
+
+    t = threading.Thread(target=reader, daemon=True)
+    t.start()
+    dev = ecu.link.device_id("CanController_0")
+    sent = {}
+    for i in range(samples):
+        sent[i] = time.monotonic()
+        inject(ecu.link, dev, 0x5F2, struct.pack(">I", i))
+        time.sleep(0.005)
+    time.sleep(0.5)
+    stop.set()
+    s.close()
+    lat = sorted((arrived[i] - sent[i]) * 1000 for i in sent if i in arrived)
+    return len(lat), statistics.median(lat), lat[int(len(lat) * 0.99) - 1]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--frames", type=int, default=4000)
+    parser.add_argument("--idle-s", type=float, default=3.0)
+    parser.add_argument("--samples", type=int, default=500)
+    args = parser.parse_args()
+
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000)
+        for clients in (1, 4):
+            rate, moved, results = to_clients(ecu, bridge, clients, args.frames)
+            print(f"ECU -> {clients} client(s): {args.frames} frames written at {rate:.0f}/s; the bridge moved "
+                  f"{moved}; each client heard (frames, s after the first write): {results}")
+        taken, rate, heard = from_client(ecu, bridge, args.frames)
+        print(f"client -> ECU: {taken} of {args.frames} taken, {rate:.0f}/s; the bridge's peers heard {heard}")
+        print("counters:", counters(ecu))
+    for directed in (False, True):
+        with Vecu(directed=directed) as ecu:
+            time.sleep(1.0)
+            for n, pct in cpu_use(ecu, args.idle_s):
+                print(f"CPU, {'directed, waiting' if directed else 'own clock'}, {n} idle client(s): {pct:.1f} %")
+    with Vecu(directed=False) as ecu:
+        time.sleep(1.0)
+        n, median, p99 = latency(ecu, args.samples)
+        print(f"latency, own clock, write request to a client's read: {n} frames, median {median:.2f} ms, "
+              f"99th percentile {p99:.2f} ms")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,107 @@
+"""A client of the ECU's CAN port in a process of its own, on python-can's
+socketcand bus (Debian's python3-can), for tests/system/test_can_port*.py.
+
+    can_port_peer.py PORT hear BUS UNTIL_ID [COUNT]
+        prints "ready" once the bus is open, then every frame heard as
+        "ID DATA" (hex) until UNTIL_ID has been heard COUNT times (1).
+    can_port_peer.py PORT ask BUS TX_ID DATA UNTIL_ID
+        the same, after sending one frame TX_ID DATA once ready (UNTIL_ID
+        "-": the frame sent, the client ends).
+    can_port_peer.py PORT uds
+        scapy's ISO-TP socket over the bus can0 as a UDS tester (0x740 to
+        the ECU, 0x760 back): prints each answer in hex, one a line.
+    can_port_peer.py PORT xcp ADDRESS
+        scapy's XCP layers on can0 (0x333 to the ECU, 0x777 back): CONNECT,
+        then SHORT_UPLOAD of 4 bytes at ADDRESS; prints both answers.
+
+Every wait is bounded only to end a run that fails anyway.
+"""
+
+import sys
+
+import can
+
+GIVE_UP_S = 60
+
+
+def bus(port, channel):
+    return can.Bus(interface="socketcand", channel=channel, host="127.0.0.1", port=port)
+
+
+def hear(b, until, count):
+    import time
+    deadline = time.monotonic() + GIVE_UP_S
+    seen = 0
+    while seen < count and time.monotonic() < deadline:
+        msg = b.recv(0.5)
+        if msg is None:
+            continue
+        print(f"{msg.arbitration_id:X} {bytes(msg.data).hex()}", flush=True)
+        if msg.arbitration_id == until:
+            seen += 1
+    return seen == count
+
+
+def uds(port):
+    from scapy.contrib.cansocket_python_can import PythonCANSocket
+    from scapy.contrib.isotp import ISOTPSoftSocket
+    can_socket = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+    with ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True) as sock:
+        for request in ("22f190", "1003", "2701aa"):
+            answer = sock.sr1(_raw(request), timeout=10, verbose=False)
+            print(bytes(answer).hex() if answer is not None else "none", flush=True)
+            if request == "2701aa" and answer is not None:
+                key = sock.sr1(_raw("2702" + "11223344"), timeout=10, verbose=False)
+                print(bytes(key).hex() if key is not None else "none", flush=True)
+    can_socket.close()
+
+
+def _raw(text):
+    from scapy.contrib.isotp import ISOTP
+    return ISOTP(bytes.fromhex(text))
+
+
+def xcp(port, address):
+    from scapy.config import conf
+    conf.contribs["XCP"] = dict(conf.contribs.get("XCP", {}), byte_order=0, Address_Granularity_Byte=1,
+                                allow_ag_change=False, allow_byte_order_change=False)
+    from scapy.contrib.automotive.xcp.cto_commands_master import Connect, ShortUpload
+    from scapy.contrib.automotive.xcp.xcp import CTORequest, XCPOnCAN
+    import time
+    b = bus(port, "can0")
+    try:
+        for layer in (Connect(connection_mode=0), ShortUpload(nr_of_data_elements=4, address=address)):
+            data = bytes((XCPOnCAN(identifier=0x333) / CTORequest() / layer).payload)[:8]
+            b.send(can.Message(arbitration_id=0x333, data=data, is_extended_id=False))
+            deadline = time.monotonic() + GIVE_UP_S
+            while time.monotonic() < deadline:
+                msg = b.recv(0.5)
+                if msg is not None and msg.arbitration_id == 0x777 and msg.data[:1] not in (b"\xFD", b"\xFC"):
+                    print(bytes(msg.data).hex(), flush=True)
+                    break
+    finally:
+        b.shutdown()
+
+
+def main():
+    port, mode = int(sys.argv[1]), sys.argv[2]
+    if mode == "uds":
+        return uds(port)
+    if mode == "xcp":
+        return xcp(port, int(sys.argv[3], 0))
+    b = bus(port, sys.argv[3])
+    try:
+        print("ready", flush=True)
+        if mode == "ask":
+            tx, data = int(sys.argv[4], 16), bytes.fromhex(sys.argv[5])
+            b.send(can.Message(arbitration_id=tx, data=data, is_extended_id=tx > 0x7FF))
+            ok = sys.argv[6] == "-" or hear(b, int(sys.argv[6], 16), 1)
+        else:
+            ok = hear(b, int(sys.argv[4], 16), int(sys.argv[5]) if len(sys.argv) > 5 else 1)
+    finally:
+        b.shutdown()
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()

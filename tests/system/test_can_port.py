@@ -1,0 +1,318 @@
+"""The ECU's CAN port (socketcand's protocol) as clients in other processes
+meet it: Debian's python-can socketcand bus as the peer, each client in a
+process of its own (can_port_peer.py), beside the CAN bridge, which steps
+the directed clock and shares the buses with the port.
+"""
+
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import can
+from scapy.contrib.isotp import ISOTP
+
+from vecuclient.canbridge import CanBridge
+from vecu import start_vecu
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEER = os.path.join(HERE, "can_port_peer.py")
+BUSES = ("can0", "can1", "can2")
+VIN_ANSWER = "62f190" + "00" * 17
+
+
+def counters(ecu):
+    err, data = ecu.link.read_state(0, 5)
+    assert err == 0, err
+    return {k: int(v) if v.isdigit() else v for k, v in (line.split("=") for line in data.decode().splitlines())}
+
+
+def peer(ecu, *args):
+    """A client process; its output lines come with finish()."""
+    err = tempfile.TemporaryFile("w+")
+    proc = subprocess.Popen([sys.executable, PEER, str(ecu.can_port), *map(str, args)], stdout=subprocess.PIPE,
+                            stderr=err, text=True)
+    proc.err = err
+    return proc
+
+
+def wait_ready(proc):
+    line = proc.stdout.readline()
+    if line.strip() != "ready":
+        proc.wait()
+        proc.stdout.close()
+        proc.err.seek(0)
+        raise AssertionError(line + proc.err.read())
+
+
+def finish(proc):
+    out = proc.stdout.read()  # the same reader as wait_ready()'s
+    proc.wait()
+    proc.err.seek(0)
+    err = proc.err.read()
+    proc.err.close()
+    proc.stdout.close()
+    assert proc.returncode == 0, f"peer exited with {proc.returncode}:\n{out}\n{err}"
+    return [tuple(line.split(" ")) for line in out.splitlines() if line != "ready"]
+
+
+class Raw:
+    """A plain socket on the port, for what python-can never sends."""
+
+    def __init__(self, port, rcvbuf=None):
+        self.s = socket.socket()
+        if rcvbuf is not None:
+            self.s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+        self.s.connect(("127.0.0.1", port))
+        self.s.settimeout(30)
+        self.buf = b""
+
+    def message(self):
+        """The next message, "< ... >"; None when the port closed the connection."""
+        while b">" not in self.buf:
+            try:
+                chunk = self.s.recv(4096)
+            except ConnectionResetError:
+                chunk = b""
+            if not chunk:
+                return None
+            self.buf += chunk
+        start = self.buf.index(b"<")
+        end = self.buf.index(b">")
+        msg, self.buf = self.buf[start:end + 1].decode(), self.buf[end + 1:]
+        return msg
+
+    def send(self, text):
+        self.s.sendall(text.encode() if isinstance(text, str) else text)
+
+    def closed(self):
+        """Whether the port closes the connection (reading past what it sent)."""
+        while True:
+            try:
+                chunk = self.s.recv(4096)
+            except ConnectionResetError:
+                return True
+            if not chunk:
+                return True
+
+    def close(self):
+        self.s.close()
+
+
+class CanPortTest(unittest.TestCase):
+    """One ECU on a directed clock, stepped by a running CAN bridge."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = start_vecu(cls)
+        cls.bridge = CanBridge(cls.ecu)
+        cls.addClassCleanup(cls.bridge.close)
+        cls.bridge.run()
+        # The controllers with cyclic frames have sent some (the J1939 one
+        # sends on request).
+        assert cls.bridge.wait_for(lambda: all(cls.bridge.sent(controller=i) for i in range(2)), ecu_ms=5000)
+
+    def until_no_clients(self):
+        deadline = time.monotonic() + 60  # only ends a test that fails anyway
+        while counters(self.ecu)["clients"] != 0:
+            self.assertLess(time.monotonic(), deadline, counters(self.ecu))
+            time.sleep(0.01)
+
+    def vin_by_bridge(self):
+        with self.bridge.tester(0x740, 0x760) as tester:
+            answer = tester.sr1(ISOTP(bytes.fromhex("22f190")), timeout=30, verbose=False)
+        self.assertIsNotNone(answer)
+        self.assertEqual(bytes(answer).hex(), VIN_ANSWER)
+
+    def test_a_client_on_each_bus_hears_what_the_ecu_sends_on_it(self):
+        last = [self.bridge.sent(controller=i)[-1].can_id for i in range(2)]
+        procs = [peer(self.ecu, "hear", bus, f"{last[i] & 0x1FFFFFFF:X}", 2) for i, bus in enumerate(BUSES[:2])]
+        # The J1939 node sends its claim at start-up only: on its bus a
+        # client hears another's request, and the bridge hears it too.
+        procs.append(peer(self.ecu, "hear", "can2", "18EAFFF9"))
+        for proc in procs:
+            wait_ready(proc)
+        finish(peer(self.ecu, "ask", "can2", "18EAFFF9", "00ee00", "-"))
+        heard = [finish(proc) for proc in procs]
+        self.assertEqual(heard[2], [("18EAFFF9", "00ee00")])
+        self.assertTrue(any(f.controller == 2 and f.can_id == 0x98EAFFF9 for f in self.bridge.frames))
+        for i, frames in enumerate(heard[:2]):
+            with self.subTest(BUSES[i]):
+                sent = {(f.can_id & 0x1FFFFFFF, f.data.hex()) for f in self.bridge.sent(controller=i)}
+                self.assertTrue(frames)
+                for can_id, data in frames:
+                    self.assertIn((int(can_id, 16), data), sent)
+
+    def test_a_clients_frame_reaches_the_ecu_and_every_other_listener_but_itself(self):
+        before = counters(self.ecu)["frames_to_ecu"]
+        on_bridge = can.Bus(interface="virtual", channel=self.bridge.channel(0))  # a peer of the bridge's
+        self.addCleanup(on_bridge.shutdown)
+        listener = peer(self.ecu, "hear", "can0", "760")
+        wait_ready(listener)
+        # A tester present (a single-frame answer: no flow control owed).
+        asker = peer(self.ecu, "ask", "can0", "740", "023e00", "760")
+        asked = finish(asker)
+        heard = finish(listener)
+        # The ECU answered the request: both clients heard the answer.
+        answer = [data for can_id, data in asked if can_id == "760"]
+        self.assertTrue(answer and answer[-1].startswith("027e00"), asked)
+        self.assertIn(("760", answer[-1]), heard)
+        self.assertIn(("740", "023e00"), heard)
+        self.assertNotIn("740", [can_id for can_id, _ in asked])
+        self.assertTrue(any(f.direction == "rx" and f.can_id == 0x740 and f.data == bytes.fromhex("023e00")
+                            for f in self.bridge.frames))
+        self.assertTrue(self.bridge.wait_for(lambda: any(
+            m.arbitration_id == 0x740 and bytes(m.data) == bytes.fromhex("023e00")
+            for m in iter(lambda: on_bridge.recv(timeout=0), None)), ecu_ms=1000))
+        self.assertEqual(counters(self.ecu)["frames_to_ecu"], before + 1)
+
+    def test_a_frame_without_data_reaches_a_python_can_client(self):
+        # Its empty data field is kept: python-can's client raises on a
+        # frame without it.
+        listener = peer(self.ecu, "hear", "can0", "5F3")
+        wait_ready(listener)
+        finish(peer(self.ecu, "ask", "can0", "5F3", "", "-"))
+        self.assertIn(("5F3", ""), finish(listener))
+
+    def test_a_bridge_testers_frames_are_heard_on_the_port(self):
+        listener = peer(self.ecu, "hear", "can0", "760")
+        wait_ready(listener)
+        self.vin_by_bridge()
+        heard = finish(listener)
+        self.assertIn(("740", "0322f190"), heard)
+
+    def test_bad_input_is_answered_or_closed_and_counted(self):
+        before = counters(self.ecu)
+        # (what, bus opened first, bytes sent, "error" or "closed")
+        cases = [
+            ("unknown command", None, "< bogus >", "error"),
+            ("a command outside ASCII (answered in ASCII)", None, b"< \xff\xfe >", "error"),
+            ("send before open", None, "< send 123 1 11 >", "error"),
+            ("rawmode before open", None, "< rawmode >", "error"),
+            ("unknown bus", None, "< open can9 >", "error"),
+            ("a message without its >", None, "< open can0 < echo >", "error"),
+            ("not a message", None, "hello < echo >", "error"),
+            ("bad hex identifier", "can0", "< send 12G 1 11 >", "error"),
+            ("bad hex data", "can0", "< send 123 1 1G >", "error"),
+            ("a data byte of three digits", "can0", "< send 123 1 111 >", "error"),
+            ("length over 8", "can0", "< send 123 9 1 2 3 4 5 6 7 8 9 >", "error"),
+            ("length not matching the data", "can0", "< send 123 2 11 >", "error"),
+            ("identifier over 29 bits", "can0", "< send 3FFFFFFF 1 11 >", "error"),
+            ("identifier over 11 bits on a standard-only bus", "can1", "< send 800 1 11 >", "error"),
+            ("a line longer than the bound", None, "< open " + "x" * 300, "closed"),
+        ]
+        for what, bus, data, outcome in cases:
+            with self.subTest(what):
+                c = Raw(self.ecu.can_port)
+                try:
+                    self.assertEqual(c.message(), "< hi >")
+                    if bus is not None:
+                        c.send(f"< open {bus} >")
+                        self.assertEqual(c.message(), "< ok >")
+                    c.send(data)
+                    answer = c.message()
+                    self.assertTrue(answer is not None and answer.startswith("< error "), answer)
+                    if outcome == "closed":
+                        self.assertTrue(c.closed())
+                    else:
+                        # The connection goes on: the next message is answered.
+                        c.send("< echo >")
+                        while answer != "< echo >":
+                            answer = c.message()
+                            self.assertTrue(answer == "< echo >" or answer.startswith("< error "), answer)
+                finally:
+                    c.close()
+        # A client that ends in the middle of a message.
+        c = Raw(self.ecu.can_port)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< send 12")
+        c.close()
+        # More clients than the bound: the one past it is told and closed
+        # (once the port has seen the clients above go).
+        self.until_no_clients()
+        held = [Raw(self.ecu.can_port) for _ in range(16)]
+        try:
+            for h in held:
+                self.assertEqual(h.message(), "< hi >")
+            extra = Raw(self.ecu.can_port)
+            self.assertEqual(extra.message(), "< error too many clients >")
+            self.assertTrue(extra.closed())
+            extra.close()
+        finally:
+            for h in held:
+                h.close()
+        self.bridge.advance(50)
+        after = counters(self.ecu)
+        self.assertGreaterEqual(after["errors"] - before["errors"], len(cases))
+        self.assertEqual(after["closed_bad_input"] - before["closed_bad_input"], 1)
+        self.assertEqual(after["ended_mid_message"] - before["ended_mid_message"], 1)
+        self.assertEqual(after["refused"] - before["refused"], 1)
+        # The ECU answers after all of it, on the port and to the bridge.
+        asked = finish(peer(self.ecu, "ask", "can0", "740", "023e00", "760"))
+        self.assertTrue([data for can_id, data in asked if can_id == "760"][-1].startswith("027e00"), asked)
+        self.vin_by_bridge()
+
+    def test_a_client_that_never_reads_is_dropped_and_the_others_are_served(self):
+        before = counters(self.ecu)["dropped_not_reading"]
+        sleeper = Raw(self.ecu.can_port, rcvbuf=4096)
+        self.assertEqual(sleeper.message(), "< hi >")
+        sleeper.send("< open can0 >")
+        self.assertEqual(sleeper.message(), "< ok >")
+        sleeper.send("< rawmode >")
+        self.assertEqual(sleeper.message(), "< ok >")
+        # A listener that reads, until the writer's last frame.
+        listener = peer(self.ecu, "hear", "can0", "5F1")
+        wait_ready(listener)
+        writer = Raw(self.ecu.can_port)
+        self.assertEqual(writer.message(), "< hi >")
+        writer.send("< open can0 >")
+        self.assertEqual(writer.message(), "< ok >")
+        # 0x5F0 is no identifier the ECU takes: frames on the wire that its
+        # filters drop. Sent at the pace the listener takes them (its word:
+        # the lines it prints), until the sleeper is dropped.
+        frame = "< send 5F0 8 1 2 3 4 5 6 7 8 >"
+        sent = heard = 0
+        while counters(self.ecu)["dropped_not_reading"] == before:
+            writer.send(frame * 50)
+            sent += 50
+            while heard < sent:
+                line = listener.stdout.readline()
+                self.assertTrue(line, "the listener ended")
+                heard += line.split() == ["5F0", "0102030405060708"]
+            self.assertLess(sent, 200_000, "the client that does not read was never dropped")
+        writer.send("< send 5F1 1 1 >")
+        rest = finish(listener)
+        self.assertEqual(heard + rest.count(("5F0", "0102030405060708")), sent)
+        self.assertIn(("5F1", "01"), rest)
+        self.assertTrue(sleeper.closed())
+        sleeper.close()
+        writer.close()
+        self.vin_by_bridge()
+
+    def test_z_a_reset_ends_the_connections_and_the_new_start_serves_a_new_client(self):
+        c = Raw(self.ecu.can_port)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        self.bridge.expect_reset()
+        with self.bridge.tester(0x740, 0x760) as tester:
+            answer = tester.sr1(ISOTP(bytes.fromhex("1101")), timeout=30, verbose=False)
+        self.assertEqual(bytes(answer).hex(), "5101")
+        bridge = self.bridge.follow_reset()
+        self.addCleanup(bridge.close)
+        self.__class__.bridge = bridge
+        self.assertTrue(c.closed())
+        c.close()
+        # The new start (a new free port, in the port file again).
+        self.assertTrue(bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000))
+        last = bridge.sent(controller=0)[-1].can_id
+        heard = finish(peer(self.ecu, "hear", "can0", f"{last & 0x1FFFFFFF:X}"))
+        self.assertIn(f"{last & 0x1FFFFFFF:X}", [can_id for can_id, _ in heard])
+        self.vin_by_bridge()
+
+
+if __name__ == "__main__":
+    unittest.main()
