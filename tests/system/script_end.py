@@ -5,9 +5,8 @@ test_bridge_testers.py borrow from this module too). They run scripts as
 a user runs them (`python3 script.py`, or at a prompt, only
 client/python on the path) that start an ECU without an owner, and look
 at how they end: the ECU lives as long as the script and its threads, ends
-with it whether the script ends by itself, by Ctrl-C, SIGTERM or SIGHUP
-(at once, also when a second signal follows, without a traceback), and
-leaves no folder behind. A scapy ISO-TP socket left open, on a bridge's
+with it whether the script ends by itself, by Ctrl-C, SIGTERM or SIGHUP,
+and leaves no folder behind. A scapy ISO-TP socket left open, on a bridge's
 channel or on any other, does not keep the script alive: its timer thread
 is one Python waits for, and the package closes the sockets at the end;
 what it cannot end it names in one line.
@@ -322,8 +321,9 @@ class ScriptEndTest(unittest.TestCase):
         self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
         self.assertFalse(os.path.exists(ecu[2]), "its ECU's folder is left")
 
-    def assert_ended(self, proc, ecu, returncode):
-        """The script ended with `returncode`, without a traceback, and its
+    def assert_ended(self, proc, ecu, returncode, traceback=False):
+        """The script ended with `returncode`, without a traceback (but
+        Python's own of a Ctrl-C, with `traceback`), and its
         ECU and the ECU's folder are gone; its standard output from here."""
         before_out, before_err = self.out[proc.stdout.fileno()], self.out[proc.stderr.fileno()]
         try:
@@ -335,6 +335,9 @@ class ScriptEndTest(unittest.TestCase):
         out = (before_out + out).decode(errors="replace")
         err = (before_err + err).decode(errors="replace")
         self.assertEqual(proc.returncode, returncode, err)
+        if traceback:
+            self.assertIn("KeyboardInterrupt\n", err)
+            err = err.split("KeyboardInterrupt\n", 1)[1]
         self.assertNotIn("Traceback", err)
         self.assertNotIn("Exception ignored", err)
         self.assert_gone(ecu)

@@ -121,6 +121,15 @@ class BridgeTestersTest(unittest.TestCase):
             self.assertTrue(can_socket.closed, f"tester {n}")
             self.assert_channel_clear()
 
+    def test_testers_on_the_same_identifiers_hear_each_others_answers(self):
+        # As two testers on one vehicle bus do: the answer to one's request
+        # reaches the other too.
+        self.bridge.run()
+        asking, listening = self.open_tester(), self.open_tester()
+        self.assertEqual(self.answers(asking), b"\x7e\x00")
+        self.assertTrue(self.bridge.wait_for(lambda: listening.select([listening], 0), ecu_ms=1000))
+        self.assertEqual(bytes(listening.recv().data), b"\x7e\x00")
+
     def answers(self, sock):
         """The answer to TesterPresent on a bridge stepping in the background,
         within a second of ECU time (None when none came)."""

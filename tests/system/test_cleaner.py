@@ -403,8 +403,9 @@ class CleanerTest(unittest.TestCase):
                 if sig == signal.SIGKILL:
                     self.assertTrue(ends.wait_gone(int(cleaner_pid)))
                     self.assertIn(f"process {pid}", self.removed())
-                else:
-                    self.assertEqual(proc.wait(GUARD_S), 128 + sig)
+                else:  # a script that starts no ECU keeps SIGTERM's default action
+                    self.assertEqual(proc.wait(GUARD_S), -sig)
+                    self.assertTrue(ends.wait_gone(int(cleaner_pid)))
                 self.assertFalse(os.path.exists(f"/run/netns/{peer_ns}"))
 
     def test_cleanup_run_from_a_shell_in_a_stale_namespace_spares_the_shell(self):
@@ -432,6 +433,51 @@ class CleanerTest(unittest.TestCase):
                         return int(pid)
             self.assertLess(time.monotonic(), deadline, f"no sleep ran in {ns} in {GUARD_S} s")
             time.sleep(0.01)
+
+
+class TestNetworkDeleteTest(unittest.TestCase):
+    @unittest.skipUnless(os.geteuid() == 0, "a test network needs root")
+    def test_a_failed_step_of_delete_is_raised_once_every_step_has_run(self):
+        # A Ctrl-C in the first namespace's deletion: the second one is
+        # deleted all the same, and the Ctrl-C is the caller's.
+        net = netns.TestNetwork().create()
+        real = netns._ip
+
+        def cut(*args, **kwargs):
+            result = real(*args, **kwargs)
+            if args[:3] == ("netns", "del", net.ecu_ns):
+                raise KeyboardInterrupt
+            return result
+
+        with mock.patch.object(netns, "_ip", cut), self.assertRaises(KeyboardInterrupt):
+            net.delete()
+        for ns in (net.ecu_ns, net.peer_ns):
+            self.assertFalse(os.path.exists(f"/run/netns/{ns}"), ns)
+
+    @unittest.skipUnless(os.geteuid() == 0, "a test network needs root")
+    def test_a_forked_child_leaves_its_parents_network_alone(self):
+        # Refused by name, and left whole by the child's leaving its block.
+        with netns.TestNetwork() as net:
+            r, w = os.pipe()
+            pid = os.fork()
+            if pid == 0:
+                try:
+                    try:
+                        net.delete()
+                        os.write(w, b"deleted")
+                    except ChildProcessError as e:
+                        os.write(w, str(e).encode())
+                    net.__exit__(None, None, None)
+                finally:
+                    os._exit(0)
+            os.close(w)
+            os.waitpid(pid, 0)
+            with os.fdopen(r, "rb") as f:
+                said = f.read().decode()
+            self.assertIn(f"is process {os.getpid()}'s", said)
+            self.assertIn(f"a forked child (process {pid})", said)
+            for ns in (net.ecu_ns, net.peer_ns):
+                self.assertTrue(os.path.exists(f"/run/netns/{ns}"), ns)
 
 
 if __name__ == "__main__":

@@ -94,5 +94,26 @@ class ModulesStandAlone(unittest.TestCase):
                         stack.append((nxt, path + [nxt]))
         self.assertEqual(circles, [])
 
+    def test_no_module_reads_a_private_name_of_python_pytest_or_scapy(self):
+        """What a new version of CPython, pytest or scapy may move without a
+        word: the package's end relies on none of it."""
+        private = ["threading._shutdown", "f_locals", "_current_frames", "f_lasti", "linecache", "import ast",
+                   "addaudithook", "meta_path", "_global_capturing", "_ObjectPipe__queue", "_pytest.",
+                   "TimeoutScheduler._thread", "_mutex", "_handles", "_exit_function", "_run_exitfuncs"]
+        for module in modules():
+            with open(os.path.join(FOLDER, module + ".py"), encoding="utf-8") as f:
+                text = f.read()
+            with self.subTest(module=module):
+                self.assertEqual([name for name in private if name in text], [])
+
+    def test_importing_the_package_sets_no_signal_handler(self):
+        code = ("import signal\nimport vecuclient.canbridge, vecuclient.netns, vecuclient.ecu\n"
+                "print([signal.getsignal(s) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)] == "
+                "[signal.default_int_handler, signal.SIG_DFL, signal.SIG_DFL])")
+        run = subprocess.run([sys.executable, "-c", code], env=dict(os.environ, PYTHONPATH=PACKAGE),
+                             capture_output=True, text=True, timeout=GUARD_S)
+        self.assertEqual(run.stdout, "True\n", run.stderr)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -47,33 +47,6 @@ class TestCaseOwner(unittest.TestCase):
         self.assertEqual(start_vecu(self, directed=True).link.echo(b"owned"), (0, b"owned"))
 '''
 
-# A module's ECU, and a test that says where it is (the file "ecu", whole
-# once it is there) and waits for the SIGTERM; the next test waits too.
-SIGTERM_TESTS = r'''
-import os
-import time
-
-import pytest
-from vecuclient.ecu import Vecu
-
-
-@pytest.fixture(scope="module")
-def ecu():
-    with Vecu(directed=True) as ecu:
-        yield ecu
-
-
-def test_takes_the_signal(ecu):
-    with open("ecu.part", "w", encoding="ascii") as f:
-        f.write(f"{ecu.proc.pid} {ecu.workdir}")
-    os.rename("ecu.part", "ecu")
-    time.sleep(3600)
-
-
-def test_next(ecu):
-    time.sleep(3600)
-'''
-
 # A test that waits for the SIGTERM (the file "waiting" says so), and
 # tests whose fixtures start an ECU and a test network of their own.
 SIGTERM_THEN_STARTS = r'''
@@ -85,8 +58,9 @@ from vecuclient.ecu import Vecu
 
 
 def test_takes_the_signal():
-    open("waiting", "w", encoding="ascii").close()
-    time.sleep(3600)
+    with Vecu(directed=True):
+        open("waiting", "w", encoding="ascii").close()
+        time.sleep(3600)
 
 
 @pytest.fixture
@@ -129,9 +103,6 @@ def test_start(ecu):
     pass
 
 
-def test_sleep():
-    open("waiting", "w", encoding="ascii").close()
-    time.sleep(3600)  # SLEEP
 '''
 
 # Tests that wait for a Ctrl-C (the file "waiting" says so): in a sleep;
@@ -145,7 +116,7 @@ import threading
 import time
 
 from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
-from vecuclient import canbridge, lifetime, netns
+from vecuclient import canbridge, netns
 from vecuclient.ecu import DirectedClock, start_vecu
 
 scapy_select = ISOTPSoftSocket.select
@@ -160,16 +131,20 @@ def select(sockets, remain=None):
     return scapy_select(sockets, remain)
 
 
+def in_call(name):
+    """Whether the main thread is inside the call `name`."""
+    frame = sys._current_frames().get(threading.main_thread().ident)
+    while frame is not None and frame.f_code.co_name != name:
+        frame = frame.f_back
+    return frame is not None
+
+
 def waiting_in(name):
     """Makes the file "waiting" once the main thread is inside the call `name`."""
     def look():
-        while True:
-            frame = sys._current_frames().get(threading.main_thread().ident)
-            while frame is not None and frame.f_code.co_name != name:
-                frame = frame.f_back
-            if frame is not None:
-                return waiting()
+        while not in_call(name):
             time.sleep(0.01)
+        waiting()
     threading.Thread(target=look, daemon=True).start()
 
 
@@ -210,7 +185,7 @@ def test_tester_built():
 
     def build(*args):  # the tester's build, in a thread of its own, lasts until the Ctrl-C
         waiting()
-        while lifetime.interrupt_count() == 0:
+        while in_call("_built_apart"):  # until the Ctrl-C has ended the main thread's wait for it
             time.sleep(0.01)
         raise RuntimeError("not built")
 
@@ -399,37 +374,19 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
                           "a TestCase class (after the class's tests) or None (at the script's end)", refusal)
         self.assert_nothing_left()
 
-    def test_a_sigterm_in_a_test_ends_the_run_and_its_line_reaches_standard_error(self):
-        # pytest takes the SystemExit for the test's failure and runs the
-        # next test, which waits: the package ends the run, and its line
-        # would stay in pytest's capture of descriptor 2 (its default).
-        proc = self.pytest({"test_sigterm.py": SIGTERM_TESTS})
-        path = self.wait_for_file(proc, "ecu", "the test's ECU did not start")
-        with open(path, encoding="ascii") as f:
-            pid, folder = f.read().split()
-        ecu = (int(pid), start_time(int(pid)), folder)
-        proc.send_signal(signal.SIGTERM)
-        code, out, err = self.ended(proc)
-        self.assertEqual(code, 128 + signal.SIGTERM, out + err)
-        self.assertIn("vecuclient: the script has not ended 5 s after SIGTERM: it ends now\n", err)
-        self.assertNotEqual(start_time(ecu[0]), ecu[1], "the ECU still runs")
-        self.assertFalse(os.path.exists(ecu[2]), "the ECU's folder is left")
-
     def test_after_a_sigterm_the_next_tests_fixtures_start_nothing(self):
         # pytest takes the SystemExit for the test's failure and goes on:
-        # the next fixtures' starts raise at once, naming the signal, and
-        # the run ends by itself (within the 5 s, but on a loaded host).
+        # the next fixtures' starts raise the stop's SystemExit again at
+        # once, and the run ends by itself with pytest's code.
         proc = self.pytest({"test_starts.py": SIGTERM_THEN_STARTS}, "-v")
         self.wait_for_file(proc, "waiting", "the test did not wait")
         proc.send_signal(signal.SIGTERM)
         code, out, err = self.ended(proc)
-        self.assertIn(code, (1, 128 + signal.SIGTERM), out + err)
+        self.assertEqual(code, 1, out + err)
         self.assertEqual(re.findall(r"::(test_\w+) (PASSED|FAILED|ERROR)", out),
                          [("test_takes_the_signal", "FAILED"), ("test_with_an_ecu", "ERROR"),
                           ("test_with_a_network", "ERROR")], out + err)
-        if code == 1:
-            for what in ("an ECU", "a test network"):
-                self.assertIn(f"EndingOnSignal: {what} is not started: the script is ending on SIGTERM", out)
+        self.assertEqual(len(re.findall(r"^E +SystemExit: 143$", out, re.M)), 3, out)
         self.assert_nothing_left()
 
     def assert_stopped_at(self, proc, sig, where):
@@ -440,10 +397,9 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
         if sig == signal.SIGINT:
             self.assertEqual(code, 2, out + err)  # interrupted
             self.assertRegex(out.partition(" KeyboardInterrupt !")[2], rf"\n{where}KeyboardInterrupt\n", out + err)
-        elif code == 1:  # failed: the summary names the line
+        else:  # failed: the summary names the line
+            self.assertEqual(code, 1, out + err)
             self.assertRegex(out, rf"\n{where}SystemExit\n", out + err)
-        else:  # a loaded host: the run ended 5 s after the SIGTERM, without its summary
-            self.assertEqual(code, 128 + signal.SIGTERM, out + err)
         self.assert_nothing_left()
 
     def test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line(self):
@@ -468,17 +424,16 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
 
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):
         # A Ctrl-C, or a SIGTERM under -x, in a fixture's ECU start (the
-        # package's wait for its process), and a SIGTERM under -x in the
-        # test's own code: not the package's wait nor its handler.
+        # package's wait for its process): not the package's wait nor its
+        # handler.
         bin_folder = os.path.join(self.root, "bin")
         os.mkdir(bin_folder)
         with open(os.path.join(bin_folder, "vecu"), "w", encoding="ascii") as f:
             f.write('#!/bin/sh\n: > "$VECU_WAITING"\nexec sleep 3600\n')
         os.chmod(os.path.join(bin_folder, "vecu"), 0o755)
         path = os.path.join(self.root, "test_waits.py")
-        lines = {mark: WAITS[:WAITS.index(f"# {mark}")].count("\n") + 1 for mark in ("START", "SLEEP")}
-        for test, sig, mark in (("test_start", signal.SIGINT, "START"), ("test_start", signal.SIGTERM, "START"),
-                                ("test_sleep", signal.SIGTERM, "SLEEP")):
+        lines = {mark: WAITS[:WAITS.index(f"# {mark}")].count("\n") + 1 for mark in ("START",)}
+        for test, sig, mark in (("test_start", signal.SIGINT, "START"), ("test_start", signal.SIGTERM, "START")):
             with self.subTest(test=test, signal=sig.name):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
                 proc = self.pytest({"test_waits.py": WAITS}, *args, VECU_BIN=bin_folder,
@@ -489,10 +444,9 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
 
     def test_ctrl_c_at_a_post_mortem_prompt_is_the_prompts_own_and_the_run_goes_on(self):
         # pytest --pdb stops at the failed test, its ECU held: two Ctrl-Cs
-        # at its (Pdb) within 5 s are shown there and end nothing; once
+        # at its (Pdb) are the prompt's, shown there, and end nothing; once
         # continued, the run goes on to its next test and its summary. Each
-        # comes once pdb waits for its line (see test_script_end.py's
-        # test_ctrl_c_at_a_debuggers_prompt_is_the_prompts_own).
+        # comes once pdb waits for its line.
         proc = self.pytest({"test_pdb.py": POST_MORTEM_TESTS}, "--pdb", stdin=subprocess.PIPE)
         shown = b""
 
@@ -681,14 +635,13 @@ def test_next(ecu):
                 self.assert_nothing_left()
 
     def test_a_ctrl_c_or_sigterm_after_a_crash_is_the_runs_end_and_the_crash_is_named_beside_it(self):
-        # pytest tears the fixture down after the Ctrl-C: its block says
-        # the crash in one line, which reaches standard error through
-        # pytest's capture, and the run ends as a Ctrl-C ends it. A CI
-        # time-out's SIGTERM after a SIGKILL from elsewhere: the package's
-        # kill is not what ended the ECU, which is named in that line too;
-        # the run ends as a SIGTERM ends it (1: the test failed on its
-        # SystemExit; 143 on a loaded host).
-        for crash, sig, codes in (("SIGSEGV", signal.SIGINT, (2,)), ("SIGKILL", signal.SIGTERM, (1, 143))):
+        # pytest tears the fixture down after the Ctrl-C, outside any
+        # test: its block says the crash in one line on standard error, and
+        # the run ends as a Ctrl-C ends it. A CI time-out's SIGTERM after a
+        # SIGKILL from elsewhere: the package's kill is not what ended the
+        # ECU, which is named once in the stopped test's report; the run
+        # ends with pytest's code (1: the test failed on its SystemExit).
+        for crash, sig, codes in (("SIGSEGV", signal.SIGINT, (2,)), ("SIGKILL", signal.SIGTERM, (1,))):
             with self.subTest(crash=crash, signal=sig.name):
                 proc = self.pytest({"test_crash.py": self.crash_tests("bridge", "wait", crash)})
                 os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
@@ -700,9 +653,8 @@ def test_next(ecu):
                 with open(os.path.join(self.root, "ecu"), encoding="ascii") as f:
                     pid = f.read()
                 named = f"vecuclient: the ECU (process {pid}) ended without the script ending it: killed by {crash}"
-                # Once (at 143 the package's line of the run's end at once follows it).
-                self.assertEqual(err.splitlines()[:1] if code == 143 else err.splitlines(), [named], out + err)
-                self.assertEqual(err.count(" ended without the script ending it"), 1, out + err)
+                said = err if sig == signal.SIGINT else out  # in the stopped test's report
+                self.assertEqual([line for line in said.splitlines() if "vecuclient:" in line], [named], out + err)
                 self.assert_nothing_left()
 
     # client/README.md's reset test's fixture; the test's thread follows

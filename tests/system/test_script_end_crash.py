@@ -173,8 +173,8 @@ print("last line", flush=True)
         # The package's kill on the signal comes after the crash: it is no
         # reason to keep the crash quiet, nor is an end by SIGKILL that the
         # package did not send (kill -9 from elsewhere, the out-of-memory
-        # killer). A Ctrl-C with an ECU without an owner ends it all at
-        # once, and the line is said there.
+        # killer). A Ctrl-C is Python's own KeyboardInterrupt, and the line
+        # follows its traceback.
         for how, crash, sig in (("alone", signal.SIGSEGV, signal.SIGTERM), ("alone", signal.SIGSEGV, signal.SIGHUP),
                                 ("alone", signal.SIGSEGV, signal.SIGINT), ("started", signal.SIGSEGV, signal.SIGTERM),
                                 ("started", signal.SIGSEGV, signal.SIGINT), ("alone", signal.SIGKILL, signal.SIGTERM),
@@ -183,7 +183,8 @@ print("last line", flush=True)
                 proc, ecu = self.run_crash(how, "wait", crash)
                 self.assertEqual(self.read_line(proc), "crashed")
                 proc.send_signal(sig)
-                self.assert_ended(proc, ecu, -sig if sig == signal.SIGINT else 128 + sig)
+                self.assert_ended(proc, ecu, -sig if sig == signal.SIGINT else 128 + sig,
+                                  traceback=sig == signal.SIGINT)
                 self.assertEqual(self.stderr, "vecuclient: " + self.crashed(ecu, crash) + "\n")
 
     def test_a_crash_not_yet_taken_when_the_package_kills_is_named(self):

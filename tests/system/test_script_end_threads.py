@@ -209,11 +209,9 @@ sys.stdin.readline()
 late = Late()
 '''
 
-# A write of the script's own that never ends: more than a pipe holds, to
-# standard output or error, which the test does not read until it has sent
-# SIGTERM (argv: "stderr"), or not until the script has ended ("stdout",
-# once the script has caught the SIGTERM's SystemExit). With "stderr", a
-# clean-up call of the script's fails as the signal's handler makes it.
+# A write of the script's own to standard error, more than a pipe holds,
+# which the test does not read until it has sent SIGTERM (argv: "stderr");
+# a clean-up call of the script's fails as the signal's handler makes it.
 FULL_PIPE_SCRIPT = r'''
 import sys
 import time
@@ -234,12 +232,6 @@ print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
 sys.stdin.readline()
 if stream == "stderr":
     sys.stderr.write("x" * 1000000)
-try:
-    print("waiting", flush=True)
-    time.sleep(3600)
-except SystemExit:
-    sys.stdout.write("x" * 1000000)
-    sys.stdout.flush()
 '''
 
 # The number of the system call write() (/proc/PID/syscall).
@@ -297,9 +289,9 @@ class ThreadsTest(ScriptEndTest):
         self.assertEqual(self.assert_ended(proc, ecu, 0), "answered 0 b'late'\n")
 
     def test_importing_the_link_changes_nothing_process_wide(self):
-        # And importing what starts ECUs changes what client/README.md lists.
+        # And importing what starts ECUs registers its exit handler alone.
         for module, changed in (("vecuclient.link", ""),
-                                ("vecuclient.ecu", "SIGHUP SIGINT SIGRTMIN+7 SIGTERM atexit meta_path shutdown threads wakeup")):
+                                ("vecuclient.ecu", "atexit")):
             with self.subTest(module):
                 proc = self.run_script(IMPORT_SCRIPT, module)
                 out, err = proc.communicate(timeout=GUARD_S)
@@ -321,34 +313,20 @@ class ThreadsTest(ScriptEndTest):
         self.assertTrue(ecu.running())
         self.assertEqual(ecu.stop(), 0)
 
-    def test_the_end_neither_loses_its_line_nor_hangs_on_the_scripts_own_writes(self):
+    def test_the_end_does_not_lose_its_line_in_the_scripts_own_write(self):
         # SIGTERM while the main thread writes to standard error: the
         # handler runs inside that write, and the package's line of the
-        # failed clean-up call still goes out. A write of the script's that
-        # never ends, once the SIGTERM has been caught: 5 s later it all
-        # ends at once, with its line, the write left as it is.
-        for stream in ("stderr", "stdout"):
-            with self.subTest(stream):
-                proc = self.run_script(FULL_PIPE_SCRIPT, stream)
-                ecu = self.ecu_line(proc)
-                if stream == "stderr":
-                    deadline = time.monotonic() + GUARD_S
-                    while self.system_call(proc)[:2] != [WRITE_CALL[os.uname().machine], "0x2"]:
-                        self.assertLess(time.monotonic(), deadline, "the script does not write to standard error")
-                        time.sleep(0.01)
-                else:
-                    self.assertEqual(self.read_line(proc), "waiting")
-                proc.send_signal(signal.SIGTERM)
-                if stream == "stdout":
-                    try:
-                        proc.wait(GUARD_S)
-                    except subprocess.TimeoutExpired:
-                        self.fail(f"the script did not end in {GUARD_S} s")
-                self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
-                line = ("the clean-up call failed" if stream == "stderr"
-                        else "the script has not ended 5 s after SIGTERM: it ends now")
-                said = [part.split("\n", 1)[0] for part in self.stderr.split("vecuclient: ")[1:]]
-                self.assertIn(line, said)
+        # failed clean-up call still goes out.
+        proc = self.run_script(FULL_PIPE_SCRIPT, "stderr")
+        ecu = self.ecu_line(proc)
+        deadline = time.monotonic() + GUARD_S
+        while self.system_call(proc)[:2] != [WRITE_CALL[os.uname().machine], "0x2"]:
+            self.assertLess(time.monotonic(), deadline, "the script does not write to standard error")
+            time.sleep(0.01)
+        proc.send_signal(signal.SIGTERM)
+        self.assert_ended(proc, ecu, 128 + signal.SIGTERM)
+        said = [part.split("\n", 1)[0] for part in self.stderr.split("vecuclient: ")[1:]]
+        self.assertIn("the clean-up call failed", said)
 
     def test_no_thread_of_the_script_looks_itself_up_under_proc(self):
         # An entry under /proc/thread-self (/proc/PID/task/TID) stays in the

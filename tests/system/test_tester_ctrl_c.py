@@ -67,7 +67,6 @@ SCRIPT = r'''
 import sys
 
 from scapy.contrib.isotp import ISOTPSoftSocket
-from vecuclient import lifetime
 
 call, catch = sys.argv[1:3]
 
@@ -78,8 +77,8 @@ scapy_select = ISOTPSoftSocket.select
 
 
 def select(sockets, remain=None):
-    if waiting:  # with the Ctrl-Cs the script has taken so far
-        print("waiting", lifetime.interrupt_count(), flush=True)
+    if waiting:
+        print("waiting", flush=True)
     return scapy_select(sockets, remain)
 
 
@@ -481,7 +480,7 @@ who, name = sys.argv[1:3]
 class Stopping(ISOTP):
     def do_build(self):
         signal.pthread_kill(threading.main_thread().ident, getattr(signal, name))
-        while not lifetime.killed_on_signal():  # the main thread's handler runs
+        while not lifetime.stopped():  # the main thread's handler runs
             time.sleep(0.001)
         return super().do_build()
 
@@ -559,20 +558,20 @@ class TesterCtrlCTest(unittest.TestCase):
 
     def test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt(self):
         # Caught, the script goes on after it; not caught, it ends the
-        # script at once as any Ctrl-C does, without a traceback.
+        # script as any Ctrl-C does, with Python's traceback.
         for call in ("connect", "ask", "sr1"):
             for catch, returncode in (("caught", 0), ("uncaught", -signal.SIGINT)):
                 with self.subTest(call, catch=catch):
                     proc, ecu, folder = self.started(call, catch)
-                    self.assertEqual(self.read_line(proc), "waiting 0")
+                    self.assertEqual(self.read_line(proc), "waiting")
                     proc.send_signal(signal.SIGINT)
                     # Not "waiting" again once the script has taken the
                     # Ctrl-C (it was lost), nor "returned", nor an error. A
-                    # "waiting 0" came before the script took it (connect()
+                    # "waiting" came before the script took it (connect()
                     # waits anew every 2 s, and the signal may be sent later).
                     expected = ["KeyboardInterrupt", None] if catch == "caught" else [None]
-                    lines = ["waiting 0"]
-                    while lines[-1] == "waiting 0":
+                    lines = ["waiting"]
+                    while lines[-1] == "waiting":
                         lines = [self.read_line(proc)]
                     if lines[0] == "KeyboardInterrupt":
                         lines.append(self.read_line(proc))
@@ -585,7 +584,10 @@ class TesterCtrlCTest(unittest.TestCase):
                     err = err.decode(errors="replace")
                     self.assertEqual(lines, expected, err)
                     self.assertEqual(proc.returncode, returncode, err)
-                    self.assertNotIn("Traceback", err)
+                    if catch == "caught":
+                        self.assertNotIn("Traceback", err)
+                    else:
+                        self.assertTrue(err.endswith("KeyboardInterrupt\n"), err)
                     self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
                     self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
 
@@ -649,10 +651,10 @@ class TesterCtrlCTest(unittest.TestCase):
         # scapy's close leaves the consecutive frame's time-out pending, and
         # Python waits for scapy's timer thread: the script would end once it
         # is due (60 s after its last line for its own socket), and the
-        # package would name the thread, or
-        # SIGTERM's bound would end the script at once, its exit handlers
-        # skipped. Closed by the bridge, or by the package's end for a socket
-        # of the script's own; after a Ctrl-C caught, or on SIGTERM.
+        # package would name the thread. Closed by the bridge, or by the
+        # package's end for a socket of the script's own; after a Ctrl-C
+        # caught, or on SIGTERM, whose end runs the exit handler the script
+        # registered before the package's import.
         for opened, end, sig, returncode, expected in (
                 ("tester", "signal", signal.SIGINT, 0, ["caught", "atexit"]),
                 ("tester", "signal", signal.SIGTERM, 128 + signal.SIGTERM, ["atexit"]),
@@ -691,6 +693,8 @@ class TesterCtrlCTest(unittest.TestCase):
         returncode, lines, err = self.ended(proc)
         self.assertEqual((returncode, [line for line in lines if " -> " not in line]), (0, ["given 0"]), err)
 
+    maxDiff = None
+
     def test_a_ctrl_c_while_the_tester_is_built_leaves_nothing_half_made(self):
         # Nothing of scapy's left open or running (the script ends), no
         # finalizer's traceback; the channel serves the next tester.
@@ -702,46 +706,19 @@ class TesterCtrlCTest(unittest.TestCase):
                 self.assertEqual((returncode, lines, err), (0, [first, "answered", "open 0"], ""))
 
     def test_a_stop_signal_that_scapy_swallows_in_a_request_still_ends_the_script_by_it(self):
-        # The main thread's request ends with the signal's SystemExit, not
-        # with None and the next request's failure on the killed ECU; a
-        # thread's request with an error that says why, and its own end is
-        # quiet. The script's clean-up runs, its exit code is the signal's.
-        ending = "thread [Errno 125] the request on the tester (sending on 0x740, receiving 0x760) ended: " \
-                 "the script is ending on {}"
+        # The request ends with the signal's SystemExit, not with None and
+        # the next request's failure on the killed ECU: in a thread, the
+        # thread ends quietly (it prints no answer). The script's clean-up
+        # runs, its exit code is the signal's.
         for who, sig in (("main", signal.SIGTERM), ("main", signal.SIGHUP), ("thread", signal.SIGTERM)):
             with self.subTest(who, signal=sig.name):
                 proc, ecu, folder = self.started(who, sig.name, script=STOP_SCRIPT)
                 returncode, lines, err = self.ended(proc)
                 lines = [line for line in lines if " -> " not in line]
-                expected = ([ending.format(sig.name)] if who == "thread" else []) + ["finally"]
-                self.assertEqual((returncode, lines, err), (128 + sig, expected, ""))
+                self.assertEqual((returncode, lines, err), (128 + sig, ["finally"], ""))
                 self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
                 self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
 
-    def test_a_ctrl_c_shown_at_a_prompt_ends_its_traceback_in_the_scripts_code(self):
-        # The tester raises the KeyboardInterrupt of a Ctrl-C that scapy
-        # caught once scapy's wait has returned; the prompt (here after the
-        # script, python3 -i) shows its traceback up to the script's line.
-        for call in ("ask", "sr1"):
-            with self.subTest(call):
-                folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
-                self.addCleanup(shutil.rmtree, folder, True)
-                path = os.path.join(folder, "script.py")
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(SCRIPT.replace("{quickstart}", quickstart_tester()))
-                proc = ends.start_script([sys.executable, "-i", path, call, "uncaught"], cwd=folder,
-                                         env=package_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                         stderr=subprocess.PIPE, bufsize=0)
-                self.addCleanup(self.end, proc)
-                self.pending = b""
-                self.read_line(proc)  # its ECU
-                self.assertEqual(self.read_line(proc), "waiting 0")
-                proc.send_signal(signal.SIGINT)
-                returncode, lines, err = self.ended(proc)
-                shown = err.partition("\nKeyboardInterrupt\n")[0]  # the traceback, up to its last line
-                frames = re.findall(r'^  File "(.*)", line \d+, in ', shown, re.M)
-                self.assertTrue(frames, err)
-                self.assertEqual(frames[-1], path, err)
 
 class DropQueuedTest(unittest.TestCase):
     def test_a_reader_that_looks_while_the_close_drops_an_item_finds_no_byte_without_it(self):

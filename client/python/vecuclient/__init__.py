@@ -8,9 +8,9 @@ test network, send on-board test requests.
     link       EcuLink (the tool server's messages), EventReceiver, the
                message builders
     lifetime   how what the package started ends: with its owner, after
-               the script's threads, on Ctrl-C, SIGTERM or SIGHUP (after
-               the script's own clean-up, or at once), and always with the
-               process
+               the script's threads, on SIGTERM or SIGHUP, and always with
+               the process (client/README.md, "How a script ends")
+    made       what the package made in this process, and its clean-up
     cleaner    the clean-up process: removes what a process made once it
                has ended, however it ended (SIGKILL too)
     canbridge  the CAN controllers on python-can's virtual bus (start())

@@ -87,13 +87,14 @@ its bridge, and with it the time-outs scapy keeps for it
 (testers._close_timers);
 an ISO-TP socket the script opened itself (on any channel) and left open
 is closed at the end as well.
-When a signal kills the ECU, the pcap of each bridge still open is written
-then, and the bridge's close() (in the script's clean-up) raises nothing for
-the failure the kill caused. A forked child leaves its parent's bridges
-alone (their pcaps are the parent's to write): its close of them, or of
-their testers, closes its copies alone, and its request or read on a
-parent's tester raises OSError (vecuclient.testers,
-Tester._refuse_if_forked()).
+When a stop (SIGTERM, SIGHUP) kills the ECU, the pcap of each bridge still
+open is written then; the bridge's close() (in the script's clean-up)
+raises nothing for the failure the kill caused, while its steps and a new
+tester raise the stop's SystemExit again. A forked child leaves its
+parent's bridges alone (their pcaps are the parent's to write): its close
+of them, or of their testers, closes its copies alone, and its step,
+tester() or request or read on a parent's tester raises OSError naming
+the owner (_refuse_if_forked(), Tester._refuse_if_forked()).
 
 A request that resets the ECU restarts the process; the bridge follows it:
 
@@ -124,6 +125,7 @@ vecuclient.resets (following a reset).
 
 import collections
 import contextlib
+import errno
 import functools
 import operator
 import os
@@ -233,7 +235,6 @@ class CanBridge(TesterHost, ResetFollowing):
             self._closed = False    # close() has run to its end
             self._waits_ended = False  # the ECU's process has ended: its testers are closed (_end_testers_waits)
             self._handing_over = False  # follow_reset() carries the testers to the new start
-            self._ctrl_c_at_open = lifetime.interrupt_count()  # for the end of its `with` block (__exit__)
             self._testers = []  # the testers opened by tester() and not closed yet
             # The process the bridge is of: a forked child leaves its
             # parent's bridges alone. Known before any thread of the
@@ -351,14 +352,13 @@ class CanBridge(TesterHost, ResetFollowing):
         return self
 
     def __exit__(self, kind, value, tb):
-        if kind is None and lifetime.interrupt_count() == self._ctrl_c_at_open:
+        if kind is None and not self.ecu._outside_its_test():
             self.close()
         else:
             # The script's own exception goes on: a failure of the bridge's
             # (an ECU that crashed, say) is said beside it in one line,
-            # unless the script has been told of it already. So it is
-            # after a Ctrl-C in the block that something else took
-            # (pytest, which tears its fixtures down after it).
+            # unless the script has been told of it already. So it is at
+            # pytest's end of a run a Ctrl-C stopped (Vecu._outside_its_test()).
             self._close_at_script_end()
 
     def channel(self, controller):
@@ -412,6 +412,8 @@ class CanBridge(TesterHost, ResetFollowing):
         (testers._built_apart), since a KeyboardInterrupt inside scapy's
         constructors would leave a half-made socket whose timer polls on."""
         __tracebackhide__ = True  # pytest shows a refused keyword at the caller's line
+        self._refuse_if_forked()
+        lifetime.raise_if_stopped()
         refused = _no_scapy() or _refused_keyword(isotp) or _refused_value(tx_id, rx_id, controller,
                                                                              len(self.channels), isotp)
         if refused is None and self._ecu_gone():
@@ -443,6 +445,7 @@ class CanBridge(TesterHost, ResetFollowing):
 
     def run(self):
         """Steps the ECU in the background until halt() or close()."""
+        self._refuse_if_forked()
         if self._loop is not None:
             raise RuntimeError("the bridge is already running")
         self._halt.clear()
@@ -451,17 +454,22 @@ class CanBridge(TesterHost, ResetFollowing):
 
     def halt(self):
         """Stops background stepping after the step in progress."""
-        with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
-            if self._loop is not None:
-                self._halt.set()
-                self._loop.join()
-                self._loop = None
+        __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
+        with lifetime.cut_at_the_call():
+            self._end_stepping()
             self._raise_error()
+
+    def _end_stepping(self):
+        if self._loop is not None:
+            self._halt.set()
+            self._loop.join()
+            self._loop = None
 
     def step(self, n=1):
         """n steps of 10 ms, in this thread (not while running)."""
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         with lifetime.cut_at_the_call():
+            self._refuse_if_forked()
             if self._loop is not None:
                 raise RuntimeError("the bridge steps in the background")
             for _ in range(n):
@@ -515,8 +523,18 @@ class CanBridge(TesterHost, ResetFollowing):
     def inject(self, controller, can_id, data):
         """Puts a frame straight into a controller, outside the pacing of
         peers' frames (for tests of what the driver does with it)."""
+        self._refuse_if_forked()
         data = bytes(data)
         self._receive(controller, can_id, data)
+
+    def _refuse_if_forked(self):
+        """A forked child's copy of its parent's bridge shares the parent's
+        link and buses: its steps and testers would take the parent's frames."""
+        if self._pid != os.getpid():
+            __tracebackhide__ = True
+            raise OSError(errno.EBADF, f"the CAN bridge on the ECU (process {self.ecu.proc.pid}) is process "
+                                       f"{self._pid}'s, which opened it: a forked child (process {os.getpid()}) "
+                                       f"cannot use it")
 
     def wait_for_end(self, wall_s=10.0):
         """After the ECU's process has ended or restarted itself: waits until
@@ -565,17 +583,19 @@ class CanBridge(TesterHost, ResetFollowing):
             with contextlib.suppress(Exception):
                 self._testers.pop().close()  # whole: its CAN socket too
         try:
-            self.halt()
+            with lifetime.cut_at_the_call():
+                self._end_stepping()
+            # Once a stop has killed the ECU, its failure is no news; nor is
+            # a link the ECU ended as the script expects.
+            if not (self._killed or lifetime.stopped()):
+                self._raise_error()
         except Exception:
-            # Once a signal has killed the ECU (and whatever else of the
-            # package's end closes the bridge then), its failure is no news;
-            # nor is a link the ECU ended as the script expects.
-            if not (self._killed or lifetime.killed_on_signal() or self._ended_as_expected(end_told)):
+            if not self._ended_as_expected(end_told):
                 raise
         finally:
             self._stop.set()
             self.events.close()
-            with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line, not in threading's
+            with lifetime.cut_at_the_call():
                 self._reader.join(5)
             for bus in self.buses:
                 bus.shutdown()
@@ -675,8 +695,8 @@ class CanBridge(TesterHost, ResetFollowing):
             return
         if threading.current_thread() is self._loop:
             raise error  # the loop's failure, kept as it is
-        if self._killed or lifetime.killed_on_signal():
-            lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
+        if self._killed or lifetime.stopped():
+            lifetime.raise_if_stopped()  # the script's outcome is the stop's, not this failure
         self._error_raised = True
         ecu = self.ecu
         if self._link_ended_by_ecu() and ecu._restart_expected and ecu.running():
@@ -856,8 +876,7 @@ class CanBridge(TesterHost, ResetFollowing):
             self._raise_error()
             raise AssertionError("the clock's Ticks events did not arrive")
         if self._ended:
-            if lifetime.killed_on_signal():
-                lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
+            lifetime.raise_if_stopped()  # the script's outcome is the stop's, not this failure
             raise LinkError("the ECU's event connection has ended")
 
     def _end_of_step(self):

@@ -15,9 +15,9 @@ addresses (the executable is position dependent).
 The link to the tool server (EcuLink, EventReceiver, the message builders
 and the protocol's constants) is vecuclient.link's: a tool that only talks
 to an ECU imports it from there, as importing vecuclient.link changes
-nothing process-wide, while importing this module sets the package's
-signal handlers and its signal thread (vecuclient.lifetime; client/README.md
-lists what). The names are here too, for a script that starts its ECU
+nothing process-wide, while importing this module registers the package's
+exit handler and fork hook (vecuclient.lifetime; an ECU's start sets the
+handlers of SIGTERM and SIGHUP). The names are here too, for a script that starts its ECU
 (`from vecuclient.ecu import EcuLink, start_vecu` works).
 Standard library only.
 """
@@ -139,15 +139,26 @@ class Vecu:
 
     def __exit__(self, kind, value, tb):
         # The script's own exception goes on, and an unasked end is said in
-        # its line; so it is after a Ctrl-C in the block that something
-        # else took (pytest, which tears its fixtures down after it).
+        # its line; so it is at pytest's end of a run a Ctrl-C stopped.
+        if not self._ours():
+            return  # a forked child leaves its parent's ECU alone
         try:
-            if kind is None and not self._ctrl_c_since_start():
+            if kind is None and not self._outside_its_test():
                 self._end_block()
             else:
                 self.stop()
         finally:
             self.cleanup()
+
+    def _outside_its_test(self):
+        """Whether the `with` block of an ECU that a pytest fixture started
+        ends outside a test's teardown: pytest's end of the session after a
+        Ctrl-C, where an error raised would be no test's failure but
+        pytest's own. The crash is said in a line there. (pytest names the
+        test and its phase in PYTEST_CURRENT_TEST: a fixture starts in a
+        test's "(setup)" and ends in one's "(teardown)".)"""
+        started = getattr(self, "_test", None) or ""
+        return started.endswith("(setup)") and not (lifetime.pytest_test() or "").endswith("(teardown)")
 
     def _end_block(self):
         """The end of the `with` block that nothing else ends: the ECU
@@ -168,7 +179,9 @@ class Vecu:
         held, self._held_end = self._held_end, None
         if held is not None:
             self._end_raised()
-            raise AssertionError(held) from None
+            crash = AssertionError(held)
+            crash.vecuclient_crash = True  # named should a stop's SystemExit hide it (lifetime)
+            raise crash from None
 
     @property
     def stdout_path(self):
@@ -189,11 +202,12 @@ class Vecu:
     def start(self):
         __tracebackhide__ = lifetime.hidden_from_a_signal  # ... and is cut here
         with lifetime.cut_at_the_call():
-            lifetime.refuse_if_ending("an ECU")
+            lifetime.raise_if_stopped()
+            lifetime.install()
             self._owner = os.getpid()
+            self._test = lifetime.pytest_test()  # pytest's test that starts it, if any
             self._sanitizers_checked = False
             self._reset_flags()
-            self._ctrl_c_at_start = lifetime.interrupt_count()
             lifetime.on_cleanup(self._tell_at_signals_kill)
             if self.fixed_workdir is None:
                 self.workdir = lifetime.make_folder("vecu-")
@@ -349,6 +363,7 @@ class Vecu:
         ended by no act of the script (a crash), they name that end."""
         link = EcuLink(self.port, timeout=timeout)
         link.ended_why = functools.partial(self._link_ended_why, link)
+        link.before_request = lifetime.raise_if_stopped
         return link
 
     def _own_link(self, timeout=20.0):
@@ -376,12 +391,11 @@ class Vecu:
     def _killed_why(self):
         """Why the ECU has ended, when the package killed it on a signal
         (SIGTERM or SIGHUP in the script's code), else None."""
-        sig = lifetime.killed_on_signal()
+        sig = lifetime.stopped()
         if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
             return None
         if lifetime.own_kill(self.proc) != 0:
             return None  # not the package's kill: an end of its own (_unasked_end())
-        lifetime.raise_held_exit()  # the script's outcome is the signal's, not this failure
         return (f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on "
                 f"{lifetime.signal_name(sig)}")
 
@@ -407,6 +421,7 @@ class Vecu:
         In a forked child, the parent's ECU is not the child's to wait for
         (no exit code reaches the child): ChildProcessError, at once."""
         if self.proc is not None and not self._ours():
+            __tracebackhide__ = True
             raise ChildProcessError(errno.ECHILD, self._parents_what("waited for by its parent alone, which reads "
                                                                      "its exit code"))
         self._end_asked = True
@@ -431,7 +446,7 @@ class Vecu:
         """The lines of standard error in which a sanitizer reports a finding."""
         try:
             text = self.stderr()
-        except (TypeError, OSError):  # not started, or its folder removed (by a signal's end at once)
+        except (TypeError, OSError):  # not started, or its folder removed
             return []
         return [line for line in text.splitlines() if any(m in line for m in self.SANITIZER_MARKS)]
 
@@ -449,9 +464,12 @@ class Vecu:
         had to be killed). The bridges still open on it close first, while
         it runs. An ECU that had ended before (a crash, a kill from
         elsewhere) is named in one line (_tell_unasked_end()). In a forked
-        child, the parent's ECU is the parent's to end: left alone, None."""
-        if self.proc is None or not self._ours():
+        child, the parent's ECU is the parent's to end: ChildProcessError."""
+        if self.proc is None:
             return None
+        if not self._ours():
+            __tracebackhide__ = True
+            raise ChildProcessError(errno.ECHILD, self._parents_what("stopped by its parent alone"))
         with lifetime.cut_at_the_call():  # a signal's traceback ends at the script's line
             self._close_bridges()
             self._close_link()
@@ -469,9 +487,10 @@ class Vecu:
         """SIGKILL, at once (the ECU may hang): the bridges still open on it
         close once it has ended. An ECU that had ended before is named in
         one line, as by stop(). In a forked child, the parent's ECU is the
-        parent's to end: left alone."""
+        parent's to end: ChildProcessError."""
         if self.proc is not None and not self._ours():
-            return
+            __tracebackhide__ = True
+            raise ChildProcessError(errno.ECHILD, self._parents_what("killed by its parent alone"))
         self._tell_unasked_end()
         self._end_asked = True
         lifetime.forget(self._tell_at_signals_kill)
@@ -574,28 +593,20 @@ class Vecu:
             self._held_end = how
             return
         self._end_said = True
-        if self._ctrl_c_since_start():
-            lifetime.say_uncaptured(how)  # pytest shows nothing it captured once a Ctrl-C has ended its run
-        else:
-            print(f"vecuclient: {how}", file=sys.stderr, flush=True)
-
-    def _ctrl_c_since_start(self):
-        """Whether a Ctrl-C has come since the ECU started."""
-        return lifetime.interrupt_count() != getattr(self, "_ctrl_c_at_start", lifetime.interrupt_count())
+        print(f"vecuclient: {how}", file=sys.stderr, flush=True)
 
     def _tell_at_signals_kill(self):
         """A clean-up call: when the package kills its processes on a
-        signal, an ECU that had ended before by no act of the script is
-        named then, in one line that reaches the terminal also when it all
-        ends at once (a Ctrl-C with an ECU without an owner). Not at the
-        exit's clean-up, whose kill is the script's end."""
-        if not lifetime.killed_on_signal():
+        stop, an ECU that had ended before by no act of the script is named
+        then, in one line. Not at the exit's clean-up, whose kill is the
+        script's end."""
+        if not lifetime.stopped():
             lifetime.on_cleanup(self._tell_at_signals_kill)  # for a signal's kill still to come
             return
         how = self._unasked_end()
         if how is not None and not self._end_told:
             self._end_told = self._end_said = True
-            lifetime.say_uncaptured(how)  # the script may end at once, and pytest show nothing it captured
+            lifetime.say_uncaptured(how)
 
     def _bridge_opened(self, bridge):
         self._bridges.append(bridge)
@@ -644,10 +655,7 @@ def start_vecu(owner=None, *args, **kwargs):
     plain pytest class's instance) is refused with TypeError before anything
     starts: under pytest, a fixture's `with Vecu(...)` block ends the ECU.
     The script ends once its main thread and then its other threads have
-    finished; a Ctrl-C the script does not catch, a SIGTERM or a SIGHUP
-    kills the ECU and ends the script without a traceback (SIGTERM and
-    SIGHUP in the script's code after its own clean-up). The whole rule is
-    in client/README.md, "How an ECU started from Python ends";
+    finished. The whole rule is in client/README.md, "How a script ends";
     vecuclient.lifetime keeps it."""
     if isinstance(owner, type):
         ends = issubclass(owner, unittest.TestCase)

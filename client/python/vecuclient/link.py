@@ -7,6 +7,7 @@ them and re-exports all of this). Standard library only.
 
 import collections
 import contextlib
+import os
 import socket
 import struct
 import time
@@ -248,9 +249,14 @@ class EcuLink(_Stream):
     signal ended the script, or one that crashed)."""
 
     ended_why = None
+    # None, or a callable called before each request (the package's Vecu
+    # sets one that raises a stop's SystemExit again once it has killed the ECU).
+    before_request = None
 
     def __init__(self, port, host="127.0.0.1", timeout=20.0):
         self.timeout = timeout
+        self.port = port
+        self._pid = os.getpid()  # the process that connected (a forked child's copy is its parent's)
         try:
             sock = socket.create_connection((host, port), timeout=timeout)
         except OSError as e:
@@ -271,6 +277,13 @@ class EcuLink(_Stream):
     def _exchange(self, message, header, magic, kind, what):
         """Sends a request and reads its reply: (header fields, data).
         Replies still owed to earlier requests come first and are dropped."""
+        if self._pid != os.getpid():
+            # The connection is shared with the process that made it: its
+            # replies would reach whichever of the two reads first.
+            raise LinkError(f"the link to port {self.port} is process {self._pid}'s, which connected it: a forked "
+                            f"child (process {os.getpid()}) cannot use it; connect anew")
+        if self.before_request is not None:
+            self.before_request()
         try:
             return self._exchange_in_step(message, header, magic, kind, what)
         except LinkError as e:

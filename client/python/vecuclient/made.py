@@ -1,29 +1,21 @@
 """What the package made in this process, and the few functions everything
-above it needs: the bottom of the package's end (vecuclient.lifetime).
-It imports nothing of the package's but vecuclient.cleaner, and sets
-nothing process-wide: the signal handling (vecuclient.signals) and the
-fork hooks (vecuclient.forks) stand on it, and vecuclient.lifetime, on top,
-installs them.
+above it needs: the bottom of the package's end (vecuclient.lifetime). It
+imports nothing of the package's but vecuclient.cleaner.
 
 - The registers of what the package made (its processes, folders, the
   processes the clean-up process ends, the ECUs without an owner) and of
   the calls made at the script's end and at the clean-up, with the
-  functions the package's other modules use to add to them and take from
-  them (make_folder(), start_process(), on_cleanup(), forget(), ...), and
-  _clean_up(), which kills the processes, makes the clean-up calls and
-  removes the folders.
+  functions that add to them and take from them (make_folder(),
+  start_process(), on_cleanup(), forget(), ...), and _clean_up(), which
+  kills the processes, makes the clean-up calls and removes the folders.
 - The link to the clean-up process (vecuclient.cleaner), told of each
   thing made and removed.
 - The thread that starts every process (vecuclient-starter), and what its
   children run before their program (in_child()).
-- One line on standard error (_say()), a daemon thread of the package's
-  (_start_thread()), the signals that end the script and how the
-  package's threads leave them to others (signals_elsewhere()).
-- Whether it all ends at once (_ending_now, set by vecuclient.signals).
-- In a forked child: the state is the parent's until _own_state() has
-  dropped it (the fork hook does, or a signal's handler that runs before
-  it), here and in the modules above, which vecuclient.lifetime lists in
-  _child_resets.
+- One line on standard error (_say()) and a daemon thread of the
+  package's (_start_thread()).
+- In a forked child the state is the parent's until the fork hook has
+  dropped it (_after_fork_in_child()), here and in the modules above.
 """
 
 import base64
@@ -45,8 +37,6 @@ import time
 import weakref
 
 from . import cleaner
-
-_ending_now = False  # it all ends at once (vecuclient.signals.end_at_once())
 
 # The signals that end the script.
 _SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
@@ -82,17 +72,13 @@ def _say(text):
             data = data[os.write(_say_fd, data):]
 
 
-_say_fd = 2  # where _say() writes; an end at once sets it (signals._uncaptured_stderr())
+_say_fd = 2
 
 class EndingOnSignal(RuntimeError):
-    """What starting an ECU, a CAN bridge or a test network raises once the
-    script is ending on a SIGTERM or SIGHUP (or on any signal that ends it
-    at once): what the package made has been removed, and what would be
-    started now would outlive the end's clean-up (under pytest, the next
-    tests' fixtures within the 5 s). A call of the package's that the
-    package's own kill on a signal cut short raises it too (a
-    follow_reset() in a thread): a thread that ends on it ends without a
-    traceback, as on the kill's other failures (vecuclient.signals)."""
+    """What a follow_reset() that the package's kill on a stop cut short
+    raises (in a thread, it ends the thread quietly)."""
+
+    vecuclient_quiet = True
 
 
 # ---- what the package made ------------------------------------------------------
@@ -289,8 +275,7 @@ def _make_calls(calls):
             made = True
         except Exception as e:
             made = True
-            if not _ending_now:
-                _say(e)
+            _say(e)
         finally:
             with _lock:
                 if not nested:
@@ -506,11 +491,6 @@ _CLONE_NEWNET = 0x40000000
 _libc = ctypes.CDLL(None, use_errno=True)
 _prctl = _libc.prctl
 _setns = _libc.setns
-_c_signal = _libc.signal  # sets a disposition from any thread (Python's signal.signal() only in the main one)
-_c_signal.restype = ctypes.c_void_p
-_c_signal.argtypes = (ctypes.c_int, ctypes.c_void_p)
-_SIG_DFL = 0
-_SIG_IGN = 1
 
 
 def in_child(parent, netns_fd=None):
@@ -599,7 +579,7 @@ def _after_fork_in_child():
     """A forked child has none of the parent's threads, and what the parent
     made is the parent's to end: it starts afresh (run in every fork of the
     process, a process's start too, so it only drops state and descriptors)."""
-    global _state_pid, _starter, _lock, _calls_done, _ending_now
+    global _state_pid, _starter, _lock, _calls_done
     _state_pid = os.getpid()
     _starter = _Starter()
     _lock = threading.RLock()
@@ -613,7 +593,6 @@ def _after_fork_in_child():
     _ownerless.clear()
     _script_end_calls.clear()
     _cleanup_calls.clear()
-    _ending_now = False
     for reset in _child_resets:
         reset()
 

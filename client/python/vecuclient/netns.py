@@ -148,7 +148,7 @@ class TestNetwork:
     """The two namespaces of one test process and the veth pair between them."""
 
     def __init__(self, ecu_mac=ECU_MAC, mtu=MTU, peer_ip=None, peer_ipv6=False, offloads_off=OFFLOADS_OFF):
-        pid = os.getpid()
+        pid = self._pid = os.getpid()  # the process whose network it is (a forked child's copy is not the child's)
         self.ecu_ns = f"vecu{pid}e"
         self.peer_ns = f"vecu{pid}p"
         self.ecu_if = f"ve{pid}e"
@@ -217,6 +217,12 @@ class TestNetwork:
             os.close(self._home)
             self._home = None
 
+    def _refuse_if_forked(self):
+        if self._pid != os.getpid():
+            __tracebackhide__ = True
+            raise ChildProcessError(f"the test network {self.ecu_ns}/{self.peer_ns} is process {self._pid}'s, which "
+                                    f"made it: a forked child (process {os.getpid()}) cannot use it")
+
     def delete(self):
         """Stops relays and peer processes, kills whatever else still runs
         in the peer namespace (a peer_run() of another thread, what a peer
@@ -228,6 +234,7 @@ class TestNetwork:
         communicate(). Until both namespaces are gone it stays the clean-up
         call of the process's end (a signal may cut it short), and may be
         made again."""
+        self._refuse_if_forked()
         lifetime = _lifetime()
         failures = []
 
@@ -272,13 +279,15 @@ class TestNetwork:
         return self
 
     def __exit__(self, *exc):
-        self.close()
+        if self._pid == os.getpid():  # a forked child leaves its parent's network alone
+            self.close()
 
     # ---- the peer side ------------------------------------------------------
 
     def peer(self, argv, **kwargs):
         """Starts argv in the peer namespace (subprocess.Popen); the process is
         ended at close() if it still runs."""
+        self._refuse_if_forked()
         p = subprocess.Popen(["ip", "netns", "exec", self.peer_ns] + list(argv), **kwargs)
         self._procs.append(p)
         _lifetime().track_process(p)
@@ -288,6 +297,7 @@ class TestNetwork:
         """Runs argv in the peer namespace to its end (subprocess.run)."""
         __tracebackhide__ = _lifetime().hidden_from_a_signal  # a signal's traceback ends at the script's line
         with _lifetime().cut_at_the_call():
+            self._refuse_if_forked()
             kwargs.setdefault("stdout", subprocess.PIPE)
             kwargs.setdefault("stderr", subprocess.PIPE)
             return subprocess.run(["ip", "netns", "exec", self.peer_ns] + list(argv), timeout=timeout, **kwargs)

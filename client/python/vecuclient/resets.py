@@ -225,7 +225,7 @@ class ResetFollowing:
             why = self._follow_failure(None)
             raise why or _not_finished(
                 "the bridge was halted or closed (its halt() or close(), the ECU's end or the script's end) "
-                "before the ECU reset itself")
+                "before the ECU reset itself", self)
         if not self._link_ended_by_ecu():
             self._raise_error()  # a link that stopped answering: the bridge's failure
 
@@ -241,7 +241,7 @@ class ResetFollowing:
             return None
         if ecu._unasked_end() is not None:
             return AssertionError(f"CAN bridge failed: {why}")
-        return _not_finished(why)
+        return _not_finished(why, self)
 
     def _step_until_taken(self, ecu_ms):
         """follow_reset(), on the new start's bridge: steps the new start
@@ -263,7 +263,7 @@ class ResetFollowing:
                 named = self._follow_failure(e)
                 if named is None and self._stop.is_set():
                     named = _not_finished("the bridge on the new start was closed (the ECU's end or the script's "
-                                          "end) before the new start took requests")
+                                          "end) before the new start took requests", self)
                 if named is None:
                     raise
                 raise named from None
@@ -306,7 +306,7 @@ class ResetFollowing:
         process restarted itself: it runs on, and its new start has written
         another port to the port file; else None."""
         ecu = self.ecu
-        if ecu._restart_expected or ecu._end_asked or lifetime.killed_on_signal() or ecu.workdir is None:
+        if ecu._restart_expected or ecu._end_asked or lifetime.stopped() or ecu.workdir is None:
             return None
         port_file = os.path.join(ecu.workdir, "port")
         deadline = time.monotonic() + self._RESTART_SEEN_S
@@ -327,13 +327,17 @@ class ResetFollowing:
         return None
 
 
-def _not_finished(why):
+def _not_finished(why, bridge):
     """The error of a follow_reset() that an end cut short (`why`):
     EndingOnSignal once the package has killed its ECUs on a signal, as
     its kill cut it (a thread that ends on it ends without a traceback,
     as on the kill's other failures), else RuntimeError."""
-    kind = lifetime.EndingOnSignal if lifetime.killed_on_signal() else RuntimeError
-    return kind(f"follow_reset() did not finish: {why}")
+    kind = lifetime.EndingOnSignal if lifetime.stopped() else RuntimeError
+    error = kind(f"follow_reset() did not finish: {why}")
+    # In a thread of the script's, an end the script or a stop made (a
+    # Ctrl-C that ended the ECU's `with` block, say) ends it quietly.
+    error.vecuclient_quiet = bool(lifetime.stopped() or bridge.ecu._end_asked or bridge._stop.is_set())
+    return error
 
 
 def _requests_taken(bridge):

@@ -27,16 +27,16 @@ tests/system/test_bridge_testers.py that fails should it change:
   ISOTP_WAIT_FC, ISOTP_WAIT_FIRST_FC and ISOTP_WAIT_DATA
   (test_a_multi_frame_exchange_outlasts_a_bridge_standing_still_between_its_frames,
   test_a_tester_closed_halfway_through_an_exchange_leaves_no_time_out).
-- scapy's ObjectPipe (a tester's rx_queue and tx_queue) keeps its items
-  in `_ObjectPipe__queue`, queues an item before it writes the item's
-  byte to its pipe, and its recv() reads a byte, then takes an item; the
-  implementation's timer thread reads tx_queue once it has selected it as
-  readable, and takes an item that is no request (None) for none: a
-  tester's close drops what they hold without waiting on the pipe, which
-  another thread may drain meanwhile, and wakes a read it may have left
-  waiting (_drop_queued;
-  test_a_testers_close_never_waits_on_a_queue_another_thread_drains of
-  tests/system/test_tester_ctrl_c.py).
+- scapy's ObjectPipe (a tester's rx_queue and tx_queue) reads one byte
+  of its fileno() in recv() before it takes an item, so a recv() on a
+  descriptor set not to block raises BlockingIOError with nothing taken
+  (_drop_queued; test_a_testers_close_never_waits_on_a_queue_another_thread_drains
+  of tests/system/test_tester_ctrl_c.py).
+- scapy's sniff() (and sr(), sr1() through it) waits in the select() of
+  its socket's class, and takes a KeyboardInterrupt raised there for
+  "stop": the tester notes it there and raises it again once scapy's wait
+  has returned (test_tester_ctrl_c.py's
+  test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
 - scapy's sniff(), and sr() and sr1() through it, waits in the select()
   of its socket's class and drops a socket whose recv() raises EOFError;
   ISOTPSoftSocket's select() waits on its implementation's `rx_queue`
@@ -259,8 +259,7 @@ def _ecu_ended_error(tx_id, rx_id, closed):
     SIGTERM or SIGHUP whose SystemExit is still left for the main thread,
     that SystemExit is raised instead."""
     __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
-    if lifetime.killed_on_signal():
-        lifetime.raise_held_exit()
+    lifetime.raise_if_stopped()
     what = f"the tester (sending on {tx_id:#x}, receiving {rx_id:#x})"
     return OSError(errno.EBADF, f"{what}{' is closed' if closed else ''}: its ECU has ended")
 
@@ -282,31 +281,25 @@ def _close_timers(impl):
 
 def _drop_queued(pipe):
     """Drops what scapy's ObjectPipe `pipe` (a tester's rx_queue or
-    tx_queue) holds, without ever waiting. Its own clear() looks whether an
-    item is queued and then reads the item's byte from the pipe: another
-    thread that takes the item in between (scapy's timer thread sending a
-    queued request, a wait on the tester in another thread) leaves that
-    read waiting for good. Here each byte is read from a descriptor of the
-    pipe's own, opened anew without blocking, so a byte another thread took
-    first ends the drop; the item is taken after its byte, as
-    ObjectPipe.recv() takes it (its send() queues the item before it writes
-    the byte, so the item is there)."""
+    tx_queue) holds, without ever waiting: its own clear() looks whether an
+    item is queued and then reads the item's byte, and another thread that
+    takes the item in between (scapy's timer thread sending a queued
+    request, a wait on the tester in another thread) would leave that read
+    waiting for good. Read here with the pipe's descriptor set not to
+    block, a byte another thread took first ends the drop."""
     if pipe.closed:
         return
-    try:
-        fd = os.open(f"/proc/self/fd/{pipe.fileno()}", os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
-    except OSError:
-        return  # no /proc: left as it is (scapy warns of it at the close)
+    fd = pipe.fileno()
+    blocking = os.get_blocking(fd)
+    os.set_blocking(fd, False)
     try:
         while True:
             try:
-                if not os.read(fd, 1):
-                    return
+                pipe.recv()
             except BlockingIOError:
                 return
-            pipe._ObjectPipe__queue.popleft()
     finally:
-        os.close(fd)
+        os.set_blocking(fd, blocking)
 
 
 # Held while a tester's time-out notes its ECU time, or looks at it, and
@@ -326,43 +319,44 @@ def _ecu_now(bridge):
     return bridge.now()
 
 
-# The package's count of Ctrl-Cs when the main thread's outermost wait on a
-# tester began; None while it waits on none.
-_wait_began = None
+# A Ctrl-C's KeyboardInterrupt that scapy's wait took in the tester's
+# select() (Tester.select), in this thread.
+_taken = threading.local()
 
 
-def _interrupted():
-    """Whether a Ctrl-C came while the main thread waits on a tester (only
-    the main thread takes Ctrl-C)."""
-    return (_wait_began is not None and threading.current_thread() is threading.main_thread()
-            and lifetime.interrupt_count() != _wait_began)
+def _no_wait_once_interrupted():
+    """Inside a tester's wait that took a Ctrl-C, the tester neither waits
+    nor sends again, so that scapy's retries end at once."""
+    if getattr(_taken, "waits", 0) and _taken.interrupt:
+        __tracebackhide__ = True
+        raise KeyboardInterrupt
 
 
 def _waits(call):
-    """A tester's call that waits: scapy takes a Ctrl-C during its wait for
-    "stop" (sniff() returns what it has, sr() and sr1() go on with their
-    retries); once it has ended, the Ctrl-C is the script's
-    KeyboardInterrupt. Inside such a call, the tester neither waits nor
-    sends once the Ctrl-C came, so that scapy's retries end at once."""
+    """A tester's call that waits: scapy's sniff() (and sr(), sr1() through
+    it) takes a Ctrl-C during its wait for "stop" and returns what it has;
+    here it is the script's KeyboardInterrupt, raised once scapy's wait has
+    returned. One that cuts a wait short has the tester's next send first
+    wait for the answer it still owes (Tester._drop_late_answers)."""
     @functools.wraps(call)
     def wait(self, *args, **kwargs):
-        global _wait_began
-        if self._forked():
-            __tracebackhide__ = True  # its traceback ends in the caller's code (pytest)
-            self._refuse_if_forked()  # sniff() would take its recv()'s refusal for a socket to drop
-        if threading.current_thread() is not threading.main_thread() or _wait_began is not None:
-            return call(self, *args, **kwargs)  # another thread's, or a call inside the wait
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line ...
+        self._refuse_if_forked()  # sniff() would take its recv()'s refusal for a socket to drop
+        outer = getattr(_taken, "waits", 0) == 0
+        if outer:
+            _taken.interrupt = False
+        _taken.waits = getattr(_taken, "waits", 0) + 1
         try:
             with lifetime.cut_at_the_call():  # ... and is cut here (not in scapy's wait)
-                _wait_began = lifetime.interrupt_count()
                 result = call(self, *args, **kwargs)
-                if _interrupted():
-                    __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
-                    raise KeyboardInterrupt
-                return result
+            if outer and _taken.interrupt:
+                raise KeyboardInterrupt
+            return result
+        except KeyboardInterrupt:
+            self._cut_short = True
+            raise
         finally:
-            _wait_began = None
+            _taken.waits -= 1
     return wait
 
 
@@ -371,15 +365,14 @@ def _requests(call):
     answers are waited for and dropped before scapy's wait begins, as at a
     send (see Tester._drop_late_answers), since with threaded=True scapy
     sends from a thread of its own once its wait has begun, and a late
-    answer would reach that wait. A SIGTERM or SIGHUP taken during the
-    request ends it with the signal's SystemExit (in another thread, an
-    OSError that says so), whatever scapy did with the exception (its send
-    swallows a SystemExit; lifetime.ended_by_a_stop_signal)."""
+    answer would reach that wait. A stop taken during the request ends it
+    with the stop's SystemExit, whatever scapy did with the exception (its
+    send swallows a SystemExit; lifetime.stop_ends_the_call)."""
     @functools.wraps(call)
     def request(self, *args, **kwargs):
         __tracebackhide__ = True  # a wrapper: a traceback ends in the caller's code or further in
-        what = f"the request on the tester (sending on {self.tx_id:#x}, receiving {self.rx_id:#x})"
-        with lifetime.ended_by_a_stop_signal(what):
+        with lifetime.stop_ends_the_call():
+            lifetime.raise_if_stopped()
             self._refuse_if_ended()
             self._drop_late_answers()
             return call(self, *args, **kwargs)
@@ -593,11 +586,32 @@ def _ecu_timed_class():
     return EcuTimed
 
 
+def _check_scapy():
+    """What a tester relies on of scapy (the module's text): a version that
+    no longer has it fails here, at the first tester, naming what is gone."""
+    from scapy.automaton import ObjectPipe
+    from scapy.contrib.isotp import isotp_soft_socket
+
+    impl = getattr(isotp_soft_socket, "ISOTPSocketImplementation", None)
+    wants = [(isotp_soft_socket, "ISOTPSocketImplementation"), (isotp_soft_socket, "ISOTP_WAIT_FC"),
+             (isotp_soft_socket, "ISOTP_WAIT_FIRST_FC"), (isotp_soft_socket, "ISOTP_WAIT_DATA"),
+             (isotp_soft_socket, "ISOTP_IDLE"), (ObjectPipe, "fileno"), (ObjectPipe, "recv")]
+    if isinstance(impl, type):
+        wants += [(impl, "_rx_timer_handler"), (impl, "_tx_timer_handler")]
+    import can
+    wants.append((can.BusABC, "_matches_filters"))  # python-can's test of a frame: the tester's filter
+    gone = [f"{getattr(owner, '__name__', owner)}.{name}" for owner, name in wants if not hasattr(owner, name)]
+    if gone:
+        raise RuntimeError(f"this scapy lacks what a tester of vecuclient.canbridge relies on: {', '.join(gone)}")
+
+
 @functools.cache
 def _tester_class():
     """scapy's ISOTPSoftSocket, but for a Ctrl-C during its waits (see _waits)."""
     from scapy.automaton import ObjectPipe, select_objects
     from scapy.contrib.isotp import ISOTPSoftSocket
+
+    _check_scapy()
 
     class Tester(ISOTPSoftSocket):
         """scapy's ISOTPSoftSocket, opened by CanBridge.tester(): a Ctrl-C
@@ -615,7 +629,7 @@ def _tester_class():
             super().__init__(*args, **kwargs)
             self.impl.__class__ = _ecu_timed_class()
             self._pid = os.getpid()  # the process that opened it (_refuse_if_forked())
-            self._ctrl_c_at_send = lifetime.interrupt_count()
+            self._cut_short = False  # a Ctrl-C cut a wait short since the last send (_drop_late_answers())
             self._traffic = _Traffic(self.impl)
 
         def _attach(self, bridge, controller):
@@ -625,9 +639,7 @@ def _tester_class():
             self.impl.bridge = bridge
 
         def send(self, x):
-            if _interrupted():
-                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
-                raise KeyboardInterrupt
+            _no_wait_once_interrupted()
             self._refuse_if_ended()
             self._drop_late_answers()
             self._traffic.queue()
@@ -678,12 +690,11 @@ def _tester_class():
             answer, or between the send and the wait), never to this
             request, which has yet to go out. A Ctrl-C during the wait is
             the script's KeyboardInterrupt, and the next send waits anew."""
-            count = lifetime.interrupt_count()
-            if count != self._ctrl_c_at_send:
+            if self.__dict__.get("_cut_short"):
                 if self.impl.bridge is not None:
                     self.impl.bridge._await_answer_owed(self._traffic)
                 _drop_queued(self.impl.rx_queue)
-                self._ctrl_c_at_send = count
+                self._cut_short = False
 
         def close(self):
             # Whole: its CAN socket closes too, and the bridge lets it go.
@@ -755,16 +766,17 @@ def _tester_class():
 
         @staticmethod
         def select(sockets, remain=None):
-            # scapy's waits select on the socket's class; a wait that has
-            # taken a Ctrl-C ends. A closed tester is ready (its recv()
-            # raises EOFError), also when it closes during the wait.
-            if _interrupted():
-                __tracebackhide__ = True  # its traceback ends in the caller's code (pytest; signals.py)
-                raise KeyboardInterrupt
+            # scapy's waits select on the socket's class. A closed tester is
+            # ready (its recv() raises EOFError), also when it closes during the wait.
+            _no_wait_once_interrupted()
             closed = [s for s in sockets if isinstance(s, Tester) and s.closed]
             if closed:
                 return closed
-            ready = ISOTPSoftSocket.select(sockets, remain)  # leaves out a socket closed meanwhile
+            try:
+                ready = ISOTPSoftSocket.select(sockets, remain)  # leaves out a socket closed meanwhile
+            except KeyboardInterrupt:
+                _taken.interrupt = True  # scapy's wait takes it for "stop": raised once that has returned
+                raise
             return ready + [s for s in sockets if isinstance(s, Tester) and s.closed]
 
     return Tester
