@@ -17,19 +17,35 @@ and docs/interfaces.md give, and must find the decoded fields: the CAN
 bridge's pcap as ISO-TP and UDS, the Ethernet capture as DoIP with the UDS
 request and answer inside, and the service discovery's offers as SOME/IP-SD.
 
+The CAN section's viewer is a terminal program: its block runs in a
+pseudo-terminal of its own, in the folder the shell is in, until the screen
+shows a frame of the ECU, and is then quit with `q`, as a user does. The
+page gives the CAN port as its default, 29536; the test puts a free port in
+its place everywhere on the page (the ECU's option included), so that the
+run never meets a `make run` or another ECU on the machine. The shell has
+job control, as a terminal's has: a job put in the background keeps
+SIGINT, so `kill -INT` ends python-can's logger as Ctrl-C does.
+
 Each Python block is also read as Python 3.11's prompt reads a paste, line
 by line: the prompt must accept every line of it.
 """
 
 import codeop
 import contextlib
+import fcntl
 import os
+import pty
 import queue
 import re
+import select
 import shutil
+import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import unittest
 
@@ -55,13 +71,18 @@ except BaseException:
     os._exit(1)
 """
 RUN_TIMEOUT = 300  # s for one run (some 30 s on an idle machine); the page's own waits are bounded too
+CAN_PORT = "29536"  # the CAN port's default, as the page gives it
+# The identifier of the ECU's 10 ms frame 0x067 in the viewer's rows
+# (python-can's client marks every frame it hears as extended).
+VIEWER_ROW = b"0x00000067"
 
 
 class Terminal:
     """One bash that runs the page's shell blocks in turn, as one terminal
     does: each block is sourced, so its `cd`, its variables and its
     background jobs stay for the next one. A failing command ends the shell
-    (-e). run() returns (exit code, stdout, stderr, the folder the shell is
+    (-e); job control is on, as in a terminal (`set -m`: bash started
+    with -m and no terminal turns it off). run() returns (exit code, stdout, stderr, the folder the shell is
     in afterwards)."""
 
     MARK = "--- block done ---"
@@ -70,10 +91,12 @@ class Terminal:
         self.logs = logs
         self.blocks = 0
         self.proc = subprocess.Popen(["bash", "--noprofile", "--norc", "-e"], cwd=root, env=env, text=True,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
         self.lines = queue.Queue()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
+        self.proc.stdin.write("set -m\n")
 
     def _read(self):
         for line in self.proc.stdout:
@@ -104,6 +127,22 @@ class Terminal:
                 open(base + ".err", encoding="utf-8", errors="replace") as err:
             return rc, out.read(), err.read(), folder
 
+    def _end_left_jobs(self):
+        """A block that failed leaves its background jobs (an ECU, a logger)
+        running: the shell's session ends with the shell."""
+        left = session_members(self.proc.pid)
+        for pid in left:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGTERM)
+        for _ in range(300):  # the ECU's orderly shutdown; then they are killed
+            left = session_members(self.proc.pid)
+            if not left:
+                return
+            threading.Event().wait(0.1)
+        for pid in left:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
+
     def close(self):
         with contextlib.suppress(OSError):  # a shell that ended has left the pipe
             self.proc.stdin.close()
@@ -112,6 +151,7 @@ class Terminal:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        self._end_left_jobs()
         # The reader ends with the shell's output, and its pipe is closed
         # here: a daemon thread still running as the test's process ends
         # could be ended inside an import (a pipe left open is a warning,
@@ -121,16 +161,76 @@ class Terminal:
             self.proc.stdout.close()
 
 
+def session_members(sid):
+    """The processes of session `sid`."""
+    members = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open(f"/proc/{name}/stat", encoding="utf-8", errors="replace") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[3]) == sid and fields[0] != "Z":
+                members.append(int(name))
+    return members
+
+
 def page_runs(text):
     """The page's runnable blocks as (language, code): consecutive Python
-    blocks joined into one session, each shell block on its own."""
+    blocks joined into one session, each shell block on its own; a shell
+    block that runs python-can's viewer is a terminal's ("tty")."""
     runs = []
     for lang, code in BLOCK.findall(text):
         if lang == "python" and runs and runs[-1][0] == "python":
             runs[-1] = ("python", runs[-1][1] + "\n" + code)
+        elif lang == "sh" and "can.viewer" in code:
+            runs.append(("tty", code))
         elif lang in ("sh", "python"):
             runs.append((lang, code))
     return runs
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run_in_terminal(code, cwd, env, timeout):
+    """Runs a block in a pseudo-terminal of 40 rows by 120 columns until
+    the screen shows the viewer's row of the ECU's 10 ms frame, then types
+    `q`. Returns (exit code, the screen's output as text, "")."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 120, 0, 0))
+    proc = subprocess.Popen(["bash", "--noprofile", "--norc", "-e", "-c", code], cwd=cwd,
+                            env=dict(env, TERM="xterm"), stdin=slave, stdout=slave, stderr=slave,
+                            start_new_session=True)
+    os.close(slave)
+    screen, quit_sent = b"", False
+    try:
+        while True:
+            ready, _, _ = select.select([master], [], [], timeout)
+            if not ready:  # the run failed anyway: nothing came for the whole bound
+                proc.kill()
+                break
+            try:
+                more = os.read(master, 65536)
+            except OSError:  # the program ended and closed the terminal
+                break
+            if not more:
+                break
+            screen += more
+            if not quit_sent and VIEWER_ROW in screen:
+                os.write(master, b"q")
+                quit_sent = True
+        rc = proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        rc = proc.wait()
+    finally:
+        os.close(master)
+    return (rc if quit_sent else "no frame of the ECU shown"), screen.decode("utf-8", "replace"), ""
 
 
 def tshark_fields(pcap, options, fields, display_filter):
@@ -158,7 +258,10 @@ class QuickstartPage(unittest.TestCase):
             os.symlink(os.path.abspath(os.path.join(SOURCE, name)), os.path.join(cls.root, name))
         env = {k: v for k, v in os.environ.items() if k not in ("VECU_BIN", "VECU_TEST_TIMEOUT", "PYTHONPATH")}
         with open(PAGE, encoding="utf-8") as f:
-            cls.runs = page_runs(f.read())
+            text = f.read()
+        cls.can_port = str(free_port())
+        cls.can_port_mentions = text.count(CAN_PORT)
+        cls.runs = page_runs(text.replace(CAN_PORT, cls.can_port))
         logs = tempfile.mkdtemp(prefix="vecu-quickstart-blocks-")
         cls.addClassCleanup(shutil.rmtree, logs, True)
         terminal = Terminal(cls.root, env, logs)
@@ -169,6 +272,8 @@ class QuickstartPage(unittest.TestCase):
             if lang == "sh":
                 rc, out, err, folder = terminal.run(code, RUN_TIMEOUT)
                 cls.results.append((lang, code, rc, out, err, folder))
+            elif lang == "tty":
+                cls.results.append((lang, code, *run_in_terminal(code, folder, env, RUN_TIMEOUT), None))
             else:
                 try:
                     r = subprocess.run(["/usr/bin/python3", "-c", SESSION, code], cwd=folder, env=env,
@@ -180,7 +285,8 @@ class QuickstartPage(unittest.TestCase):
                 break
 
     def test_every_block_runs(self):
-        self.assertEqual([lang for lang, _ in self.runs], ["sh", "python", "sh", "python", "sh"])
+        self.assertEqual([lang for lang, _ in self.runs],
+                         ["sh", "python", "sh", "python", "sh", "sh", "tty", "sh", "python", "sh", "python"])
         for lang, code in self.runs:
             self.assertNotRegex(code, r"(?i)\bgdb", "a debugger in the page's steps")
         for lang, code, rc, out, err, folder in self.results:
@@ -256,10 +362,25 @@ class QuickstartPage(unittest.TestCase):
                              "dhcp.option.dhcp == 5 && !vlan")
         self.assertIn({"dhcp.hw.mac_addr": mac, "dhcp.ip.your": address}, acks)
         self.assertRegex(address, r"^160\.48\.199\.1(5\d|60)$")
-        self.assertIn(f"lease: {mac} {address}", self.results[-2][3])  # the Ethernet session's output
+        self.assertIn(f"lease: {mac} {address}", self.results[3][3])  # the Ethernet session's output
 
     def test_the_on_board_test_request_switches_the_activation_line(self):
         self.assertIn("activation line: passed " + " ".join(["00"] * 15), self.results[3][3])
+
+    def test_own_tools_on_the_can_port(self):
+        # The page's CAN port was put in its place everywhere: the ECU's
+        # option, its start line and every tool's.
+        self.assertGreaterEqual(self.can_port_mentions, 6)
+        self.assertTrue(all(CAN_PORT not in code for _, code in self.runs))
+        start, viewer, _, tester, _, decoder = self.results[5:11]
+        self.assertEqual(start[3].strip(), f"CAN on 127.0.0.1 port {self.can_port} (socketcand: can0 = "
+                         "CanController_0, can1 = CanController_1, can2 = CanController_J1939_Can0)")
+        self.assertIn("Count", viewer[3])  # the viewer's header, above the ECU's frame it showed
+        self.assertIn("VIN -> 62 f1 90" + " 00" * 17, tester[3])
+        self.assertRegex(decoder[3], r"(?m)^Msg50_Tx \{'Msg50")
+        self.assertRegex(decoder[3], r"tester's frames in the log: [1-9]")
+        blf = os.path.join(self.root, "run", "trace.blf")
+        self.assertTrue(os.path.getsize(blf) > 0)
 
 
 def prompt_refusals(code):
