@@ -3,6 +3,8 @@
 // of device 0 itself and pushes raised events to the tools' event receivers.
 #include "ToolServer.h"
 
+#include "Listener.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -828,44 +830,9 @@ bool ToolServer::start(const ServerOptions& options, std::string& error) {
     error = "the tool server is already running";
     return false;
   }
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(options.port);
-  if (::inet_pton(AF_INET, options.bindAddress.c_str(), &addr.sin_addr) != 1) {
-    error = "invalid bind address " + options.bindAddress;
-    return false;
-  }
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return false;
-  }
-  int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-    error = "cannot listen on " + options.bindAddress + ":" + std::to_string(options.port) + ": " +
-            std::strerror(errno);
-    ::close(fd);
-    return false;
-  }
-  sockaddr_in bound{};
-  socklen_t blen = sizeof bound;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &blen);
-  const uint16_t port = ntohs(bound.sin_port);
-
-  if (!options.portFile.empty()) {
-    // Written beside and renamed, so that a reader never sees half a number.
-    const std::string tmp = options.portFile + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    bool ok = f && std::fprintf(f, "%u\n", static_cast<unsigned>(port)) > 0;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok || std::rename(tmp.c_str(), options.portFile.c_str()) != 0) {
-      error = "cannot write the port file " + options.portFile;
-      std::remove(tmp.c_str());
-      ::close(fd);
-      return false;
-    }
-  }
+  uint16_t port = 0;
+  const int fd = listenTcp(options.bindAddress, options.port, options.portFile, port, error);
+  if (fd < 0) return false;
 
   if (s.wakeFd < 0) s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (s.wakeFd < 0) {
