@@ -311,6 +311,26 @@ finally:
         ask("main")
 '''
 
+# A program started with a preexec_fn once the package runs its threads
+# (an ECU started): subprocess runs the fork hooks in its child, where the
+# package starts nothing (the program runs next). The preexec_fn writes how
+# many threads the child has there.
+PROGRAM_CHILD_SCRIPT = r'''
+import os
+import subprocess
+import sys
+
+from vecuclient.ecu import start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+r, w = os.pipe()
+subprocess.run(["true"], preexec_fn=lambda: os.write(w, b"%d" % len(os.listdir("/proc/self/task"))), check=True)
+os.close(w)
+print("threads", os.read(r, 16).decode(), flush=True)
+'''
+
 class ThreadsTest(ScriptEndTest):
     def test_a_thread_left_in_an_import_does_not_hold_up_pythons_teardown(self):
         # Whatever the script started, and after a SIGTERM too (the signal
@@ -408,6 +428,12 @@ class ThreadsTest(ScriptEndTest):
                 proc = self.run_script(IMPORT_SCRIPT, module)
                 out, err = proc.communicate(timeout=GUARD_S)
                 self.assertEqual((out.decode().strip(), err.decode()), (changed, ""))
+
+    def test_a_programs_start_runs_no_thread_of_the_package_before_the_program(self):
+        proc = self.run_script(PROGRAM_CHILD_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "threads 1\n")
+        self.assertEqual(self.stderr, "")
 
     def test_an_ecu_started_by_a_thread_that_ended_runs_on(self):
         started = []
