@@ -2,7 +2,8 @@
 and bridges left open, in a `with` block or not, around an ECU reset or
 not, close with the script or with their ECU and never keep the script
 alive; a closed tester ends the waits on it; what the end cannot close is
-named in one line.
+named in one line; a forked child leaves its parent's bridge and pcap
+alone.
 
 What these tests share with the other files of a script's end is in
 script_end.py."""

@@ -2,7 +2,10 @@
 serves the script's threads until they end, a thread that imports late or
 that Python refuses to start, a thread left in an import, a process asked
 for while Python ends, the script's own writes at the end, a test killed
-by its time-out, and an older Python.
+by its time-out, and an older Python; a stop's kill and the requests of
+the script's threads after it, the stop signals left to the script's
+threads and its ECU, and a program's start, which runs none of the
+package's threads.
 
 What these tests share with the other files of a script's end is in
 script_end.py."""
