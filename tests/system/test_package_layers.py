@@ -106,13 +106,14 @@ class ModulesStandAlone(unittest.TestCase):
             with self.subTest(module=module):
                 self.assertEqual([name for name in private if name in text], [])
 
-    def test_importing_the_package_sets_no_signal_handler(self):
-        code = ("import signal\nimport vecuclient.canbridge, vecuclient.netns, vecuclient.ecu\n"
+    def test_importing_the_package_sets_no_signal_handler_and_starts_no_thread(self):
+        # Threads as the kernel counts them: one of C code is one too.
+        code = ("import os, signal\nimport vecuclient.canbridge, vecuclient.netns, vecuclient.ecu\n"
                 "print([signal.getsignal(s) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)] == "
-                "[signal.default_int_handler, signal.SIG_DFL, signal.SIG_DFL])")
+                "[signal.default_int_handler, signal.SIG_DFL, signal.SIG_DFL], len(os.listdir('/proc/self/task')))")
         run = subprocess.run([sys.executable, "-c", code], env=dict(os.environ, PYTHONPATH=PACKAGE),
                              capture_output=True, text=True, timeout=GUARD_S)
-        self.assertEqual(run.stdout, "True\n", run.stderr)
+        self.assertEqual(run.stdout, "True 1\n", run.stderr)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 and bridges left open, in a `with` block or not, around an ECU reset or
 not, close with the script or with their ECU and never keep the script
 alive; a closed tester ends the waits on it; what the end cannot close is
-named in one line.
+named in one line; a forked child leaves its parent's bridge and pcap
+alone.
 
 What these tests share with the other files of a script's end is in
 script_end.py."""
@@ -106,6 +107,78 @@ for name, call in (("send", sock.send), ("sr1", sock.sr1)):
 print("last line", flush=True)
 '''
 
+
+# A child forked inside the `with` blocks of the parent's ECU and bridge,
+# which records a pcap file (argv[2]), once the ECU has answered the
+# parent's TesterPresent. How the child ends (argv[1]): "leaves" (it ends
+# inside the blocks, and so leaves them), "ecu" (the same, with an ECU of
+# its own started first), "bridge" (the same, with a bridge of its own on
+# an ECU of its own left open), "signal" (the parent's SIGTERM, as it
+# sleeps). Then the parent asks again on its bridge. Its TesterPresent goes
+# out on a python-can bus of its own: a scapy socket copied into the child
+# would close itself at the child's exit, where scapy's timer lock, copied
+# while another thread held it, can keep it waiting for good.
+FORK_BRIDGE_SCRIPT = r'''
+import os
+import signal
+import sys
+import time
+import warnings
+
+import can
+from vecuclient import canbridge
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu, start_vecu
+
+warnings.filterwarnings("ignore", "This process .* is multi-threaded", DeprecationWarning)  # Python 3.12 on
+how, pcap = sys.argv[1:3]
+
+
+def answered(bridge, bus):
+    # Asked until the diagnostic stack is up.
+    for attempt in range(100):
+        answers = len(bridge.sent(0x760))
+        bus.send(can.Message(arbitration_id=0x740, is_extended_id=False, data=bytes.fromhex("02 3e 00 00 00 00 00 00")))
+        if bridge.wait_for(lambda: len(bridge.sent(0x760)) > answers, ecu_ms=200):
+            return True
+    return False
+
+
+with Vecu(directed=True) as ecu, CanBridge(ecu, pcap=pcap) as bridge:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    bus = can.Bus(interface="virtual", channel=bridge.channel(0))
+    assert answered(bridge, bus)
+    told_r, told_w = os.pipe()  # what the child tells the parent
+    pid = os.fork()
+    if pid == 0:
+        os.close(told_r)
+        if how == "ecu":
+            own = start_vecu(directed=True)
+            print("child's echo", *own.link.echo(b"c"), flush=True)
+        elif how == "bridge":
+            own = canbridge.start(directed=True).ecu
+        if how in ("ecu", "bridge"):
+            os.write(told_w, f"{own.proc.pid} {own.workdir}".encode())
+        elif how == "signal":
+            os.write(told_w, b"x")  # Python drops a signal that comes before its child has set itself up
+            time.sleep(3600)
+        sys.exit(0)
+    os.close(told_w)
+    if how == "signal":
+        os.read(told_r, 1)
+        os.kill(pid, signal.SIGTERM)
+    _, status = os.waitpid(pid, 0)
+    print("child", os.waitstatus_to_exitcode(status), "pcap", os.path.exists(pcap), flush=True)
+    # The child's own ECU has ended, and its folder is gone, once the child has.
+    own = os.read(told_r, 4096).decode().split()
+    if own:
+        print("its ecu ended", not os.path.exists(f"/proc/{own[0]}"), "folder", os.path.exists(own[1]), flush=True)
+    print("ecu runs", ecu.running(), "folder", os.path.isdir(ecu.workdir), "answers", answered(bridge, bus),
+          flush=True)
+    bus.shutdown()
+'''
 
 class BridgeTest(ScriptEndTest):
     def test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it(self):
@@ -245,6 +318,28 @@ print("last line", flush=True)
                 self.assertEqual(self.stderr, "")
                 ids = {p.identifier for p in rdpcap(pcap)}
                 self.assertLessEqual({0x740, 0x760}, ids)  # the new start's TesterPresent and its answer
+
+    def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
+        # However the child ends, the parent's ECU runs on, its bridge steps
+        # on and answers, and its pcap is written by the parent alone, as
+        # the bridge closes. What the child started of its own ends with it.
+        import scapy.layers.can  # noqa: F401  (reads SocketCAN pcap files)
+        from scapy.utils import rdpcap
+
+        own_ended = "its ecu ended True folder False"
+        for how, code, own in (("leaves", 0, []), ("ecu", 0, ["child's echo 0 b'c'", own_ended]),
+                               ("bridge", 0, [own_ended]), ("signal", 128 + signal.SIGTERM, [])):
+            with self.subTest(how):
+                pcap = os.path.join(tempfile.mkdtemp(prefix="vecu-pcap-"), "can.pcap")
+                self.addCleanup(shutil.rmtree, os.path.dirname(pcap), True)
+                proc = self.run_script(FORK_BRIDGE_SCRIPT, how, pcap)
+                ecu = self.ecu_line(proc)
+                out = self.assert_ended(proc, ecu, 0)
+                self.assertEqual(self.stderr, "")
+                self.assertEqual(sorted(out.splitlines()),
+                                 sorted([f"child {code} pcap False", *own, "ecu runs True folder True answers True"]))
+                ids = {p.identifier for p in rdpcap(pcap)}
+                self.assertLessEqual({0x740, 0x760}, ids)  # the parent's TesterPresent and its answer
 
     def test_a_bridge_left_open_closes_with_its_ecu_however_the_ecu_ends(self):
         # stop() (a `with` block's end, an owner's clean-up) closes it while

@@ -2,12 +2,16 @@
 serves the script's threads until they end, a thread that imports late or
 that Python refuses to start, a thread left in an import, a process asked
 for while Python ends, the script's own writes at the end, a test killed
-by its time-out, and an older Python.
+by its time-out, and an older Python; a stop's kill and the requests of
+the script's threads after it, the stop signals left to the script's
+threads and its ECU, and a program's start, which runs none of the
+package's threads.
 
 What these tests share with the other files of a script's end is in
 script_end.py."""
 
 import glob
+import itertools
 import os
 import re
 import shutil
@@ -20,7 +24,7 @@ import time
 import unittest
 
 from script_end import ECU_SCRIPT, GUARD_S, HERE, ScriptEndTest, package_env, start_script, start_time, wait_gone
-from vecu import start_vecu
+from vecu import assert_one_signal_taker, start_vecu
 
 # The ECU's requests handed to other threads; the main thread ends at once.
 # argv: "thread" (one thread, not a daemon), "pool-first" or "pool-after" (a
@@ -252,6 +256,84 @@ print("done", flush=True)
 '''
 
 
+# A stop (the test's SIGTERM or SIGHUP) while the main thread sleeps, and a
+# request on the killed ECU's link after it (argv): in the main thread's
+# `finally` ("main"), in a thread of the script's that waits for that
+# `finally` ("thread"), or in a thread whose request the ECU, held by
+# SIGSTOP, has not answered when the stop comes ("in flight": the thread
+# says so once the request has gone out).
+STOP_REQUEST_SCRIPT = r'''
+import os
+import signal
+import sys
+import threading
+import time
+
+from vecuclient.ecu import start_vecu
+from vecuclient.link import LinkError
+
+where = sys.argv[1]
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+killed = threading.Event()
+
+
+def ask(who):
+    try:
+        print(who, "answered", *ecu.link.echo(b"asked"), flush=True)
+    except SystemExit as e:
+        print(who, "SystemExit", e.code, flush=True)
+        raise
+    except LinkError as e:
+        print(who, "LinkError", e, flush=True)
+
+
+if where == "in flight":
+    os.kill(ecu.proc.pid, signal.SIGSTOP)
+    tasks = f"/proc/{ecu.proc.pid}/task"
+    while not all(open(f"{tasks}/{t}/stat").read().rpartition(")")[2].split()[0] in "tT" for t in os.listdir(tasks)):
+        time.sleep(0.01)
+    send = ecu.link.send_raw
+
+    def sent(data):
+        send(data)
+        print("in flight", flush=True)
+
+    ecu.link.send_raw = sent
+    threading.Thread(target=ask, args=("thread",)).start()
+elif where == "thread":
+    threading.Thread(target=lambda: killed.wait() and ask("thread")).start()
+try:
+    print("waiting", flush=True)
+    time.sleep(3600)  # until the test's signal
+finally:
+    print("ecu runs", ecu.running(), flush=True)
+    killed.set()
+    if where == "main":
+        ask("main")
+'''
+
+# A program started with a preexec_fn once the package runs its threads
+# (an ECU started): subprocess runs the fork hooks in its child, where the
+# package starts nothing (the program runs next). The preexec_fn writes how
+# many threads the child has there.
+PROGRAM_CHILD_SCRIPT = r'''
+import os
+import subprocess
+import sys
+
+from vecuclient.ecu import start_vecu
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+sys.stdin.readline()
+r, w = os.pipe()
+subprocess.run(["true"], preexec_fn=lambda: os.write(w, b"%d" % len(os.listdir("/proc/self/task"))), check=True)
+os.close(w)
+print("threads", os.read(r, 16).decode(), flush=True)
+'''
+
 class ThreadsTest(ScriptEndTest):
     def test_a_thread_left_in_an_import_does_not_hold_up_pythons_teardown(self):
         # Whatever the script started, and after a SIGTERM too (the signal
@@ -272,6 +354,59 @@ class ThreadsTest(ScriptEndTest):
                         proc.send_signal(sig)
                     self.assert_ended(proc, ecu, 128 + sig if sig else 0)
                 self.assertNotIn("ResourceWarning", self.stderr)
+
+    def test_a_stop_kills_the_ecu_at_once_and_a_request_after_it_ends_its_thread(self):
+        # The handler has killed the ECU by the time the script's `finally`
+        # runs. A request made after that raises the stop's SystemExit
+        # again, in the main thread as in a thread of the script's, which
+        # ends quietly; one that was waiting for the ECU's answer fails
+        # with a LinkError that names the kill.
+        for sig, where in itertools.product((signal.SIGTERM, signal.SIGHUP), ("main", "thread", "in flight")):
+            with self.subTest(sig.name, where=where):
+                proc = self.run_script(STOP_REQUEST_SCRIPT, where)
+                ecu = self.ecu_line(proc)
+                ready = ["in flight", "waiting"] if where == "in flight" else ["waiting"]
+                self.assertEqual(sorted(self.read_line(proc) for _ in ready), ready)
+                proc.send_signal(sig)
+                code = 128 + sig
+                asked = {"main": f"main SystemExit {code}", "thread": f"thread SystemExit {code}",
+                         "in flight": f"thread LinkError the ECU (process {ecu[0]}) was killed by the package as "
+                                      f"the script ended on {sig.name}: "}[where]
+                out = self.assert_ended(proc, ecu, code).splitlines()
+                self.assertEqual(self.stderr, "")
+                self.assertEqual(len(out), 2, out)
+                self.assertIn("ecu runs False", out)
+                said = [line for line in out if line != "ecu runs False"]
+                self.assertRegex(said[0], "^" + re.escape(asked) + ("(connection closed|receive failed: .*)$"
+                                                                    if where == "in flight" else "$"))
+
+    def test_the_packages_threads_leave_the_stop_signals_to_the_script_and_its_ecu(self):
+        # The kernel hands a signal sent to the process to any thread that
+        # does not block it, and Python runs the handler only once its main
+        # thread runs again: a package thread that took SIGTERM while the
+        # main thread sleeps would leave the script running, its ECU too.
+        # The ECU, started by a thread that blocks them, takes each of them
+        # (one of its threads) and ignores none.
+        from vecuclient.canbridge import CanBridge
+
+        stops = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP}
+
+        def masks(status):
+            with open(status, encoding="ascii") as f:
+                fields = dict(line.split(":", 1) for line in f.read().splitlines())
+            return {kind: {s for s in stops if int(fields[kind], 16) >> (s - 1) & 1} for kind in ("SigBlk", "SigIgn")}
+
+        bridge = CanBridge(start_vecu(self, directed=True), paced=False)
+        self.addCleanup(bridge.close)
+        bridge.run()
+        names = {"vecuclient-starter", "vecuclient-end", "can-bridge-events", "can-bridge-steps"}
+        package = [t for t in threading.enumerate() if t.name in names]
+        self.assertEqual({t.name for t in package}, names)
+        for t in package:
+            self.assertEqual(masks(f"/proc/self/task/{t.native_id}/status")["SigBlk"], stops, t.name)
+        pid = bridge.ecu.proc.pid
+        self.assertEqual(masks(f"/proc/{pid}/status")["SigIgn"], set())
+        assert_one_signal_taker(self, pid)
 
     def test_the_ecu_serves_the_scripts_threads_until_they_end(self):
         # A thread of the script's, or a pool's workers whichever was imported first.
@@ -296,6 +431,12 @@ class ThreadsTest(ScriptEndTest):
                 proc = self.run_script(IMPORT_SCRIPT, module)
                 out, err = proc.communicate(timeout=GUARD_S)
                 self.assertEqual((out.decode().strip(), err.decode()), (changed, ""))
+
+    def test_a_programs_start_runs_no_thread_of_the_package_before_the_program(self):
+        proc = self.run_script(PROGRAM_CHILD_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "threads 1\n")
+        self.assertEqual(self.stderr, "")
 
     def test_an_ecu_started_by_a_thread_that_ended_runs_on(self):
         started = []

@@ -392,8 +392,10 @@ class Vecu:
         """Why the ECU has ended, when the package killed it on a signal
         (SIGTERM or SIGHUP in the script's code), else None."""
         sig = lifetime.stopped()
-        if not sig or self.proc is None or self.proc.poll() != -signal.SIGKILL:
+        if not sig or self.proc is None:
             return None
+        # Known once the kill is sent: a link that the dying process reset
+        # may look before the process can be waited for.
         if lifetime.own_kill(self.proc) != 0:
             return None  # not the package's kill: an end of its own (_unasked_end())
         return (f"the ECU (process {self.proc.pid}) was killed by the package as the script ended on "
