@@ -3,7 +3,7 @@
 // clients in raw mode on it, all in one order.
 #include "CanPort.h"
 
-#include "Listener.h"
+#include "ServerParts.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -62,29 +62,6 @@ constexpr int64_t kRawHoldMs = 500;
 constexpr uint32_t kExtendedFlag = 0x80000000u;
 constexpr uint32_t kMaxExtended = 0x1FFFFFFFu;
 constexpr uint32_t kMaxStandard = 0x7FFu;
-
-int64_t monotonicMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Signals are kept away from the sections that hold the queue lock, so that
-// a publisher interrupted there cannot be re-entered by its own handler.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 struct Frame {
   uint64_t sender = 0;  // the client that sent it; 0: the ECU or a tool

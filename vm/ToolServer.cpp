@@ -3,7 +3,7 @@
 // of device 0 itself and pushes raised events to the tools' event receivers.
 #include "ToolServer.h"
 
-#include "Listener.h"
+#include "ServerParts.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -123,12 +123,6 @@ void closeAndErase(std::vector<Connection>& list, Key Connection::*field, Key ke
   }
 }
 
-int64_t monotonicMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // Writes everything, waiting at most kWriteWaitMs for the peer to take it.
 bool writeAll(int fd, const uint8_t* data, std::size_t len) {
   const int64_t deadline = monotonicMs() + kWriteWaitMs;
@@ -150,23 +144,6 @@ bool writeAll(int fd, const uint8_t* data, std::size_t len) {
   }
   return true;
 }
-
-// Signals are kept away from the sections that hold the queue lock, so that
-// a publisher interrupted there cannot be re-entered by its own handler.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 struct Client {
   int fd = -1;
