@@ -643,25 +643,17 @@ bool CanPort::start(const CanPortOptions& options, std::string& error) {
   s.resolveDevices();
   s.listenFd = fd;
   s.stopRequested.store(false);
-  // The port thread takes no asynchronous signals: they belong to the
-  // application threads and the process's own handling.
-  sigset_t all, saved;
-  sigfillset(&all);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sig);
-  pthread_sigmask(SIG_BLOCK, &all, &saved);
   try {
-    s.thread = std::thread([&s] {
+    s.thread = threadWithoutAsyncSignals([&s] {
       s.portThread.store(std::this_thread::get_id());
       s.run();
     });
   } catch (const std::exception& e) {
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     error = std::string("cannot start the CAN port thread: ") + e.what();
     ::close(s.listenFd);
     s.listenFd = -1;
     return false;
   }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   s.boundPort.store(port);
   s.running.store(true);
   return true;

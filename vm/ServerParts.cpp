@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace wobovm {
 
@@ -53,6 +54,21 @@ int listenTcp(const std::string& bindAddress, uint16_t port, const std::string& 
     }
   }
   return fd;
+}
+
+std::thread threadWithoutAsyncSignals(std::function<void()> body) {
+  sigset_t all, saved;
+  sigfillset(&all);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sig);
+  pthread_sigmask(SIG_BLOCK, &all, &saved);
+  try {
+    std::thread t(std::move(body));
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return t;
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    throw;
+  }
 }
 
 int64_t monotonicMs() {

@@ -6,7 +6,9 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace wobovm {
 
@@ -17,6 +19,11 @@ namespace wobovm {
 // when any step fails.
 int listenTcp(const std::string& bindAddress, uint16_t port, const std::string& portFile, uint16_t& bound,
               std::string& error);
+
+// `body` on a thread of its own that takes no asynchronous signals (they
+// belong to the application threads and the process's own handling); the
+// faults a thread raises itself stay deliverable. Throws as std::thread does.
+std::thread threadWithoutAsyncSignals(std::function<void()> body);
 
 // Milliseconds of the monotonic clock.
 int64_t monotonicMs();

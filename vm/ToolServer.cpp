@@ -821,25 +821,17 @@ bool ToolServer::start(const ServerOptions& options, std::string& error) {
   s.boundPort.store(port);
   s.stopRequested.store(false);
 
-  // The server thread takes no asynchronous signals: they belong to the
-  // application threads and the process's own handling.
-  sigset_t all, saved;
-  sigfillset(&all);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigdelset(&all, sig);
-  pthread_sigmask(SIG_BLOCK, &all, &saved);
   try {
-    s.thread = std::thread([&s] {
+    s.thread = threadWithoutAsyncSignals([&s] {
       s.serverThreadId.store(std::this_thread::get_id());
       s.run();
     });
   } catch (const std::exception& e) {
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     error = std::string("cannot start the server thread: ") + e.what();
     closeFd(s.listenFd);
     s.boundPort.store(0);
     return false;
   }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   s.started = true;
   return true;
 }
