@@ -16,13 +16,13 @@ that cycles are counted on the ECU's own clock.
 
 import json
 import subprocess
-import time
 import unittest
 
 from scapy.contrib.automotive.doip import DoIP
 
-from oracle_eth_veth import MARKER_TYPE, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, memory_reader, set_up_on_veth
 from oracle_tcpip import WireCapture, from_ecu
+from vecu import HANG_GUARD_S, wait_until
 
 TESTER_IP = "169.254.99.1"
 OTHER_PEER = "160.48.199.200"
@@ -97,6 +97,8 @@ class DoipOnVethTest(unittest.TestCase):
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rdx", b % "rcx")
         cls.cap = DoipCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
         cls.clock.ticks(BRING_UP_TICKS)
         cls.gdb.settle()
         cls.port = 50000
@@ -116,26 +118,25 @@ class DoipOnVethTest(unittest.TestCase):
     def switch(self, on):
         self.gdb.call(SWITCH, 1 if on else 0)
 
-    def tick_until(self, prefix, pred, steps=3000, since=0):
-        for _ in range(steps):
-            got = [c for c in self.gdb.calls(prefix)[since:] if pred(c)]
-            if got:
-                return got
-            self.clock.ticks(STEP)
-        self.fail(f"no {prefix} line within {steps * STEP} ticks")
+    def tick_until(self, prefix, pred, since=0):
+        """The printf lines with prefix (after the `since`th) that satisfy
+        pred, once there is one, ticking meanwhile (what the ECU heard from a
+        peer comes in through its driver's worker, in host time)."""
+        return wait_until(lambda: [c for c in self.gdb.calls(prefix)[since:] if pred(c)], f"no {prefix} line",
+                          step=lambda: self.clock.ticks(STEP), pause=0)
 
     def ask(self, datagrams, want, src=TESTER_IP, dst=None):
         """A tester on a port of its own: sends, and returns the answers."""
         type(self).port += 1
         p = self.net.peer(["/usr/bin/python3", "-c", TESTER, src, str(self.port), dst or self.ecu_ip, str(want)]
                           + [d.hex() for d in datagrams], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        deadline = time.monotonic() + 180
-        while p.poll() is None and time.monotonic() < deadline:
-            self.clock.ticks(STEP)
-            time.sleep(0.002)
-        if p.poll() is None:
-            p.kill()
-        out, err = p.communicate(timeout=10)
+        try:
+            wait_until(lambda: p.poll() is not None, "the tester did not end", step=lambda: self.clock.ticks(STEP),
+                       pause=0.002)
+        finally:
+            if p.poll() is None:
+                p.kill()
+        out, err = p.communicate(timeout=HANG_GUARD_S)
         self.assertEqual(p.returncode, 0, err)
         answers = json.loads(out)
         for a in answers:
@@ -145,8 +146,10 @@ class DoipOnVethTest(unittest.TestCase):
     def lines(self, prefix, since=0):
         return self.gdb.calls(prefix)[since:]
 
-    def frames_from_ecu(self, pred, count, timeout=60.0):
-        return self.cap.wait(lambda f: from_ecu(f) and pred(f), count, timeout=timeout)
+    def frames_from_ecu(self, pred):
+        """Every frame the ECU has sent so far that satisfies pred, the
+        capture read up to a marker behind them."""
+        return [f for f in self.cap.sync_sent(self.cap.ecu_read) if from_ecu(f) and pred(f)]
 
     # ---- tests ---------------------------------------------------------------
 
@@ -155,15 +158,14 @@ class DoipOnVethTest(unittest.TestCase):
         type(self).ecu_ip = STATIC3
         p = self.net.peer(["/usr/bin/python3", "-c", TESTER, OTHER_PEER, "40001", STATIC3, "0",
                            msg(payload_type=1).hex()], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        unreachable = []
-        for _ in range(600):
-            self.clock.ticks(STEP)
-            unreachable = self.cap.wait(lambda f: from_ecu(f) and f["icmp.type"] == "3", 1, timeout=0.05)
-            if unreachable:
-                break
-        p.wait(30)
+        unreachable = wait_until(lambda: [f for f in self.cap.collect() if from_ecu(f) and f["icmp.type"] == "3"],
+                                 "no port unreachable", step=lambda: self.clock.ticks(STEP), pause=0.002)
+        p.wait(HANG_GUARD_S)
+        # The ECU has taken the request in: a DoIP answer would have left by
+        # the next announcement tick, 100 cycles on.
+        self.clock.ticks(101 * CYCLE_MS)
         self.assertEqual([(f["ip.dst"], f["icmp.code"]) for f in unreachable], [(OTHER_PEER, "3")])
-        self.assertEqual(self.frames_from_ecu(lambda f: f["udp.srcport"] == str(DOIP_PORT), 1, timeout=1), [])
+        self.assertEqual(self.frames_from_ecu(lambda f: f["udp.srcport"] == str(DOIP_PORT)), [])
         self.assertEqual(self.lines("MODE"), [])
 
     def come_up_on_link_local(self):
@@ -175,10 +177,8 @@ class DoipOnVethTest(unittest.TestCase):
         mode = len(self.lines("MODE"))
         addr = len(self.lines("ADDR"))
         self.switch(True)
-        for _ in range(600):
-            self.clock.ticks(5 * STEP)
-            if self.address3().startswith("169.254."):
-                break
+        wait_until(lambda: self.address3().startswith("169.254."), "no link-local address",
+                   step=lambda: self.clock.ticks(5 * STEP), pause=0)
         address = self.address3()
         self.assertTrue(address.startswith("169.254."), address)
         type(self).ecu_ip = address
@@ -206,8 +206,7 @@ class DoipOnVethTest(unittest.TestCase):
         t_online = self.come_up_on_link_local()
         self.announcements(t_online)
         address = self.ecu_ip
-        frames = [f for f in self.cap.wait(lambda f: from_ecu(f) and f["ip.dst"] == ANNOUNCE_TO
-                                           and f["ip.src"] == address, 9)]
+        frames = self.frames_from_ecu(lambda f: f["ip.dst"] == ANNOUNCE_TO and f["ip.src"] == address)
         self.assertEqual(len(frames), 9)
         self.assertEqual(len([f for f in self.cap.collect()[before:] if from_ecu(f) and f["ip.dst"] == ANNOUNCE_TO
                               and f["ip.src"] == address]), 9)
@@ -242,9 +241,8 @@ class DoipOnVethTest(unittest.TestCase):
         tx = len(self.lines("TX"))
         self.clock.ticks(3000)
         self.assertEqual([pdu for pdu, _, _ in self.lines("TX", tx) if pdu == TX_ANY], [])
-        to_testers = self.frames_from_ecu(lambda f: f["ip.dst"] == TESTER_IP, 2)
+        to_testers = self.frames_from_ecu(lambda f: f["ip.dst"] == TESTER_IP)
         self.assertEqual([f["doip.type"] for f in to_testers], ["0x0004", "0x0004"])
-        self.assertEqual(len(self.frames_from_ecu(lambda f: f["ip.dst"] == TESTER_IP, 3, timeout=1)), 2)
 
     def test_4_by_eid_by_vin_entity_status_and_power_mode(self):
         vin = self.vin()
@@ -259,10 +257,10 @@ class DoipOnVethTest(unittest.TestCase):
             t_rx = int(self.lines("RX", rx)[0][1])
             t_tx = [int(ms) for pdu, ms, _ in self.lines("TX", tx) if pdu == TX_ANY]
             self.assertEqual([t - t_rx for t in t_tx], [CYCLE_MS])  # the next main function
-        status = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4002", 1)[0]
+        status = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4002")[0]
         self.assertEqual([int(status[k], 0) for k in ("doip.node_type", "doip.max_sockets", "doip.sockets",
                                                       "doip.max_data_size")], [1, 2, 0, 4095])
-        power = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4004", 1)[0]
+        power = self.frames_from_ecu(lambda f: f["doip.type"] == "0x4004")[0]
         self.assertEqual(int(power["doip.power_mode"], 0), 0)
         # Another EID: never answered, and the next tester is heard.
         rx = len(self.lines("RX"))
@@ -294,7 +292,7 @@ class DoipOnVethTest(unittest.TestCase):
             with self.subTest(what):
                 answers = self.ask([datagram], len(expected))
                 self.assertEqual([(a["type"], a["nack"]) for a in answers], expected)
-        nacks = self.frames_from_ecu(lambda f: f["doip.type"] == "0x0000", 8)
+        nacks = self.frames_from_ecu(lambda f: f["doip.type"] == "0x0000")
         self.assertEqual(sorted(int(f["doip.nack_code"], 0) for f in nacks), [0, 0, 1, 2, 3, 3, 4, 4])
 
     def test_6_switching_off_and_on_again(self):

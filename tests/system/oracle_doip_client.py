@@ -14,7 +14,6 @@ the activation line switch with the ECU's 1 ms counter.
 
 import json
 import subprocess
-import time
 import unittest
 
 from scapy.contrib.automotive.doip import DoIP
@@ -22,6 +21,7 @@ from scapy.contrib.automotive.doip import DoIP
 from vecuclient.obt import ObtClient
 from oracle_doip_tcp import ONLINE, Tester, diag
 from oracle_eth_veth import set_up_on_veth
+from vecu import HANG_GUARD_S, wait_until
 
 TESTER_IP = "169.254.4.16"    # socket connection 0, DoIP connection 3
 TESTER_IP_2 = "169.254.4.17"  # socket connection 1, DoIP connection 4
@@ -77,11 +77,8 @@ class DoipClientOnVethTest(unittest.TestCase):
         `since`th mode change, has gone offline: the tester's close has
         reached the ECU, and the connection listens again (however long
         the close took to come through on a busy host)."""
-        for _ in range(1000):
-            if any(s == str(socon) and m != ONLINE for s, m in self.gdb.calls("MODE")[since:]):
-                return
-            self.clock.ticks(STEP)
-        self.fail(f"socket connection {socon} still online")
+        wait_until(lambda: any(s == str(socon) and m != ONLINE for s, m in self.gdb.calls("MODE")[since:]),
+                   f"socket connection {socon} still online", step=lambda: self.clock.ticks(STEP), pause=0)
 
     def call(self, *request):
         """Result byte (1 passed, 2 failed) and the client's return bytes."""
@@ -113,13 +110,9 @@ class DoipClientOnVethTest(unittest.TestCase):
 
         # The announcements come once the link-local address is claimed and
         # the announcement connection is up again on it.
-        deadline = time.monotonic() + 240
-        while sniffer.poll() is None and time.monotonic() < deadline:
-            self.clock.ticks(5 * STEP)
-            time.sleep(0.002)
-        if sniffer.poll() is None:
-            sniffer.kill()
-        out, err = sniffer.communicate(timeout=30)
+        wait_until(lambda: sniffer.poll() is not None, "the sniffer did not see the announcements",
+                   step=lambda: self.clock.ticks(5 * STEP), pause=0.002)
+        out, err = sniffer.communicate(timeout=HANG_GUARD_S)
         seen = [json.loads(line) for line in out.splitlines() if line.startswith("{")]
         self.assertEqual(len(seen), ANNOUNCEMENTS, err)
         for a in seen:

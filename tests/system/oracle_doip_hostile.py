@@ -31,12 +31,12 @@ from oracle_doip_tcp import DOIP_PORT, PEER_WAIT, STEP, TESTER_A, TESTER_B, Test
 from oracle_eth_veth import set_up_on_veth
 from oracle_tcp import RawPeer, watch_intake
 from vecuclient import netns as vecu_netns
+from vecu import wait_until
 from vecuclient.ecu import ProcessMemory
 
 BRING_UP_TICKS = 300
 DOIP_TCP_CONNECTION = 3  # DoIP's connection of socket connection 0; 4 is socket connection 1's
 CLOSED, ACTIVE = 0, 2  # DoIP's connection states
-CYCLES = 200  # task cycles a step may take before the test gives up
 # Scapy's ports, reserved from Linux's own clients; the peer kernel drops what
 # the ECU sends to them.
 RAW_PORTS = "41000-41999"
@@ -89,22 +89,18 @@ class DoipHostilePeerTest(unittest.TestCase):
             t.noise.append(line)
 
     def cycles_until(self, done, what):
-        """Ticks one task cycle at a time until done()."""
-        for _ in range(CYCLES):
-            if done():
-                return
-            self.clock.ticks(STEP)
-        self.fail(what)
+        """Ticks one task cycle at a time until done() (what a peer sent
+        comes in through the driver's worker, in host time)."""
+        wait_until(done, what, step=lambda: self.clock.ticks(STEP), pause=0.001)
 
     def from_ecu(self, port, flag):
         """The ECU's first segment to scapy's port with the flag, ticking one
-        cycle at a time until it came."""
-        for _ in range(CYCLES):
-            for t in self.raw.received():
-                if t.dport == port and flag in str(t.flags):
-                    return t
-            self.clock.ticks(STEP)
-        self.fail(f"no segment with {flag} to port {port}")
+        cycle at a time until it came (the driver's worker puts it on the
+        wire in host time)."""
+        def got():
+            return next((t for t in self.raw.received() if t.dport == port and flag in str(t.flags)), None)
+        return wait_until(got, f"no segment with {flag} to port {port}", step=lambda: self.clock.ticks(STEP),
+                          pause=0.001)
 
     def refused_while_reopening(self, conn, src, port):
         """A tester at src on connection conn sends a message with a wrong

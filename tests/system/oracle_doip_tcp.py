@@ -25,8 +25,9 @@ import unittest
 from scapy.contrib.automotive.doip import DoIP
 from scapy.packet import Raw
 
-from oracle_eth_veth import MARKER_TYPE, set_up_on_veth
+from oracle_eth_veth import MARKER_TYPE, memory_reader, set_up_on_veth
 from oracle_tcpip import WireCapture, from_ecu
+from vecu import HANG_GUARD_S, wait_until
 
 TESTER_A = "169.254.4.16"  # socket connection 0, DoIP connection 3
 TESTER_B = "169.254.4.17"  # socket connection 1, DoIP connection 4
@@ -176,7 +177,7 @@ class Tester:
 
     def close(self):
         self.proc.kill()
-        self.proc.wait(10)
+        self.proc.wait(HANG_GUARD_S)
 
     def __call__(self, op, **args):
         self.proc.stdin.write(json.dumps(dict(op=op, **args)) + "\n")
@@ -217,6 +218,8 @@ class DoipTcpOnVethTest(unittest.TestCase):
         cls.gdb.dprintf("*Det_ReportError", "DET %u %u %u\n", "(unsigned)$rdi & 0xFFFF", b % "rdx", b % "rcx")
         cls.cap = DoipTcpCapture(cls.net)
         cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
         cls.clock.ticks(BRING_UP_TICKS)
         cls.gdb.settle()
         cls.tester = Tester(cls)
@@ -228,23 +231,26 @@ class DoipTcpOnVethTest(unittest.TestCase):
     def come_up_on_link_local(cls):
         """Switches the line on; once the link-local address has replaced the
         static one and the connections came up again on it, its address."""
+        before = len(cls.gdb.calls("MODE"))
         cls.gdb.call(SWITCH, 1)
-        address = ""
-        for _ in range(600):
-            cls.clock.ticks(5 * STEP)
-            data = bytes(32)
+
+        def link_local():
             r, out = cls.gdb.call_out("TcpIp_GetIpAddr", 3, lambda s: s, lambda s: s + 12, lambda s: s + 16,
-                                      data=data)
+                                      data=bytes(32))
             address = ".".join(str(x) for x in out[4:8][::-1]) if (r & 0xFF) == 0 else ""
-            if address.startswith("169.254."):
-                break
-        assert address.startswith("169.254."), address
-        t_up = cls.gdb.calls("MODE")
-        for _ in range(600):
+            return address if address.startswith("169.254.") else None
+
+        def step():
             cls.clock.ticks(5 * STEP)
-            modes = cls.gdb.calls("MODE")[len(t_up):]
-            if any(m[0] == SOCON_ANNOUNCE and m[1] == ONLINE for m in modes):
-                break
+        address = wait_until(link_local, "no link-local address", step=step, pause=0)
+
+        def up_again():
+            # Up on the static address, taken down by the link-local one and
+            # up again on it, in the step that gave the address or later.
+            modes = [m[1] == ONLINE for m in cls.gdb.calls("MODE")[before:] if m[0] == SOCON_ANNOUNCE]
+            return modes[-1:] == [True] and [True, False] in [modes[i:i + 2] for i in range(len(modes))]
+        wait_until(up_again, "the announcement connection did not come up on the link-local address", step=step,
+                   pause=0)
         cls.clock.ticks(10 * STEP)
         return address
 
@@ -281,8 +287,14 @@ class DoipTcpOnVethTest(unittest.TestCase):
                          (0x8001, ta, sa, answer.hex()))
         return ack
 
-    def frames(self, pred, count, timeout=30.0):
-        return self.cap.wait(lambda f: f["doip.type"] != "" and pred(f), count, timeout=timeout)
+    def sent(self):
+        """Every frame on the peer end so far, the capture read up to a
+        marker behind the last the ECU sent."""
+        return self.cap.sync_sent(self.cap.ecu_read)
+
+    def frames(self, pred):
+        """The DoIP frames so far that satisfy pred (sent())."""
+        return [f for f in self.sent() if f["doip.type"] != "" and pred(f)]
 
     def cycles(self, n):
         """n task cycles, in requests of at most 10 s of ECU time."""
@@ -293,12 +305,11 @@ class DoipTcpOnVethTest(unittest.TestCase):
 
     def online(self, socon, since):
         """When the socket adaptor reported socon ONLINE (after since)."""
-        for _ in range(100):
-            up = [int(ms) for s, m, ms in self.lines("MODE", since) if s == socon and m == ONLINE]
-            if up:
-                return up[0]
-            self.clock.ticks(STEP)
-        self.fail(f"socket connection {socon} not online")
+        # The tester's last handshake segment comes in through the driver's
+        # worker, in host time.
+        up = wait_until(lambda: [int(ms) for s, m, ms in self.lines("MODE", since) if s == socon and m == ONLINE],
+                        f"socket connection {socon} not online", step=lambda: self.clock.ticks(STEP), pause=0)
+        return up[0]
 
     def close_of(self, socon, since):
         return [int(ms) for s, ms in self.lines("CLOSE", since) if s == socon]
@@ -334,7 +345,7 @@ class DoipTcpOnVethTest(unittest.TestCase):
         [r] = self.recv("a")
         self.assertEqual((r["code"], r["oem"]), (0x10, "00000000"))
         self.assertEqual(len(self.lines("AUTH", auth)), 1)
-        responses = self.frames(lambda f: f["doip.type"] == "0x0006", 5)
+        responses = self.frames(lambda f: f["doip.type"] == "0x0006")
         self.assertEqual(sorted(int(f["doip.response_code"], 0) for f in responses), [0, 4, 6, 0x10, 0x10])
 
     def test_2_same_tester_on_a_second_connection(self):
@@ -390,8 +401,8 @@ class DoipTcpOnVethTest(unittest.TestCase):
         self.assertEqual(response["uds"], "7f3e13")  # its length is wrong for the service
         self.assertEqual([(r[1], r[2], r[3], r[4]) for r in self.lines("DCMRX", rx)],
                          [("0", "2000", str(body[1410]), str(body[1999]))])
-        big = self.cap.wait(lambda f: not from_ecu(f) and f["tcp.dstport"] == str(DOIP_PORT)
-                            and f["tcp.len"] and int(f["tcp.len"]) > 500, 2)
+        big = [f for f in self.sent() if not from_ecu(f) and f["tcp.dstport"] == str(DOIP_PORT)
+               and f["tcp.len"] and int(f["tcp.len"]) > 500]
         self.assertGreaterEqual(len(big), 2)
         # Tester 0x0002 gets two echo bytes; entity status counts both
         # connections.
@@ -402,11 +413,11 @@ class DoipTcpOnVethTest(unittest.TestCase):
         self.assertEqual(bytes.fromhex(status[0]["raw"])[8:11], bytes([1, 2, 2]))
         self.tester("close", id="b")
         # Read by tshark: the acknowledges and the UDS inside.
-        acks = self.frames(lambda f: f["doip.type"] == "0x8002", 4)
+        acks = self.frames(lambda f: f["doip.type"] == "0x8002")
         self.assertTrue(all(f["doip.diag_ack_code"] == "0x00" for f in acks), acks)
-        answers = self.frames(lambda f: f["doip.type"] == "0x8001" and from_ecu(f), 3)
+        answers = self.frames(lambda f: f["doip.type"] == "0x8001" and from_ecu(f))
         self.assertTrue(all(f["uds.sid"] for f in answers), answers)
-        self.assertEqual(self.frames(lambda f: f["doip.type"] == "0x8003", 1)[0]["doip.diag_nack_code"], "0x03")
+        self.assertEqual(self.frames(lambda f: f["doip.type"] == "0x8003")[0]["doip.diag_nack_code"], "0x03")
 
     def test_4_the_stream_is_read_as_a_stream(self):
         # "a" is activated for 0x0001 (the previous test).
@@ -419,8 +430,8 @@ class DoipTcpOnVethTest(unittest.TestCase):
         self.send("a", m[:8], m[8:])
         _, response = self.recv("a", 2)
         self.assertEqual(response["uds"], "7e00")
-        split = self.cap.wait(lambda f: not from_ecu(f) and f["tcp.dstport"] == str(DOIP_PORT)
-                              and f["tcp.len"] in ("8", "6"), 2)
+        split = [f for f in self.sent() if not from_ecu(f) and f["tcp.dstport"] == str(DOIP_PORT)
+                 and f["tcp.len"] in ("8", "6")]
         self.assertEqual([f["tcp.len"] for f in split][-2:], ["8", "6"])
         # A routing activation request split after 5 bytes, on a new
         # connection.
@@ -454,7 +465,7 @@ class DoipTcpOnVethTest(unittest.TestCase):
                 else:
                     ack, response = self.recv("a", 2)
                     self.assertEqual((ack["type"], response["uds"]), (0x8002, "7e00"))
-        nacks = self.frames(lambda f: f["doip.type"] == "0x0000", 4)
+        nacks = self.frames(lambda f: f["doip.type"] == "0x0000")
         self.assertEqual(sorted(int(f["doip.nack_code"], 0) for f in nacks), [0, 1, 2, 4])
 
     def test_5_inactivity_under_the_directed_clock(self):
