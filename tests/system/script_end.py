@@ -239,7 +239,7 @@ from vecuclient.canbridge import CanBridge
 from vecuclient.ecu import Vecu, start_vecu
 
 
-def ask(sock, request, timeout=2):
+def ask(sock, request, timeout=60):  # a guard: an answer is due at once
     got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
     return bytes(got.data).hex() if got else None
 
@@ -249,7 +249,7 @@ def asked_reset(ecu, bridge):
     sys.stdin.readline()
     bridge.run()
     sock = bridge.tester(0x740, 0x760)
-    assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+    assert ask(sock, "3e 00") == "7e00"  # asked once
     bridge.expect_reset()
     assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
     return sock

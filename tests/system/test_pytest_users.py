@@ -249,11 +249,8 @@ def bridge():
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
         bridge.run()
         sock = bridge.tester(0x740, 0x760)
-        for _ in range(100):  # answered once the ECU's CAN communication is up
-            sock.send(ISOTP(bytes.fromhex("3e 00")))
-            if bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=500):
-                break
-        bridge.advance(200)  # the answers to earlier tries, if any
+        sock.send(ISOTP(bytes.fromhex("3e 00")))  # asked once: the bridge holds it until the ECU takes requests
+        assert bridge.wait_for(lambda: sock.select([sock], 0), ecu_ms=5000)
         sock.close()
         yield bridge
 
@@ -495,7 +492,7 @@ from vecuclient.cleaner import start_time
 from vecuclient.ecu import Vecu
 
 
-def ask(sock, request, timeout=2):
+def ask(sock, request, timeout=60):  # a guard: an answer is due at once
     got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
     return bytes(got.data).hex() if got else None
 
@@ -507,7 +504,7 @@ def tester():
             f.write(f"{ecu.proc.pid} {start_time(ecu.proc.pid)} {ecu.workdir}")
         bridge.run()
         sock = bridge.tester(0x740, 0x760)
-        assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+        assert ask(sock, "3e 00") == "7e00"  # asked once
         bridge.expect_reset()
         assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
         new = bridge.follow_reset(pcap="new.pcap")
@@ -515,7 +512,7 @@ def tester():
 
 
 def test_tester_present(tester):
-    assert any(ask(tester, "3e 00") == "7e00" for _ in range(50))
+    assert ask(tester, "3e 00") == "7e00"  # asked once
 
 
 def test_default_session(tester):

@@ -34,11 +34,9 @@ bridge = canbridge.start(directed=True)
 print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
 sys.stdin.readline()
 sock = bridge.tester(0x740, 0x760)
-for attempt in range(100):  # until the diagnostic stack answers TesterPresent
-    sock.send(ISOTP(bytes.fromhex("3e 00")))
-    got = sock.sniff(count=1, timeout=5)
-    if got and bytes(got[0].data) == bytes.fromhex("7e 00"):
-        break
+sock.send(ISOTP(bytes.fromhex("3e 00")))  # asked once: the bridge holds it until the ECU takes requests
+got = sock.sniff(count=1, timeout=60)  # the time-out a guard
+assert got and bytes(got[0].data) == bytes.fromhex("7e 00"), got
 answers = []
 
 
@@ -88,7 +86,7 @@ with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
     sys.stdin.readline()
     bridge.run()
     sock = bridge.tester(0x740, 0x760)
-    assert any(sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=2, verbose=False) for _ in range(50))  # once CAN is up
+    assert sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=60, verbose=False)  # asked once; the time-out a guard
     threads = [threading.Thread(target=target, args=(sock, bridge)) for target in (sniff, ask)]
     for thread in threads:
         thread.start()
@@ -135,13 +133,10 @@ how, pcap = sys.argv[1:3]
 
 
 def answered(bridge, bus):
-    # Asked until the diagnostic stack is up.
-    for attempt in range(100):
-        answers = len(bridge.sent(0x760))
-        bus.send(can.Message(arbitration_id=0x740, is_extended_id=False, data=bytes.fromhex("02 3e 00 00 00 00 00 00")))
-        if bridge.wait_for(lambda: len(bridge.sent(0x760)) > answers, ecu_ms=200):
-            return True
-    return False
+    # Asked once: the bridge holds the request until the ECU takes requests.
+    answers = len(bridge.sent(0x760))
+    bus.send(can.Message(arbitration_id=0x740, is_extended_id=False, data=bytes.fromhex("02 3e 00 00 00 00 00 00")))
+    return bridge.wait_for(lambda: len(bridge.sent(0x760)) > answers, ecu_ms=5000)
 
 
 with Vecu(directed=True) as ecu, CanBridge(ecu, pcap=pcap) as bridge:
@@ -230,7 +225,7 @@ class BridgeTest(ScriptEndTest):
         from vecuclient.canbridge import CanBridge
         from vecuclient.ecu import Vecu
 
-        def ask(sock, request, timeout=2):
+        def ask(sock, request, timeout=60):  # a guard: an answer is due at once
             got = sock.sr1(ISOTP(bytes.fromhex(request)), timeout=timeout, verbose=False)
             return bytes(got.data).hex() if got else None
 
@@ -238,13 +233,13 @@ class BridgeTest(ScriptEndTest):
             bridge.run()
             first = bridge
             sock = bridge.tester(0x740, 0x760)
-            self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))  # once CAN is up
+            self.assertTrue(ask(sock, "3e 00") == "7e00")  # asked once
             bridge.expect_reset()
             # Asked once (it resets): a guard, not a bound, on its answer.
             self.assertEqual(ask(sock, "11 01", timeout=GUARD_S), "5101")
             with bridge.follow_reset() as bridge:
                 sock = bridge.tester(0x740, 0x760)
-                self.assertTrue(any(ask(sock, "3e 00") == "7e00" for _ in range(50)))
+                self.assertTrue(ask(sock, "3e 00") == "7e00")  # asked once
         first.close()
         bridge.close()
 
@@ -288,7 +283,7 @@ def reset(ecu, bridge):
     asked_reset(ecu, bridge)
     new = bridge.follow_reset(pcap=pcap)
     tester = new.tester(0x740, 0x760)
-    assert any(ask(tester, "3e 00") == "7e00" for _ in range(50))
+    assert ask(tester, "3e 00") == "7e00"  # asked once
     return new
 
 

@@ -74,7 +74,7 @@ def answered(bridge):
     if how != "started":
         bridge.run()
     sock = bridge.tester(0x740, 0x760)
-    assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))  # once CAN is up
+    assert ask(sock, "3e 00") == "7e00"  # asked once
     return sock
 
 
@@ -105,7 +105,7 @@ else:
             assert ask(sock, "11 01", timeout=120) == "5101"  # asked once (it resets): a guard on its answer
             bridge = bridge.follow_reset()
             sock = bridge.tester(0x740, 0x760)
-            assert any(ask(sock, "3e 00") == "7e00" for _ in range(50))
+            assert ask(sock, "3e 00") == "7e00"  # asked once
         crashes(ecu, sock)
 print("last line", flush=True)
 """
