@@ -30,6 +30,17 @@ def counters(ecu):
     return {k: int(v) if v.isdigit() else v for k, v in (line.split("=") for line in data.decode().splitlines())}
 
 
+def start_with_bridge(cls):
+    """The test class's ECU on a directed clock, stepped by a running CAN
+    bridge (cls.ecu, cls.bridge), once the controllers with cyclic frames
+    (the J1939 one sends on request) have sent some."""
+    cls.ecu = start_vecu(cls)
+    cls.bridge = CanBridge(cls.ecu)
+    cls.addClassCleanup(cls.bridge.close)
+    cls.bridge.run()
+    assert cls.bridge.wait_for(lambda: all(cls.bridge.sent(controller=i) for i in range(2)), ecu_ms=5000)
+
+
 def peer(ecu, *args):
     """A client process; its output lines come with finish()."""
     err = tempfile.TemporaryFile("w+")
@@ -107,13 +118,7 @@ class CanPortTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.ecu = start_vecu(cls)
-        cls.bridge = CanBridge(cls.ecu)
-        cls.addClassCleanup(cls.bridge.close)
-        cls.bridge.run()
-        # The controllers with cyclic frames have sent some (the J1939 one
-        # sends on request).
-        assert cls.bridge.wait_for(lambda: all(cls.bridge.sent(controller=i) for i in range(2)), ecu_ms=5000)
+        start_with_bridge(cls)
 
     def until_no_clients(self):
         deadline = time.monotonic() + 60  # only ends a test that fails anyway

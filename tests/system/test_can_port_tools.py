@@ -13,9 +13,8 @@ import unittest
 import can
 from scapy.contrib.isotp import ISOTP
 
-from vecuclient.canbridge import CanBridge
-from vecu import start_vecu, symbols
-from test_can_port import finish, peer, wait_ready
+from vecu import symbols
+from test_can_port import finish, peer, start_with_bridge, wait_ready
 
 VIN_ANSWER = "62f190" + "00" * 17
 COUNTER = "kvo_OsCounters_Cnt_10ms_u32"
@@ -36,11 +35,7 @@ def contiguous_in(part, whole):
 class CanPortToolsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.ecu = start_vecu(cls)
-        cls.bridge = CanBridge(cls.ecu)
-        cls.addClassCleanup(cls.bridge.close)
-        cls.bridge.run()
-        assert cls.bridge.wait_for(lambda: cls.bridge.sent(controller=0), ecu_ms=5000)
+        start_with_bridge(cls)
         cls.folder = cls.ecu.workdir  # removed with the ECU
         cls.asc = os.path.join(cls.folder, "trace.asc")
 
