@@ -474,6 +474,29 @@ class SdOnVethTest(unittest.TestCase):
                          [("5", "0", 3000)])
         self.assertEqual(self.read(slot), 0)
 
+    def test_8_each_event_group_of_a_service_is_acknowledged(self):
+        # 12345 serves groups 11, 12 and 13 from 160.48.199.30/16, to remote
+        # ports 20001 and 20002: one message subscribes an endpoint there to
+        # 12 and 13.
+        self.in_main_phase()
+        before = self.peer_count()
+        entries, options = self.subscription(12345, 12, "160.48.199.50", 4, 20001, 1000)
+        entries.append(SDEntry_EventGroup(type=0x06, index_1=0, n_opt_1=1, srv_id=12345, inst_id=0, major_ver=1,
+                                          ttl=1000, cnt=4, eventgroup_id=13))
+        rx = self.send(self.message(entries, options))
+        self.step()
+        _, t_rx, *_ = self.taken_up(rx)
+        self.step(5)
+        acks = []
+        for f in [f for f in self.sent() if f["ip.dst"] == PEER_IP][before:]:
+            fields = [f[k].split(";") for k in ("someipsd.entry.type", "someipsd.entry.serviceid",
+                                                 "someipsd.entry.ttl", "someipsd.entry.eventgroupid")]
+            acks += [(t, int(srv, 16), ttl, int(eg, 16)) for t, srv, ttl, eg in zip(*fields)]
+        self.assertEqual(sorted(acks), [("0x07", 12345, "1000", 12), ("0x07", 12345, "1000", 13)],
+                         f"answers to the peer after {t_rx} ms")
+        self.assertEqual([self.read(f"{EH}[{h}].Sd_SubscribeHnd_st[0].SubscribeActv_b") for h in (0, 1, 2)],
+                         [0, 1, 1])
+
 
 if __name__ == "__main__":
     unittest.main()

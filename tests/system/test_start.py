@@ -3,6 +3,7 @@ at start that tells where its tool server listens."""
 
 import os
 import re
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -11,6 +12,7 @@ import unittest
 
 import vecu
 from vecu import DirectedClock, assert_one_signal_taker, start_vecu
+from vecuclient import netns
 
 # Ends a run that the check of the command line should have refused: only a
 # test that fails anyway waits for it.
@@ -137,6 +139,40 @@ class StartLineTest(unittest.TestCase):
             self.assertEqual(int(m.group(4)), int(f.read()))
         self.assertEqual(m.group(5), "127.0.0.1")
         self.assertEqual(int(m.group(6)), ecu.can_port)
+
+    @unittest.skipUnless(os.geteuid() == 0, "a network namespace needs root")
+    def test_co_simulation_listens_on_5000_without_its_option(self):
+        # Every other start passes --cosim-port=0. This one runs in a network
+        # namespace of its own (its own loopback), where port 5000 is nobody
+        # else's; a client there connects to it.
+        net = netns.TestNetwork().create()
+        self.addCleanup(net.close)
+        net.enter()
+        workdir = tempfile.mkdtemp(prefix="vecu-cosim-default-")
+        self.addCleanup(shutil.rmtree, workdir, ignore_errors=True)
+        out_path = os.path.join(workdir, "stdout.txt")
+        with open(out_path, "wb") as out:
+            p = subprocess.Popen([os.path.join(vecu.bin_dir(), "vecu"), "--vm-port=0", "--vm-can-port=0",
+                                  "--vm-stop-grace-ms=200", "--clock-directed"], cwd=workdir, stdout=out,
+                                 stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        self.addCleanup(p.wait, 60)
+        self.addCleanup(p.kill)
+        deadline = time.monotonic() + 60  # the waits only end a test that fails anyway
+        while True:
+            with open(out_path, encoding="utf-8", errors="replace") as f:
+                line = next((l for l in f.read().splitlines() if l.startswith("vecu: the ECU runs")), None)
+            if line is not None:
+                break
+            self.assertIsNone(p.poll(), "the ECU ended before its start line")
+            self.assertLess(time.monotonic(), deadline, "no start line")
+            time.sleep(0.02)
+        m = self.LINE.match(line)
+        self.assertIsNotNone(m, line)
+        self.assertEqual(m.group(4), "5000", line)
+        with socket.create_connection(("127.0.0.1", 5000), timeout=60):
+            pass
+        p.terminate()
+        self.assertEqual(p.wait(60), 0)
 
     def test_missing_adapter_map_is_announced_and_its_error_ends_its_line(self):
         ecu = start_vecu(self, directed=True)

@@ -94,13 +94,20 @@ def signal_takers(pid, sig):
 _EVERY_SIGNAL_BLOCKED = ((1 << 64) - 1) & ~sum(1 << (n - 1) for n in (signal.SIGKILL, signal.SIGSTOP, 32, 33))
 
 
+# Signals the process leaves to their default action (Ctrl-\ and Ctrl-Z at a
+# terminal among them).
+DEFAULT_ACTION_SIGNALS = (signal.SIGQUIT, signal.SIGTSTP, signal.SIGUSR1, signal.SIGALRM)
+
+
 def assert_one_signal_taker(test, pid, guard_s=60.0):
     """In running ECU `pid`, one thread besides main takes the stop signals
     (SIGINT, SIGTERM, SIGHUP) and the library's kick (SIGRTMIN+1): core 0's
-    application thread (docs/runtime.md, "Which threads take the signals").
-    Read from one look at every thread's mask, at a moment when no thread
-    passes through a section that blocks every signal (its own mask is not
-    seen then); `guard_s` only ends a look at an ECU that never leaves one."""
+    application thread (docs/runtime.md, "Which threads take the signals");
+    it takes the signals left to their default action too, so these do what
+    they do to any process. Read from one look at every thread's mask, at a
+    moment when no thread passes through a section that blocks every signal
+    (its own mask is not seen then); `guard_s` only ends a look at an ECU
+    that never leaves one."""
     deadline = time.monotonic() + guard_s
     while True:
         masks = blocked_signals(pid)
@@ -114,6 +121,9 @@ def assert_one_signal_taker(test, pid, guard_s=60.0):
     test.assertNotIn(pid, takers[signal.SIGTERM])  # not the main thread
     for sig, threads in takers.items():
         test.assertEqual(threads, takers[signal.SIGTERM], sig)
+    (core0,) = takers[signal.SIGTERM]
+    blocked = {sig.name for sig in DEFAULT_ACTION_SIGNALS if masks[core0] & (1 << (sig - 1))}
+    test.assertEqual(blocked, set(), f"core 0's application thread {core0} blocks them")
 
 
 def takes_can_requests(ecu, controller, address):

@@ -79,12 +79,14 @@ Std_ReturnType SoAd_SetRemoteAddr(SoAd_SoConIdType id, TcpIp_SockAddrType* a) {
   remotes[id] = *In(a);
   return E_OK;
 }
-// Connections 31 to 42 form one group: a new remote address gets the first
-// connection without one (41 carries the multicast events and is skipped).
+// Connections 6 to 8 form one group, 31 to 42 another: a new remote address
+// gets the first connection of its group without one (41 carries the
+// multicast events and is skipped).
 Std_ReturnType SoAd_SetUniqueRemoteAddr(SoAd_SoConIdType id, TcpIp_SockAddrType* a, SoAd_SoConIdType* assigned) {
   Rec("SetUnique(" + std::to_string(id) + "," + Addr(In(a)->addr[0], In(a)->port) + ")");
   if (Refused("SetUnique")) return E_NOT_OK;
   uint8_t first = id, last = id;
+  if (id >= 6 && id <= 8) first = 6, last = 8;
   if (id >= 31 && id <= 42) first = 31, last = 42;
   for (uint8_t c = first; c <= last; ++c) {
     const auto r = Remote(c);

@@ -2,6 +2,8 @@
 // message builder with this ECU's tables.
 #include <algorithm>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "SdTest.h"
 
@@ -509,6 +511,44 @@ TEST_F(SdSubscribe, SubscribersGetUnicastRoutesThenMulticastAtTheThresholdAndBac
   EXPECT_EQ(CallsOf("SetRemote(32"), std::vector<std::string>{"SetRemote(32,0.0.0.0:0)"});
   EXPECT_EQ(Sd_EveHdlrAdminTable_ast[3].Sd_cntsUdpSubscriptions_u32, 1u);
   EXPECT_EQ(Sd_EveHdlrAdminTable_ast[3].Sd_MulticastEvents_b, FALSE);
+}
+
+TEST_F(SdSubscribe, EachEventHandlerOfAServiceAcknowledgesItsOwnGroup) {
+  ToMainPhase();
+  // Every event handler of the table, each in a message of its own; service
+  // 12345 has three, on 160.48.199.0/24, whose connections take remote ports
+  // 20001 and 20002.
+  struct Case {
+    uint16_t srv, eg, handler;
+    uint32_t endpoint;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {12345, 11, 0, Ip(160, 48, 199, 50), 20001}, {12345, 12, 1, Ip(160, 48, 199, 50), 20001},
+      {12345, 13, 2, Ip(160, 48, 199, 50), 20001}, {25666, 1, 3, kPeer, 40001},
+      {25650, 5555, 4, kPeer, 40001},              {25628, 1, 5, kPeer, 40001},
+  };
+  uint16_t session = 1;
+  for (const Case& c : cases) {
+    const auto sent = Sub(c.srv, c.eg, kPeer, c.endpoint, c.port, session++, 3, 0x21);
+    ASSERT_EQ(sent.size(), 1u) << c.srv << "/" << c.eg;
+    const Entry e = OnlyEntry(sent[0]);
+    EXPECT_EQ(std::make_tuple(e.type, e.srv, e.eg, e.ttl, e.counter), std::make_tuple(0x07, c.srv, c.eg, 3u, 0x21))
+        << c.srv << "/" << c.eg;
+    EXPECT_EQ(Sd_EveHdlrAdminTable_ast[c.handler].Sd_SubscribeHnd_st[0].SubscribeActv_b, TRUE) << c.handler;
+  }
+  // Two groups of one service in one message, sharing the endpoint option:
+  // an ACK for each.
+  Msg m = SubscribeMsg(12345, 12, Ip(160, 48, 199, 51), 20002, session++);
+  m.entries.push_back(Subscribe(12345, 13));
+  Rx(m);
+  std::vector<std::pair<int, uint32_t>> acked;
+  for (const auto& s : StepSent())
+    for (const Entry& e : Parse(s.pdu).entries) acked.emplace_back(e.eg, e.ttl);
+  std::sort(acked.begin(), acked.end());
+  EXPECT_EQ(acked, (std::vector<std::pair<int, uint32_t>>{{12, 3u}, {13, 3u}}));
+  EXPECT_EQ(Sd_EveHdlrAdminTable_ast[1].Sd_SubscribeHnd_st[1].SubscribeActv_b, TRUE);
+  EXPECT_EQ(Sd_EveHdlrAdminTable_ast[2].Sd_SubscribeHnd_st[1].SubscribeActv_b, TRUE);
 }
 
 TEST_F(SdSubscribe, RefusedSubscriptionsAreNackedRepeatingTheirIds) {
