@@ -1,12 +1,14 @@
 """How a pytest run on the package's plugin ends in CI: GNU timeout's
 time-out with a junit file, plain and under pytest-xdist, a stop signal to
-a pytest-xdist controller, SIGTERM then SIGKILL to the run's process group,
-pytest-timeout's time-out of one test. Each run's tests mark, in a folder
+a pytest-xdist controller (one that fails no test still never ends 0),
+SIGTERM then SIGKILL to the run's process group, pytest-timeout's time-out
+of one test. Each run's tests mark, in a folder
 of the test's, that they are inside their wait on the ECU (with the pids of
 their process and their ECU, and the ECU's network namespaces); the signal
 comes once they are.
 """
 
+import contextlib
 import glob
 import os
 import shutil
@@ -53,6 +55,23 @@ if os.environ.get("NETWORK_WAITER") == "1":
 
 def test_after(uds):
     assert uds.ask("3e 00") == "7e 00"
+'''
+
+
+# A suite whose worker takes the stop while it collects, outside any test:
+# its one test then passes.
+STOPPED_WHILE_COLLECTING = r'''
+import os, pathlib, time
+from vecuclient import lifetime
+
+if os.environ.get("PYTEST_XDIST_WORKER"):
+    pathlib.Path(os.environ["MARKS"], "collecting").touch()
+    while lifetime.stopped() is None:
+        time.sleep(0.01)  # until the controller's stop has reached this worker
+
+
+def test_passes():
+    pass
 '''
 
 
@@ -197,6 +216,22 @@ class CiEndsTest(CiCase):
                     self.assertIsNotNone(failure, out)
                     self.assertEqual(failure.get("message"), f"SystemExit: {stop}")
                     self.assertIn(f"FAILED test_suite.py::{name} - SystemExit: {stop}", out)
+
+    def test_an_xdist_run_whose_stop_failed_no_test_never_ends_0(self):
+        with open(os.path.join(self.tmp, "test_suite.py"), "w") as f:
+            f.write(STOPPED_WHILE_COLLECTING)
+        for signum in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signum.name):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(os.path.join(self.marks, "collecting"))
+                proc = self.start(self.pytest("-n", "1"))
+                while not os.path.exists(os.path.join(self.marks, "collecting")):
+                    self.assertIsNone(proc.poll())
+                    time.sleep(0.05)  # a look at the folder
+                proc.send_signal(signum)
+                out, _ = proc.communicate(timeout=300)
+                self.assertIn("1 passed", out)
+                self.assertEqual(proc.returncode, 128 + signum, out)
 
     def test_sigterm_then_sigkill_after_a_grace_leaves_nothing(self):
         proc = self.start(self.pytest(), start_new_session=True)
