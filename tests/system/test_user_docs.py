@@ -6,6 +6,7 @@ scapy UDS_Scanner recipe. A crash of the plugin's ECU, shared or the
 test's own, named in the running test's report alone is checked here too.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -34,13 +35,16 @@ def named(path, name):
     return found[0]
 
 
+def commands(path, starts):
+    """The shell lines of the sh blocks that start with `starts`."""
+    found = [line for block in blocks(path, "sh") for line in block.splitlines() if line.startswith(starts)]
+    assert found, f"{path} has no command that starts with {starts!r}"
+    return found
+
+
 def command(path, starts):
-    """The shell line of a sh block that starts with `starts`."""
-    for block in blocks(path, "sh"):
-        for line in block.splitlines():
-            if line.startswith(starts):
-                return line
-    raise AssertionError(f"{path} has no command that starts with {starts!r}")
+    """The first shell line of a sh block that starts with `starts`."""
+    return commands(path, starts)[0]
 
 
 def env(**more):
@@ -88,7 +92,7 @@ class ReadmeSuiteTest(unittest.TestCase):
         with open(os.path.join(cls.tmp, "test_diag.py"), "w") as f:
             f.write(named(README, "test_diag.py"))
         cls.suite_line = command(README, "PYTHONPATH=client/python ")
-        cls.ci_line = command(README, "timeout 30 ")
+        cls.ci_lines = commands(README, "timeout ")
 
     @classmethod
     def tearDownClass(cls):
@@ -104,11 +108,26 @@ class ReadmeSuiteTest(unittest.TestCase):
                         env(PYTHONPATH=PACKAGE))
                 self.assertEqual((r.returncode, summary(r.stdout).get("passed")), (0, 10), r.stdout)
 
-    def test_the_ci_line_writes_the_junit_file(self):
-        r = run(self.ci_line.replace("timeout 30 ", "timeout 600 "), self.tmp, env(PYTHONPATH=PACKAGE))
+    def test_the_ci_lines_write_the_junit_file(self):
+        self.assertEqual(len(self.ci_lines), 2, self.ci_lines)  # plain, and with pytest-xdist
+        for line in self.ci_lines:
+            with self.subTest(line=line):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(os.path.join(self.tmp, "r.xml"))
+                r = run(re.sub(r"^timeout \d+ ", "timeout 600 ", line), self.tmp, env(PYTHONPATH=PACKAGE))
+                self.assertEqual(r.returncode, 0, r.stdout)
+                cases = ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")
+                self.assertEqual(len([c for c in cases if not len(c)]), 10)  # 10 without a failure or an error
+
+    def test_pytest_lists_each_fixture_of_the_plugin_with_its_text(self):
+        r = run(f"{self.on_path(self.suite_line)} -p no:cacheprovider --fixtures", self.tmp, env(PYTHONPATH=PACKAGE))
         self.assertEqual(r.returncode, 0, r.stdout)
-        cases = ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")
-        self.assertEqual(len([c for c in cases if not len(c)]), 10)  # 10 without a failure or an error
+        for fixture in ("vecu_bridge", "uds", "vecu_key", "test_network"):
+            with self.subTest(fixture=fixture):
+                found = re.search(rf"^{fixture}\b.* -- .*pytest_plugin\.py:\d+\n(.*)\n", r.stdout, re.M)
+                self.assertIsNotNone(found, r.stdout)
+                self.assertRegex(found.group(1), r"^    \S")
+                self.assertNotIn("no docstring available", found.group(1))
 
     def test_the_installed_package_runs_the_suite_without_pythonpath(self):
         # The README's install lines, in a folder of their own with a copy of

@@ -207,6 +207,12 @@ def _scope(request):
 
 @pytest.fixture
 def vecu_bridge(request):
+    """An ECU on the directed clock (`vecu_bridge.ecu`, a vecuclient.ecu.Vecu)
+    and a CAN bridge stepping it in the background, paced unless
+    --vecu-unpaced: the test's own, closed and stopped after it, or, for a
+    test marked vecu(scope="module") or vecu(scope="session"), one shared
+    by the module's or the session's tests so marked. A crash of the ECU
+    fails the running test, named in its report."""
     scope = _scope(request)
     if scope == "function":
         with _bridge(request.config) as bridge:
@@ -223,7 +229,9 @@ def vecu_bridge(request):
 
 @pytest.fixture
 def vecu_key(request):
-    """key(level, seed) -> bytes for uds.unlock(): the --vecu-key of the level."""
+    """key(level, seed) -> bytes for uds.unlock(): the --vecu-key LEVEL=HEX
+    given for the level; a suite with a seed-and-key algorithm defines its
+    own vecu_key fixture returning such a function."""
     keys = {}
     for item in request.config.getoption("vecu_key"):
         level, sep, key = item.partition("=")
@@ -244,6 +252,10 @@ def vecu_key(request):
 
 @pytest.fixture
 def uds(vecu_bridge, vecu_key):
+    """A vecuclient.testers.Uds on vecu_bridge, sending on 0x740, taking
+    0x760: ask(request) returns the final answer as hex text (past response
+    pending) or None, and raises a crash of the ECU, named; unlock(level)
+    sends vecu_key's key. `uds.tester` is scapy's ISO-TP socket."""
     from .testers import Uds
     with Uds(vecu_bridge, key=vecu_key) as tester:
         yield tester
@@ -251,6 +263,9 @@ def uds(vecu_bridge, vecu_key):
 
 @pytest.fixture(scope="module")
 def test_network():
+    """(net, ecu): a vecuclient.netns.TestNetwork (the peer at
+    160.48.199.100/16) and an ECU on it (160.48.199.30), one per module;
+    needs root (network namespaces), else the test is skipped, saying so."""
     if os.geteuid() != 0:
         pytest.skip("test_network needs root (network namespaces): run the suite as root")
     from . import netns, veth
