@@ -109,13 +109,13 @@ def _stop_in_the_controller(signum, frame):
 
 def _children():
     """The controller's child processes: its workers (pytest-xdist starts
-    each as a child of its own)."""
-    pids = set()
-    me = os.getpid()
-    with contextlib.suppress(OSError):
-        for task in os.listdir(f"/proc/{me}/task"):
-            with contextlib.suppress(OSError), open(f"/proc/{me}/task/{task}/children") as f:
-                pids.update(int(pid) for pid in f.read().split())
+    each as a child of its own), as /proc shows them."""
+    me, pids = os.getpid(), set()
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            with contextlib.suppress(OSError, IndexError, ValueError), open(f"/proc/{name}/stat") as f:
+                if int(f.read().rpartition(")")[2].split()[1]) == me:
+                    pids.add(int(name))
     return pids
 
 
