@@ -23,7 +23,10 @@ so is a value it could not send with, a TypeError or ValueError naming it.
 A tester stays open across follow_reset() and hears the new start, which
 answers its first request, sent at once after follow_reset() or while the
 ECU restarts, once (its own ECU, ResetTest); a reset the script gets wrong
-is named (ResetMistakesTest). An ECU that crashes ends every wait on its
+is named (ResetMistakesTest). A fresh bridge holds peers' frames until
+the ECU's start takes requests on CAN, at most 5 s of ECU time from its
+attach: a start whose CAN communication stays off (a controller held
+stopped) gets them then (its own ECU, HeldOffStartTest). An ECU that crashes ends every wait on its
 testers at once, as their close does, and a tester asked for afterwards is
 refused (its own ECU, CrashTest); one that crashes while a bridge is built
 is named as at any other moment. On a bridge that failed, whose ECU time
@@ -38,6 +41,7 @@ import errno
 import io
 import os
 import signal
+import struct
 import subprocess
 import sys
 import threading
@@ -52,7 +56,7 @@ from scapy.contrib.isotp.isotp_soft_socket import (ISOTP_IDLE, ISOTP_WAIT_DATA, 
                                                    TimeoutScheduler)
 
 from script_end import GUARD_S, package_env, start_script
-from vecu import start_vecu
+from vecu import DirectedClock, start_vecu
 from vecuclient.canbridge import CanBridge
 from vecuclient.resets import _requests_taken
 
@@ -386,6 +390,36 @@ def read_all(bridge, sock, count=None, at_once=False):
             break
         got.append(bytes(sock.recv().data).hex(" "))
     return got
+
+
+class HeldOffStartTest(unittest.TestCase):
+
+    def test_a_start_whose_can_stays_off_gets_the_frames_held_5_s_of_ecu_time_after_the_attach(self):
+        # The ECU's start is over (its controllers started) when the test
+        # stops controller 1 through its device's state injection; the ECU
+        # leaves it stopped, so its start never takes requests on CAN as the
+        # bridge sees it. A request on controller 0 reaches the ECU, and is
+        # answered, once the hold's 5 s of ECU time from the attach are over.
+        ecu = start_vecu(self, directed=True)
+        link = ecu.connect()
+        self.addCleanup(link.close)
+        DirectedClock(link).ticks(1000)
+        controller_1 = link.device_id("CanController_1")
+        inject_state, stop, state_event, stopped = 8, 1, 1, 1
+        self.assertEqual(link.send_action(controller_1, inject_state, struct.pack("<I", stop)), 0)
+        bridge = CanBridge(ecu, paced=False)
+        self.addCleanup(bridge.close)
+        attached = bridge.now()
+        self.assertEqual(_requests_taken(bridge)(), "CanController_1 has not started")
+        with bridge.tester(PHYS, ANSWER) as tester:
+            tester.send(ISOTP(b"\x3e\x00"))
+            self.assertTrue(bridge.wait_for(lambda: bridge.sent(ANSWER), ecu_ms=10000), "never answered")
+            (request,) = bridge.sent(PHYS, direction="rx")
+            self.assertGreaterEqual(request.ecu_ms - attached, 5000)
+            self.assertLess(request.ecu_ms - attached, 5000 + 100)  # at the hold's end, give or take a step
+            self.assertEqual(bytes(tester.sniff(count=1, timeout=GUARD_S)[0].data), b"\x7e\x00")
+        err, data = link.read_state(controller_1, state_event)
+        self.assertEqual((err, struct.unpack_from("<I", data)[0]), (0, stopped))  # held off throughout
 
 
 class ResetMistakesTest(unittest.TestCase):

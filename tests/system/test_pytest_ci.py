@@ -1,11 +1,15 @@
 """How a pytest run on the package's plugin ends in CI: GNU timeout's
-time-out with a junit file, SIGTERM to a pytest-xdist controller, SIGTERM
-then SIGKILL to the run's process group, pytest-timeout's time-out of one
-test. Each run's tests mark, in a folder of the test's, that they are
-inside their wait on the ECU (with the pids of their process and their
-ECU); the signal comes once they are.
+time-out with a junit file, plain and under pytest-xdist, a stop signal to
+a pytest-xdist controller (one that fails no test still never ends 0),
+SIGTERM then SIGKILL to the run's process group, pytest-timeout's time-out
+of one test. Each run's tests mark, in a folder
+of the test's, that they are inside their wait on the ECU (with the pids of
+their process and their ECU, and the ECU's network namespaces); the signal
+comes once they are.
 """
 
+import contextlib
+import glob
 import os
 import shutil
 import signal
@@ -21,8 +25,15 @@ PACKAGE = os.path.join(ROOT, "client", "python")
 GONE_S = 60  # the clean-up process ends what is left within about 30 s; only a hang reaches this
 
 SUITE = r'''
-import os, pathlib
+import os, pathlib, time
 import pytest
+
+
+def mark(ecu, *more):
+    """This test waits: its process, its ECU's folder (and namespaces), whole or not at all."""
+    part = pathlib.Path(os.environ["MARKS"], f".{ecu.proc.pid}")
+    part.write_text(" ".join(map(str, [os.getpid(), ecu.workdir, *more])))
+    part.rename(part.with_name(str(ecu.proc.pid)))
 
 
 def test_first(uds):
@@ -31,13 +42,36 @@ def test_first(uds):
 
 @pytest.mark.parametrize("n", range(int(os.environ.get("WAITERS", "1"))))
 def test_waits_on_the_ecu(vecu_bridge, n):
-    ecu = vecu_bridge.ecu
-    pathlib.Path(os.environ["MARKS"], str(ecu.proc.pid)).write_text(f"{os.getpid()} {ecu.workdir}")
+    mark(vecu_bridge.ecu)
     vecu_bridge.wait_for(lambda: False, ecu_ms=10**9)   # paced: some 11 days
+
+
+if os.environ.get("NETWORK_WAITER") == "1":
+    def test_waits_on_the_network(test_network):
+        net, ecu = test_network
+        mark(ecu, net.ecu_ns, net.peer_ns)
+        time.sleep(10**6)
 
 
 def test_after(uds):
     assert uds.ask("3e 00") == "7e 00"
+'''
+
+
+# A suite whose worker takes the stop while it collects, outside any test:
+# its one test then passes.
+STOPPED_WHILE_COLLECTING = r'''
+import os, pathlib, time
+from vecuclient import lifetime
+
+if os.environ.get("PYTEST_XDIST_WORKER"):
+    pathlib.Path(os.environ["MARKS"], "collecting").touch()
+    while lifetime.stopped() is None:
+        time.sleep(0.01)  # until the controller's stop has reached this worker
+
+
+def test_passes():
+    pass
 '''
 
 
@@ -50,11 +84,25 @@ def alive(pid):
         return False
 
 
-def caught(pid):
-    """The signals a process has a handler for (/proc's SigCgt)."""
-    with open(f"/proc/{pid}/status") as f:
-        mask = int(next(line for line in f if line.startswith("SigCgt:")).split()[1], 16)
-    return {n for n in range(1, 65) if mask >> (n - 1) & 1}
+def of_the_run(marks):
+    """The processes that run with this case's environment (the run's
+    pytest, its workers, their ECUs and clean-up processes)."""
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            continue
+        if f"MARKS={marks}".encode() in environ and alive(int(name)):
+            found.append(int(name))
+    return found
+
+
+def namespaces():
+    return set(subprocess.run(["ip", "netns", "list"], stdout=subprocess.PIPE, text=True).stdout.split())
 
 
 class CiCase(unittest.TestCase):
@@ -67,12 +115,12 @@ class CiCase(unittest.TestCase):
         with open(os.path.join(self.tmp, "test_suite.py"), "w") as f:
             f.write(SUITE)
 
-    def start(self, argv, waiters=1, **kw):
-        # TMPDIR: pytest-xdist's base folder (pytest-of-USER) goes with the case's own
+    def start(self, argv, waiters=1, network_waiter=False, **kw):
+        # TMPDIR: pytest-xdist's base folder (pytest-of-USER) and the ECUs' folders go with the case's own
         env = dict(os.environ, PYTHONPATH=PACKAGE, MARKS=self.marks, WAITERS=str(waiters),
-                   PYTHONDONTWRITEBYTECODE="1", TMPDIR=self.tmp)
-        proc = subprocess.Popen(argv, cwd=self.tmp, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                text=True, **kw)
+                   NETWORK_WAITER=str(int(network_waiter)), PYTHONDONTWRITEBYTECODE="1", TMPDIR=self.tmp)
+        kw.setdefault("stdout", subprocess.PIPE)
+        proc = subprocess.Popen(argv, cwd=self.tmp, env=env, stderr=subprocess.STDOUT, text=True, **kw)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         return proc
 
@@ -80,17 +128,27 @@ class CiCase(unittest.TestCase):
         return [sys.executable, "-m", "pytest", "-p", "vecuclient.pytest_plugin", "-p", "no:cacheprovider",
                 *options, "test_suite.py"]
 
+    def marked(self):
+        return [name for name in os.listdir(self.marks) if not name.startswith(".")]
+
     def inside_the_wait(self, proc, count=1):
         """The ECUs' marks once `count` tests wait: {ecu pid: (test process, its folder)}."""
-        while len(os.listdir(self.marks)) < count:
-            self.assertIsNone(proc.poll(), proc.stdout.read() if proc.poll() is not None else "")
+        while len(self.marked()) < count:
+            self.assertIsNone(proc.poll(), proc.stdout.read() if proc.poll() is not None and proc.stdout else "")
             time.sleep(0.05)  # a look at the folder, not a measure of time
         marks = {}
-        for name in os.listdir(self.marks):
+        for name in self.marked():
             with open(os.path.join(self.marks, name)) as f:
-                pid, workdir = f.read().split(" ", 1)
+                pid, workdir = f.read().split(" ")[:2]
             marks[int(name)] = (int(pid), workdir)
         return marks
+
+    def namespaces_marked(self):
+        found = set()
+        for name in self.marked():
+            with open(os.path.join(self.marks, name)) as f:
+                found.update(f.read().split(" ")[2:])
+        return found
 
     def assert_gone(self, ecus):
         deadline = time.monotonic() + GONE_S
@@ -116,18 +174,64 @@ class CiEndsTest(CiCase):
         self.assertIsNotNone(cases["test_waits_on_the_ecu[0]"].find("failure"), out)
         self.assert_gone(ecus)
 
-    def test_sigterm_to_an_xdist_controller_ends_the_workers_ecus(self):
-        proc = self.start(self.pytest("-n", "4"), waiters=4)
-        ecus = self.inside_the_wait(proc, 4)
-        # The controller, which runs no test, took no signal of the package's.
-        self.assertEqual(caught(proc.pid) & {signal.SIGTERM, signal.SIGHUP}, set())
-        self.assertTrue(all(signal.SIGTERM in caught(pid) for pid, _ in ecus.values()))  # its workers did
-        proc.send_signal(signal.SIGTERM)
-        out, _ = proc.communicate(timeout=300)
-        self.assertNotIn("INTERNALERROR", out)
-        self.assert_gone(ecus)
-        workers = {pid for pid, _ in ecus.values()}
-        self.assertEqual([pid for pid in workers if alive(pid)], [])
+    def test_a_stopped_xdist_run_reports_the_waiting_tests_and_leaves_nothing_once_it_has_ended(self):
+        # Four workers, each in a test that waits (on its ECU's bridge, or,
+        # as root, one on its test network), as GNU timeout times the run
+        # out (its SIGALRM: SIGTERM to pytest, then to its group), or as a
+        # stop comes to the controller alone.
+        network = 1 if os.geteuid() == 0 else 0
+        for how, wrapper, signum, code in (
+                ("GNU timeout", ["timeout", "600"], signal.SIGALRM, 124),
+                ("GNU timeout -k", ["timeout", "-k", "60", "600"], signal.SIGALRM, 124),
+                ("SIGTERM to the controller", [], signal.SIGTERM, 1),
+                ("SIGHUP to the controller", [], signal.SIGHUP, 1)):
+            with self.subTest(how):
+                for name in os.listdir(self.marks):
+                    os.remove(os.path.join(self.marks, name))
+                # The output in a file: a pipe would be held open by what the run left.
+                with open(os.path.join(self.tmp, "out.txt"), "w+") as output:
+                    proc = self.start([*wrapper, *self.pytest("-n", "4", "--junitxml=r.xml")],
+                                      waiters=4 - network, network_waiter=network, stdout=output)
+                    self.inside_the_wait(proc, 4)
+                    marked = self.namespaces_marked()
+                    self.assertEqual(len(marked), 2 * network)
+                    proc.send_signal(signum)
+                    proc.wait(timeout=300)
+                    left = of_the_run(self.marks), glob.glob(os.path.join(self.tmp, "vecu-*")), marked & namespaces()
+                    output.seek(0)
+                    out = output.read()
+                # Once the command has returned, nothing of the run is left.
+                self.assertEqual(left, ([], [], set()), out)
+                self.assertEqual(proc.returncode, code, out)
+                self.assertNotIn("INTERNALERROR", out)
+                stop = 128 + (signal.SIGHUP if signum == signal.SIGHUP else signal.SIGTERM)
+                self.assertRegex(out.splitlines()[-1], r"^=+ .*\d+ failed.* in [\d.]+s", out)
+                cases = {c.get("name"): c for c in
+                         ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")}
+                self.assertEqual(len(cases["test_first"]), 0, out)
+                waiting = [name for name in cases if name.startswith("test_waits_on_the_")]
+                self.assertEqual(len(waiting), 4, out)
+                for name in waiting:
+                    failure = cases[name].find("failure")
+                    self.assertIsNotNone(failure, out)
+                    self.assertEqual(failure.get("message"), f"SystemExit: {stop}")
+                    self.assertIn(f"FAILED test_suite.py::{name} - SystemExit: {stop}", out)
+
+    def test_an_xdist_run_whose_stop_failed_no_test_never_ends_0(self):
+        with open(os.path.join(self.tmp, "test_suite.py"), "w") as f:
+            f.write(STOPPED_WHILE_COLLECTING)
+        for signum in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=signum.name):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(os.path.join(self.marks, "collecting"))
+                proc = self.start(self.pytest("-n", "1"))
+                while not os.path.exists(os.path.join(self.marks, "collecting")):
+                    self.assertIsNone(proc.poll())
+                    time.sleep(0.05)  # a look at the folder
+                proc.send_signal(signum)
+                out, _ = proc.communicate(timeout=300)
+                self.assertIn("1 passed", out)
+                self.assertEqual(proc.returncode, 128 + signum, out)
 
     def test_sigterm_then_sigkill_after_a_grace_leaves_nothing(self):
         proc = self.start(self.pytest(), start_new_session=True)

@@ -5,8 +5,9 @@ one test more, on the README's ask()), from a folder laid out as the
 repository root, without the test's PYTHONPATH; an owner
 that cannot end the ECU, refused with a message that says what an owner
 may be; a SIGTERM during a test, whose line reaches the run's standard
-error through pytest's capture of it; and a Ctrl-C during a test, whose
-line of where the test stopped names the test's own code."""
+error through pytest's capture of it; a Ctrl-C during a test, whose
+line of where the test stopped names the test's own code; and the
+plugin's bridges paced by default, unpaced with --vecu-unpaced."""
 
 import os
 import re
@@ -285,6 +286,38 @@ def readme_test_files():
     return files
 
 
+PACING = r'''
+import os, struct, time
+import pytest
+
+
+@pytest.fixture
+def wall_ms():
+    """Wall time in ms since this fixture, set up before the bridge's."""
+    start = time.monotonic()
+    return lambda: (time.monotonic() - start) * 1000
+
+
+def ecu_ms(ecu):
+    """The ECU's time, its clock's ticks read through the tool link."""
+    err, data = ecu.link.read_state(ecu.link.device_id("SystemClock"), 3)
+    assert err == 0
+    return struct.unpack_from("<I", data)[0]
+
+
+def test_paced(wall_ms, vecu_bridge):
+    vecu_bridge.advance(2000)
+    # Kept at or behind wall time (a step of 10 ms at most ahead), however slow the host.
+    assert ecu_ms(vecu_bridge.ecu) <= wall_ms() + 10
+
+
+def test_unpaced(wall_ms, vecu_bridge):
+    # Ahead of wall time by a second of ECU time (an unpaced bridge steps
+    # some ten times as fast as wall time; a paced one never gets there).
+    assert vecu_bridge.wait_for(lambda: ecu_ms(vecu_bridge.ecu) > wall_ms() + 1000, ecu_ms=60000)
+'''
+
+
 class PytestUsersTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="vecu-pytest-")
@@ -357,6 +390,14 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
         self.assertEqual(code, 0, out + err)
         self.assertRegex(out.splitlines()[-1], rf"[ =]{tests} passed[ ,]")
         self.assert_nothing_left()
+
+    def test_the_plugins_bridges_are_paced_unless_unpaced_is_asked_for(self):
+        for options, test in (((), "test_paced"), (("--vecu-unpaced",), "test_unpaced")):
+            with self.subTest(options=options):
+                code, out, err = self.ended(self.pytest({"test_pacing.py": PACING}, "-p", "vecuclient.pytest_plugin",
+                                                        *options, "-k", test))
+                self.assertEqual(code, 0, out + err)
+                self.assertIn("1 passed", out)
 
     def test_an_owner_that_cannot_end_the_ecu_is_refused_with_what_an_owner_may_be(self):
         code, out, err = self.ended(self.pytest({"test_owners.py": OWNERS}, "--tb=short"))

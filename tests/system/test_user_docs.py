@@ -2,10 +2,11 @@
 written there: a script, a pytest suite with the package's plugin (plain,
 with pytest-xdist, with pytest-timeout's two methods, and as the CI line
 runs it), the package installed into a fresh virtual environment, and the
-scapy UDS_Scanner recipe. A crash of a shared ECU named in the running
-test's report is checked here too.
+scapy UDS_Scanner recipe. A crash of the plugin's ECU, shared or the
+test's own, named in the running test's report alone is checked here too.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -34,13 +35,16 @@ def named(path, name):
     return found[0]
 
 
+def commands(path, starts):
+    """The shell lines of the sh blocks that start with `starts`."""
+    found = [line for block in blocks(path, "sh") for line in block.splitlines() if line.startswith(starts)]
+    assert found, f"{path} has no command that starts with {starts!r}"
+    return found
+
+
 def command(path, starts):
-    """The shell line of a sh block that starts with `starts`."""
-    for block in blocks(path, "sh"):
-        for line in block.splitlines():
-            if line.startswith(starts):
-                return line
-    raise AssertionError(f"{path} has no command that starts with {starts!r}")
+    """The first shell line of a sh block that starts with `starts`."""
+    return commands(path, starts)[0]
 
 
 def env(**more):
@@ -88,7 +92,7 @@ class ReadmeSuiteTest(unittest.TestCase):
         with open(os.path.join(cls.tmp, "test_diag.py"), "w") as f:
             f.write(named(README, "test_diag.py"))
         cls.suite_line = command(README, "PYTHONPATH=client/python ")
-        cls.ci_line = command(README, "timeout 30 ")
+        cls.ci_lines = commands(README, "timeout ")
 
     @classmethod
     def tearDownClass(cls):
@@ -104,11 +108,26 @@ class ReadmeSuiteTest(unittest.TestCase):
                         env(PYTHONPATH=PACKAGE))
                 self.assertEqual((r.returncode, summary(r.stdout).get("passed")), (0, 10), r.stdout)
 
-    def test_the_ci_line_writes_the_junit_file(self):
-        r = run(self.ci_line.replace("timeout 30 ", "timeout 600 "), self.tmp, env(PYTHONPATH=PACKAGE))
+    def test_the_ci_lines_write_the_junit_file(self):
+        self.assertEqual(len(self.ci_lines), 2, self.ci_lines)  # plain, and with pytest-xdist
+        for line in self.ci_lines:
+            with self.subTest(line=line):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(os.path.join(self.tmp, "r.xml"))
+                r = run(re.sub(r"^timeout \d+ ", "timeout 600 ", line), self.tmp, env(PYTHONPATH=PACKAGE))
+                self.assertEqual(r.returncode, 0, r.stdout)
+                cases = ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")
+                self.assertEqual(len([c for c in cases if not len(c)]), 10)  # 10 without a failure or an error
+
+    def test_pytest_lists_each_fixture_of_the_plugin_with_its_text(self):
+        r = run(f"{self.on_path(self.suite_line)} -p no:cacheprovider --fixtures", self.tmp, env(PYTHONPATH=PACKAGE))
         self.assertEqual(r.returncode, 0, r.stdout)
-        cases = ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")
-        self.assertEqual(len([c for c in cases if not len(c)]), 10)  # 10 without a failure or an error
+        for fixture in ("vecu_bridge", "uds", "vecu_key", "test_network"):
+            with self.subTest(fixture=fixture):
+                found = re.search(rf"^{fixture}\b.* -- .*pytest_plugin\.py:\d+\n(.*)\n", r.stdout, re.M)
+                self.assertIsNotNone(found, r.stdout)
+                self.assertRegex(found.group(1), r"^    \S")
+                self.assertNotIn("no docstring available", found.group(1))
 
     def test_the_installed_package_runs_the_suite_without_pythonpath(self):
         # The README's install lines, in a folder of their own with a copy of
@@ -182,6 +201,71 @@ class SharedEcuCrashTest(unittest.TestCase):
             error = cases[name].find("error")
             self.assertIsNotNone(error, r.stdout)
             self.assertRegex(error.get("message"), crash)
+
+
+PER_TEST_CRASH_SUITE = r'''
+import os, signal, threading, time
+import pytest
+
+pytestmark = pytest.mark.vecu(scope=os.environ["SCOPE"])
+
+
+def crash(ecu):
+    os.kill(ecu.proc.pid, signal.SIGSEGV)
+    ecu.proc.wait()
+
+
+def test_before(uds):
+    assert uds.ask("3e 00") == "7e 00"
+
+
+def test_asks_after_the_crash(uds, vecu_bridge):
+    crash(vecu_bridge.ecu)
+    assert uds.ask("3e 00") == "7e 00"
+
+
+@pytest.mark.skipif(os.environ["SCOPE"] != "function", reason="the test's own ECU")
+def test_crashes_during_the_request(uds, vecu_bridge):
+    def when_asked():
+        while not vecu_bridge.sent(0x740, direction="rx"):
+            time.sleep(0.01)  # a look at the bridge's record
+        crash(vecu_bridge.ecu)
+    threading.Thread(target=when_asked).start()
+    assert uds.ask("3e 80", timeout=600) is None   # suppressed positive response: never answered
+
+
+@pytest.mark.skipif(os.environ["SCOPE"] != "function", reason="the test's own ECU")
+def test_passes_but_its_ecu_crashes(vecu_bridge):
+    crash(vecu_bridge.ecu)
+'''
+
+
+class EcuCrashCountsOnceTest(unittest.TestCase):
+    """A test whose ECU crashes fails once, its report naming the crash:
+    a request to the crashed ECU raises it, and the fixture's end does not
+    raise it again (a teardown error: a second entry)."""
+
+    def test_a_crashed_ecus_test_fails_once_naming_the_crash(self):
+        crash = "ended without the script ending it: killed by SIGSEGV"
+        for scope, crashed in (("function", ["test_asks_after_the_crash", "test_crashes_during_the_request",
+                                             "test_passes_but_its_ecu_crashes"]),
+                               ("module", ["test_asks_after_the_crash"])):
+            with self.subTest(scope=scope), tempfile.TemporaryDirectory() as tmp:
+                with open(os.path.join(tmp, "test_crash.py"), "w") as f:
+                    f.write(PER_TEST_CRASH_SUITE)
+                r = run([sys.executable, "-m", "pytest", "-p", "vecuclient.pytest_plugin", "-p", "no:cacheprovider",
+                         "--junitxml=r.xml", "test_crash.py"], tmp, env(PYTHONPATH=PACKAGE, SCOPE=scope))
+                cases = [c for c in ET.parse(os.path.join(tmp, "r.xml")).getroot().iter("testcase")
+                         if c.find("skipped") is None]
+                self.assertEqual(r.returncode, 1, r.stdout)
+                counts = summary(r.stdout)
+                self.assertEqual([counts.get(k, 0) for k in ("failed", "error", "errors", "passed")],
+                                 [len(crashed), 0, 0, 1], r.stdout)
+                self.assertEqual([c.get("name") for c in cases], ["test_before", *crashed], r.stdout)
+                self.assertEqual(len(cases[0]), 0, r.stdout)
+                for case in cases[1:]:
+                    self.assertEqual([e.tag for e in case], ["failure"], r.stdout)
+                    self.assertEqual(case.find("failure").get("message").count(crash), 1, r.stdout)
 
 
 NETWORK_SUITE = r'''

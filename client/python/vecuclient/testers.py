@@ -792,7 +792,9 @@ class Uds:
         uds.unlock(1)
 
     ask() sends one request and returns the final answer as hex text
-    ("62 f1 90 ..."), or None when none came within `timeout` seconds:
+    ("62 f1 90 ..."), or None when none came within `timeout` seconds
+    (AssertionError naming the end when the ECU has ended by no act of the
+    script, a crash say):
     after a response pending (7f xx 78) it waits on for the final answer
     (within the session's P2*, 5 s of ECU time), so the next request
     reaches an ECU that has finished the last one. It asks once.
@@ -823,11 +825,35 @@ class Uds:
         __tracebackhide__ = True
         from scapy.contrib.isotp import ISOTP
         data = bytes.fromhex(request) if isinstance(request, str) else bytes(request)
-        answer = self.tester.sr1(ISOTP(data), timeout=timeout, verbose=False)
-        while answer is not None and bytes(answer.data)[:3] == bytes([0x7F, data[0], 0x78]):
-            got = self.tester.sniff(count=1, timeout=60)  # the final answer follows within P2* of ECU time
-            answer = got[0] if got else None
-        return bytes(answer.data).hex(" ") if answer is not None else None
+        try:
+            answer = self.tester.sr1(ISOTP(data), timeout=timeout, verbose=False)
+            while answer is not None and bytes(answer.data)[:3] == bytes([0x7F, data[0], 0x78]):
+                got = self.tester.sniff(count=1, timeout=60)  # the final answer follows within P2* of ECU time
+                answer = got[0] if got else None
+        except OSError:  # the tester refused: its ECU has ended
+            self._raise_if_crashed()
+            raise
+        if answer is None:
+            self._raise_if_crashed()
+            return None
+        return bytes(answer.data).hex(" ")
+
+    def _raise_if_crashed(self):
+        """A request that met the end of the ECU that the script did not ask
+        for (a crash, a kill from elsewhere) raises that end, named, as the
+        end of the ECU's `with` block would: not a missing answer."""
+        __tracebackhide__ = True
+        bridge = self.bridge
+        ecu = bridge.ecu
+        if ecu.running() and not (bridge._ended or bridge.error is not None):
+            return
+        how = ecu._unasked_end(bridge._END_SEEN_S)
+        if how is None:
+            return
+        ecu._end_raised()
+        crash = AssertionError(how)
+        crash.vecuclient_crash = True  # named should a stop's SystemExit hide it (lifetime)
+        raise crash from None
 
     def unlock(self, level):
         __tracebackhide__ = True
