@@ -156,6 +156,8 @@ class Tally:
             return self.counts[can_id]
 
     def close(self):
+        if self._stopping:
+            return
         self._stopping = True
         self.client.s.shutdown(socket.SHUT_RDWR)
         self.thread.join(60)
@@ -230,8 +232,10 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
         self.assertGreater(listener.count(0x5F0), 0)
         flooder.s.shutdown(socket.SHUT_RDWR)
         thread.join(60)
-        after = counters(self.ecu)
         self.assertFalse(listener.closed_by_port)
+        listener.close()
+        self.until_no_clients()  # the flooder's end is seen while it is held back too
+        after = counters(self.ecu)
         self.assertGreaterEqual(after["throttled"] - before["throttled"], 1)
         self.assertEqual(after["dropped_not_reading"], before["dropped_not_reading"])
 
