@@ -398,7 +398,8 @@ struct CanPort::Impl {
         continue;
       }
       if (!c.held.empty() || c.holdUntil > monotonicMs()) {
-        if (c.held.size() + static_cast<std::size_t>(len) <= kMaxHeld) c.held.append(text, static_cast<std::size_t>(len));
+        if (c.held.size() + static_cast<std::size_t>(len) <= kMaxHeld)
+          c.held.append(text, static_cast<std::size_t>(len));
       } else {
         c.out.append(text, static_cast<std::size_t>(len));
       }

@@ -31,7 +31,8 @@ void UpCall(const Can_Virtual_Controller& c, Can_Hwp_Event event) {
 // Whether a receive object's filter takes a frame of this identifier (bit 31: extended).
 bool Accepts(const Can_Virtual_RxObject& o, uint32 id) {
   const bool extended = (id & CAN_ID_EXTENDED_FLAG) != 0u;
-  const bool typeAccepted = o.m_IdType == CAN_HWP_IDTYPE_MIXED || (o.m_IdType == CAN_HWP_IDTYPE_STANDARD && !extended) ||
+  const bool typeAccepted = o.m_IdType == CAN_HWP_IDTYPE_MIXED ||
+                            (o.m_IdType == CAN_HWP_IDTYPE_STANDARD && !extended) ||
                             (o.m_IdType == CAN_HWP_IDTYPE_EXTENDED && extended);
   if (!typeAccepted) return false;
   return o.m_RxType == CAN_HWP_RXTYPE_FULL ? o.m_RxId == (id & ~CAN_ID_EXTENDED_FLAG)
