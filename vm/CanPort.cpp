@@ -502,7 +502,11 @@ struct CanPort::Impl {
       if (c.throttled) {
         // Only an end or an error of its socket is looked at.
         ssize_t k = ::recv(c.fd, buf, 1, MSG_DONTWAIT | MSG_PEEK);
-        if (k == 0 || (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) kill(c);
+        if (k == 0) {
+          c.ending = true;  // its frames still go to the bus
+        } else if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+          kill(c);
+        }
         return;
       }
       ssize_t k = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
