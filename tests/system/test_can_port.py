@@ -204,6 +204,19 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
             answer = c.message()
         self.assertTrue(answer.split()[4].startswith("065001"), answer)
 
+    def test_a_burst_sent_just_before_a_close_all_reaches_the_bus(self):
+        listener = Tally(self.ecu.can_port, "can0")
+        self.addCleanup(listener.close)
+        c = Raw(self.ecu.can_port)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        # More than the port hands to the bus at once.
+        c.send("< send 5F0 8 1 2 3 4 5 6 7 8 >" * 300 + "< send 5F1 1 1 >")
+        c.close()
+        self.assertTrue(self.bridge.wait_for(lambda: listener.count(0x5F1), ecu_ms=5000))
+        self.assertEqual(listener.count(0x5F0), 300)
+
     def test_a_flooding_client_is_told_and_holds_back_neither_the_others_nor_the_ecu(self):
         before = counters(self.ecu)
         last = self.bridge.sent(controller=0)[-1].can_id & 0x1FFFFFFF  # a frame the ECU sends on can0
