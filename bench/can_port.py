@@ -17,11 +17,23 @@ one run:
 4. On its own clock, the time from the script's write request of a frame
    to its arrival at a client in this process (a raw socket): median and
    99th percentile of `--samples` frames, one every 5 ms.
+5. A multi-frame request (`2E FE 91` with 50 data bytes: a first frame and
+   seven consecutive frames at the ECU's flow control, back to back) from
+   scapy's ISO-TP tester on a port client, `--requests` times, beside the
+   same request from the bridge's tester; directed clock, paced bridge.
+6. Five python-can clients joining can0 while another client sends 3,500
+   frames a second of ECU time on it (35 in each 10 ms step): what each
+   hears in the 2 s after its hold, and `dropped_not_reading`.
+7. The ECU's clock against real time over `--idle-s` seconds, on its own
+   clock and on a directed clock behind a paced bridge (with the median
+   time of the bridge's tester's `22 F1 90`), with and without one client
+   that writes `< send ... >` as fast as its socket takes them.
 
     VECU_BIN=$PWD/build/default/bin PYTHONPATH=client/python /usr/bin/python3 bench/can_port.py
 """
 
 import argparse
+import inspect
 import os
 import socket
 import statistics
@@ -64,6 +76,50 @@ t0 = time.monotonic()
 for _ in range(n):
     bus.send(msg)
 print(t0, time.monotonic(), flush=True)
+bus.shutdown()
+"""
+
+
+def final(answer, tester):
+    """The answer past "response pending" (7F xx 78)."""
+    while answer is not None and bytes(answer)[:1] == b"\x7f" and bytes(answer)[2:3] == b"\x78":
+        more = tester.sniff(count=1, timeout=10)
+        answer = more[0] if more else None
+    return answer
+
+
+WRITER = inspect.getsource(final) + r"""
+import sys, time
+from scapy.contrib.cansocket_python_can import PythonCANSocket
+from scapy.contrib.isotp import ISOTP, ISOTPSoftSocket
+port, n = int(sys.argv[1]), int(sys.argv[2])
+sock = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+request = ISOTP(bytes.fromhex("2efe91") + bytes(range(50)))
+with ISOTPSoftSocket(sock, tx_id=0x740, rx_id=0x760, padding=True) as tester:
+    for r in ("1003", "2701aa", "270211223344"):
+        tester.sr1(ISOTP(bytes.fromhex(r)), timeout=10, verbose=False)
+    for _ in range(n):
+        t0 = time.monotonic()
+        answer = final(tester.sr1(request, timeout=10, verbose=False), tester)
+        print(bytes(answer).hex() if answer is not None else "none", time.monotonic() - t0, flush=True)
+sock.close()
+"""
+
+JOINER = r"""
+import sys, time, can
+port = int(sys.argv[1])
+t0 = time.monotonic()
+bus = can.Bus(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+print("ready", flush=True)
+count, first = 0, None
+while True:
+    msg = bus.recv(10)
+    if msg is None or msg.arbitration_id == 0x5F1:
+        break
+    if msg.arbitration_id == 0x5F0:
+        count += 1
+        first = first or time.monotonic()
+print(count, (first - t0) if first else -1, flush=True)
 bus.shutdown()
 """
 
@@ -186,11 +242,127 @@ def latency(ecu, samples):
     return len(lat), statistics.median(lat), lat[int(len(lat) * 0.99) - 1]
 
 
+def multi_frame(ecu, bridge, requests):
+    """Median seconds per answered request: from a port client, then from the bridge's tester."""
+    r = subprocess.run([sys.executable, "-c", WRITER, str(ecu.can_port), str(requests)], capture_output=True,
+                       text=True, check=True)
+    port = [(a, float(t)) for a, t in (line.split() for line in r.stdout.splitlines())]
+    from scapy.contrib.isotp import ISOTP
+    times = []
+    answers = []
+    with bridge.tester(0x740, 0x760) as tester:
+        for q in ("1003", "2701aa", "270211223344"):
+            tester.sr1(ISOTP(bytes.fromhex(q)), timeout=10, verbose=False)
+        request = ISOTP(bytes.fromhex("2efe91") + bytes(range(50)))
+        for _ in range(requests):
+            t0 = time.monotonic()
+            answer = final(tester.sr1(request, timeout=10, verbose=False), tester)
+            times.append(time.monotonic() - t0)
+            answers.append(bytes(answer).hex() if answer is not None else "none")
+    return ((sum(a == "6efe91" for a, _ in port), statistics.median(t for _, t in port)),
+            (sum(a == "6efe91" for a in answers), statistics.median(times)))
+
+
+def flood_writer(port, steps_of, stop, per_step=35):
+    """A client sending `per_step` frames of 0x5F0 in each 10 ms of ECU time (steps_of: the bridge)."""
+    s = socket.create_connection(("127.0.0.1", port))
+    s.recv(64)
+    s.sendall(b"< open can0 >")
+    s.recv(64)
+
+    def run():
+        step = steps_of.now()
+        while not stop.is_set():
+            s.sendall(b"< send 5F0 8 1 2 3 4 5 6 7 8 >" * per_step)
+            step += 10
+            steps_of.wait_for(lambda: stop.is_set() or steps_of.now() >= step, ecu_ms=1000)
+        s.sendall(b"< send 5F1 1 1 >")
+        s.close()
+
+    t = threading.Thread(target=run, daemon=True)
+    t.start()
+    return t
+
+
+def joining(ecu, bridge, clients=5):
+    before = int(counters(ecu)["dropped_not_reading"])
+    stop = threading.Event()
+    writer = flood_writer(ecu.can_port, bridge, stop)
+    bridge.advance(500)
+    procs = [subprocess.Popen([sys.executable, "-c", JOINER, str(ecu.can_port)], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+             for _ in range(clients)]
+    for p in procs:
+        assert p.stdout.readline().strip() == "ready"
+    bridge.advance(2500)  # the 500 ms hold, then 2 s
+    stop.set()
+    writer.join()
+    results = []
+    for p in procs:
+        count, first = p.stdout.readline().split()
+        p.wait()
+        results.append((int(count), round(float(first), 2)))
+    return results, int(counters(ecu)["dropped_not_reading"]) - before
+
+
+def flooder(port):
+    """A client that writes sends as fast as its socket takes them, until stopped."""
+    s = socket.create_connection(("127.0.0.1", port))
+    s.recv(64)
+    s.sendall(b"< open can0 >")
+    s.recv(64)
+    chunk = b"< send 5F0 8 1 2 3 4 5 6 7 8 >" * 1000
+
+    def run():
+        try:
+            while True:
+                s.sendall(chunk)
+        except OSError:
+            pass
+
+    t = threading.Thread(target=run, daemon=True)
+    t.start()
+    return s, t
+
+
+def ecu_ms(ecu):
+    clock = ecu.link.device_id("SystemClock")
+    err, data = ecu.link.read_state(clock, 3)
+    return struct.unpack_from("<I", data)[0]
+
+
+def clock_pace(ecu, seconds, flood, bridge=None):
+    """ECU ms per wall ms over `seconds` (and, behind a bridge, the median time of its tester's 22 F1 90)."""
+    sock = thread = None
+    if flood:
+        sock, thread = flooder(ecu.can_port)
+        time.sleep(0.2)
+    now = bridge.now if bridge is not None else (lambda: ecu_ms(ecu))
+    e0, w0 = now(), time.monotonic()
+    asks = []
+    if bridge is not None:
+        from scapy.contrib.isotp import ISOTP
+        with bridge.tester(0x740, 0x760) as tester:
+            while time.monotonic() - w0 < seconds:
+                t0 = time.monotonic()
+                tester.sr1(ISOTP(bytes.fromhex("22f190")), timeout=10, verbose=False)
+                asks.append(time.monotonic() - t0)
+    else:
+        time.sleep(seconds)
+    pace = (now() - e0) / ((time.monotonic() - w0) * 1000)
+    if sock is not None:
+        sock.shutdown(socket.SHUT_RDWR)
+        thread.join()
+        sock.close()
+    return pace, (statistics.median(asks) if asks else None)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--frames", type=int, default=4000)
     parser.add_argument("--idle-s", type=float, default=3.0)
     parser.add_argument("--samples", type=int, default=500)
+    parser.add_argument("--requests", type=int, default=20)
     args = parser.parse_args()
 
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
@@ -213,6 +385,25 @@ def main():
         n, median, p99 = latency(ecu, args.samples)
         print(f"latency, own clock, write request to a client's read: {n} frames, median {median:.2f} ms, "
               f"99th percentile {p99:.2f} ms")
+        for flood in (False, True):
+            pace, _ = clock_pace(ecu, args.idle_s, flood)
+            print(f"own clock, {'one client flooding' if flood else 'no flood'}: ECU time / real time {pace:.3f}")
+        print("counters:", counters(ecu))
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000)
+        (port_ok, port_s), (bridge_ok, bridge_s) = multi_frame(ecu, bridge, args.requests)
+        print(f"2E FE 91 + 50 bytes, directed, paced bridge: port client {port_ok} of {args.requests} answered, "
+              f"median {port_s * 1000:.0f} ms; the bridge's tester {bridge_ok} of {args.requests}, "
+              f"median {bridge_s * 1000:.0f} ms")
+        results, dropped = joining(ecu, bridge)
+        print(f"5 clients joining can0 at 3,500 frames/s: (frames of 0x5F0 heard, s from connect to the first) "
+              f"{results}; dropped_not_reading +{dropped}")
+        for flood in (False, True):
+            pace, ask = clock_pace(ecu, args.idle_s, flood, bridge)
+            print(f"directed, paced bridge, {'one client flooding' if flood else 'no flood'}: ECU time / real "
+                  f"time {pace:.3f}, the bridge's tester's 22 F1 90 median {ask * 1000:.0f} ms")
+        print("counters:", counters(ecu))
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,6 +60,20 @@ constexpr std::size_t kRingSize = 8192;
 // After "< ok >" to "< rawmode >", frames wait this long: a client reads that
 // answer on its own and takes nothing else in the same read.
 constexpr int64_t kRawHoldMs = 500;
+// What waits for a client during that hold: frames past it are skipped, so
+// that a client joining a busy bus hears it from the end of its hold on.
+constexpr std::size_t kMaxHeld = 16 * 1024;
+// What a bus carries: the controllers run at 500 kbit/s (config/can), where
+// the shortest frame with the space after it takes 50 bits, 10 frames a
+// millisecond. A client's frames go to its controller at that rate in ECU
+// time, up to kBurst at once; the rest wait in the port, in order. A client
+// with kMaxPending frames waiting is told and read no more until half of
+// them have gone.
+constexpr uint32_t kFramesPerMs = 10;
+constexpr uint32_t kBurst = 64;
+constexpr std::size_t kMaxPending = 4096;
+// One read of a client per round of the port's thread.
+constexpr std::size_t kReadChunk = 4096;
 constexpr uint32_t kExtendedFlag = 0x80000000u;
 constexpr uint32_t kMaxExtended = 0x1FFFFFFFu;
 constexpr uint32_t kMaxStandard = 0x7FFu;
@@ -74,6 +89,7 @@ struct Frame {
 
 enum class Mode { Greeted, Open, Raw };
 
+// Everything the port keeps of one connection.
 struct Client {
   int fd = -1;
   uint64_t serial = 0;
@@ -83,9 +99,17 @@ struct Client {
   std::string in;
   std::string out;
   std::size_t outOff = 0;
-  std::string held;  // frames that wait for holdUntil
+  std::string held;  // frames that wait for holdUntil (at most kMaxHeld)
+  // The client's frames that wait for the bus, and the frames it may still
+  // put on it (kBurst at most; kFramesPerMs more each ms of ECU time since
+  // creditMs).
+  std::deque<Frame> pending;
+  uint32_t credit = kBurst;
+  uint32_t creditMs = 0;
+  bool throttled = false;  // told; not read until half its frames have gone
+  bool ending = false;     // closed by the client: closed here once its frames have gone
   bool dead = false;
-  std::size_t queued() const { return out.size() - outOff + held.size(); }
+  std::size_t queued() const { return out.size() - outOff; }
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -169,7 +193,9 @@ struct CanPort::Impl {
   // Counters.
   std::atomic<uint32_t> open{0};  // connections
   std::atomic<uint64_t> accepted{0}, refused{0}, errors{0}, closedBadInput{0}, endedMidMessage{0},
-      droppedNotReading{0}, fromEcu{0}, toEcu{0}, lost{0};
+      droppedNotReading{0}, throttledClients{0}, fromEcu{0}, toEcu{0}, lost{0};
+  // Frames of clients that wait for ECU time to pass: its ticks wake the port.
+  std::atomic<bool> framesWaiting{false};
 
   void wake() {
     if (wakeFd < 0) return;
@@ -228,6 +254,7 @@ struct CanPort::Impl {
         uint32_t ms;
         std::memcpy(&ms, src, 4);
         ecuMs.store(ms, std::memory_order_relaxed);
+        if (framesWaiting.load(std::memory_order_relaxed)) wake();
       }
       return;
     }
@@ -292,7 +319,9 @@ struct CanPort::Impl {
             c.held.clear();
           }
         }
-        fds.push_back({c.fd, static_cast<short>(c.out.size() > c.outOff ? POLLIN | POLLOUT : POLLIN), 0});
+        short events = c.throttled || c.ending ? 0 : POLLIN;
+        if (c.out.size() > c.outOff) events |= POLLOUT;
+        fds.push_back({c.fd, events, 0});
       }
       const std::size_t n = clients.size();
       int r = ::poll(fds.data(), fds.size(), timeout);
@@ -307,10 +336,14 @@ struct CanPort::Impl {
       }
       if (stopRequested.load()) break;
       drainRing(batch);
+      // One read of each client, then each client's frames within what its
+      // bus carries: a client that floods holds back no other.
       for (std::size_t i = 0; i < n; ++i) {
         if (clients[i].dead) continue;
         if (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) serviceClient(i);
       }
+      drainRing(batch);
+      sendPending();
       drainRing(batch);
       if (fds[1].revents & POLLIN) acceptClients();
       flushAll();
@@ -365,7 +398,8 @@ struct CanPort::Impl {
         continue;
       }
       if (!c.held.empty() || c.holdUntil > monotonicMs()) {
-        c.held.append(text, static_cast<std::size_t>(len));
+        if (c.held.size() + static_cast<std::size_t>(len) <= kMaxHeld)
+          c.held.append(text, static_cast<std::size_t>(len));
       } else {
         c.out.append(text, static_cast<std::size_t>(len));
       }
@@ -459,16 +493,34 @@ struct CanPort::Impl {
     c.out.append(" >");
   }
 
+  // One read of a client's input; its frames join its queue.
   void serviceClient(std::size_t index) {
-    char buf[4096];
+    char buf[kReadChunk];
     for (;;) {
       Client& c = clients[index];
+      if (c.ending) return;
+      if (c.throttled) {
+        // Only an end or an error of its socket is looked at.
+        ssize_t k = ::recv(c.fd, buf, 1, MSG_DONTWAIT | MSG_PEEK);
+        if (k == 0) {
+          c.ending = true;  // its frames still go to the bus
+        } else if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+          kill(c);
+        }
+        return;
+      }
       ssize_t k = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
       if (k == 0 || (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         // Anything but blanks left over is a message cut off by the close.
         if (std::any_of(c.in.begin(), c.in.end(), [](char ch) { return !isBlank(ch); }))
           endedMidMessage.fetch_add(1);
-        kill(c);
+        // The frames it sent before its end still go to the bus.
+        if (k == 0 && !c.pending.empty()) {
+          c.ending = true;
+          c.in.clear();
+        } else {
+          kill(c);
+        }
         return;
       }
       if (k < 0) {
@@ -477,9 +529,61 @@ struct CanPort::Impl {
       }
       c.in.append(buf, static_cast<std::size_t>(k));
       parse(index);
-      if (clients[index].dead) return;
-      if (static_cast<std::size_t>(k) < sizeof buf) return;
+      Client& p = clients[index];
+      if (!p.dead && !p.throttled && p.pending.size() >= kMaxPending) {
+        p.throttled = true;
+        throttledClients.fetch_add(1);
+        error(p, std::string("sending faster than ") + kBuses[p.bus].name +
+                     " carries: the port reads on once half of its frames have gone");
+      }
+      return;
     }
+  }
+
+  // The clients' waiting frames, one client after the other, as far as each
+  // client's share of the bus goes.
+  void sendPending() {
+    const uint32_t ms = ecuMs.load(std::memory_order_relaxed);
+    bool any = false;
+    for (Client& c : clients) {
+      if (c.dead || c.pending.empty()) continue;
+      any = true;
+      if (ms < c.creditMs) c.creditMs = ms;  // a clock that started again
+      const uint64_t more = static_cast<uint64_t>(ms - c.creditMs) * kFramesPerMs;
+      if (more > 0) {
+        c.credit = static_cast<uint32_t>(std::min<uint64_t>(kBurst, c.credit + more));
+        c.creditMs = ms;
+      }
+    }
+    if (!any) {
+      framesWaiting.store(false, std::memory_order_relaxed);
+      return;
+    }
+    for (bool progress = true; progress;) {
+      progress = false;
+      for (std::size_t i = 0; i < clients.size(); ++i) {
+        Client& c = clients[i];
+        if (c.dead || c.pending.empty() || c.credit == 0) continue;
+        const Frame f = c.pending.front();
+        c.pending.pop_front();
+        --c.credit;
+        handOver(i, f);
+        progress = true;
+      }
+    }
+    bool waiting = false;
+    for (Client& c : clients) {
+      if (c.dead) continue;
+      if (c.throttled && c.pending.size() <= kMaxPending / 2) c.throttled = false;
+      if (c.ending && c.pending.empty()) {
+        kill(c);
+        continue;
+      }
+      if (!c.pending.empty()) waiting = true;
+      // Idle credit refills from now on, not from when it was last spent.
+      if (c.pending.empty()) c.creditMs = ms;
+    }
+    framesWaiting.store(waiting, std::memory_order_relaxed);
   }
 
   // Takes every complete message of the client's input.
@@ -598,8 +702,15 @@ struct CanPort::Impl {
       if (!parseHex(w[3 + i], 2, b)) return error(c, "bad data byte");
       f.data[i] = static_cast<uint8_t>(b);
     }
+    f.sender = c.serial;
+    c.pending.push_back(f);
+  }
+
+  // One frame of a client to its controller, one action dispatched serially
+  // with the tool server's.
+  void handOver(std::size_t index, const Frame& f) {
     woboAction a{};
-    a.devID = devs[c.bus].load();
+    a.devID = devs[f.bus].load();
     a.devAction = kReceiveBusFrame;
     a.devActionLen = 16;
     std::memcpy(a.devEmbeddedData.bVal, &f.id, 4);
@@ -607,7 +718,7 @@ struct CanPort::Impl {
     std::memcpy(a.devEmbeddedData.bVal + 5, f.data, 8);
     // The other clients hear it through the controller's BusFrame event,
     // raised within the action.
-    sending = c.serial;
+    sending = f.sender;
     const woboErrType err = host.portAction(a.devID, a);
     sending = 0;
     if (err != WOBO_OK) return error(clients[index], "the controller did not take the frame");
@@ -701,6 +812,7 @@ std::string CanPort::counters() const {
   add("closed_bad_input", s.closedBadInput.load());
   add("ended_mid_message", s.endedMidMessage.load());
   add("dropped_not_reading", s.droppedNotReading.load());
+  add("throttled", s.throttledClients.load());
   add("frames_from_ecu", s.fromEcu.load());
   add("frames_to_ecu", s.toEcu.load());
   add("frames_lost", s.lost.load());

@@ -7,9 +7,18 @@ socketcand bus (Debian's python3-can), for tests/system/test_can_port*.py.
     can_port_peer.py PORT ask BUS TX_ID DATA UNTIL_ID
         the same, after sending one frame TX_ID DATA once ready (UNTIL_ID
         "-": the frame sent, the client ends).
+    can_port_peer.py PORT tally BUS UNTIL_ID
+        the same, but prints only at the end: "ID COUNT" for every
+        identifier heard (for a busy bus: what it hears is not held up by
+        its own output).
     can_port_peer.py PORT uds
         scapy's ISO-TP socket over the bus can0 as a UDS tester (0x740 to
         the ECU, 0x760 back): prints each answer in hex, one a line.
+    can_port_peer.py PORT write COUNT
+        the UDS tester, in the extended session at security level 1,
+        writes 0xFE91 with 50 bytes (a first frame and seven consecutive
+        frames, at the ECU's flow control) COUNT times: prints each final
+        answer (past "response pending") in hex, one a line.
     can_port_peer.py PORT xcp ADDRESS
         scapy's XCP layers on can0 (0x333 to the ECU, 0x777 back): CONNECT,
         then SHORT_UPLOAD of 4 bytes at ADDRESS; prints both answers.
@@ -42,6 +51,20 @@ def hear(b, until, count):
     return seen == count
 
 
+def tally(b, until):
+    import collections
+    import time
+    deadline = time.monotonic() + GIVE_UP_S
+    seen = collections.Counter()
+    while not seen[until] and time.monotonic() < deadline:
+        msg = b.recv(0.5)
+        if msg is not None:
+            seen[msg.arbitration_id] += 1
+    for can_id, n in sorted(seen.items()):
+        print(f"{can_id:X} {n}", flush=True)
+    return bool(seen[until])
+
+
 def uds(port):
     from scapy.contrib.cansocket_python_can import PythonCANSocket
     from scapy.contrib.isotp import ISOTPSoftSocket
@@ -53,6 +76,23 @@ def uds(port):
             if request == "2701aa" and answer is not None:
                 key = sock.sr1(_raw("2702" + "11223344"), timeout=10, verbose=False)
                 print(bytes(key).hex() if key is not None else "none", flush=True)
+    can_socket.close()
+
+
+def write(port, count):
+    from scapy.contrib.cansocket_python_can import PythonCANSocket
+    from scapy.contrib.isotp import ISOTPSoftSocket
+    can_socket = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+    fifty = bytes((i * 37 + 11) & 0xFF for i in range(50)).hex()
+    with ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True) as sock:
+        for request in ("1003", "2701aa", "2702" + "11223344"):
+            sock.sr1(_raw(request), timeout=10, verbose=False)
+        for _ in range(count):
+            answer = sock.sr1(_raw("2efe91" + fifty), timeout=10, verbose=False)
+            while answer is not None and bytes(answer)[:1] == b"\x7f" and bytes(answer)[2:3] == b"\x78":
+                more = sock.sniff(count=1, timeout=10)
+                answer = more[0] if more else None
+            print(bytes(answer).hex() if answer is not None else "none", flush=True)
     can_socket.close()
 
 
@@ -87,6 +127,8 @@ def main():
     port, mode = int(sys.argv[1]), sys.argv[2]
     if mode == "uds":
         return uds(port)
+    if mode == "write":
+        return write(port, int(sys.argv[3]))
     if mode == "xcp":
         return xcp(port, int(sys.argv[3], 0))
     b = bus(port, sys.argv[3])
@@ -96,6 +138,8 @@ def main():
             tx, data = int(sys.argv[4], 16), bytes.fromhex(sys.argv[5])
             b.send(can.Message(arbitration_id=tx, data=data, is_extended_id=tx > 0x7FF))
             ok = sys.argv[6] == "-" or hear(b, int(sys.argv[6], 16), 1)
+        elif mode == "tally":
+            ok = tally(b, int(sys.argv[4], 16))
         else:
             ok = hear(b, int(sys.argv[4], 16), int(sys.argv[5]) if len(sys.argv) > 5 else 1)
     finally:

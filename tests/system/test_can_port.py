@@ -4,11 +4,14 @@ process of its own (can_port_peer.py), beside the CAN bridge, which steps
 the directed clock and shares the buses with the port.
 """
 
+import collections
+import contextlib
 import os
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -113,12 +116,141 @@ class Raw:
         self.s.close()
 
 
-class CanPortTest(unittest.TestCase):
+class Tally:
+    """A raw client in raw mode on a bus, read in a thread of its own: how
+    many frames of each identifier it has heard, and whether the port
+    closed it."""
+
+    def __init__(self, port, bus):
+        self.client = Raw(port)
+        for send, answer in ((None, "< hi >"), (f"< open {bus} >", "< ok >"), ("< rawmode >", "< ok >")):
+            if send:
+                self.client.send(send)
+            assert self.client.message() == answer
+        self.counts = collections.Counter()
+        self.lock = threading.Lock()
+        self.closed_by_port = False
+        self._stopping = False
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        buf = self.client.buf
+        while True:
+            try:
+                chunk = self.client.s.recv(65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                self.closed_by_port = not self._stopping
+                return
+            *messages, buf = (buf + chunk).split(b">")
+            with self.lock:
+                for m in messages:
+                    w = m.split()
+                    if len(w) >= 3 and w[1] == b"frame":
+                        self.counts[int(w[2], 16)] += 1
+
+    def count(self, can_id):
+        with self.lock:
+            return self.counts[can_id]
+
+    def close(self):
+        if self._stopping:
+            return
+        self._stopping = True
+        self.client.s.shutdown(socket.SHUT_RDWR)
+        self.thread.join(60)
+        self.client.close()
+
+
+class MultiFrameRequests:
+    """A tester on the port writes at the ECU's own flow control (no block
+    limit, separation time 0): its consecutive frames come back to back."""
+
+    def test_a_testers_multi_frame_requests_are_answered(self):
+        answers = [line[0] for line in finish(peer(self.ecu, "write", 20))]
+        self.assertEqual(answers, ["6efe91"] * 20)
+
+
+class CanPortOwnClockTest(MultiFrameRequests, unittest.TestCase):
+    """One ECU on its own clock, no bridge."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = start_vecu(cls)
+
+
+class CanPortTest(MultiFrameRequests, unittest.TestCase):
     """One ECU on a directed clock, stepped by a running CAN bridge."""
 
     @classmethod
     def setUpClass(cls):
         start_with_bridge(cls)
+
+    def test_two_frames_of_one_identifier_in_one_segment_both_reach_the_ecu(self):
+        c = Raw(self.ecu.can_port)
+        self.addCleanup(c.close)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        c.send("< rawmode >")
+        self.assertEqual(c.message(), "< ok >")
+        # A tester present that asks for no answer, then the default
+        # session: only the second is answered.
+        c.send("< send 740 8 02 3E 80 00 00 00 00 00 >< send 740 8 02 10 01 00 00 00 00 00 >")
+        answer = c.message()
+        while not answer.startswith("< frame 760 "):
+            answer = c.message()
+        self.assertTrue(answer.split()[4].startswith("065001"), answer)
+
+    def test_a_burst_sent_just_before_a_close_all_reaches_the_bus(self):
+        listener = Tally(self.ecu.can_port, "can0")
+        self.addCleanup(listener.close)
+        c = Raw(self.ecu.can_port)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        # More than the port hands to the bus at once.
+        c.send("< send 5F0 8 1 2 3 4 5 6 7 8 >" * 300 + "< send 5F1 1 1 >")
+        c.close()
+        self.assertTrue(self.bridge.wait_for(lambda: listener.count(0x5F1), ecu_ms=5000))
+        self.assertEqual(listener.count(0x5F0), 300)
+
+    def test_a_flooding_client_is_told_and_holds_back_neither_the_others_nor_the_ecu(self):
+        before = counters(self.ecu)
+        last = self.bridge.sent(controller=0)[-1].can_id & 0x1FFFFFFF  # a frame the ECU sends on can0
+        listener = Tally(self.ecu.can_port, "can0")
+        self.addCleanup(listener.close)
+        flooder = Raw(self.ecu.can_port)
+        self.addCleanup(flooder.close)
+        self.assertEqual(flooder.message(), "< hi >")
+        flooder.send("< open can0 >")
+        self.assertEqual(flooder.message(), "< ok >")
+
+        def flood():
+            with contextlib.suppress(OSError):  # ended by the shutdown below
+                flooder.send("< send 5F0 8 1 2 3 4 5 6 7 8 >" * 200_000)
+
+        thread = threading.Thread(target=flood, daemon=True)
+        thread.start()
+        told = flooder.message()
+        self.assertEqual(told, "< error sending faster than can0 carries: the port reads on once half of its "
+                               "frames have gone >")
+        # While it floods, the others hear the ECU and the bridge's tester is answered.
+        heard = listener.count(last)
+        self.vin_by_bridge()
+        self.assertTrue(self.bridge.wait_for(lambda: listener.count(last) > heard, ecu_ms=2000))
+        self.assertTrue(thread.is_alive())  # still flooding
+        self.assertGreater(listener.count(0x5F0), 0)
+        flooder.s.shutdown(socket.SHUT_RDWR)
+        thread.join(60)
+        self.assertFalse(listener.closed_by_port)
+        listener.close()
+        self.until_no_clients()  # the flooder's end is seen while it is held back too
+        after = counters(self.ecu)
+        self.assertGreaterEqual(after["throttled"] - before["throttled"], 1)
+        self.assertEqual(after["dropped_not_reading"], before["dropped_not_reading"])
 
     def until_no_clients(self):
         deadline = time.monotonic() + 60  # only ends a test that fails anyway

@@ -8,13 +8,14 @@ import signal
 import struct
 import subprocess
 import sys
+import threading
 import unittest
 
 import can
 from scapy.contrib.isotp import ISOTP
 
 from vecu import symbols
-from test_can_port import finish, peer, start_with_bridge, wait_ready
+from test_can_port import Raw, counters, finish, peer, start_with_bridge, wait_ready
 
 VIN_ANSWER = "62f190" + "00" * 17
 COUNTER = "kvo_OsCounters_Cnt_10ms_u32"
@@ -41,6 +42,51 @@ class CanPortToolsTest(unittest.TestCase):
 
     def bridge_record(self):
         return [(f.can_id & 0x1FFFFFFF, f.data) for f in self.bridge.frames if f.controller == 0]
+
+    def test_a_logger_and_clients_that_join_a_busy_bus_hear_it(self):
+        # Another client sends 3,500 frames a second of ECU time on can0
+        # (35 in each 10 ms step of the bridge's).
+        before = counters(self.ecu)["dropped_not_reading"]
+        writer = Raw(self.ecu.can_port)
+        self.addCleanup(writer.close)
+        self.assertEqual(writer.message(), "< hi >")
+        writer.send("< open can0 >")
+        self.assertEqual(writer.message(), "< ok >")
+        stop = threading.Event()
+
+        def flood():
+            step = self.bridge.now()
+            while not stop.is_set():
+                writer.send("< send 5F0 8 1 2 3 4 5 6 7 8 >" * 35)
+                step += 10
+                self.bridge.wait_for(lambda: stop.is_set() or self.bridge.now() >= step, ecu_ms=1000)
+
+        thread = threading.Thread(target=flood, daemon=True)
+        thread.start()
+        self.addCleanup(thread.join, 60)
+        self.addCleanup(stop.set)
+        joiners = [peer(self.ecu, "tally", "can0", "5F1") for _ in range(5)]
+        for joiner in joiners:
+            wait_ready(joiner)
+        self.bridge.advance(1000)  # past their 500 ms hold (paced: ECU time never runs ahead of the host's)
+        asc = os.path.join(self.folder, "busy.asc")
+        logger = tool(self.ecu, "can.logger", "-f", asc)
+        self.assertTrue(logger.stdout.readline().startswith("Connected to SocketCanDaemonBus"))
+        self.bridge.advance(1000)
+        stop.set()
+        thread.join(60)
+        writer.send("< send 5F1 1 1 >")
+        for joiner in joiners:
+            heard = dict(finish(joiner))
+            self.assertGreater(int(heard.get("5F0", "0")), 0, heard)
+            self.assertIn("5F1", heard)
+        self.bridge.advance(100)
+        logger.send_signal(signal.SIGINT)
+        out, err = logger.communicate(timeout=120)
+        self.assertEqual(logger.returncode, 0, err)
+        logged = [m.arbitration_id for m in can.ASCReader(asc)]
+        self.assertGreater(logged.count(0x5F0), 0)
+        self.assertEqual(counters(self.ecu)["dropped_not_reading"], before)
 
     def test_testers_and_loggers_at_once_beside_the_bridges_tester(self):
         blf = os.path.join(self.folder, "trace.blf")

@@ -110,9 +110,29 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType InjectState(const woboAction& action);
   woboErrType ReceiveBusFrame(const woboAction& action);
 
+  // After a read pass of the driver: the bus frames whose receive objects
+  // it emptied go to them.
+  void TakeWaitingFrames();
+
+  // Bus frames ("ReceiveBusFrame") that may wait for the driver to read a
+  // receive object, and receive handles tracked for them.
+  static constexpr unsigned kMaxWaiting = 1024;
+  static constexpr unsigned kMaxTrackedHandles = 256;
+
  private:
+  // Under VECUAutoLock. A bus frame whose receive objects all stand empty,
+  // and for which no earlier frame waits, goes to the controller at once.
+  bool MustWait(const VECU_RxActionType& frame, unsigned& count, Can_HwHandleType* handles) const;
+  void Claim(const Can_HwHandleType* handles, unsigned count);
+
   uint8 _id;
   uint8 _index;
+  // The waiting bus frames, in the order they came, from _waitHead on.
+  VECU_RxActionType _waiting[kMaxWaiting]{};
+  unsigned _waitHead = 0;
+  unsigned _waitCount = 0;
+  // Per receive handle: waiting frames it would take.
+  uint16 _claims[kMaxTrackedHandles]{};
   WriteEventType _write{};
   TxEventType _tx{};
   RxEventType _rx{};
@@ -139,8 +159,9 @@ class CanDevice : public VirtualDevice {
   woboErrType DetEvent(woboEvent& event);
   woboErrType StateEvent(woboEvent& event);
 
- private:
   static constexpr unsigned kMaxControllers = 16;
+
+ private:
   uint32 _det_instance = 0;
   uint32 _det_api = 0;
   uint32 _det_error = 0;
@@ -160,3 +181,5 @@ void Can_RaiseWriteEvent(uint32 index, boolean fromAction, Can_ReturnType result
 void Can_RaiseTxEvent(uint32 index, Can_HwHandleType handle, const Can_Hwp_Frame* frame);
 void Can_RaiseRxEvent(uint32 index, Can_HwHandleType handle, const Can_Hwp_Frame* frame);
 void Can_RaiseInterrupt(void);
+// After each read pass of the driver (Can_MainFunction_Read_helper).
+void Can_RaiseReadPassDone(void);

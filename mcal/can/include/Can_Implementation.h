@@ -74,6 +74,9 @@ void Can_Drop_Receive_Action_helper(uint8 index, boolean dropReceive);
 Can_ReturnType Can_Inject_Write_helper(uint8 index, Can_HwHandleType hth, const Can_PduType* pduInfo,
                                        boolean txConfirmFlag, boolean fromAction);
 void Can_Inject_Rxaction_helper(uint8 index, Can_HwHandleType handle, const Can_Hwp_Frame* frame);
+// Whether the receive mailbox of a handle holds a frame the read main
+// function has not taken yet (FALSE before initialisation). Under VECUAutoLock.
+boolean Can_Rx_Mailbox_Full(Can_HwHandleType handle);
 
 // Reports a development error (module 80): "DET" event always, the tracer
 // only when fromAction is FALSE. Always E_NOT_OK.

@@ -98,6 +98,11 @@ class Can_Virtual_Driver {
   // received or copied, when the length is above 8 or the controller does
   // not exist (object not started, id out of range).
   bool ReceiveFrameWrapper(uint8 ctrlNo, unsigned long MsgId, uint8 length, const uint8* data);
+  // The handles of the receive objects (at most max) whose filters take a
+  // frame of this identifier now: none unless the controller runs.
+  unsigned ReceiveObjects(uint8 hwId, uint32 id, Can_HwHandleType* handles, unsigned max);
+  // Whether controller ctrlNo exists (the object started, the id in range).
+  bool HasController(uint8 ctrlNo) const { return m_Initialised && ctrlNo < m_NumControllers; }
 
   // After the driver has reported a write: the pass that completes it, on
   // the calling thread, when the write was made under the directed clock.

@@ -357,20 +357,75 @@ woboErrType CanControllerDevice::ReceiveCanFrame(const woboAction& action) {
   return received ? WOBO_OK : WOBO_E_MALFORMED;
 }
 
-// The frame is on the bus whether the controller takes it or not: the event
-// tells the other tools on the bus of it either way.
+// A frame another tool put on the bus. It is on the bus whether the
+// controller takes it or not: the event tells the other tools on the bus of
+// it at once. The controller takes it into its receive objects as a
+// controller with a receive queue does: a frame for a receive object that
+// still holds a frame the driver has not read waits until the driver's next
+// read pass has emptied it, behind any earlier frame for the same object, so
+// that a peer sending back to back (an ISO-TP tester at separation time 0)
+// loses nothing to the 10 ms between the driver's reads. Frames for other
+// objects, and frames no filter takes, pass at once. Past kMaxWaiting
+// waiting frames a frame goes straight in, and the driver reports the
+// overrun as lost data.
 woboErrType CanControllerDevice::ReceiveBusFrame(const woboAction& action) {
   VECU_RxActionType r;
   if (!UnpackRecord(action, &r, sizeof r, offsetof(VECU_RxActionType, data))) return WOBO_E_MALFORMED;
   if (r.length > 8u) return WOBO_E_MALFORMED;
-  bool received;
-  {
-    VECUAutoLock lock;
-    received = Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
-    _bus = r;
-    Raise(&CanControllerDevice::BusFrameEvent);
+  VECUAutoLock lock;
+  _bus = r;
+  Raise(&CanControllerDevice::BusFrameEvent);
+  if (!Can_Virtual.HasController(_id)) return WOBO_E_MALFORMED;
+  Can_HwHandleType handles[kMaxTrackedHandles];
+  unsigned count = 0;
+  if (MustWait(r, count, handles) && _waitCount < kMaxWaiting) {
+    _waiting[(_waitHead + _waitCount) % kMaxWaiting] = r;
+    ++_waitCount;
+    Claim(handles, count);
+    return WOBO_OK;
   }
-  return received ? WOBO_OK : WOBO_E_MALFORMED;
+  (void)Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
+  return WOBO_OK;
+}
+
+bool CanControllerDevice::MustWait(const VECU_RxActionType& frame, unsigned& count, Can_HwHandleType* handles) const {
+  count = Can_Virtual.ReceiveObjects(_id, frame.id, handles, kMaxTrackedHandles);
+  bool wait = false;
+  for (unsigned i = 0; i < count; ++i) {
+    const Can_HwHandleType h = handles[i];
+    if (Can_Rx_Mailbox_Full(h) != FALSE || (h < kMaxTrackedHandles && _claims[h] != 0u)) wait = true;
+  }
+  return wait;
+}
+
+void CanControllerDevice::Claim(const Can_HwHandleType* handles, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    if (handles[i] < kMaxTrackedHandles) ++_claims[handles[i]];
+  }
+}
+
+// In the order they came: a frame goes in when its objects are empty and no
+// frame before it still waits for one of them; the claims are made again
+// from the frames that go on waiting.
+void CanControllerDevice::TakeWaitingFrames() {
+  VECUAutoLock lock;
+  if (_waitCount == 0) return;
+  for (uint16& c : _claims) c = 0;
+  Can_HwHandleType handles[kMaxTrackedHandles];
+  unsigned kept = 0;
+  for (unsigned i = 0; i < _waitCount; ++i) {
+    const VECU_RxActionType r = _waiting[(_waitHead + i) % kMaxWaiting];
+    unsigned count = 0;
+    if (MustWait(r, count, handles)) {
+      _waiting[(_waitHead + kept) % kMaxWaiting] = r;
+      ++kept;
+      Claim(handles, count);
+    } else {
+      (void)Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
+    }
+  }
+  _waitCount = kept;
+  if (kept == 0) _waitHead = 0;
 }
 
 woboErrType CanControllerDevice::BusFrameEvent(woboEvent& event) {
@@ -420,3 +475,9 @@ void Can_RaiseRxEvent(uint32 index, Can_HwHandleType handle, const Can_Hwp_Frame
 }
 
 void Can_RaiseInterrupt(void) { Can.RaiseIsr(); }
+
+void Can_RaiseReadPassDone(void) {
+  for (uint32 i = 0; i < CanDevice::kMaxControllers; ++i) {
+    if (CanControllerDevice* d = Can.Controller(i)) d->TakeWaitingFrames();
+  }
+}

@@ -447,6 +447,8 @@ void Can_MainFunction_Read_helper(boolean fromIsr) {
     CanIf_RxIndication(handle, frame.id, frame.length, frame.data);
   }
   Leave(Can_global_read_running);
+  // The mailboxes just read take the bus frames that waited for them.
+  Can_RaiseReadPassDone();
 }
 
 void Can_MainFunction_BusOff_helper(boolean fromIsr) {
@@ -635,4 +637,9 @@ void Can_Inject_Rxaction_helper(uint8 index, Can_HwHandleType handle, const Can_
     return;
   }
   Can_Rxupcall(index, handle, frame);
+}
+
+boolean Can_Rx_Mailbox_Full(Can_HwHandleType handle) {
+  if (Can_HwobjState == nullptr || handle >= Can_hwobj_maxcount || RxController(handle) == kNoIndex) return FALSE;
+  return Can_HwobjState[handle].inuse ? TRUE : FALSE;
 }

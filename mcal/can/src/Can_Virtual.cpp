@@ -28,6 +28,17 @@ void UpCall(const Can_Virtual_Controller& c, Can_Hwp_Event event) {
   UpCall(c, event, 0, &none);
 }
 
+// Whether a receive object's filter takes a frame of this identifier (bit 31: extended).
+bool Accepts(const Can_Virtual_RxObject& o, uint32 id) {
+  const bool extended = (id & CAN_ID_EXTENDED_FLAG) != 0u;
+  const bool typeAccepted = o.m_IdType == CAN_HWP_IDTYPE_MIXED ||
+                            (o.m_IdType == CAN_HWP_IDTYPE_STANDARD && !extended) ||
+                            (o.m_IdType == CAN_HWP_IDTYPE_EXTENDED && extended);
+  if (!typeAccepted) return false;
+  return o.m_RxType == CAN_HWP_RXTYPE_FULL ? o.m_RxId == (id & ~CAN_ID_EXTENDED_FLAG)
+                                           : ((o.m_RxId ^ id) & o.m_RxFilterMask) == 0u;
+}
+
 }  // namespace
 
 // ---- Start -----------------------------------------------------------------
@@ -381,21 +392,24 @@ void Can_Virtual_Driver::ReceiveFrame(uint8 hwId, const Can_Hwp_Frame* frame) {
     return;
   }
   if (c->m_CurrentState != CAN_HWP_EVENT_RUNNING) return;
-  const bool extended = (frame->id & CAN_ID_EXTENDED_FLAG) != 0u;
   for (unsigned i = 0; i < c->m_NumRxObjects; ++i) {
     const Can_Virtual_RxObject& o = c->m_RxObjects[i];
-    const bool typeAccepted = o.m_IdType == CAN_HWP_IDTYPE_MIXED ||
-                              (o.m_IdType == CAN_HWP_IDTYPE_STANDARD && !extended) ||
-                              (o.m_IdType == CAN_HWP_IDTYPE_EXTENDED && extended);
-    if (!typeAccepted) continue;
-    const bool match = o.m_RxType == CAN_HWP_RXTYPE_FULL ? o.m_RxId == (frame->id & ~CAN_ID_EXTENDED_FLAG)
-                                                          : ((o.m_RxId ^ frame->id) & o.m_RxFilterMask) == 0u;
-    if (!match) continue;
+    if (!Accepts(o, frame->id)) continue;
     Can_Hwp_Frame copy = *frame;
     copy.injected = FALSE;
     copy.txConfirm = FALSE;
     UpCall(*c, CAN_HWP_EVENT_RX, o.m_Handle, &copy);
   }
+}
+
+unsigned Can_Virtual_Driver::ReceiveObjects(uint8 hwId, uint32 id, Can_HwHandleType* handles, unsigned max) {
+  Can_Virtual_Controller* c = Configured(hwId);
+  if (c == nullptr || c->m_CurrentState != CAN_HWP_EVENT_RUNNING) return 0;
+  unsigned n = 0;
+  for (unsigned i = 0; i < c->m_NumRxObjects && n < max; ++i) {
+    if (Accepts(c->m_RxObjects[i], id)) handles[n++] = c->m_RxObjects[i].m_Handle;
+  }
+  return n;
 }
 
 bool Can_Virtual_Driver::ReceiveFrameWrapper(uint8 ctrlNo, unsigned long MsgId, uint8 length, const uint8* data) {

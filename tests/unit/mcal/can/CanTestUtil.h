@@ -23,7 +23,8 @@ enum : woboActionID {
   kReceiveCanFrame = 5,
   kForceBusOff = 6,
   kForceWakeup = 7,
-  kInjectState = 8
+  kInjectState = 8,
+  kReceiveBusFrame = 9
 };
 
 // The driver's service ids as the tracer and the "DET" event get them,
@@ -88,6 +89,11 @@ inline Payload ReceiveCanFramePayload(uint32_t id, uint8_t dlc, std::initializer
 inline woboErrType ReceiveCanFrame(const std::string& device, uint32_t id, uint8_t dlc,
                                    std::initializer_list<uint8_t> data = {}) {
   return Act(device, kReceiveCanFrame, ReceiveCanFramePayload(id, dlc, data));
+}
+
+inline woboErrType ReceiveBusFrame(const std::string& device, uint32_t id, uint8_t dlc,
+                                   std::initializer_list<uint8_t> data = {}) {
+  return Act(device, kReceiveBusFrame, ReceiveCanFramePayload(id, dlc, data));
 }
 
 // What the benchmarks run on: the devices started, the controllers' worker

@@ -544,6 +544,39 @@ TEST_F(CanTest, SecondFrameInAFullMailboxIsLostAndReportedOnce) {
   EXPECT_EQ(Calls("Rx").size(), 1u);
 }
 
+// A frame another tool puts on the bus waits while its receive object holds
+// a frame the driver has not read, behind earlier frames for that object;
+// frames for other objects pass at once. Nothing is lost, in the order sent.
+TEST_F(CanTest, BusFramesWaitForTheirReceiveObjectInsteadOfOverrunningIt) {
+  Start(0);
+  for (uint8_t n : {1, 2, 3}) ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x7E1, 1, {n}), 0);
+  ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x4FF, 1, {9}), 0);
+  EXPECT_EQ(canfake::RaisedOf(Dev(0), 6).size(), 4u);  // "BusFrame": each is on the bus at once
+  EXPECT_EQ(RxHandles(kControllerDevices[0]), (std::vector<uint32_t>{40, 38}));
+  std::vector<std::pair<uint32_t, uint8_t>> indicated;
+  for (int pass = 0; pass < 4; ++pass) {
+    canfake::Clear();
+    Can_MainFunction_Read();
+    for (auto& r : Calls("Rx")) indicated.emplace_back(r.a, r.data.at(0));
+    indicated.emplace_back(0, 0);  // end of the pass
+  }
+  using P = std::pair<uint32_t, uint8_t>;
+  EXPECT_EQ(indicated, (std::vector<P>{{38, 9}, {40, 1}, {0, 0}, {40, 2}, {0, 0}, {40, 3}, {0, 0}, {0, 0}}));
+  EXPECT_TRUE(DetCalls().empty());
+
+  // A tool's "ReceiveCanFrame" keeps the one-mailbox overrun (the test above);
+  // a stopped controller drops what waited for it.
+  canfake::Clear();
+  ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x7E1, 1, {4}), 0);
+  ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x7E1, 1, {5}), 0);
+  ASSERT_EQ(Can_SetControllerMode(0, CAN_T_STOP), CAN_OK);
+  Can_MainFunction_Read();
+  Can_MainFunction_Read();
+  ASSERT_EQ(Calls("Rx").size(), 1u);
+  EXPECT_EQ(Calls("Rx")[0].data, std::vector<uint8_t>{4});
+  EXPECT_TRUE(DetCalls().empty());
+}
+
 TEST_F(CanTest, DropReceivesStopsNetworkFramesButNotInjectedOnes) {
   Start(0);
   ASSERT_EQ(Act(kControllerDevices[0], kDropReceives, Payload().U32(1)), 0);
