@@ -112,7 +112,8 @@ print("last line", flush=True)
 # inside the blocks, and so leaves them), "ecu" (the same, with an ECU of
 # its own started first), "bridge" (the same, with a bridge of its own on
 # an ECU of its own left open), "signal" (the parent's SIGTERM, as it
-# sleeps). Then the parent asks again on its bridge. Its TesterPresent goes
+# sleeps: having started no ECU of its own, it ends by the signal, as
+# Python's default ends it). Then the parent asks again on its bridge. Its TesterPresent goes
 # out on a python-can bus of its own: a scapy socket copied into the child
 # would close itself at the child's exit, where scapy's timer lock, copied
 # while another thread held it, can keep it waiting for good.
@@ -323,7 +324,7 @@ print("last line", flush=True)
 
         own_ended = "its ecu ended True folder False"
         for how, code, own in (("leaves", 0, []), ("ecu", 0, ["child's echo 0 b'c'", own_ended]),
-                               ("bridge", 0, [own_ended]), ("signal", 128 + signal.SIGTERM, [])):
+                               ("bridge", 0, [own_ended]), ("signal", -signal.SIGTERM, [])):
             with self.subTest(how):
                 pcap = os.path.join(tempfile.mkdtemp(prefix="vecu-pcap-"), "can.pcap")
                 self.addCleanup(shutil.rmtree, os.path.dirname(pcap), True)
