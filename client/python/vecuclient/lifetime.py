@@ -17,30 +17,46 @@ imports it.
   the package made and raises SystemExit(128 + the signal). Another one
   while the script ends is the same stop. Every later call that needs a
   killed ECU raises that SystemExit again (raise_if_stopped()); the calls
-  that end or read what is left do not. The exit handler ends a script
-  that took a stop and would end otherwise with the stop's code (not
-  under pytest, whose code stands).
-- Ctrl-C is Python's own: the package sets nothing for SIGINT.
-- A forked child starts with none of its parent's state (the fork hook);
-  the parent's objects refuse in the child themselves (each keeps the
-  process id of its owner).
+  that end or read what is left do not. A script that took a stop never
+  ends with 0: the exit handler ends one that would end otherwise (its
+  SystemExit caught or dropped) with the stop's code (not under pytest,
+  whose code stands); one that comes while the exit handler runs is
+  noted, not raised, and ends the process there; after it, the signals
+  are back at their default action, which ends the process by the signal.
+- Ctrl-C is Python's own KeyboardInterrupt: the package sets no handler
+  for SIGINT but while the main thread is in a tester's call that waits
+  (vecuclient.testers), where Python's own is wrapped to note the Ctrl-C
+  that scapy takes for "stop".
+- A forked child starts with none of its parent's state (the fork hook),
+  and with SIGTERM and SIGHUP at their default action where the package
+  had set its handlers (blocked across the fork, so that none is taken by
+  the inherited handler), until it starts an ECU of its own; the parent's
+  objects refuse in the child themselves (each keeps the process id of
+  its owner).
 - Whatever the process leaves, however it ends, its clean-up process
   removes once it has ended (vecuclient.cleaner).
 
 What this relies on, beside the test of tests/system that fails should it
 change:
-- scapy names its ISO-TP timer thread "TimeoutScheduler._task", and
-  gc.get_objects() finds its ISO-TP sockets, whose `closed` tells an open
-  one (test_script_end_bridge.py's
+- scapy names its ISO-TP timer thread "TimeoutScheduler._task" (the
+  first tester fails naming it otherwise; with sockets of the script's
+  own, the end names it before it waits: test_script_end_bridge.py's
+  test_what_the_package_relies_on_of_scapy_fails_naming_it_once_renamed),
+  and gc.get_objects() finds its ISO-TP sockets, whose `closed` tells an
+  open one (test_script_end_bridge.py's
   test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it);
   a socket's implementation keeps its armed time-outs as
   `rx_timeout_handle` and `tx_timeout_handle`, as the testers' ECU time
-  needs (test_tester_ctrl_c.py's
+  needs (checked as each tester is built, the same test's; and
+  test_tester_ctrl_c.py's
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end).
 - Python's end by an uncaught SystemExit reads its `code` attribute for
-  the exit status (test_tester_ctrl_c.py's
+  the exit status, from no Python frame (test_tester_ctrl_c.py's
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end: an exit
-  handler registered before the package's import runs).
+  handler registered before the package's import runs;
+  test_script_end_table.py's
+  test_a_stop_where_python_would_drop_its_exit_ends_the_script_by_it:
+  one the script reads does not count).
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").

@@ -33,10 +33,13 @@ tests/system/test_bridge_testers.py that fails should it change:
   (_drop_queued; test_a_testers_close_never_waits_on_a_queue_another_thread_drains
   of tests/system/test_tester_ctrl_c.py).
 - scapy's sniff() (and sr(), sr1() through it) waits in the select() of
-  its socket's class, and takes a KeyboardInterrupt raised there for
-  "stop": the tester notes it there and raises it again once scapy's wait
-  has returned (test_tester_ctrl_c.py's
-  test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
+  its socket's class, and takes a KeyboardInterrupt raised anywhere in
+  its work (its send, that select(), its receive, its match of an
+  answer) for "stop": the tester notes it (by SIGINT's handler, Python's
+  own wrapped for the call, else in select()) and raises it again once
+  scapy's wait has returned (test_tester_ctrl_c.py's
+  test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt and
+  test_a_ctrl_c_anywhere_in_scapys_request_is_the_scripts_keyboard_interrupt).
 - scapy's sniff(), and sr() and sr1() through it, waits in the select()
   of its socket's class and drops a socket whose recv() raises EOFError;
   ISOTPSoftSocket's select() waits on its implementation's `rx_queue`
