@@ -112,7 +112,8 @@ print("last line", flush=True)
 # inside the blocks, and so leaves them), "ecu" (the same, with an ECU of
 # its own started first), "bridge" (the same, with a bridge of its own on
 # an ECU of its own left open), "signal" (the parent's SIGTERM, as it
-# sleeps). Then the parent asks again on its bridge. Its TesterPresent goes
+# sleeps: having started no ECU of its own, it ends by the signal, as
+# Python's default ends it). Then the parent asks again on its bridge. Its TesterPresent goes
 # out on a python-can bus of its own: a scapy socket copied into the child
 # would close itself at the child's exit, where scapy's timer lock, copied
 # while another thread held it, can keep it waiting for good.
@@ -175,6 +176,49 @@ with Vecu(directed=True) as ecu, CanBridge(ecu, pcap=pcap) as bridge:
     bus.shutdown()
 '''
 
+# What the package relies on of scapy, renamed as a scapy that changed it
+# would have it (argv): "thread" (the name of the thread that runs its ISO-TP
+# timers), "handles" (its ISO-TP implementation's rx_timeout_handle).
+# The script asks the bridge for a tester, and prints what that raised;
+# with "own" it opens an ISO-TP socket of its own instead, and leaves it
+# open at its end.
+RENAMED_SCRIPT = r"""
+import sys
+import threading
+
+from scapy.contrib.cansocket_python_can import PythonCANSocket
+from scapy.contrib.isotp import ISOTPSoftSocket, isotp_soft_socket
+from vecuclient import canbridge
+
+renamed, opened = sys.argv[1:3]
+if renamed == "thread":
+    class Renamed(threading.Thread):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **{**kwargs, "name": "timers"})
+
+    isotp_soft_socket.Thread = Renamed
+else:
+    implementation = isotp_soft_socket.ISOTPSocketImplementation
+    scapys_init = implementation.__init__
+
+    def init(self, *args, **kwargs):
+        scapys_init(self, *args, **kwargs)
+        self.rx_timer = self.__dict__.pop("rx_timeout_handle")
+
+    implementation.__init__ = init
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+sys.stdin.readline()
+if opened == "own":
+    sock = ISOTPSoftSocket(PythonCANSocket(bustype="virtual", channel=bridge.channel(0)), tx_id=0x740, rx_id=0x760)
+else:
+    try:
+        bridge.tester(0x740, 0x760)
+    except RuntimeError as e:
+        print(e, flush=True)
+"""
+
+
 class BridgeTest(ScriptEndTest):
     def test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it(self):
         # On the bridge's channel, on a channel no bridge serves, or opened
@@ -198,6 +242,29 @@ class BridgeTest(ScriptEndTest):
         proc.kill()
         _, err = proc.communicate()
         self.assertEqual(err, b"")
+
+    def test_what_the_package_relies_on_of_scapy_fails_naming_it_once_renamed(self):
+        # The first tester refuses at once, naming it; the script goes on
+        # and ends.
+        for renamed, named in (("thread", "its ISO-TP timer thread named 'TimeoutScheduler._task'"),
+                               ("handles", "ISOTPSocketImplementation.rx_timeout_handle, the time-outs")):
+            with self.subTest(renamed):
+                proc = self.run_script(RENAMED_SCRIPT, renamed, "tester")
+                ecu = self.ecu_line(proc)
+                out = self.assert_ended(proc, ecu, 0)
+                self.assertTrue(out.startswith("this scapy lacks what a tester of vecuclient.canbridge relies on: "
+                                               + named), out)
+        # A socket of the script's own, left open: its end waits for the
+        # timer thread, taken for one of the script's, and says so first.
+        proc = self.run_script(RENAMED_SCRIPT, "thread", "own")
+        ecu = self.ecu_line(proc)
+        line = self.read_line(proc, proc.stderr)
+        while line.startswith("WARNING: "):  # scapy's, of the script's own socket
+            line = self.read_line(proc, proc.stderr)
+        self.assertEqual(line, "vecuclient: no thread is named 'TimeoutScheduler._task', the name by which the "
+                               "package tells scapy's ISO-TP timer thread from the script's threads: the script's "
+                               "end waits for it while ISO-TP sockets are open")
+        self.assertTrue(os.path.isdir(ecu[2]))  # the end waits before it stops the ECU
 
     def test_a_tester_of_the_bridge_closes_with_it_and_filters_only_its_own_socket(self):
         import can
@@ -323,7 +390,7 @@ print("last line", flush=True)
 
         own_ended = "its ecu ended True folder False"
         for how, code, own in (("leaves", 0, []), ("ecu", 0, ["child's echo 0 b'c'", own_ended]),
-                               ("bridge", 0, [own_ended]), ("signal", 128 + signal.SIGTERM, [])):
+                               ("bridge", 0, [own_ended]), ("signal", -signal.SIGTERM, [])):
             with self.subTest(how):
                 pcap = os.path.join(tempfile.mkdtemp(prefix="vecu-pcap-"), "can.pcap")
                 self.addCleanup(shutil.rmtree, os.path.dirname(pcap), True)

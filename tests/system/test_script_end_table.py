@@ -1,7 +1,12 @@
 """The table of ways a script ends (client/README.md, "How a script ends"),
 one row each: a user's script (or pytest run) that ends that way, its exit
-code, what it printed, and that nothing of the package's is left."""
+code, what it printed, and that nothing of the package's is left. Beside
+it: a stop at the instants where Python would drop its SystemExit never
+ends a script with 0, the crash of a `with` block's bridge is named
+beside a stop in a `finally` after it, and a fork pool's workers end by
+the pool's SIGTERM."""
 
+import concurrent.futures
 import os
 import re
 import signal
@@ -11,7 +16,7 @@ import tempfile
 import textwrap
 import unittest
 
-from script_end import GUARD_S, abort, package_env, wait_gone
+from script_end import GUARD_S, abort, package_env, start_script, wait_gone
 
 PYTEST = "# run by pytest\n"
 
@@ -87,14 +92,36 @@ ROWS = {
         finally:
             print("finally ran", flush=True)
         ''', 143, ["went on", "finally ran", "atexit ran"], [], ["not reached"]),
+    # Its code read (to log it, say) is no end: the script goes on, and ends with 143.
     "SIGTERM whose SystemExit it catches": ('''
         b = canbridge.start()
         print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
         try:
             term()
-        except SystemExit:
-            print("caught", flush=True)
-        ''', 143, ["caught", "atexit ran"], [], []),
+        except SystemExit as e:
+            print("caught", e.code, flush=True)
+        ''', 143, ["caught 143", "atexit ran"], [], []),
+    # The script's own handlers stay: SIGTERM's its own, SIGHUP ignored (as nohup leaves it).
+    "SIGTERM, SIGHUP it handles itself": ('''
+        signal.signal(signal.SIGTERM, lambda *args: print("its own handler", flush=True))
+        signal.signal(signal.SIGHUP, signal.SIG_IGN)
+        b = canbridge.start()
+        print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
+        os.kill(os.getpid(), signal.SIGTERM)
+        os.kill(os.getpid(), signal.SIGHUP)
+        print("went on", b.ecu.running(), flush=True)
+        ''', 0, ["its own handler\nwent on True", "atexit ran"], [], ["Traceback"]),
+    # The package's exit handler, which stops the ECU, takes the stop: it ends the script with its code.
+    "SIGTERM in the package's exit handler": ('''
+        from vecuclient import made
+        b = canbridge.start()
+        print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
+        close = made._cleaner.close
+        def signalled(*args, **kwargs):
+            os.kill(os.getpid(), signal.SIGTERM)
+            return close(*args, **kwargs)
+        made._cleaner.close = signalled
+        ''', 143, ["atexit ran"], [], ["Exception ignored", "Traceback"]),
     # A second SIGTERM (GNU timeout's pair) is the same stop.
     "two SIGTERMs": ('''
         b = canbridge.start()
@@ -209,6 +236,262 @@ class ScriptEndTableTest(unittest.TestCase):
                 for text in err_not:
                     self.assertNotIn(text, err + out)
                 self.assert_left_nothing(out)
+
+
+def run_all(runs):
+    """Runs the scripts `runs` ([args, ...], each a Python's command line),
+    four at a time, each in a session of its own: [(exit code, stdout,
+    stderr), ...] in their order. One that does not end in GUARD_S fails
+    the test with the stacks of its threads."""
+    def run(args):
+        proc = start_script(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=package_env(),
+                            cwd=tempfile.gettempdir())
+        try:
+            out, err = proc.communicate(timeout=GUARD_S)
+        except subprocess.TimeoutExpired:
+            how = abort(proc)
+            out, err = proc.communicate()
+            return None, out, f"it did not end in {GUARD_S} s, {how}\n{err}"
+        return proc.returncode, out, err
+
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        return list(pool.map(run, runs))
+
+
+# A stop at an instant where Python would drop its SystemExit, in a script
+# that has the package's handlers set as an ECU's start sets them (no ECU:
+# what ends the script is the same). argv: the signal's name, and where it
+# comes: "caught" (its SystemExit caught and its code read, then the
+# script runs on to its last line), "cleanup" or "cleaner" (in the
+# package's exit handler, as it kills what is left or as it closes the link
+# to the clean-up process), "after" (in an exit handler that runs after the
+# package's: registered before the package's import).
+STOP_SCRIPT = r"""
+import atexit, os, signal, sys, time
+
+sig, where = signal.Signals[sys.argv[1]], sys.argv[2]
+
+
+def stop():
+    os.kill(os.getpid(), sig)
+
+
+if where == "after":
+    atexit.register(stop)
+from vecuclient import lifetime, made
+
+lifetime.install()
+if where == "caught":
+    try:
+        stop()
+        time.sleep(60)
+    except SystemExit as e:
+        print("caught", e.code, flush=True)
+elif where in ("cleanup", "cleaner"):
+    owner, name = (made, "_clean_up") if where == "cleanup" else (made._cleaner, "close")
+    real = getattr(owner, name)
+
+    def signalled(*args, **kwargs):
+        stop()
+        return real(*args, **kwargs)
+
+    setattr(owner, name, signalled)
+print("last line", flush=True)
+"""
+
+
+class StopNeverEndsWithZeroTest(unittest.TestCase):
+    def test_a_stop_where_python_would_drop_its_exit_ends_the_script_by_it(self):
+        # 50 runs of each instant, the two signals in turn: the exit code is
+        # the stop's (128 + the signal), or after the package's exit
+        # handler the signal's own end, as Python's default; never 0.
+        cases = []
+        for where, instants in (("caught", ["caught"]), ("exit handler", ["cleanup", "cleaner"]),
+                                ("after the exit handler", ["after"])):
+            for i in range(50):
+                cases.append((where, instants[i % len(instants)], ("SIGTERM", "SIGHUP")[i // len(instants) % 2]))
+        results = run_all([[sys.executable, "-c", STOP_SCRIPT, name, instant] for _, instant, name in cases])
+        for (where, instant, name), (code, out, err) in zip(cases, results):
+            sig = signal.Signals[name]
+            with self.subTest(where, instant=instant, signal=name):
+                self.assertEqual(code, -sig if instant == "after" else 128 + sig, out + err)
+                self.assertEqual(err, "")
+                self.assertEqual(out, f"caught {128 + sig}\nlast line\n" if instant == "caught" else "last line\n")
+
+
+# A crash of the ECU of client/README.md's block (its own fixture's, in a
+# script), and a SIGTERM in a `finally` after it: argv "outside" (the
+# `finally` outside the block, which the crash has ended) or "inside".
+CRASH_BLOCK_SCRIPT = r"""
+import os, signal, sys, time
+from vecuclient.canbridge import CanBridge
+from vecuclient.ecu import Vecu
+
+
+def crash(ecu):
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    os.kill(ecu.proc.pid, signal.SIGSEGV)
+    ecu.proc.wait()
+
+
+def term():
+    os.kill(os.getpid(), signal.SIGTERM)
+    time.sleep(60)  # the handler raises here
+
+
+if sys.argv[1] == "outside":
+    try:
+        with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+            bridge.run()
+            crash(ecu)
+    finally:
+        term()
+else:
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        try:
+            crash(ecu)
+        finally:
+            term()
+"""
+
+
+class CrashThenStopTest(unittest.TestCase):
+    def test_a_crash_is_named_when_a_sigterm_in_a_finally_ends_the_script(self):
+        shapes = ["outside", "inside"] * 20
+        for shape, (code, out, err) in zip(shapes, run_all([[sys.executable, "-c", CRASH_BLOCK_SCRIPT, shape]
+                                                            for shape in shapes])):
+            with self.subTest(shape):
+                self.assertEqual(code, 143, out + err)
+                self.assertIn("ended without the script ending it: killed by SIGSEGV", err)
+                self.assertNotIn("Traceback", err)
+                pid, folder = re.fullmatch(r"ecu (\d+) (\S+)\n", out).groups()
+                self.assertTrue(wait_gone(int(pid)))
+                self.assertFalse(os.path.exists(folder))
+
+
+# Forked children of a script whose ECU runs (the package's stop handlers
+# set). Each says which of SIGTERM and SIGHUP it catches (SigCgt of
+# /proc/self/status): a pool's worker; a child that takes a SIGTERM in its
+# first instants, from a fork hook that runs before the package's (its exit
+# code); a child that sets the handlers as its own ECU's start does; a
+# child forked once the script has set its own SIGHUP handler.
+FORK_SCRIPT = r"""
+import multiprocessing, os, signal
+
+first_instants = False
+
+
+def term_self():
+    if first_instants:
+        os.kill(os.getpid(), signal.SIGTERM)
+
+
+os.register_at_fork(after_in_child=term_self)  # before the package's hooks: runs before them in the child
+from vecuclient import lifetime
+from vecuclient.ecu import start_vecu
+
+
+def caught(_=None):
+    with open("/proc/self/status", encoding="ascii") as f:
+        mask = int(next(line for line in f if line.startswith("SigCgt:")).split()[1], 16)
+    return " ".join(s.name for s in (signal.SIGTERM, signal.SIGHUP) if mask >> (s - 1) & 1) or "neither"
+
+
+def child(work):
+    pid = os.fork()
+    if pid == 0:
+        try:
+            work()
+        finally:
+            os._exit(0)
+    return os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+
+
+ecu = start_vecu(directed=True)
+print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+print("script:", caught(), flush=True)
+with multiprocessing.get_context("fork").Pool(2) as pool:
+    print("pool worker:", pool.apply(caught), flush=True)
+first_instants = True
+print("SIGTERM in its first instants:", child(lambda: print("ran on", flush=True)), flush=True)
+first_instants = False
+child(lambda: (lifetime.install(), print("after its own start:", caught(), flush=True)))
+signal.signal(signal.SIGHUP, lambda *args: None)
+child(lambda: print("the script's own SIGHUP handler:", caught(), flush=True))
+"""
+
+# Fork pools of a script that has the package's stop handlers set (as an
+# ECU's start sets them), argv[1] blocks ended each way: at the plain end
+# of the `with` block, by an explicit terminate(), by a Ctrl-C to the
+# process group while the workers run their tasks (the script catches its
+# KeyboardInterrupt). Each ends with terminate()'s SIGTERM to the workers.
+# Last, a SIGTERM to the script in a block ends it.
+POOL_SCRIPT = r"""
+import multiprocessing, os, signal, sys, time
+from vecuclient import lifetime
+
+lifetime.install()
+blocks = int(sys.argv[1])
+fork = multiprocessing.get_context("fork")
+started_r, started_w = os.pipe()
+
+
+def quiet():
+    # A worker's KeyboardInterrupt is printed with its traceback.
+    os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+
+
+def busy(_):
+    os.write(started_w, b"x")
+    time.sleep(60)
+
+
+ended = dict.fromkeys(("with", "terminate", "ctrl-c"), 0)
+for _ in range(blocks):
+    for how in ended:
+        try:
+            with fork.Pool(2, initializer=quiet) as pool:
+                if how == "ctrl-c":
+                    pool.map_async(busy, range(2))
+                    os.read(started_r, 1), os.read(started_r, 1)  # both workers in their task
+                    os.killpg(0, signal.SIGINT)
+                    time.sleep(60)  # the KeyboardInterrupt comes here
+                pool.map(abs, range(4))
+                if how == "terminate":
+                    pool.terminate()
+        except KeyboardInterrupt:
+            pass
+        ended[how] += 1
+print(ended, flush=True)
+with fork.Pool(2, initializer=quiet) as pool:
+    pool.map(abs, range(4))
+    os.kill(os.getpid(), signal.SIGTERM)
+    time.sleep(60)
+"""
+
+
+class ForkPoolTest(unittest.TestCase):
+    def test_a_forked_child_that_starts_no_ecu_ends_by_sigterm_as_pythons_default(self):
+        [(code, out, err)] = run_all([[sys.executable, "-c", FORK_SCRIPT]])
+        self.assertEqual(code, 0, out + err)
+        self.assertEqual(err, "")
+        pid, folder = re.match(r"ecu (\d+) (\S+)\n", out).groups()
+        self.assertEqual(out.split("\n", 1)[1], "script: SIGTERM SIGHUP\n"
+                                                "pool worker: neither\n"
+                                                f"SIGTERM in its first instants: {-signal.SIGTERM}\n"
+                                                "after its own start: SIGTERM SIGHUP\n"
+                                                "the script's own SIGHUP handler: SIGHUP\n")
+        self.assertTrue(wait_gone(int(pid)))
+        self.assertFalse(os.path.exists(folder))
+
+    def test_fork_pools_end_however_their_block_ends(self):
+        # 200 blocks each way; the script's guard fails the test on a hang,
+        # with the stacks of the script's threads.
+        [(code, out, err)] = run_all([[sys.executable, "-c", POOL_SCRIPT, "200"]])
+        self.assertEqual(code, 143, out + err)
+        self.assertEqual(out, "{'with': 200, 'terminate': 200, 'ctrl-c': 200}\n")
+        self.assertEqual(err, "")
 
 
 # Ctrl-C inside one of the package's waits, raised there as Python's own

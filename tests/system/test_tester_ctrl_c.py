@@ -517,6 +517,64 @@ finally:
 """
 
 
+# A Ctrl-C inside scapy's own work in a tester's sr1(), where scapy takes
+# it for "stop" as it takes one in its wait. argv: where it lands, at the
+# start of scapy's call "send" (its send of the request), "receive" (its
+# receive of a message) or "match" (its match of an answer to the
+# request). 50 requests, each cut short and caught, then asked again; last,
+# one not caught.
+CUT_SCRIPT = r"""
+import os
+import signal
+import sys
+
+import scapy.sendrecv
+from scapy.contrib.isotp import ISOTPSoftSocket
+
+where = sys.argv[1]
+
+{quickstart}
+
+owner, name = {"send": (ISOTPSoftSocket, "send"), "receive": (ISOTPSoftSocket, "recv_raw"),
+               "match": (scapy.sendrecv.SndRcvHandler, "_process_packet")}[where]
+scapys = getattr(owner, name)
+armed = False
+
+
+def ctrl_c_first(*args, **kwargs):
+    global armed
+    if armed:
+        armed = False
+        os.kill(os.getpid(), signal.SIGINT)
+    return scapys(*args, **kwargs)
+
+
+setattr(owner, name, ctrl_c_first)
+
+
+def request():
+    got = sock.sr1(ISOTP(bytes.fromhex("3e 00")), timeout=60, verbose=False)  # a guard: answered at once
+    return bytes(got.data).hex(" ") if got is not None else None
+
+
+bridge = canbridge.start(directed=True)
+print("ecu", bridge.ecu.proc.pid, bridge.ecu.workdir, flush=True)
+connect(bridge)
+raised = answered = 0
+for _ in range(50):
+    armed = True
+    try:
+        print("returned", request(), flush=True)
+    except KeyboardInterrupt:
+        raised += 1
+    answered += request() == "7e 00"
+print("raised", raised, "answered", answered, flush=True)
+armed = True
+request()
+print("not reached", flush=True)
+"""
+
+
 class TesterCtrlCTest(unittest.TestCase):
     def run_script(self, *args, script=SCRIPT):
         folder = tempfile.mkdtemp(prefix="vecu-ctrl-c-")
@@ -716,6 +774,20 @@ class TesterCtrlCTest(unittest.TestCase):
                 returncode, lines, err = self.ended(proc)
                 lines = [line for line in lines if " -> " not in line]
                 self.assertEqual((returncode, lines, err), (128 + sig, ["finally"], ""))
+                self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
+                self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
+
+
+    def test_a_ctrl_c_anywhere_in_scapys_request_is_the_scripts_keyboard_interrupt(self):
+        # Wherever in scapy's sr1() the Ctrl-C lands, 50 of 50 are raised
+        # (none returns None), the next request has its own answer, and one
+        # not caught ends the script by SIGINT.
+        for where in ("send", "receive", "match"):
+            with self.subTest(where):
+                proc, ecu, folder = self.started(where, script=CUT_SCRIPT)
+                returncode, lines, err = self.ended(proc)
+                self.assertEqual((returncode, lines), (-signal.SIGINT, ["raised 50 answered 50"]), err)
+                self.assertTrue(err.endswith("KeyboardInterrupt\n"), err)
                 self.assertNotEqual(start_time(ecu[0]), ecu[1], "its ECU still runs")
                 self.assertFalse(os.path.exists(folder), "its ECU's folder is left")
 

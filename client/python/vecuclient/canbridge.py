@@ -708,7 +708,9 @@ class CanBridge(TesterHost, ResetFollowing):
                 self._ecu_end = ended
                 # The end says it all: the link's errors it caused
                 # (ConnectionResetError, "connection closed") are left out.
-                raise AssertionError(f"CAN bridge failed: {ended}") from None
+                crash = AssertionError(f"CAN bridge failed: {ended}")
+                crash.vecuclient_crash = True  # named should a stop's SystemExit hide it (lifetime)
+                raise crash from None
             restarted = self._unannounced_reset()
             if restarted is not None:
                 raise AssertionError(f"CAN bridge failed: {restarted}") from None

@@ -17,30 +17,46 @@ imports it.
   the package made and raises SystemExit(128 + the signal). Another one
   while the script ends is the same stop. Every later call that needs a
   killed ECU raises that SystemExit again (raise_if_stopped()); the calls
-  that end or read what is left do not. The exit handler ends a script
-  that took a stop and would end otherwise with the stop's code (not
-  under pytest, whose code stands).
-- Ctrl-C is Python's own: the package sets nothing for SIGINT.
-- A forked child starts with none of its parent's state (the fork hook);
-  the parent's objects refuse in the child themselves (each keeps the
-  process id of its owner).
+  that end or read what is left do not. A script that took a stop never
+  ends with 0: the exit handler ends one that would end otherwise (its
+  SystemExit caught or dropped) with the stop's code (not under pytest,
+  whose code stands); one that comes while the exit handler runs is
+  noted, not raised, and ends the process there; after it, the signals
+  are back at their default action, which ends the process by the signal.
+- Ctrl-C is Python's own KeyboardInterrupt: the package sets no handler
+  for SIGINT but while the main thread is in a tester's call that waits
+  (vecuclient.testers), where Python's own is wrapped to note the Ctrl-C
+  that scapy takes for "stop".
+- A forked child starts with none of its parent's state (the fork hook),
+  and with SIGTERM and SIGHUP at their default action where the package
+  had set its handlers (blocked across the fork, so that none is taken by
+  the inherited handler), until it starts an ECU of its own; the parent's
+  objects refuse in the child themselves (each keeps the process id of
+  its owner).
 - Whatever the process leaves, however it ends, its clean-up process
   removes once it has ended (vecuclient.cleaner).
 
 What this relies on, beside the test of tests/system that fails should it
 change:
-- scapy names its ISO-TP timer thread "TimeoutScheduler._task", and
-  gc.get_objects() finds its ISO-TP sockets, whose `closed` tells an open
-  one (test_script_end_bridge.py's
+- scapy names its ISO-TP timer thread "TimeoutScheduler._task" (the
+  first tester fails naming it otherwise; with sockets of the script's
+  own, the end names it before it waits: test_script_end_bridge.py's
+  test_what_the_package_relies_on_of_scapy_fails_naming_it_once_renamed),
+  and gc.get_objects() finds its ISO-TP sockets, whose `closed` tells an
+  open one (test_script_end_bridge.py's
   test_a_script_that_leaves_iso_tp_sockets_open_ends_and_its_ecu_with_it);
   a socket's implementation keeps its armed time-outs as
   `rx_timeout_handle` and `tx_timeout_handle`, as the testers' ECU time
-  needs (test_tester_ctrl_c.py's
+  needs (checked as each tester is built, the same test's; and
+  test_tester_ctrl_c.py's
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end).
 - Python's end by an uncaught SystemExit reads its `code` attribute for
-  the exit status (test_tester_ctrl_c.py's
+  the exit status, from no Python frame (test_tester_ctrl_c.py's
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end: an exit
-  handler registered before the package's import runs).
+  handler registered before the package's import runs;
+  test_script_end_table.py's
+  test_a_stop_where_python_would_drop_its_exit_ends_the_script_by_it:
+  one the script reads does not count).
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
@@ -79,7 +95,9 @@ _LEFT_THREAD_S = 5.0
 _STOPS = (signal.SIGTERM, signal.SIGHUP)
 _stop = None            # the stop signal this process took
 _in_a_test = False   # it came while pytest ran a test
-_installed = False
+_installed = False      # the stop handlers' look at SIGTERM and SIGHUP has been made (reset in a forked child)
+_handlers_pid = None    # the process that set them (a forked child inherits them until its fork hook)
+_hook_installed = False  # threading.excepthook wrapped (kept in a forked child, as the hook is)
 _code_read = False      # a stop's SystemExit has had its exit status read (at Python's top, say)
 
 
@@ -87,15 +105,19 @@ _code_read = False      # a stop's SystemExit has had its exit status read (at P
 
 class _Stop(SystemExit):
     """A stop's SystemExit in the main thread, shown as SystemExit. Python's
-    end by a SystemExit reads its `code` for the exit status: once read,
-    the exit code is the stop's, and the package's exit handler leaves
-    Python's exit to run whole. (In another thread a plain SystemExit:
-    threading ends a thread quietly on exactly that class.)"""
+    end by a SystemExit reads its `code` for the exit status, from no
+    Python frame: once read so, the exit code is the stop's, and the
+    package's exit handler leaves Python's exit to run whole. A read by
+    the script's code (a handler that logs it) is no end: a script that
+    then goes on ends with the stop's code all the same. (In another
+    thread a plain SystemExit: threading ends a thread quietly on exactly
+    that class.)"""
 
     @property
     def code(self):
         global _code_read
-        _code_read = True
+        if sys._getframe().f_back is None:
+            _code_read = True
         return self.args[0] if self.args else None
 
 
@@ -129,14 +151,19 @@ def install():
     script left them at their default action (main thread only: Python
     sets handlers there alone), and the quiet end of a thread whose ECU
     the script or a stop ended. Nothing at import."""
-    global _installed
+    global _installed, _hook_installed
     if _installed or threading.current_thread() is not threading.main_thread():
         return
+    global _handlers_pid
     _installed = True
+    _handlers_pid = os.getpid()
     for sig in _STOPS:
         with contextlib.suppress(ValueError, OSError):
             if signal.getsignal(sig) == signal.SIG_DFL:
                 signal.signal(sig, _on_stop)
+    if _hook_installed:
+        return
+    _hook_installed = True
     hook = threading.excepthook
 
     def excepthook(args):
@@ -148,11 +175,24 @@ def install():
 def _on_stop(signum, frame):
     global _stop, _in_a_test
     __tracebackhide__ = True  # pytest names the script's line
+    if _handlers_pid != os.getpid():
+        # A forked child's, inherited, taken before its fork hook has set
+        # the default action back: the default's end all the same.
+        signal.signal(signum, signal.SIG_DFL)
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [signum])
+        os.kill(os.getpid(), signum)
+        return
     if _stop is not None:
         return  # the same stop
     _stop = signum
     _in_a_test = pytest_test() is not None
     made._clean_up()
+    if _in_exit_handler(frame):
+        # Raised there, the SystemExit would end the exit handler and be
+        # dropped by Python ("Exception ignored in atexit callback"), and
+        # the script would end with 0: the handler goes on, and ends the
+        # process with the stop's code.
+        return
     # A crash raised out of a `with` block, and this signal in a `finally`
     # after it: its SystemExit would hide the crash at the top.
     error, seen = sys.exception(), set()
@@ -163,6 +203,16 @@ def _on_stop(signum, frame):
             break
         error = error.__context__
     raise _Stop(128 + signum)
+
+
+def _in_exit_handler(frame):
+    """Whether the signal's handler interrupted the package's exit handler
+    (_at_exit()) or a call it makes."""
+    while frame is not None:
+        if frame.f_code is _at_exit.__code__:
+            return True
+        frame = frame.f_back
+    return False
 
 
 def pytest_test():
@@ -264,10 +314,14 @@ def _end_of_child():
     made._clean_up()
 
 
+# The name scapy gives the thread that runs its ISO-TP sockets' timers.
+SCAPY_TIMER = "TimeoutScheduler._task"
+
+
 def _scapy_timer():
     """The thread scapy runs for the timers of its ISO-TP sockets, by its name."""
     for t in threading.enumerate():
-        if t.name == "TimeoutScheduler._task":
+        if t.name == SCAPY_TIMER:
             return t
     return None
 
@@ -279,6 +333,7 @@ def _other_threads():
 
 
 def _wait_for_script_threads():
+    _tell_timer_unnamed()
     while True:
         timer = _scapy_timer()
         waiting = [t for t in _other_threads() if t is not timer]
@@ -290,24 +345,45 @@ def _wait_for_script_threads():
             time.sleep(0.01)
 
 
+def _open_scapy_sockets():
+    """The scapy ISO-TP sockets still open, on any channel."""
+    kind = getattr(sys.modules.get("scapy.contrib.isotp"), "ISOTPSoftSocket", None)
+    if not isinstance(kind, type):
+        return []
+    found = []
+    for obj in gc.get_objects():
+        with contextlib.suppress(Exception):  # an object that fails a look (a proxy's)
+            if isinstance(obj, kind) and not getattr(obj, "closed", False):
+                found.append(obj)
+    return found
+
+
+def _tell_timer_unnamed():
+    """Before the end waits for the script's threads: with scapy's ISO-TP
+    sockets open and no thread of scapy's timer's name, the timer is taken
+    for one of the script's threads, and waited for while it serves them
+    (for good): said in one line."""
+    if "scapy.contrib.isotp" not in sys.modules or _scapy_timer() is not None or not _open_scapy_sockets():
+        return
+    _say(f"no thread is named {SCAPY_TIMER!r}, the name by which the package tells scapy's ISO-TP timer thread "
+         f"from the script's threads: the script's end waits for it while ISO-TP sockets are open")
+
+
 def _close_scapy_sockets():
     """Closes the scapy ISO-TP sockets still open, on any channel: each keeps
     scapy's timer thread running, which Python waits for."""
-    timer = _scapy_timer()
-    kind = getattr(sys.modules.get("scapy.contrib.isotp"), "ISOTPSoftSocket", None)
-    if timer is None or not isinstance(kind, type):
+    if _scapy_timer() is None:
         return
-    for obj in gc.get_objects():
+    for obj in _open_scapy_sockets():
         try:
-            if isinstance(obj, kind) and not obj.closed:
-                obj.close()
-                # scapy's close leaves the implementation's time-outs armed,
-                # and its timer thread runs until they are due.
-                for name in ("rx_timeout_handle", "tx_timeout_handle"):
-                    handle = getattr(getattr(obj, "impl", None), name, None)
-                    if handle is not None:
-                        with contextlib.suppress(Exception):  # it has run, or was cancelled
-                            handle.cancel()
+            obj.close()
+            # scapy's close leaves the implementation's time-outs armed,
+            # and its timer thread runs until they are due.
+            for name in ("rx_timeout_handle", "tx_timeout_handle"):
+                handle = getattr(getattr(obj, "impl", None), name, None)
+                if handle is not None:
+                    with contextlib.suppress(Exception):  # it has run, or was cancelled
+                        handle.cancel()
         except Exception as e:
             _say(f"an ISO-TP socket left open could not be closed: {e}")
 
@@ -356,27 +432,56 @@ def _end_of_script():
 def _at_exit():
     """After Python has waited for the script's threads: the end has run,
     and nothing of the package's is left. A script that took a stop ends
-    with its code here (under pytest, pytest's code stands)."""
+    with its code here (under pytest, pytest's code stands), also one that
+    takes it while this handler runs. After it, a stop signal has its
+    default action again where the package had set its handler: one that
+    comes in the rest of Python's teardown ends the process by the signal,
+    as it ends a script that set no handler (Python runs no handler that
+    late, and would drop its exception)."""
     if os.getpid() != made._state_pid:
         return
-    if _end_thread is not None and not threading.main_thread().is_alive():
-        _end_done.wait()
-    if _end_failed:
-        _end_ownerless()
-    made._clean_up()
-    end = _end_thread
-    if end is not None and end is not threading.current_thread() and _end_done.is_set():
-        end.join(10)
-    made._cleaner.close(wait=40)
-    if _stop is not None and not _in_a_test and not _code_read:
-        for stream in (sys.stdout, sys.stderr):
-            with contextlib.suppress(Exception):
-                stream.flush()
-        os._exit(128 + _stop)
+    try:
+        if _end_thread is not None and not threading.main_thread().is_alive():
+            _end_done.wait()
+        if _end_failed:
+            _end_ownerless()
+        made._clean_up()
+        end = _end_thread
+        if end is not None and end is not threading.current_thread() and _end_done.is_set():
+            end.join(10)
+        made._cleaner.close(wait=40)
+    finally:
+        _default_stop_actions()
+        if _stop is not None and not _in_a_test and not _code_read:
+            for stream in (sys.stdout, sys.stderr):
+                with contextlib.suppress(Exception):
+                    stream.flush()
+            os._exit(128 + _stop)
+
+
+def _default_stop_actions():
+    """SIGTERM and SIGHUP back at their default action, where the package's
+    handler is set. Blocked meanwhile: one taken before is handled by the
+    package's handler (signal.signal() runs what is pending first), one
+    that comes during the change by the default action, once unblocked."""
+    ours = [sig for sig in _STOPS if signal.getsignal(sig) is _on_stop]
+    if not ours:
+        return
+    mask = signal.pthread_sigmask(signal.SIG_BLOCK, ours)
+    try:
+        for sig in ours:
+            with contextlib.suppress(ValueError, OSError):  # not the main thread
+                signal.signal(sig, signal.SIG_DFL)
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, mask)
 
 
 def _after_fork_in_child():
+    """A forked child starts without the parent's end (and its stop
+    handlers: _stops_in_child())."""
     global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test, _code_read
+    global _installed
+    _installed = False
     _end_lock = threading.Lock()
     _end_thread = None
     _end_failed = False
@@ -387,5 +492,46 @@ def _after_fork_in_child():
     _code_read = False
 
 
+# The stop signals a fork blocks in the forking thread (_before_fork()).
+_fork_blocked = []
+
+
+def _before_fork():
+    """Where the package's stop handlers are set, SIGTERM and SIGHUP are
+    blocked across the fork: one sent to the child before its hook has set
+    their default action waits in the kernel, rather than be taken by the
+    inherited handler (which Python may drop in the child's first
+    instants), and ends the child once unblocked (_stops_in_child())."""
+    global _fork_blocked
+    ours = [sig for sig in _STOPS if signal.getsignal(sig) is _on_stop]
+    blocked = signal.pthread_sigmask(signal.SIG_BLOCK, [])
+    _fork_blocked = [sig for sig in ours if sig not in blocked]
+    if _fork_blocked:
+        signal.pthread_sigmask(signal.SIG_BLOCK, _fork_blocked)
+
+
+def _after_fork_in_parent():
+    if _fork_blocked:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, _fork_blocked)
+
+
+def _stops_in_child():
+    """A forked child has SIGTERM and SIGHUP at their default action where
+    the package had set its handlers: it ends by them as Python's default
+    does (a pool's terminate() ends its workers so, whatever they wait on),
+    until it starts an ECU of its own. A handler of the script's own is
+    left to the child."""
+    try:
+        for sig in _STOPS:
+            with contextlib.suppress(ValueError, OSError):
+                if signal.getsignal(sig) is _on_stop:
+                    signal.signal(sig, signal.SIG_DFL)
+    finally:
+        if _fork_blocked:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, _fork_blocked)
+
+
 made._child_resets[:] = [_after_fork_in_child]
 os.register_at_fork(after_in_child=made._after_fork_in_child)
+# After the hook above in a child (the hooks after a fork run in the order registered).
+os.register_at_fork(before=_before_fork, after_in_parent=_after_fork_in_parent, after_in_child=_stops_in_child)

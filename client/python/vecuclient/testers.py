@@ -33,10 +33,13 @@ tests/system/test_bridge_testers.py that fails should it change:
   (_drop_queued; test_a_testers_close_never_waits_on_a_queue_another_thread_drains
   of tests/system/test_tester_ctrl_c.py).
 - scapy's sniff() (and sr(), sr1() through it) waits in the select() of
-  its socket's class, and takes a KeyboardInterrupt raised there for
-  "stop": the tester notes it there and raises it again once scapy's wait
-  has returned (test_tester_ctrl_c.py's
-  test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt).
+  its socket's class, and takes a KeyboardInterrupt raised anywhere in
+  its work (its send, that select(), its receive, its match of an
+  answer) for "stop": the tester notes it (by SIGINT's handler, Python's
+  own wrapped for the call, else in select()) and raises it again once
+  scapy's wait has returned (test_tester_ctrl_c.py's
+  test_ctrl_c_while_the_tester_waits_is_the_scripts_keyboard_interrupt and
+  test_a_ctrl_c_anywhere_in_scapys_request_is_the_scripts_keyboard_interrupt).
 - scapy's sniff(), and sr() and sr1() through it, waits in the select()
   of its socket's class and drops a socket whose recv() raises EOFError;
   ISOTPSoftSocket's select() waits on its implementation's `rx_queue`
@@ -52,6 +55,7 @@ import errno
 import functools
 import operator
 import os
+import signal
 import sys
 import threading
 import time
@@ -93,10 +97,16 @@ class TesterHost:
             # The tester's own filter is its socket's test of a frame, which
             # scapy's pool asks before it queues a frame for the socket.
             can_socket.can_iface._matches_filters = _passes_only(rx_id)
-            return _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
+            tester = _tester_class()(can_socket, tx_id=tx_id, rx_id=rx_id, **isotp)
         except BaseException:
             can_socket.close()
             raise
+        try:
+            _check_scapy_timer()
+        except BaseException:
+            tester.close()
+            raise
+        return tester
     def _await_answer_owed(self, traffic):
         """For a tester's send after a Ctrl-C (Tester._drop_late_answers):
         waits until the tester's traffic is settled (see _Traffic), counted
@@ -334,10 +344,11 @@ def _no_wait_once_interrupted():
 
 def _waits(call):
     """A tester's call that waits: scapy's sniff() (and sr(), sr1() through
-    it) takes a Ctrl-C during its wait for "stop" and returns what it has;
-    here it is the script's KeyboardInterrupt, raised once scapy's wait has
-    returned. One that cuts a wait short has the tester's next send first
-    wait for the answer it still owes (Tester._drop_late_answers)."""
+    it) takes a Ctrl-C anywhere in its work (its send, its wait, its
+    receive, its matching of an answer) for "stop" and returns what it
+    has; here it is the script's KeyboardInterrupt, raised once scapy's
+    wait has returned. One that cuts a wait short has the tester's next
+    send first wait for the answer it still owes (Tester._drop_late_answers)."""
     @functools.wraps(call)
     def wait(self, *args, **kwargs):
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line ...
@@ -345,8 +356,11 @@ def _waits(call):
         outer = getattr(_taken, "waits", 0) == 0
         if outer:
             _taken.interrupt = False
+            _taken.whole = 0
         _taken.waits = getattr(_taken, "waits", 0) + 1
         try:
+            if outer:
+                _note_ctrl_c()
             with lifetime.cut_at_the_call():  # ... and is cut here (not in scapy's wait)
                 result = call(self, *args, **kwargs)
             if outer and _taken.interrupt:
@@ -357,7 +371,54 @@ def _waits(call):
             raise
         finally:
             _taken.waits -= 1
+            if outer:
+                _unnote_ctrl_c()
     return wait
+
+
+def _ctrl_c_in_a_wait(signum, frame):
+    """SIGINT's handler while the main thread is in a tester's call that
+    waits: Python's own, the Ctrl-C noted first for the call to raise again
+    once scapy has taken it; inside a step that must not be cut halfway
+    (_whole), raised once it is done."""
+    _taken.interrupt = True
+    if getattr(_taken, "whole", 0):
+        return
+    signal.default_int_handler(signum, frame)
+
+
+class _whole:
+    """`with _whole():` around a step of a tester's that a Ctrl-C must not
+    cut halfway (a request counted and queued, a message's byte read and
+    the message taken): inside a tester's wait in the main thread, a Ctrl-C
+    that comes meanwhile is raised once the step is done."""
+
+    def __enter__(self):
+        _taken.whole = getattr(_taken, "whole", 0) + 1
+
+    def __exit__(self, kind, value, tb):
+        _taken.whole -= 1
+        if not _taken.whole:
+            _no_wait_once_interrupted()
+        return False
+
+
+def _note_ctrl_c():
+    """In the main thread, where SIGINT has Python's own handler: that
+    handler, noting each Ctrl-C (_ctrl_c_in_a_wait()), for the call. A
+    handler of the script's own (a debugger's) is left as it is; scapy's
+    select() is where its KeyboardInterrupt is noted then."""
+    if threading.current_thread() is threading.main_thread() and \
+            signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+        signal.signal(signal.SIGINT, _ctrl_c_in_a_wait)
+
+
+def _unnote_ctrl_c():
+    """Python's own SIGINT handler back after the call (both raise the same
+    KeyboardInterrupt: a Ctrl-C taken meanwhile is never lost)."""
+    if threading.current_thread() is threading.main_thread() and \
+            signal.getsignal(signal.SIGINT) is _ctrl_c_in_a_wait:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
 
 
 def _requests(call):
@@ -605,6 +666,23 @@ def _check_scapy():
         raise RuntimeError(f"this scapy lacks what a tester of vecuclient.canbridge relies on: {', '.join(gone)}")
 
 
+_timer_checked = False
+
+
+def _check_scapy_timer():
+    """Once a tester runs, scapy's timer thread does: it has the name by
+    which the script's end tells it from the script's threads (and closes
+    the ISO-TP sockets it serves), or the first tester fails naming it."""
+    global _timer_checked
+    if _timer_checked:
+        return
+    if lifetime._scapy_timer() is None:
+        raise RuntimeError(f"this scapy lacks what a tester of vecuclient.canbridge relies on: its ISO-TP timer "
+                           f"thread named {lifetime.SCAPY_TIMER!r}, by which the script's end tells it from the "
+                           f"script's threads")
+    _timer_checked = True
+
+
 @functools.cache
 def _tester_class():
     """scapy's ISOTPSoftSocket, but for a Ctrl-C during its waits (see _waits)."""
@@ -627,6 +705,14 @@ def _tester_class():
 
         def __init__(self, *args, **kwargs):
             super().__init__(*args, **kwargs)
+            # The time-outs the tester counts in ECU time, as scapy's
+            # constructor sets them.
+            gone = [name for name in ("rx_timeout_handle", "tx_timeout_handle") if name not in vars(self.impl)]
+            if gone:
+                ISOTPSoftSocket.close(self)
+                raise RuntimeError(f"this scapy lacks what a tester of vecuclient.canbridge relies on: "
+                                   f"{', '.join(type(self.impl).__name__ + '.' + n for n in gone)}, the time-outs "
+                                   f"it counts in the bridge's ECU time")
             self.impl.__class__ = _ecu_timed_class()
             self._pid = os.getpid()  # the process that opened it (_refuse_if_forked())
             self._cut_short = False  # a Ctrl-C cut a wait short since the last send (_drop_late_answers())
@@ -642,8 +728,10 @@ def _tester_class():
             _no_wait_once_interrupted()
             self._refuse_if_ended()
             self._drop_late_answers()
-            self._traffic.queue()
-            return super().send(x)
+            with _whole():  # counted as queued once it is
+                self._traffic.queue()
+                sent = super().send(x)
+            return sent
 
         def _refuse_if_ended(self):
             """A send on a tester that is closed, or whose ECU has ended,
@@ -762,7 +850,9 @@ def _tester_class():
                 select_objects([self.impl.rx_queue], None)
             if self.closed:
                 raise EOFError("the tester is closed")
-            return super().recv_raw(x)
+            with _whole():  # scapy's pipe reads a message's byte, then takes the message
+                got = super().recv_raw(x)
+            return got
 
         @staticmethod
         def select(sockets, remain=None):
