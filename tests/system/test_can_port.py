@@ -204,6 +204,37 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
             answer = c.message()
         self.assertTrue(answer.split()[4].startswith("065001"), answer)
 
+    def test_a_clients_and_a_bridge_peers_frames_of_one_identifier_in_one_step_both_reach_the_ecu(self):
+        # The clock stands while the client's frame reaches the controller
+        # and the bridge's peer sends; then one step hands the peer's frame
+        # over before the driver has read the client's.
+        self.bridge.halt()
+        self.addCleanup(self.bridge.run)
+        on_bridge = can.Bus(interface="virtual", channel=self.bridge.channel(0))
+        self.addCleanup(on_bridge.shutdown)
+        c = Raw(self.ecu.can_port)
+        self.addCleanup(c.close)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        mark = len(self.bridge.frames)
+        now = self.bridge.now()
+        # A tester present that asks for no answer from the client, then
+        # the default session from the peer: only the second is answered.
+        c.send("< send 740 8 02 3E 80 00 00 00 00 00 >")
+        client_frame = bytes.fromhex("023e800000000000")
+        deadline = time.monotonic() + 60  # only ends a test that fails anyway
+        while not any(f.can_id == 0x740 and f.data == client_frame for f in self.bridge.frames[mark:]):
+            self.assertLess(time.monotonic(), deadline, "the client's frame never reached the controller")
+            time.sleep(0.01)
+        self.assertEqual(self.bridge.now(), now)
+        on_bridge.send(can.Message(arbitration_id=0x740, is_extended_id=False,
+                                   data=bytes.fromhex("0210010000000000")))
+        self.bridge.step()
+        self.assertTrue(self.bridge.wait_for(lambda: any(
+            f.direction == "tx" and f.can_id == 0x760 and f.data.startswith(bytes.fromhex("065001"))
+            for f in self.bridge.frames[mark:]), ecu_ms=1000))
+
     def test_a_burst_sent_just_before_a_close_all_reaches_the_bus(self):
         listener = Tally(self.ecu.can_port, "can0")
         self.addCleanup(listener.close)

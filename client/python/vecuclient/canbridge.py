@@ -8,10 +8,12 @@ python-can socket, a plain can.Bus, ...) talks to the ECU as over a wire:
 - Frames the ECU sends (the controllers' "Tx" events) go out on the
   controller's channel.
 - Frames peers send on a channel are injected into the controller with its
-  "ReceiveCanFrame" action, at most one per identifier per 10 ms step: the
-  driver keeps one frame per receive object and reads them every 10 ms, so a
-  second frame of the same identifier waits for the next step instead of
-  being lost.
+  "ReceiveCanFrame" action at the start of the next 10 ms step, all of them,
+  in the order sent, as frames that wait for their receive object: the
+  driver keeps one frame per receive object and reads them every 10 ms, so
+  the controller keeps a second frame of the same identifier until the
+  driver's next read, as it keeps those of the CAN port's clients, instead
+  of losing it.
 - On a fresh ECU, peers' frames wait in the bridge, in the order sent,
   until the start takes requests on CAN (its controllers started, the
   diagnostic manager in full communication: some 30 ms in), as after a
@@ -521,8 +523,10 @@ class CanBridge(TesterHost, ResetFollowing):
                     and (direction is None or f.direction == direction)]
 
     def inject(self, controller, can_id, data):
-        """Puts a frame straight into a controller, outside the pacing of
-        peers' frames (for tests of what the driver does with it)."""
+        """Puts a frame straight into a controller, without the wait of
+        peers' frames for their receive object: a frame for one that holds
+        an unread frame overruns it (for tests of what the driver does with
+        it)."""
         self._refuse_if_forked()
         data = bytes(data)
         self._receive(controller, can_id, data)
@@ -831,14 +835,14 @@ class CanBridge(TesterHost, ResetFollowing):
         self.buses[controller].send(can.Message(arbitration_id=can_id & 0x1FFFFFFF,
                                                 is_extended_id=bool(can_id & EXTENDED), data=data))
 
-    def _receive(self, controller, can_id, data):
+    def _receive(self, controller, can_id, data, wait=False):
         with self.lock:
             frame = Frame(self.ecu_ms, controller, "rx", can_id, data)
             self.frames.append(frame)
         try:
             with self._link_lock:
                 err = self.link.send_action(self.devs[controller], _A_RECEIVE_CAN_FRAME,
-                                            can_receive_frame(can_id, len(data), data.ljust(8, b"\0")))
+                                            can_receive_frame(can_id, len(data), data.ljust(8, b"\0"), wait))
         except LinkError:
             with self.lock:  # not taken: no record of it
                 for i in range(len(self.frames) - 1, -1, -1):
@@ -910,10 +914,11 @@ class CanBridge(TesterHost, ResetFollowing):
         return False
 
     def _step(self, hold=False):
-        """A step of 10 ms; the frames peers sent go to the ECU first, at
-        most one per identifier, unless `hold`, or while the ECU's start
-        does not take requests yet (_start_still_coming()): then they wait
-        in the bridge, in the order sent (_step_until_taken())."""
+        """A step of 10 ms; the frames peers sent go to the ECU first, in
+        the order sent, each waiting in its controller for its receive
+        object, unless `hold`, or while the ECU's start does not take
+        requests yet (_start_still_coming()): then they wait in the bridge,
+        in the order sent (_step_until_taken())."""
         if not hold and self._start_unseen is not None:
             hold = self._start_still_coming()
         for controller, bus in enumerate(self.buses):
@@ -924,22 +929,12 @@ class CanBridge(TesterHost, ResetFollowing):
                 can_id = msg.arbitration_id | (EXTENDED if msg.is_extended_id else 0)
                 self.pending[controller].append((can_id, bytes(msg.data)))
         for controller, queue in enumerate([] if hold else self.pending):
-            taken = set()
-            kept = collections.deque()
-            try:
-                while queue:
-                    can_id, data = queue[0]
-                    if can_id in taken:
-                        kept.append(queue.popleft())
-                        continue
-                    taken.add(can_id)
-                    self._receive(controller, can_id, data)
-                    queue.popleft()
-            finally:
-                # A frame the ECU did not take (its link ended with a reset)
-                # waits, in order, for the new start (follow_reset()).
-                kept.extend(queue)
-                self.pending[controller] = kept
+            # A frame the ECU did not take (its link ended with a reset)
+            # stays, in order, for the new start (follow_reset()).
+            while queue:
+                can_id, data = queue[0]
+                self._receive(controller, can_id, data, wait=True)
+                queue.popleft()
         self._tick(STEP_MS)
 
     def _run(self):

@@ -726,10 +726,12 @@ class DirectedClock:
 
 
 @functools.lru_cache(maxsize=None)
-def can_receive_frame(msg_id, dlc, data=b""):
+def can_receive_frame(msg_id, dlc, data=b"", wait=False):
     """Payload of a CAN controller device's "ReceiveCanFrame" action: the
-    identifier, the length and 8 data bytes."""
-    return struct.pack("<IB8s3x", msg_id, dlc, bytes(data))
+    identifier, the length, 8 data bytes and the wait byte (set: the frame
+    waits while its receive object holds a frame the driver has not read,
+    as the frames of the CAN port's clients do; unset: it overruns it)."""
+    return struct.pack("<IB8sB2x", msg_id, dlc, bytes(data), 1 if wait else 0)
 
 
 def _nm(path):

@@ -73,7 +73,8 @@ struct VECU_RxActionType {
   uint32 id;
   uint8 length;
   uint8 data[8];
-  uint8 unused[3];
+  uint8 wait;  // "ReceiveCanFrame": non-zero, the frame waits for its receive object
+  uint8 unused[2];
 };
 #pragma pack(pop)
 static_assert(sizeof(WriteEventType) == 32 && sizeof(TxEventType) == 28 && sizeof(RxEventType) == 24);
@@ -122,6 +123,9 @@ class CanControllerDevice : public Mcal_ChildDevice {
  private:
   // Under VECUAutoLock. A bus frame whose receive objects all stand empty,
   // and for which no earlier frame waits, goes to the controller at once.
+  // Under VECUAutoLock: a bus frame into the controller, waiting for its
+  // receive objects when it must.
+  woboErrType ReceiveWaiting(const VECU_RxActionType& frame);
   bool MustWait(const VECU_RxActionType& frame, unsigned& count, Can_HwHandleType* handles) const;
   void Claim(const Can_HwHandleType* handles, unsigned count);
 

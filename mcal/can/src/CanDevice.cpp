@@ -346,9 +346,18 @@ woboErrType CanControllerDevice::InjectRx(const woboAction& action) {
   return WOBO_OK;
 }
 
+// A frame whose "wait" byte is set takes the bus frames' way in (below),
+// without their BusFrame event: the tool that puts it on the bus tells the
+// bus of it itself. Unset, a frame for a receive object that still holds an
+// unread frame overruns it.
 woboErrType CanControllerDevice::ReceiveCanFrame(const woboAction& action) {
   VECU_RxActionType r;
   if (!UnpackRecord(action, &r, sizeof r, offsetof(VECU_RxActionType, data))) return WOBO_E_MALFORMED;
+  if (r.wait != 0u) {
+    if (r.length > 8u) return WOBO_E_MALFORMED;
+    VECUAutoLock lock;
+    return ReceiveWaiting(r);
+  }
   bool received;
   {
     VECUAutoLock lock;
@@ -375,6 +384,10 @@ woboErrType CanControllerDevice::ReceiveBusFrame(const woboAction& action) {
   VECUAutoLock lock;
   _bus = r;
   Raise(&CanControllerDevice::BusFrameEvent);
+  return ReceiveWaiting(r);
+}
+
+woboErrType CanControllerDevice::ReceiveWaiting(const VECU_RxActionType& r) {
   if (!Can_Virtual.HasController(_id)) return WOBO_E_MALFORMED;
   Can_HwHandleType handles[kMaxTrackedHandles];
   unsigned count = 0;

@@ -79,10 +79,12 @@ inline woboErrType Act(const std::string& device, woboActionID id, const Payload
   return canfake::Action(canfake::IdOf(device), id, p.Bytes().data(), p.Bytes().size());
 }
 
-// The payload of "ReceiveCanFrame": id, DLC byte, 8 data bytes, 3 bytes of nothing.
-inline Payload ReceiveCanFramePayload(uint32_t id, uint8_t dlc, std::initializer_list<uint8_t> data = {}) {
+// The payload of "ReceiveCanFrame": id, DLC byte, 8 data bytes, the wait
+// byte, 2 bytes of nothing.
+inline Payload ReceiveCanFramePayload(uint32_t id, uint8_t dlc, std::initializer_list<uint8_t> data = {},
+                                      uint8_t wait = 0) {
   Payload p;
-  p.U32(id).U8(dlc).Data(data).Data({}, 3);
+  p.U32(id).U8(dlc).Data(data).U8(wait).Data({}, 2);
   return p;
 }
 

@@ -577,6 +577,27 @@ TEST_F(CanTest, BusFramesWaitForTheirReceiveObjectInsteadOfOverrunningIt) {
   EXPECT_TRUE(DetCalls().empty());
 }
 
+// "ReceiveCanFrame" with its wait byte set goes the bus frames' way, in one
+// queue with them, and raises no BusFrame event; its length is checked as
+// theirs is.
+TEST_F(CanTest, AReceiveCanFrameThatWaitsQueuesWithTheBusFrames) {
+  Start(0);
+  ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x7E1, 1, {1}), 0);
+  ASSERT_EQ(Act(kControllerDevices[0], kReceiveCanFrame, ReceiveCanFramePayload(0x7E1, 1, {2}, 1)), 0);
+  ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x7E1, 1, {3}), 0);
+  ASSERT_EQ(Act(kControllerDevices[0], kReceiveCanFrame, ReceiveCanFramePayload(0x7E1, 1, {4}, 1)), 0);
+  EXPECT_NE(Act(kControllerDevices[0], kReceiveCanFrame, ReceiveCanFramePayload(0x7E1, 9, {5}, 1)), 0);
+  EXPECT_EQ(canfake::RaisedOf(Dev(0), 6).size(), 2u);
+  std::vector<uint8_t> indicated;
+  for (int pass = 0; pass < 5; ++pass) {
+    canfake::Clear();
+    Can_MainFunction_Read();
+    for (auto& r : Calls("Rx")) indicated.push_back(r.data.at(0));
+  }
+  EXPECT_EQ(indicated, (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(DetCalls().empty());
+}
+
 TEST_F(CanTest, DropReceivesStopsNetworkFramesButNotInjectedOnes) {
   Start(0);
   ASSERT_EQ(Act(kControllerDevices[0], kDropReceives, Payload().U32(1)), 0);
