@@ -16,7 +16,6 @@ start time): other ECUs on the machine are none of this test's business."""
 
 import contextlib
 import ctypes
-import glob
 import os
 import resource
 import select
@@ -111,30 +110,6 @@ print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
 time.sleep(3600)
 '''
 
-# The CPythons the package supports, by the minor version looked for.
-SUPPORTED = ("3.11", "3.12", "3.13")
-
-def pythons():
-    """Every CPython of 3.11 or newer at hand (the first of each path): this
-    one, Debian's and pyenv's (only this machine has those). The supported
-    versions that none of them is are named once, in one line."""
-    found = {}  # path -> its version
-    for path in [sys.executable, "/usr/bin/python3", *sorted(glob.glob("/root/.pyenv/versions/3.*/bin/python3"))]:
-        real = os.path.realpath(path)
-        if real in found or not os.access(real, os.X_OK):
-            continue
-        said = subprocess.run([real, "-c", "import sys; print(sys.implementation.name, *sys.version_info[:2])"],
-                              capture_output=True, text=True, timeout=GUARD_S).stdout.split()
-        if len(said) == 3 and said[0] == "cpython" and (int(said[1]), int(said[2])) >= (3, 11):
-            found[real] = f"{said[1]}.{said[2]}"
-    absent = [v for v in SUPPORTED if v not in found.values()]
-    if absent and not _absent_said:
-        _absent_said.append(True)
-        print(f"no CPython {', '.join(absent)} on this machine: what runs under each Python at hand runs "
-              f"under {', '.join(sorted(set(found.values())))} only", file=sys.stderr, flush=True)
-    return list(found)
-
-_absent_said = []
 
 def wait_gone(pid, timeout=GUARD_S):
     """Until process `pid` (a child of this one or not) has ended, at most
