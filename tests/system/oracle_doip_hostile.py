@@ -19,6 +19,11 @@ ECU exactly in that cycle: the test ticks the clock one task cycle at a
 time and reads DoIP's connection table between cycles. Once for each of
 the two connections; then testers from both addresses connect, activate
 routing and are answered.
+
+A tester that closes its connection and connects again at once (scapy's
+SYN in the cycle where the ECU has taken the close) may be refused once,
+while the listener closed with the group's last connection is opened
+again; its SYN one cycle later is taken.
 """
 
 import json
