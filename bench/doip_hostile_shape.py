@@ -198,7 +198,7 @@ def unanswered_syns(pcap, ecu_ip):
     """The tester SYNs in the capture that got neither a SYN+ACK nor a reset
     before Linux sent them again (or at all), each as (time, frames to the
     ECU in the 10 ms before it), and the number of SYNs."""
-    out = subprocess.run(["tshark", "-r", pcap, "-T", "fields", "-E", "separator=,",
+    out = subprocess.run(["tshark", "-r", pcap, "-T", "fields", "-E", "separator=,", "-E", "occurrence=f",
                           "-e", "frame.time_relative", "-e", "ip.src", "-e", "ip.dst", "-e", "tcp.srcport",
                           "-e", "tcp.dstport", "-e", "tcp.flags.syn", "-e", "tcp.flags.ack", "-e", "tcp.flags.reset",
                           "-e", "tcp.seq_raw", "-e", "tcp.ack_raw"],
