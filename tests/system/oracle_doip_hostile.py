@@ -19,6 +19,11 @@ ECU exactly in that cycle: the test ticks the clock one task cycle at a
 time and reads DoIP's connection table between cycles. Once for each of
 the two connections; then testers from both addresses connect, activate
 routing and are answered.
+
+A tester that closes its connection and connects again at once (scapy's
+SYN in the cycle where the ECU has taken the close) may be refused once,
+while the listener closed with the group's last connection is opened
+again; its SYN one cycle later is taken.
 """
 
 import json
@@ -120,7 +125,45 @@ class DoipHostilePeerTest(unittest.TestCase):
         self.from_ecu(port, "R")
         self.assertIn(self.quiet("closed", id="x")["how"], ("reset", "eof"))
 
+    def answer_to_syn(self, src, port):
+        """A SYN from scapy's port, taken in at the next cycle: the ECU's
+        answer, "SA" (taken) or "R" (refused). A connection taken is reset
+        again by scapy."""
+        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="S", seq=1000))
+        self.clock.ticks(STEP)
+
+        def got():
+            return next((t for t in self.raw.received() if t.dport == port and ("R" in str(t.flags) or
+                                                                                "SA" in str(t.flags))), None)
+        answer = wait_until(got, f"no answer to the SYN from port {port}", step=lambda: self.clock.ticks(STEP),
+                            pause=0.001)
+        if "R" in str(answer.flags):
+            return "R"
+        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="R", seq=1001))
+        return "SA"
+
     # ---- tests ---------------------------------------------------------------
+
+    def test_a_tester_that_connects_again_at_once_is_refused_for_one_cycle_at_most(self):
+        """The tester closes the group's last connection and connects again
+        in the cycle where the ECU takes the close: the socket adaptor closes
+        the listener with its last connection and opens a new one in its next
+        cycle, so that SYN may be refused; the next, one cycle later, is
+        taken. 30 times."""
+        refused = 0
+        for i in range(30):
+            with self.subTest(round=i):
+                self.tester("connect", id="r", src=TESTER_A, dst=self.ecu_ip)
+                self.cycles_until(lambda: self.state(0) == ACTIVE, "the tester's connection did not open")
+                self.quiet("close", id="r")
+                self.cycles_until(lambda: self.state(0) != ACTIVE, "the ECU did not take the close")
+                port = 41100 + 2 * i
+                first = self.answer_to_syn(TESTER_A, port)
+                if first == "R":
+                    refused += 1
+                    self.assertEqual(self.answer_to_syn(TESTER_A, port + 1), "SA")
+        print(f"refused at once: {refused} of 30")
+
 
     def test_testers_are_served_after_connections_refused_while_reopening(self):
         self.refused_while_reopening(0, TESTER_A, 41000)

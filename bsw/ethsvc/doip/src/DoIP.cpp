@@ -286,6 +286,12 @@ void DoIP_SoConModeChg(SoAd_SoConIdType SoConId, SoAd_SoConModeType Mode) {
     OpenConnection(idx, true);
   } else {
     CloseConnection(idx, true);
+    // OFFLINE: the socket adaptor has let the socket connection go and opens
+    // it again only when asked (RECONNECT it reopens by itself). Waiting for
+    // ONLINE would wait for good: the connection is closed, and the address
+    // handling asks for it again.
+    DoIP_Type_SocketConnection& c = DoIP_SocketConnection[idx];
+    if (Mode == SOAD_SOCON_OFFLINE && c.state == DOIP_CONN_OPEN_REQUESTED) c.state = DOIP_CONN_CLOSED;
   }
 }
 

@@ -109,14 +109,20 @@ void TerminateTransfers(SoAd_SoConIdType c, SoAd_DyncSocConfigType_tst* row) {
   }
 }
 
-// The first other connection of the group whose row holds a socket.
+// The first other connection of the group whose row holds a socket. A row
+// ready to close has let its socket go (the handle it still shows is a
+// closed one): given the group's shared socket, it would be released with
+// it on the next cycle and leave the group waiting for an owner that is
+// gone.
 SoAd_DyncSocConfigType_tst* OtherHolder(SoAd_SoConIdType c) {
   const SoAd_StaticSoConGrpConfigType_tst& g = GrpOf(c);
   for (uint8 k = 0; k < g.maxSoConChannel_uo; ++k) {
     const SoAd_SoConIdType o = static_cast<SoAd_SoConIdType>(g.startSoConIdx_uo + k);
     if (o == c) continue;
     SoAd_DyncSocConfigType_tst* r = RowOf(o);
-    if (r != nullptr && r->socketHandleTcpIp_uo != SOAD_NO_SOCKET) return r;
+    if (r != nullptr && r->socketHandleTcpIp_uo != SOAD_NO_SOCKET && r->socConSubMode_en != SOAD_SOCON_READYTOCLOSE) {
+      return r;
+    }
   }
   return nullptr;
 }
@@ -145,6 +151,14 @@ Std_ReturnType CloseTcpIpSide(SoAd_SoConIdType c, SoAd_DyncSocConfigType_tst* ro
 }
 
 void CloseSequence(SoAd_SoConIdType c, SoAd_DyncSocConfigType_tst* row, SoAd_SoConModeType target) {
+  // A close already under way (the request stands from cycle to cycle) waits
+  // for its closed event, or has had it; a server connection's own socket is
+  // never taken for the group's listener.
+  if (row->socConSubMode_en == SOAD_SOCON_WAITFORCLOSE) return;
+  if (row->socConSubMode_en == SOAD_SOCON_READYTOCLOSE) {
+    ResetAndChange(c, row, target);
+    return;
+  }
   TerminateTransfers(c, row);
   if (CloseTcpIpSide(c, row) == E_OK) ResetAndChange(c, row, target);
 }
@@ -648,7 +662,7 @@ void SoAd_TcpConnected(TcpIp_SocketIdType SocketId) {
 }
 
 // Reacts to the end of a socket: a TCP reset or close ends its connection (a
-// listener's end closes every connection not yet active; a server connection
+// listener's end closes the connections waiting on it; a server connection
 // passes the listener to another holder or closes it), a FIN closes our side
 // and stops transfers, and a UDP close ends the group's connections.
 void SoAd_TcpIpEvent(TcpIp_SocketIdType SocketId, TcpIp_EventType Event) {
@@ -688,11 +702,16 @@ void SoAd_TcpIpEvent(TcpIp_SocketIdType SocketId, TcpIp_EventType Event) {
       } else if (SocketId == *g.groupTcpIpSocketId_puo) {
         UnmapSocket(SocketId);
         *g.groupTcpIpSocketId_puo = SOAD_NO_SOCKET;
+        // The connections waiting on the listener end with it; those on a
+        // socket of their own (established, or closing and waiting for
+        // their own closed event) continue: reset now, they would leave
+        // their TCP connection open with nobody to close it, holding the
+        // group's port against a new listener.
         for (uint8 k = 0; k < g.maxSoConChannel_uo; ++k) {
           const SoAd_SoConIdType o = static_cast<SoAd_SoConIdType>(g.startSoConIdx_uo + k);
           SoAd_DyncSocConfigType_tst* r = RowOf(o);
-          if (r != nullptr && r->socketHandleTcpIp_uo != SOAD_NO_SOCKET && r->socConSubMode_en != SOAD_SOCON_ACTIVE) {
-            if (r->socketHandleTcpIp_uo == SocketId) r->socketHandleTcpIp_uo = SOAD_NO_SOCKET;
+          if (r != nullptr && r->socketHandleTcpIp_uo == SocketId) {
+            r->socketHandleTcpIp_uo = SOAD_NO_SOCKET;
             ClosedHandling(o, r);
           }
         }

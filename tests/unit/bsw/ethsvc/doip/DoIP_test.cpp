@@ -20,6 +20,8 @@
 #include "SoAd.h"
 
 using Bytes = std::vector<uint8>;
+using ::testing::Contains;
+using ::testing::Not;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -341,6 +343,34 @@ TEST_F(DoIPTest, ReconnectBeforeOnlineUncountsNothing) {
   Mode(kSoConAddress, SOAD_SOCON_ONLINE);
   EXPECT_EQ(DoIP_NumOfActiveUDPConnections, 2u);
   EXPECT_TRUE(g.det.empty());
+}
+
+// A connection DoIP closes reports RECONNECT before its close is taken (the
+// socket adaptor reopening it on its own), so DoIP opens it again at once;
+// the close still counted then wins over that open and the socket adaptor
+// releases the connection, OFFLINE. Whatever takes a connection OFFLINE,
+// DoIP asks for it again.
+TEST_F(DoIPTest, AConnectionReportedOfflineIsOpenedAgain) {
+  Activate();
+  Mode(kSoConAddress, SOAD_SOCON_ONLINE);
+  DoIP_ActivationLineSwitchInactive();
+  Cycles(1);
+  DoIP_ActivationLineSwitchActive();
+  Mode(kSoConAddress, SOAD_SOCON_RECONNECT);  // the close requested, not yet taken
+  g.calls.clear();
+  Cycles(1);
+  EXPECT_THAT(g.calls, Contains("open(3)"));
+  g.calls.clear();
+  Mode(kSoConAddress, SOAD_SOCON_OFFLINE);
+  Cycles(1);
+  EXPECT_THAT(g.calls, Contains("open(3)"));
+  Mode(kSoConAddress, SOAD_SOCON_ONLINE);
+  EXPECT_EQ(DoIP_NumOfActiveUDPConnections, 1u);
+  // A connection waiting in RECONNECT is the socket adaptor's to reopen: not asked again.
+  g.calls.clear();
+  Mode(kSoConAddress, SOAD_SOCON_RECONNECT);
+  Cycles(1);
+  EXPECT_THAT(g.calls, Not(Contains("open(3)")));
 }
 
 TEST_F(DoIPTest, NineAnnouncementsOneSecondApartThenNone) {

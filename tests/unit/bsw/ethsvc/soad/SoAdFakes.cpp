@@ -24,6 +24,8 @@ std::vector<uint8_t> g_tx;
 size_t g_txPos = 0;
 std::vector<uint8_t> g_rx;
 uint16_t g_trigger = 0;
+bool g_tcpEvents = false;
+std::vector<TcpIp_SocketIdType> g_listening;
 
 Call& Rec(const char* fn, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
   g_calls.push_back({fn, a, b, c, {}});
@@ -56,6 +58,8 @@ bool Pull(TcpIp_SocketIdType s, uint32_t len, Call& call) {
 
 void Reset() {
   g_calls.clear();
+  g_tcpEvents = false;
+  g_listening.clear();
   g_refuse.clear();
   g_chunk = 0;
   g_nextTcp = 0;
@@ -82,6 +86,7 @@ std::vector<std::string> Names() {
   return out;
 }
 void Refuse(const std::string& fn, int n) { g_refuse[fn] = n; }
+void TcpEventsInClose(bool on) { g_tcpEvents = on; }
 void SetCopyChunk(uint16_t n) { g_chunk = n; }
 void SetRxBufferOffers(std::vector<uint16_t> offers) {
   g_offers = std::move(offers);
@@ -133,7 +138,9 @@ Std_ReturnType TcpIp_Bind(TcpIp_SocketIdType SocketId, TcpIp_LocalAddrIdType Loc
 }
 Std_ReturnType TcpIp_TcpListen(TcpIp_SocketIdType SocketId, uint16 MaxChannels) {
   Rec("TcpIp_TcpListen", SocketId, MaxChannels);
-  return Refused("TcpIp_TcpListen") ? E_NOT_OK : E_OK;
+  if (Refused("TcpIp_TcpListen")) return E_NOT_OK;
+  g_listening.push_back(SocketId);
+  return E_OK;
 }
 Std_ReturnType TcpIp_TcpConnect(TcpIp_SocketIdType SocketId, const TcpIp_SockAddrType* RemoteAddrPtr) {
   const auto* in = reinterpret_cast<const TcpIp_SockAddrInetType*>(RemoteAddrPtr);
@@ -145,6 +152,15 @@ Std_ReturnType TcpIp_Close(TcpIp_SocketIdType SocketId, boolean Abort) {
   if (Refused("TcpIp_Close")) return E_NOT_OK;
   // The UDP module reports the closed socket from inside the call.
   if (SocketId >= 100u) SoAd_TcpIpEvent(SocketId, TCPIP_UDP_CLOSED);
+  if (SocketId < 100u && g_tcpEvents) {
+    auto l = std::find(g_listening.begin(), g_listening.end(), SocketId);
+    if (l != g_listening.end()) {
+      g_listening.erase(l);
+      SoAd_TcpIpEvent(SocketId, TCPIP_TCP_CLOSED);
+    } else if (Abort) {
+      SoAd_TcpIpEvent(SocketId, TCPIP_TCP_RESET);
+    }
+  }
   return E_OK;
 }
 Std_ReturnType TcpIp_TcpReceived(TcpIp_SocketIdType SocketId, uint16 Length) {

@@ -27,6 +27,10 @@ std::vector<std::string> Names();
 
 // The named TCP/IP service refuses its next n calls (-1: all).
 void Refuse(const std::string& fn, int n = 1);
+// TcpIp_Close reports a TCP socket's end from inside the call as the TCP
+// module does: a listening socket CLOSED, an aborted connection RESET (a
+// connection closed gracefully ends later, by the test's event).
+void TcpEventsInClose(bool on);
 // TCP/IP pulls data in chunks of this many bytes (0: all at once).
 void SetCopyChunk(uint16_t n);
 // DoIP's TP upper layer: the free buffer it reports, first to the query and

@@ -82,7 +82,7 @@ class SoAdTest : public ::testing::Test {
   // The DoIP TCP server (group 0) listening on both connections, and a tester accepted.
   static TcpIp_SocketIdType AcceptOnDoIP(uint32 addr, uint16 port, TcpIp_SocketIdType s) {
     TcpIp_SockAddrInetType from = Inet(addr, port);
-    EXPECT_EQ(SoAd_TcpAccepted(Sock(0), s, Sa(from)), E_OK);
+    EXPECT_EQ(SoAd_TcpAccepted(SoAd_GroupTcpIpSocketId_auo[0], s, Sa(from)), E_OK);
     return s;
   }
   static std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ComRx() {
@@ -312,6 +312,110 @@ TEST_F(SoAdTest, TheListenSocketPassesToAnotherConnectionAndClosesWithTheLast) {
   EXPECT_EQ(tcpSockets, 2u);
   EXPECT_NE(Sock(0), listen);
   EXPECT_EQ(Sub(0), SOAD_SOCON_TCPWAITFORREMOTE);
+}
+
+// Every TCP connection TCP/IP still holds belongs to the row that holds it:
+// a connection nobody owns is never closed and keeps the group's port from
+// a new listener.
+void ExpectOwned(std::initializer_list<TcpIp_SocketIdType> sockets) {
+  for (TcpIp_SocketIdType h : sockets) {
+    const SoAd_DyncSocConfigType_tst* r = soad::RowOfSocket(h);
+    ASSERT_NE(r, nullptr) << "socket " << h << " has no owner";
+    EXPECT_EQ(r->socketHandleTcpIp_uo, h) << "socket " << h << " is mapped to a row that holds another";
+  }
+}
+
+// DoIP refuses connection 0's stream, so the adaptor closes the connection
+// itself, gracefully, and waits for the closed event while the tester still
+// has data to acknowledge; connection 1 stays established. Cycles pass with
+// the close request standing, then connection 1's tester leaves, or the
+// listener ends: connection 0 keeps its socket until its own closed event,
+// and no socket is left without its row.
+TEST_F(SoAdTest, AServerConnectionClosingOnItsOwnSocketKeepsItToItsClosedEvent) {
+  struct Case {
+    const char* what;
+    int cycles;  // main functions while connection 0 waits
+    bool otherLeaves;  // else the listener ends
+  };
+  const Case cases[] = {
+      {"cycles pass, then the other tester leaves", 2, true},
+      {"the listener ends", 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    soadfake::TcpEventsInClose(true);
+    Open({0, 1}, 3);
+    const TcpIp_SocketIdType listen = Sock(0);
+    soadfake::SetStartOfReception(BUFREQ_E_NOT_OK);
+    AcceptOnDoIP(Ip(169, 254, 4, 16), 50001, 6);
+    soadfake::SetStartOfReception(BUFREQ_OK);
+    AcceptOnDoIP(Ip(10, 0, 0, 7), 40000, 7);
+    SoAd_MainFunction();
+    ASSERT_EQ(Sub(0), SOAD_SOCON_WAITFORCLOSE);
+    ASSERT_EQ(Mode(0), SOAD_SOCON_ONLINE);
+    // The close already asked is not asked again, nor is the connection's
+    // socket taken for the listener and handed to connection 1.
+    for (int i = 0; i < k.cycles; ++i) SoAd_MainFunction();
+    ASSERT_EQ(Of("TcpIp_Close").size(), 1u);
+    ExpectOwned({6, 7});
+    if (k.otherLeaves) {
+      SoAd_TcpIpEvent(7, TCPIP_TCP_FIN_RECEIVED);
+      SoAd_TcpIpEvent(7, TCPIP_TCP_CLOSED);
+    } else {
+      SoAd_TcpIpEvent(listen, TCPIP_TCP_CLOSED);
+    }
+    SoAd_MainFunction();
+    EXPECT_EQ(Sub(0), SOAD_SOCON_WAITFORCLOSE);
+    ExpectOwned({6});
+    if (!k.otherLeaves) ExpectOwned({7});
+    // The tester takes its data and the close completes: connection 0 reopens
+    // and takes the next tester.
+    SoAd_TcpIpEvent(6, TCPIP_TCP_CLOSED);
+    SoAd_MainFunction();
+    SoAd_MainFunction();
+    EXPECT_EQ(Sub(0), SOAD_SOCON_TCPWAITFORREMOTE);
+    AcceptOnDoIP(Ip(169, 254, 4, 16), 50002, 8);
+    EXPECT_EQ(Mode(0), SOAD_SOCON_ONLINE);
+    ExpectOwned({8});
+    if (k.otherLeaves) {
+      AcceptOnDoIP(Ip(10, 0, 0, 9), 40001, 9);
+      EXPECT_EQ(Mode(1), SOAD_SOCON_ONLINE);
+      ExpectOwned({9});
+    } else {
+      ExpectOwned({7});
+    }
+  }
+}
+
+// Both testers' connections end by a reset while DoIP's close of connection
+// 1 waits for the next cycle: connection 1 is ready to close, its socket gone.
+// The listener must not pass to it (released on the next cycle, it would
+// take the listener's ownership along and leave the group waiting for a
+// usable owner for good: both connections offline, every tester refused
+// after its handshake).
+TEST_F(SoAdTest, TheListenerNeverPassesToAConnectionReadyToClose) {
+  soadfake::TcpEventsInClose(true);
+  Open({0, 1}, 3);
+  AcceptOnDoIP(Ip(169, 254, 4, 16), 50001, 6);
+  AcceptOnDoIP(Ip(10, 0, 0, 7), 40000, 7);
+  ASSERT_EQ(SoAd_CloseSoCon(1, TRUE), E_OK);
+  SoAd_TcpIpEvent(7, TCPIP_TCP_RESET);
+  ASSERT_EQ(Sub(1), SOAD_SOCON_READYTOCLOSE);
+  SoAd_TcpIpEvent(6, TCPIP_TCP_RESET);
+  SoAd_MainFunction();
+  ASSERT_EQ(Row(1), nullptr);
+  ASSERT_EQ(SoAd_OpenSoCon(1), E_OK);  // DoIP opens its connection again
+  SoAd_MainFunction();
+  SoAd_MainFunction();
+  EXPECT_EQ(Sub(0), SOAD_SOCON_TCPWAITFORREMOTE);
+  EXPECT_EQ(Sub(1), SOAD_SOCON_TCPWAITFORREMOTE);
+  ASSERT_NE(SoAd_GroupTcpIpSocketId_auo[0], 0xFFFFu);
+  EXPECT_EQ(soad::RowOfSocket(SoAd_GroupTcpIpSocketId_auo[0])->socketHandleTcpIp_uo, SoAd_GroupTcpIpSocketId_auo[0]);
+  AcceptOnDoIP(Ip(169, 254, 4, 16), 50002, 8);
+  AcceptOnDoIP(Ip(10, 0, 0, 9), 40001, 9);
+  EXPECT_EQ(Mode(0), SOAD_SOCON_ONLINE);
+  EXPECT_EQ(Mode(1), SOAD_SOCON_ONLINE);
 }
 
 TEST_F(SoAdTest, CloseAndOpenInOneCycleCloseWinsAndOpenWhileClosingReopens) {
