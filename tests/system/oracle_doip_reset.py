@@ -14,21 +14,35 @@ is the tester's cable and stays on across the resets, so after each reset
 the tester finds the new start with no step of the tool's (a tool's
 switch-on after a reset changes nothing). Ten `11 01` in a row, then ten
 `10 02` of tester 0x0001's, whose new start serves tester 0x0001 in the
-programming session. An ECU that does not live through a reset ends the
-run at that reset, whenever the kicks of its own clock fall.
+programming session, however long the tester takes to come back: it closes
+its connection at once after `7f 10 78`, or keeps it and waits for the final
+answer that never comes on it, until the new start's own clock is past the
+5 s of its P2* or past the S3 that would have ended the session. An ECU that
+does not live through a reset ends the run at that reset, whenever the kicks
+of its own clock fall.
 """
 
 import json
+import struct
 import subprocess
 import unittest
 
 from vecuclient import netns, veth
 from vecuclient.ecu import Vecu
 from vecuclient.obt import ObtClient
+from vecu import wait_until
 
 TESTER_IP = "169.254.4.16"
 RESETS = 10
 GUARD = 120  # s: against a hang only; the ECU answers within a few seconds
+# How tester 0x0001 comes back after its 10 02, in turn: None closes the
+# connection at once; a number keeps it, waiting for the final answer, until
+# the new start's clock reads that many milliseconds (the ECU restarts after
+# 7f 10 78, so that much has passed since it, at least): 5000 is the P2* that
+# 7f 10 78 asks the tester to wait, 6500 is past the S3 that would end the
+# session 5 s after the new start's 50 02.
+JUMP_RETURNS = (None, 5000, 6500)
+CLOCK_TICKS = 3  # the "SystemClock" device's "Ticks" event: the ms this start has run
 
 # Runs in the peer namespace. Commands on standard input, one JSON line of
 # results each on standard output:
@@ -38,8 +52,11 @@ GUARD = 120  # s: against a hang only; the ECU answers within a few seconds
 #          routing and asks each request once, in turn; "found_s": the
 #          host's seconds from the last reset's answer to the identification
 #          answer (a figure for the docs, decided by nothing)
-#   reset HEX   sends the request on the connection, reads its acknowledge
-#          and its answer, and closes the connection
+#   ask HEX...   asks each request once, in turn, on the connection
+#   reset HEX [keep]   sends the request on the connection, reads its
+#          acknowledge and its answer, and closes the connection; with "keep"
+#          it leaves it open (the tester waits for a final answer), and the
+#          next find reads what it holds ("owed") and closes it first
 TESTER = r"""
 import json, select, socket, sys, time
 from scapy.contrib.automotive.doip import DoIP, UDS_DoIPSocket
@@ -54,6 +71,7 @@ ident = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 ident.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
 ident.bind((sys.argv[1], 0))
 tester = None
+kept = False
 reset_at = None
 
 def from_entity(s, want):
@@ -80,6 +98,14 @@ def answers(sock, until):
             break
     return got
 
+def ask_each(requests):
+    # Each request's acknowledge and final answer, one request after the other.
+    got = []
+    for request in requests:
+        tester.send(UDS(bytes.fromhex(request)))
+        got.append(answers(tester, lambda a: not a.startswith("ack") and not (a[:2] == "7f" and a[4:] == "78")))
+    return got
+
 def drop(s):
     s.setblocking(False)
     try:
@@ -96,6 +122,15 @@ for line in sys.stdin:
         drop(announcements)
         drop(ident)
     elif cmd[0] == "find":
+        if kept:
+            out["owed"] = []
+            while select.select([tester], [], [], 0)[0]:
+                p = tester.recv()
+                if p is None:
+                    break
+                out["owed"].append(bytes(p).hex())
+            tester.close()
+            kept = False
         ip, a = from_entity(announcements, lambda d: d.payload_type == 4)
         out["announced"] = ip
         # By EID: answered at once, where a request without EID or VIN waits
@@ -114,15 +149,16 @@ for line in sys.stdin:
         r = tester.recv()
         out["activation"] = [r.payload_type, r.routing_activation_response, r.logical_address_doip_entity]
         tester.target_address = 0xFFF1
-        out["first"] = []
-        for request in cmd[1:]:
-            tester.send(UDS(bytes.fromhex(request)))
-            out["first"].append(answers(tester, lambda a: not a.startswith("ack") and not (a[:2] == "7f" and a[4:] == "78")))
+        out["first"] = ask_each(cmd[1:])
+    elif cmd[0] == "ask":
+        out["answers"] = ask_each(cmd[1:])
     elif cmd[0] == "reset":
         tester.send(UDS(bytes.fromhex(cmd[1])))
         out["answers"] = answers(tester, lambda a: not a.startswith("ack"))
         reset_at = time.monotonic()
-        tester.close()
+        kept = cmd[2:] == ["keep"]
+        if not kept:
+            tester.close()
     print(json.dumps(out), flush=True)
 """
 
@@ -179,11 +215,22 @@ class DoipResetTest(unittest.TestCase):
             raise AssertionError(f"found as {got}")
         return got
 
-    def reset(self, request, answers):
+    def reset(self, request, answers, back_ms=None):
+        """The request answered as given, the new start followed; with
+        `back_ms` the tester keeps its connection until the new start's clock
+        reads that many milliseconds."""
         self.ecu.expect_restart()
-        self.assertEqual(self.ask("reset", request)["answers"], answers)
+        self.assertEqual(self.ask("reset", request, *([] if back_ms is None else ["keep"]))["answers"], answers)
         self.ecu.follow_restart()
+        if back_ms is not None:
+            clock = self.ecu.link.devices().index("SystemClock")
+            wait_until(lambda: self.ecu_ms(clock) >= back_ms, f"the new start's clock at {back_ms} ms")
         self.ask("arm")
+
+    def ecu_ms(self, clock):
+        err, data = self.ecu.link.read_state(clock, CLOCK_TICKS)
+        self.assertEqual(err, 0)
+        return struct.unpack_from("<I", data)[0]
 
     def test_a_tester_finds_the_ecu_after_each_reset(self):
         for n in range(RESETS):
@@ -204,17 +251,23 @@ class DoipResetTest(unittest.TestCase):
     def test_b_a_jump_serves_the_tester_that_asked(self):
         """Tester 0x0001's 10 02: the new start serves tester 0x0001 in the
         programming session (22 f1 86 and 10 02 refused as they are there),
-        and its 10 01 returns to the default session for the next jump."""
+        whether the tester comes back at once, after waiting its P2* for the
+        final answer, or later than S3 after the new start; its 10 01
+        returns to the default session for the next jump."""
         for n in range(RESETS):
+            back_ms = JUMP_RETURNS[n % len(JUMP_RETURNS)]
             try:
-                self.reset("1002", ["ack 0x00", "7f1078"])
-                got = self.find("22f186", "1002", "1001")
-                self.assertEqual(got["first"][:2], [["ack 0x00", "7f2231"], ["ack 0x00", "7f107e"]])
-                self.assertEqual(got["first"][2][0], "ack 0x00")
-                self.assertTrue(got["first"][2][1].startswith("5001"), got["first"][2])
-                self.found_s["1002"].append(got["found_s"])
+                self.reset("1002", ["ack 0x00", "7f1078"], back_ms)
+                got = self.find("22f186")
+                self.assertEqual(got["first"], [["ack 0x00", "7f2231"]], got)
+                more = self.ask("ask", "1002", "1001")["answers"]
+                self.assertEqual(more[0], ["ack 0x00", "7f107e"])
+                self.assertEqual(more[1][0], "ack 0x00")
+                self.assertTrue(more[1][1].startswith("5001"), more[1])
+                if back_ms is None:
+                    self.found_s["1002"].append(got["found_s"])
             except (AssertionError, RuntimeError) as e:
-                raise AssertionError(f"jump {n + 1}: {e}") from e
+                raise AssertionError(f"jump {n + 1} (back at {back_ms} ms): {e}") from e
 
 
 if __name__ == "__main__":

@@ -318,6 +318,15 @@ void Dcm_DsldDataConfirmation(Std_ReturnType result) {
     DcmAppl_Switch_DcmDiagnosticSessionControl(Dcm_Dsp_Session[pos].SessionMode);
     Dcm_DsldSetsessionTiming(Dcm_Dsp_Session[pos].P2str_max_u32, Dcm_Dsp_Session[pos].P2_max_u32);
     (void)Dcm_SetSesCtrlType(Dcm_Dsp_Session[pos].session_level);
+    if (result != E_OK) {
+      // The answer did not reach the tester (over DoIP its connection ended
+      // with the old start, and it finds the new one seconds later, once it
+      // has waited its P2* in vain). The session waits for it instead of
+      // ending by S3 before it can come back; its first request restarts S3.
+      SchM_Enter_Dcm_DsldTimer_NoNest();
+      g.dataTimeoutMonitor_u32 = DCM_JUMP_SESSION_HOLD_TICKS;
+      SchM_Exit_Dcm_DsldTimer_NoNest();
+    }
   }
   Dcm_DslDsd_ComMChannelUpdate();
 }

@@ -11,6 +11,9 @@
 #define DCM_NO_PDU 0xFFu
 #define DCM_NO_SID 0xFFFFu
 #define DCM_S3_TICKS 500u
+// How long the session of a jump waits for the tester that asked when the
+// new start could not give it its answer (30 s, in main-function cycles).
+#define DCM_JUMP_SESSION_HOLD_TICKS 3000u
 #define DCM_MAX_WAITPEND 10u
 #define DCM_TICK_US 10000u
 #define DCM_DEFAULT_P2_US 50000u

@@ -310,6 +310,70 @@ TEST_F(DcmTest, JumpResumesOnTheConnectionItWasAskedOn) {
   }
 }
 
+// The session of a jump whose answer did not reach the tester (over DoIP
+// the tester's connection ended with the old start, so the new start's
+// 50 02 is refused or fails) waits 30 s for that tester rather than S3's 5 s:
+// the tester gives up on the answer after its P2* and finds the new start
+// only then. Its first request restarts S3 as usual. An answer that went
+// out keeps S3.
+TEST_F(DcmTest, JumpSessionWaitsForATesterThatDidNotGetItsAnswer) {
+  enum class Answer { kRefused, kFailed, kSent };
+  struct Case {
+    const char* what;
+    Answer answer;
+    int cycles;  // from the answer to the end of the session, none asked
+  };
+  const Case cases[] = {
+      {"refused by the lower layer", Answer::kRefused, 3000},
+      {"confirmed as failed", Answer::kFailed, 3000},
+      {"sent", Answer::kSent, 500},
+  };
+  dcmfake::Reset();
+  Dcm_Init();
+  Dcm_ComM_FullComModeEntered(kEth);
+  Main();
+  ASSERT_EQ(Request(kIp, {0x10, 0x02}), BUFREQ_OK);
+  ASSERT_EQ(Response(), (Bytes{0x7F, 0x10, 0x78}));
+  Main(3);
+  const Dcm_ProgConditionsType record = dcmfake::project.written;
+  ASSERT_EQ(record.StoreType, DCM_WARMRESPONSE_TYPE);
+  for (bool ask : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + (ask ? ", a request after S3" : "");
+      dcmfake::Reset();
+      dcmfake::project.stored = record;
+      dcmfake::project.transmit = c.answer == Answer::kRefused ? E_NOT_OK : E_OK;
+      Dcm_Init();
+      Dcm_ComM_FullComModeEntered(kEth);
+      Main();
+      ASSERT_EQ(dcmfake::transmits.size(), 1u) << what;
+      if (c.answer == Answer::kSent) {
+        EXPECT_EQ(Response(), (Bytes{0x50, 0x02, 0x00, 0x28, 0x01, 0x90})) << what;
+      } else if (c.answer == Answer::kFailed) {
+        dcmfake::transmits.clear();
+        Dcm_TpTxConfirmation(DcmTxOf(Dcm_DsldConnTable_cast[Dcm_Dsld_rx_table_acu8[kIp]].txpduid_num_u8), E_NOT_OK);
+      }
+      dcmfake::transmits.clear();
+      dcmfake::project.transmit = E_OK;
+      ASSERT_EQ(Session(), 0x02) << what;
+      int left = c.cycles;
+      if (ask && c.answer != Answer::kSent) {
+        Main(600);  // past S3
+        left -= 600;
+        ASSERT_EQ(Session(), 0x02) << what;
+        EXPECT_EQ(Exchange(kIp, {0x3E, 0x00}), (Bytes{0x7E, 0x00})) << what;
+        left = 500;
+      }
+      dcmfake::calls.clear();
+      Main(left - 1);
+      EXPECT_EQ(Session(), 0x02) << what;
+      Main();
+      EXPECT_EQ(Session(), 0x01) << what;
+      EXPECT_TRUE(dcmfake::Called("ComM_DCM_InactiveDiagnostic(5)")) << what;
+    }
+  }
+}
+
 // A record without a named connection (as an earlier build stored it)
 // resumes on the first connection of its protocol with its tester address.
 TEST_F(DcmTest, RecordWithoutAConnectionResumesByTesterAddress) {
