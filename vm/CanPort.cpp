@@ -6,13 +6,16 @@
 #include "ServerParts.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -62,6 +66,14 @@ constexpr int64_t kRawHoldMs = 500;
 constexpr uint32_t kExtendedFlag = 0x80000000u;
 constexpr uint32_t kMaxExtended = 0x1FFFFFFFu;
 constexpr uint32_t kMaxStandard = 0x7FFu;
+// A controller's "State" event: the state "Started".
+constexpr uint32_t kControllerStarted = 2;
+constexpr uint32_t kNotYet = 0xFFFFFFFFu;
+// What the new start takes on a bus: the carried clients' frames wait for
+// its controller's start and then this much ECU time, in which the
+// communication stack comes up behind it (the diagnostic manager enters
+// full communication one 10 ms cycle after the controller starts).
+constexpr uint32_t kStartMarginMs = 50;
 
 struct Frame {
   uint64_t sender = 0;  // the client that sent it; 0: the ECU or a tool
@@ -85,6 +97,9 @@ struct Client {
   std::size_t outOff = 0;
   std::string held;  // frames that wait for holdUntil
   bool dead = false;
+  // Carried over an ECU reset: what the client sends is read once the new
+  // start's controller of its bus has started.
+  bool waitsForStart = false;
   std::size_t queued() const { return out.size() - outOff + held.size(); }
 };
 
@@ -136,6 +151,7 @@ std::vector<std::string_view> words(std::string_view text) {
 struct CanPort::Impl {
   explicit Impl(PortHost& h) : host(h) {
     for (auto& d : devs) d.store(kNoDevice);
+    for (auto& t : takesFromMs) t.store(kNotYet);
   }
 
   PortHost& host;
@@ -153,6 +169,18 @@ struct CanPort::Impl {
   std::atomic<uint32_t> ecuMs{0};
   // Clients in raw mode per bus: frames of a bus nobody listens to are not queued.
   std::array<std::atomic<uint32_t>, kBuses.size()> listeners{};
+  // After an ECU reset: the ECU time from which the new start takes the
+  // carried clients' frames on each bus (none before its controller has
+  // started), and whether that time has come.
+  std::array<std::atomic<uint32_t>, kBuses.size()> takesFromMs{};
+  std::array<std::atomic<bool>, kBuses.size()> busTakes{};
+  // The ECU resets: what the clients send waits for the next start.
+  std::atomic<bool> resetting{false};
+  // The port's time at this start's ECU time 0: the times of the starts
+  // before it, so that frame times keep rising across ECU resets.
+  uint32_t timeOffsetMs = 0;
+  // handOver(): the port thread ends without closing the connections.
+  std::atomic<bool> handingOver{false};
 
   // Between the raising threads and the port thread, under ringLock.
   std::mutex ringLock;
@@ -228,6 +256,18 @@ struct CanPort::Impl {
         uint32_t ms;
         std::memcpy(&ms, src, 4);
         ecuMs.store(ms, std::memory_order_relaxed);
+        noteTakes(ms);
+      }
+      return;
+    }
+    if (ev.devEvent == kStateEvent) {
+      const std::size_t bus = busOf(dev);
+      uint32_t state = 0;
+      if (bus == kBuses.size() || len < 4) return;
+      std::memcpy(&state, src, 4);
+      if (state == kControllerStarted && takesFromMs[bus].load() == kNotYet) {
+        takesFromMs[bus].store(ecuMs.load() + kStartMarginMs);
+        noteTakes(ecuMs.load());
       }
       return;
     }
@@ -292,7 +332,8 @@ struct CanPort::Impl {
             c.held.clear();
           }
         }
-        fds.push_back({c.fd, static_cast<short>(c.out.size() > c.outOff ? POLLIN | POLLOUT : POLLIN), 0});
+        const short in = readsInput(c) ? POLLIN : 0;
+        fds.push_back({c.fd, static_cast<short>(c.out.size() > c.outOff ? in | POLLOUT : in), 0});
       }
       const std::size_t n = clients.size();
       int r = ::poll(fds.data(), fds.size(), timeout);
@@ -309,13 +350,15 @@ struct CanPort::Impl {
       drainRing(batch);
       for (std::size_t i = 0; i < n; ++i) {
         if (clients[i].dead) continue;
-        if (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) serviceClient(i);
+        const short in = clients[i].waitsForStart || resetting.load() ? 0 : POLLIN;
+        if (fds[2 + i].revents & (in | POLLHUP | POLLERR)) serviceClient(i);
       }
       drainRing(batch);
       if (fds[1].revents & POLLIN) acceptClients();
       flushAll();
       reap();
     }
+    if (handingOver.load()) return;  // the connections go on in the next start
     for (Client& c : clients) ::close(c.fd);
     clients.clear();
     open.store(0);
@@ -345,10 +388,11 @@ struct CanPort::Impl {
   void deliver(const Frame& f, uint64_t sender) {
     char text[64];
     const uint32_t raw = f.id & kMaxExtended;
-    int len = (f.id & kExtendedFlag) ? std::snprintf(text, sizeof text, "\n< frame %08X %u.%06u ", raw, f.ms / 1000,
-                                                     (f.ms % 1000) * 1000)
-                                     : std::snprintf(text, sizeof text, "\n< frame %03X %u.%06u ", raw, f.ms / 1000,
-                                                     (f.ms % 1000) * 1000);
+    const uint32_t ms = timeOffsetMs + f.ms;
+    int len = (f.id & kExtendedFlag) ? std::snprintf(text, sizeof text, "\n< frame %08X %u.%06u ", raw, ms / 1000,
+                                                     (ms % 1000) * 1000)
+                                     : std::snprintf(text, sizeof text, "\n< frame %03X %u.%06u ", raw, ms / 1000,
+                                                     (ms % 1000) * 1000);
     static const char kHex[] = "0123456789ABCDEF";
     for (unsigned i = 0; i < f.length; ++i) {
       text[len++] = kHex[f.data[i] >> 4];
@@ -613,7 +657,408 @@ struct CanPort::Impl {
     if (err != WOBO_OK) return error(clients[index], "the controller did not take the frame");
     toEcu.fetch_add(1, std::memory_order_relaxed);
   }
+
+  // Across an ECU reset (below).
+  void noteTakes(uint32_t ms);
+  bool readsInput(Client& c);
+  void holdInput();
+  bool handOver();
+  int takeOver(const CanPortOptions& options, uint16_t& port);
 };
+
+// --- across an ECU reset ------------------------------------------------------
+//
+// An ECU reset re-executes the process. The port lives through it as a bus
+// lives through a reset of one of its nodes: the listening socket and every
+// connection stay open across the exec, and the new start serves them on.
+// The old start writes what it holds into a sealed memory file, which is
+// open across the exec as well; the environment variable kCarryName names
+// it as "<process id>:<descriptor>". The new start reads that when the
+// library is loaded and takes the connections over in start(). The record
+// is checked as any input from outside is: a start of another process, a
+// record that is malformed or that names descriptors that are not this
+// port's sockets, takes nothing over; the sockets it names are closed
+// (a fixed port can then be bound anew) and the port listens as at any
+// start.
+//
+// Frame times keep rising: the new start's times count on from the last
+// ECU time of the old start (timeOffsetMs).
+
+namespace {
+
+constexpr char kCarryName[] = "VECU_CAN_PORT_CARRY";
+constexpr uint32_t kCarryMagic = 0x56435048u;  // "VCPH"
+constexpr uint32_t kCarryVersion = 1;
+// What a client may carry: its partial message, and what waits to be
+// written to it (a client with more is not carried: it is closed).
+constexpr std::size_t kCarryMaxIn = kMaxMessage;
+constexpr std::size_t kCarryMaxOut = 4 * kMaxQueued;
+constexpr std::size_t kCarryMaxSize = 64 + kMaxClients * (32 + kCarryMaxIn + kCarryMaxOut);
+
+struct CarriedClient {
+  int fd = -1;
+  Mode mode = Mode::Greeted;
+  uint8_t bus = 0;
+  uint32_t holdMs = 0;
+  std::string in, out, held;
+};
+
+struct CarryRecord {
+  uint16_t port = 0;
+  int listenFd = -1;
+  uint32_t timeMs = 0;
+  std::vector<CarriedClient> clients;
+  std::vector<int> named;  // every descriptor the record names, as far as it was read
+};
+
+// The carried record's descriptor, as the environment named it when the
+// library was loaded (-1: none, or not this process's).
+int takeCarriedAtLoad() {
+  const char* value = std::getenv(kCarryName);
+  if (value == nullptr) return -1;
+  char* end = nullptr;
+  const long pid = std::strtol(value, &end, 10);
+  long fd = -1;
+  if (end != value && *end == ':') {
+    const char* fdText = end + 1;
+    fd = std::strtol(fdText, &end, 10);
+    if (end == fdText || *end != '\0') fd = -1;
+  }
+  (void)::unsetenv(kCarryName);
+  if (pid != static_cast<long>(::getpid()) || fd <= 2 || fd > 65535) return -1;
+  return static_cast<int>(fd);
+}
+
+int s_carriedFd = takeCarriedAtLoad();
+
+void put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+
+void putText(std::string& out, const std::string& text) {
+  put32(out, static_cast<uint32_t>(text.size()));
+  out += text;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view data) : data_(data) {}
+  bool u32(uint32_t& v) {
+    if (data_.size() - pos_ < 4) return false;
+    std::memcpy(&v, data_.data() + pos_, 4);
+    pos_ += 4;
+    return true;
+  }
+  bool text(std::string& out, std::size_t max) {
+    uint32_t n = 0;
+    if (!u32(n) || n > max || data_.size() - pos_ < n) return false;
+    out.assign(data_.data() + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool atEnd() const { return pos_ == data_.size(); }
+
+ private:
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+// Layout, in this machine's byte order: magic, version, process id, port,
+// listening descriptor, time (ms), client count; per client descriptor,
+// mode, bus, hold left (ms), then its partial input, what waits to be
+// written and what waits for the hold, each as a length and the bytes.
+std::string encodeCarry(const CarryRecord& r) {
+  std::string out;
+  put32(out, kCarryMagic);
+  put32(out, kCarryVersion);
+  put32(out, static_cast<uint32_t>(::getpid()));
+  put32(out, r.port);
+  put32(out, static_cast<uint32_t>(r.listenFd));
+  put32(out, r.timeMs);
+  put32(out, static_cast<uint32_t>(r.clients.size()));
+  for (const CarriedClient& c : r.clients) {
+    put32(out, static_cast<uint32_t>(c.fd));
+    put32(out, static_cast<uint32_t>(c.mode));
+    put32(out, c.bus);
+    put32(out, c.holdMs);
+    putText(out, c.in);
+    putText(out, c.out);
+    putText(out, c.held);
+  }
+  return out;
+}
+
+bool decodeCarry(std::string_view data, CarryRecord& r, std::string& why) {
+  Reader in(data);
+  uint32_t magic = 0, version = 0, pid = 0, port = 0, listenFd = 0, count = 0;
+  if (!in.u32(magic) || magic != kCarryMagic || !in.u32(version) || version != kCarryVersion) {
+    why = "not a record of this port";
+    return false;
+  }
+  if (!in.u32(pid) || pid != static_cast<uint32_t>(::getpid()) || !in.u32(port) || port == 0 || port > 65535 ||
+      !in.u32(listenFd) || !in.u32(r.timeMs) || !in.u32(count)) {
+    why = "a malformed header";
+    return false;
+  }
+  r.port = static_cast<uint16_t>(port);
+  r.listenFd = static_cast<int>(listenFd);
+  r.named.push_back(r.listenFd);
+  if (count > kMaxClients) {
+    why = "more clients than the port takes";
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    CarriedClient c;
+    uint32_t fd = 0, mode = 0, bus = 0;
+    if (!in.u32(fd) || !in.u32(mode) || !in.u32(bus) || !in.u32(c.holdMs)) {
+      why = "a malformed client";
+      return false;
+    }
+    c.fd = static_cast<int>(fd);
+    r.named.push_back(c.fd);
+    if (mode > static_cast<uint32_t>(Mode::Raw) || bus >= kBuses.size() || c.holdMs > kRawHoldMs ||
+        !in.text(c.in, kCarryMaxIn) || !in.text(c.out, kCarryMaxOut) ||
+        !in.text(c.held, kCarryMaxOut - c.out.size())) {
+      why = "a malformed client";
+      return false;
+    }
+    c.mode = static_cast<Mode>(mode);
+    c.bus = static_cast<uint8_t>(bus);
+    r.clients.push_back(std::move(c));
+  }
+  if (!in.atEnd()) {
+    why = "bytes past the record";
+    return false;
+  }
+  return true;
+}
+
+bool isSocket(int fd) {
+  struct stat st {};
+  return fd > 2 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+int intOption(int fd, int level, int name) {
+  int v = -1;
+  socklen_t len = sizeof v;
+  return ::getsockopt(fd, level, name, &v, &len) == 0 ? v : -1;
+}
+
+// A TCP socket over IPv4 on `address`:`port`, listening or not.
+bool isPortSocket(int fd, bool listening, const in_addr& address, uint16_t port) {
+  if (!isSocket(fd) || intOption(fd, SOL_SOCKET, SO_TYPE) != SOCK_STREAM ||
+      intOption(fd, SOL_SOCKET, SO_ACCEPTCONN) != (listening ? 1 : 0))
+    return false;
+  sockaddr_in local{};
+  socklen_t len = sizeof local;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) return false;
+  return ntohs(local.sin_port) == port && local.sin_addr.s_addr == address.s_addr;
+}
+
+// The descriptors of the record are this port's: the listening socket on
+// the address and port the options ask for, each client a connection
+// accepted on it, none named twice.
+bool checkCarriedSockets(const CarryRecord& r, const CanPortOptions& options, std::string& why) {
+  in_addr address{};
+  if (::inet_pton(AF_INET, options.bindAddress.c_str(), &address) != 1 || (options.port != 0 && options.port != r.port)) {
+    why = "another address or port than this start's";
+    return false;
+  }
+  if (!isPortSocket(r.listenFd, true, address, r.port)) {
+    why = "no listening socket of the port";
+    return false;
+  }
+  std::vector<int> seen{r.listenFd, s_carriedFd};
+  for (const CarriedClient& c : r.clients) {
+    if (std::find(seen.begin(), seen.end(), c.fd) != seen.end() || !isPortSocket(c.fd, false, address, r.port)) {
+      why = "a client that is no connection of the port";
+      return false;
+    }
+    seen.push_back(c.fd);
+  }
+  return true;
+}
+
+bool setCloseOnExec(int fd, bool on) {
+  const int flags = ::fcntl(fd, F_GETFD);
+  return flags >= 0 && ::fcntl(fd, F_SETFD, on ? (flags | FD_CLOEXEC) : (flags & ~FD_CLOEXEC)) == 0;
+}
+
+bool writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t k = ::write(fd, data.data() + done, data.size() - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    done += static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+bool readCarried(int fd, std::string& data, std::string& why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<std::size_t>(st.st_size) > kCarryMaxSize) {
+    why = "no record of this port";
+    return false;
+  }
+  // Sealed by the start that wrote it: nothing changes it meanwhile.
+  constexpr int kSealed = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
+  const int seals = ::fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || (seals & kSealed) != kSealed) {
+    why = "no sealed record";
+    return false;
+  }
+  data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t k = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      why = "a record that cannot be read";
+      return false;
+    }
+    done += static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Any thread: the carried clients of a bus are read once the new start
+// takes their frames.
+void CanPort::Impl::noteTakes(uint32_t ms) {
+  for (std::size_t bus = 0; bus < kBuses.size(); ++bus) {
+    const uint32_t from = takesFromMs[bus].load(std::memory_order_relaxed);
+    if (from != kNotYet && ms >= from && !busTakes[bus].exchange(true)) wake();
+  }
+}
+
+// Port thread: whether the client's input is read now.
+bool CanPort::Impl::readsInput(Client& c) {
+  if (resetting.load(std::memory_order_relaxed)) {
+    c.waitsForStart = true;
+  } else if (c.waitsForStart && busTakes[c.bus].load()) {
+    c.waitsForStart = false;
+  }
+  return !c.waitsForStart;
+}
+
+// The application thread, as the ECU's reset begins (the answer to the
+// request that resets it is out): what a client sends from here on stays
+// unread, for the next start.
+void CanPort::Impl::holdInput() {
+  resetting.store(true);
+  wake();
+}
+
+bool CanPort::Impl::handOver() {
+  std::lock_guard<std::mutex> lk(lifecycle);
+  if (!running.load() || !thread.joinable()) return false;
+  handingOver.store(true);
+  stopRequested.store(true);
+  wake();
+  thread.join();
+  running.store(false);  // from here on the events are not taken
+  // What was raised up to here reaches the clients, now or in the next start.
+  std::vector<Frame> batch;
+  batch.reserve(256);
+  drainRing(batch);
+  flushAll();
+  reap();
+  CarryRecord r;
+  r.port = boundPort.load();
+  r.listenFd = listenFd;
+  r.timeMs = timeOffsetMs + ecuMs.load();
+  const int64_t now = monotonicMs();
+  for (Client& c : clients) {
+    CarriedClient k;
+    k.fd = c.fd;
+    k.mode = c.mode;
+    k.bus = static_cast<uint8_t>(c.bus);
+    k.holdMs = c.holdUntil > now ? static_cast<uint32_t>(std::min<int64_t>(c.holdUntil - now, kRawHoldMs)) : 0u;
+    k.in = c.in;
+    k.out = c.out.substr(c.outOff);
+    k.held = c.held;
+    if (k.in.size() > kCarryMaxIn || k.out.size() + k.held.size() > kCarryMaxOut) {
+      ::close(c.fd);  // a client this far behind is dropped, as one that does not read
+      droppedNotReading.fetch_add(1);
+      continue;
+    }
+    r.clients.push_back(std::move(k));
+  }
+  const int fd = ::memfd_create("vecu-can-port", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  bool ok = fd >= 0 && writeAll(fd, encodeCarry(r)) &&
+            ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0;
+  // Open across the exec, and only across it: the next start sets
+  // close-on-exec again on what it takes.
+  ok = ok && setCloseOnExec(fd, false) && setCloseOnExec(r.listenFd, false);
+  for (const CarriedClient& c : r.clients) ok = ok && setCloseOnExec(c.fd, false);
+  if (ok) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%ld:%d", static_cast<long>(::getpid()), fd);
+    ok = ::setenv(kCarryName, value, 1) == 0;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "woboVM: CAN port: the connections cannot be kept across the reset (%s)\n",
+                 std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    for (const CarriedClient& c : r.clients) ::close(c.fd);
+    ::close(r.listenFd);
+  }
+  clients.clear();
+  listenFd = -1;
+  open.store(0);
+  for (auto& l : listeners) l.store(0);
+  return ok;
+}
+
+int CanPort::Impl::takeOver(const CanPortOptions& options, uint16_t& port) {
+  const int recordFd = s_carriedFd;
+  s_carriedFd = -1;
+  if (recordFd < 0) return -1;
+  std::string data, why;
+  CarryRecord r;
+  const bool ok = readCarried(recordFd, data, why) && decodeCarry(data, r, why) &&
+                  checkCarriedSockets(r, options, why);
+  if (ok && !options.portFile.empty() && !writePortFile(options.portFile, r.port, why)) {
+    why = "cannot write the port file";
+  }
+  // The record's memory file is done with (a descriptor of anything else
+  // that the variable named is left alone).
+  if (::fcntl(recordFd, F_GET_SEALS) >= 0) ::close(recordFd);
+  if (!ok || !why.empty()) {
+    std::fprintf(stderr, "woboVM: CAN port: the connections of the start before the reset are not taken over "
+                 "(%s); listening anew\n", why.c_str());
+    std::vector<int> closed;
+    for (const int fd : r.named) {
+      if (fd != recordFd && isSocket(fd) && std::find(closed.begin(), closed.end(), fd) == closed.end()) {
+        ::close(fd);
+        closed.push_back(fd);
+      }
+    }
+    return -1;
+  }
+  setCloseOnExec(r.listenFd, true);
+  timeOffsetMs = r.timeMs;
+  const int64_t now = monotonicMs();
+  for (CarriedClient& k : r.clients) {
+    setCloseOnExec(k.fd, true);
+    Client c;
+    c.fd = k.fd;
+    c.serial = nextSerial++;
+    c.mode = k.mode;
+    c.bus = k.bus;
+    c.holdUntil = now + k.holdMs;
+    c.in = std::move(k.in);
+    c.out = std::move(k.out);
+    c.held = std::move(k.held);
+    c.waitsForStart = true;
+    if (c.mode == Mode::Raw) listeners[c.bus].fetch_add(1);
+    clients.push_back(std::move(c));
+    open.fetch_add(1);
+  }
+  port = r.port;
+  return r.listenFd;
+}
 
 CanPort::CanPort(PortHost& host) : impl_(std::make_unique<Impl>(host)) {}
 
@@ -631,7 +1076,9 @@ bool CanPort::start(const CanPortOptions& options, std::string& error) {
     return false;
   }
   uint16_t port = 0;
-  const int fd = listenTcp(options.bindAddress, options.port, options.portFile, port, error);
+  // After an ECU reset, the port of the start before it, with its clients.
+  int fd = s.takeOver(options, port);
+  if (fd < 0) fd = listenTcp(options.bindAddress, options.port, options.portFile, port, error);
   if (fd < 0) return false;
   if (s.wakeFd < 0) s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (s.wakeFd < 0) {
@@ -660,6 +1107,10 @@ bool CanPort::start(const CanPortOptions& options, std::string& error) {
 }
 
 uint16_t CanPort::port() const { return impl_->boundPort.load(); }
+
+void CanPort::holdInput() { impl_->holdInput(); }
+
+bool CanPort::handOver() { return impl_->handOver(); }
 
 void CanPort::stop() {
   Impl& s = *impl_;

@@ -1,6 +1,7 @@
 // The reset of this process-hosted ECU: the orderly shutdown (the NVRAM
 // write-all included), then the process starts over with its own arguments
-// and environment (same process id, every descriptor closed on the way),
+// and environment (same process id, every descriptor closed on the way but
+// the CAN port's, whose clients stay connected),
 // the environment carrying what the bench holds across the reset
 // (vecu_ResetCarry.h). The hooks only ask for it; it runs from the OS idle
 // loop once the ECU has been idle after the request, so that the tool server
@@ -104,6 +105,23 @@ void HoldOwnSignals() {
   }
 }
 
+// The CAN port's listening socket and connections stay open across the
+// exec, for the new image to serve on (the library's port thread stops
+// here): the tools on the bus stay on it while the ECU restarts. A run
+// without the port has nothing to keep.
+constexpr woboDevID kMachine = 0;
+constexpr woboActionID kResetBegins = 4;
+constexpr woboActionID kKeepCanPort = 5;
+
+void TellMachine(woboActionID what) {
+  woboAction a{};
+  a.devID = kMachine;
+  a.devAction = what;
+  (void)woboSendAction(kMachine, &a);
+}
+
+void KeepCanPort() { TellMachine(kKeepCanPort); }
+
 [[noreturn]] void Restart() {
   std::string cmdline;
   const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
@@ -142,6 +160,7 @@ void HoldOwnSignals() {
     const sched_param ordinary{};
     (void)::sched_setscheduler(0, SCHED_OTHER, &ordinary);
   }
+  KeepCanPort();
   if (argv.size() > 1u) {
     ::execv("/proc/self/exe", argv.data());
   }
@@ -180,6 +199,9 @@ ResetOnIdle s_reset;
 
 void Reset() {
   (void)EcuM_SelectShutdownTarget(ECUM_SHUTDOWN_TARGET_RESET, 0u);
+  // The answer that asked for the reset is out: what the CAN port's clients
+  // send from here on is for the next start.
+  TellMachine(kResetBegins);
   s_reset.Request();
 }
 
