@@ -10,6 +10,10 @@ socketcand bus (Debian's python3-can), for tests/system/test_can_port*.py.
     can_port_peer.py PORT uds
         scapy's ISO-TP socket over the bus can0 as a UDS tester (0x740 to
         the ECU, 0x760 back): prints each answer in hex, one a line.
+    can_port_peer.py PORT tester
+        the same tester, asked by the test: prints "ready", then for each
+        line of hex on standard input sends that request and prints its
+        final answer (past "response pending" ones), or "none".
     can_port_peer.py PORT xcp ADDRESS
         scapy's XCP layers on can0 (0x333 to the ECU, 0x777 back): CONNECT,
         then SHORT_UPLOAD of 4 bytes at ADDRESS; prints both answers.
@@ -56,6 +60,21 @@ def uds(port):
     can_socket.close()
 
 
+def tester(port):
+    from scapy.contrib.cansocket_python_can import PythonCANSocket
+    from scapy.contrib.isotp import ISOTPSoftSocket
+    can_socket = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+    with ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True) as sock:
+        print("ready", flush=True)
+        for line in sys.stdin:
+            answer = sock.sr1(_raw(line.strip()), timeout=GIVE_UP_S, verbose=False)
+            while answer is not None and bytes(answer)[:1] == b"\x7f" and bytes(answer)[2:3] == b"\x78":
+                got = sock.sniff(count=1, timeout=GIVE_UP_S)
+                answer = got[0] if got else None
+            print(bytes(answer).hex() if answer is not None else "none", flush=True)
+    can_socket.close()
+
+
 def _raw(text):
     from scapy.contrib.isotp import ISOTP
     return ISOTP(bytes.fromhex(text))
@@ -87,6 +106,8 @@ def main():
     port, mode = int(sys.argv[1]), sys.argv[2]
     if mode == "uds":
         return uds(port)
+    if mode == "tester":
+        return tester(port)
     if mode == "xcp":
         return xcp(port, int(sys.argv[3], 0))
     b = bus(port, sys.argv[3])

@@ -297,10 +297,13 @@ class CanPortTest(unittest.TestCase):
         writer.close()
         self.vin_by_bridge()
 
-    def test_z_a_reset_ends_the_connections_and_the_new_start_serves_a_new_client(self):
-        c = Raw(self.ecu.can_port)
+    def test_z_a_reset_keeps_the_connections_and_the_new_start_serves_them(self):
+        port = self.ecu.can_port
+        c = Raw(port)
         self.assertEqual(c.message(), "< hi >")
         c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        c.send("< rawmode >")
         self.assertEqual(c.message(), "< ok >")
         self.bridge.expect_reset()
         with self.bridge.tester(0x740, 0x760) as tester:
@@ -309,15 +312,22 @@ class CanPortTest(unittest.TestCase):
         bridge = self.bridge.follow_reset()
         self.addCleanup(bridge.close)
         self.__class__.bridge = bridge
-        self.assertTrue(c.closed())
+        # The same port and connection: the client asks the new start and
+        # hears its answer, the frame times going on from the old start's.
+        self.assertEqual(self.ecu.can_port, port)
+        c.send("< send 740 3 02 3E 00 >")
+        times = []
+        while (m := c.message()) is not None:
+            self.assertFalse(m.startswith("< error"), m)
+            times.append(float(m.split()[3]))
+            if m.split()[2] == "760" and m.split()[4] == "027E00":
+                break
+        self.assertIsNotNone(m, "the port closed the connection")
+        self.assertEqual(times, sorted(times))
+        seen = counters(self.ecu)
+        self.assertEqual((seen["clients"], seen["accepted"]), (1, 0), seen)  # carried, not connected anew
         c.close()
-        # The new start (a new free port, in the port file again).
-        self.assertTrue(bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000))
-        last = bridge.sent(controller=0)[-1].can_id
-        heard = finish(peer(self.ecu, "hear", "can0", f"{last & 0x1FFFFFFF:X}"))
-        self.assertIn(f"{last & 0x1FFFFFFF:X}", [can_id for can_id, _ in heard])
         self.vin_by_bridge()
-
 
 if __name__ == "__main__":
     unittest.main()
