@@ -97,8 +97,8 @@ struct Client {
   std::size_t outOff = 0;
   std::string held;  // frames that wait for holdUntil
   bool dead = false;
-  // Carried over an ECU reset: what the client sends is read once the new
-  // start's controller of its bus has started.
+  // What the client sends stays unread while the ECU resets and, carried
+  // over the reset, until the new start takes frames on its bus.
   bool waitsForStart = false;
   std::size_t queued() const { return out.size() - outOff + held.size(); }
 };
@@ -928,7 +928,9 @@ bool readCarried(int fd, std::string& data, std::string& why) {
 void CanPort::Impl::noteTakes(uint32_t ms) {
   for (std::size_t bus = 0; bus < kBuses.size(); ++bus) {
     const uint32_t from = takesFromMs[bus].load(std::memory_order_relaxed);
-    if (from != kNotYet && ms >= from && !busTakes[bus].exchange(true)) wake();
+    if (from == kNotYet || ms < from || busTakes[bus].load(std::memory_order_relaxed)) continue;
+    busTakes[bus].store(true);
+    wake();
   }
 }
 
