@@ -319,13 +319,18 @@ class CanPortTest(unittest.TestCase):
         # hears its answer, the frame times going on from the old start's.
         self.assertEqual(self.ecu.can_port, port)
         c.send("< send 740 3 02 3E 00 >")
-        times = []
+        times, answers = [], []
         while (m := c.message()) is not None:
             self.assertFalse(m.startswith("< error"), m)
             times.append(float(m.split()[3]))
-            if m.split()[2] == "760" and m.split()[4] == "027E00":
-                break
+            if m.split()[2] == "760":
+                answers.append(m.split()[4])
+                if answers[-1] == "027E00":
+                    break
         self.assertIsNotNone(m, "the port closed the connection")
+        # Every frame in order, the old start's answer (held for the client,
+        # or queued, when the ECU reset) before the new start's.
+        self.assertEqual(answers, ["025101", "027E00"])
         self.assertEqual(times, sorted(times))
         seen = counters(self.ecu)
         self.assertEqual((seen["clients"], seen["accepted"]), (1, 0), seen)  # carried, not connected anew

@@ -174,14 +174,19 @@ class CanPortAcrossResetTest(unittest.TestCase):
 
     def test_b_a_frame_sent_while_the_ecu_restarts_reaches_the_new_start(self):
         port = self.ecu.can_port
-        c = Raw(port)
+        c, sender = Raw(port), Raw(port)
         self.addCleanup(c.close)
-        self.assertEqual(c.message(), "< hi >")
-        c.send("< open can0 >")
-        self.assertEqual(c.message(), "< ok >")
+        self.addCleanup(sender.close)
+        for client in (c, sender):
+            self.assertEqual(client.message(), "< hi >")
+            client.send("< open can0 >")
+            self.assertEqual(client.message(), "< ok >")
         c.send("< rawmode >")
         self.assertEqual(c.message(), "< ok >")
         self.assertTrue(c.message().startswith("< frame "))  # its first frames' hold is over
+        # Half a message before the reset, the rest during it: the new
+        # start reads on where the old one stopped.
+        sender.send("< send 740 3 02 3E")
         self.ecu.expect_restart()
         c.send("< send 740 3 02 11 01 >")
         while (m := c.message()) is not None and "025101" not in m:
@@ -194,13 +199,14 @@ class CanPortAcrossResetTest(unittest.TestCase):
         link.settimeout(HANG_GUARD_S)  # only ends a test that fails anyway
         with contextlib.suppress(ConnectionResetError):
             self.assertEqual(link.recv(1, socket.MSG_PEEK), b"")
-        c.send("< send 740 3 02 3E 00 >")
+        sender.send(" 00 >")
         self.follow(port)
         while (m := c.message()) is not None and " 760 " not in m and "error" not in m:
             pass
         self.assertIsNotNone(m, "the port closed the connection")
         self.assertRegex(m, r"^< frame 760 \d+\.\d{6} 027E00 >$")
-        self.assertEqual(counters(self.ecu)["frames_to_ecu"], 1)
+        seen = counters(self.ecu)
+        self.assertEqual((seen["frames_to_ecu"], seen["errors"]), (1, 0), seen)
 
 
 if __name__ == "__main__":
