@@ -355,14 +355,16 @@ class CarriedRecordTest(unittest.TestCase):
         memfd = os.memfd_create("record", os.MFD_ALLOW_SEALING)
         self.addCleanup(os.close, memfd)
         passed = (memfd,) + ((extra_fd,) if extra_fd is not None else ())
-        # The shell waits for the record, then becomes the ECU: the variable
-        # names the process the record is for.
-        pid = "$$" if own_pid else str(os.getpid())
+        # A Python that waits for the record, then becomes the ECU: the
+        # variable names the process the record is for. (Not a shell: it
+        # would drop the environment's names with a hyphen.)
+        pid = "os.getpid()" if own_pid else str(os.getpid())
+        becomes = (f"import os, sys; sys.stdin.readline(); os.environ[{self.CARRY!r}] = f'{{{pid}}}:{memfd}'; "
+                   f"os.execv(sys.argv[1], sys.argv[1:])")
         with open(os.path.join(folder, "stderr.txt"), "wb") as err:
             proc = subprocess.Popen(
-                ["sh", "-c", f'read go; {self.CARRY}={pid}:{memfd} exec "$@"', "sh",
-                 os.path.join(bin_dir(), "vecu"), "--clock-directed", "--vm-port=0", "--vm-port-file=port",
-                 "--vm-can-port=0", "--vm-can-port-file=can-port", "--cosim-port=0"],
+                [sys.executable, "-c", becomes, os.path.join(bin_dir(), "vecu"), "--clock-directed", "--vm-port=0",
+                 "--vm-port-file=port", "--vm-can-port=0", "--vm-can-port-file=can-port", "--cosim-port=0"],
                 cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=err, pass_fds=passed)
         self.addCleanup(proc.wait, HANG_GUARD_S)
         self.addCleanup(proc.terminate)
