@@ -105,10 +105,12 @@ void HoldOwnSignals() {
   }
 }
 
-// The CAN port's listening socket and connections stay open across the
-// exec, for the new image to serve on (the library's port thread stops
-// here): the tools on the bus stay on it while the ECU restarts. A run
-// without the port has nothing to keep.
+// The library's part of the reset, its device 0's actions from this thread:
+// the CAN port's clients stay on the bus while the ECU restarts. As the reset
+// begins, what they send waits for the next start; just before the exec the
+// port's listening socket and connections are kept open across it, for the
+// new image to serve on (the port thread stops there). A run without the
+// port has nothing to keep.
 constexpr woboDevID kMachine = 0;
 constexpr woboActionID kResetBegins = 4;
 constexpr woboActionID kKeepCanPort = 5;
