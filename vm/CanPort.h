@@ -46,6 +46,7 @@ class CanPort {
   static constexpr woboActionID kReceiveCanFrame = 5;
   static constexpr woboActionID kReceiveBusFrame = 9;
   static constexpr woboEventID kClockTicksEvent = 3;
+  static constexpr woboEventID kStateEvent = 1;
 
   explicit CanPort(PortHost& host);
   ~CanPort();
@@ -59,6 +60,17 @@ class CanPort {
   uint16_t port() const;
   // Closes every connection and joins the port thread. Idempotent.
   void stop();
+
+  // As the ECU's reset begins: what the clients send from here on waits,
+  // unread, for the start after the reset, which takes it once its
+  // controllers have started.
+  void holdInput();
+  // Just before the process re-executes itself for an ECU reset (the
+  // application thread, with the port's clients still connected): the port
+  // thread stops, and the listening socket and every connection stay open
+  // across the exec, with what each client has pending, for the next
+  // start's start() to serve on. False when the port does not run.
+  bool handOver();
 
   // A raised event (any thread): the controllers' transmissions and the
   // clock's ticks are taken, everything else costs one comparison.
