@@ -620,10 +620,12 @@ struct CanPort::Impl {
       for (std::size_t i = 0; i < clients.size(); ++i) {
         Client& c = clients[i];
         if (!sendsNow(c) || c.pending.empty() || c.credit == 0) continue;
+        // The reset began while it waited: the frame stays, with the rest.
         const Frame f = c.pending.front();
-        c.pending.pop_front();
-        --c.credit;
-        toController(i, f);
+        if (!toController(i, f)) break;
+        Client& sent = clients[i];
+        sent.pending.pop_front();
+        --sent.credit;
         progress = true;
       }
     }
@@ -763,8 +765,9 @@ struct CanPort::Impl {
   }
 
   // One frame of a client to its controller, one action dispatched serially
-  // with the tool server's.
-  void toController(std::size_t index, const Frame& f) {
+  // with the tool server's; false when the ECU's reset began while it
+  // waited for that (nothing is dispatched).
+  bool toController(std::size_t index, const Frame& f) {
     woboAction a{};
     a.devID = devs[f.bus].load();
     a.devAction = kReceiveBusFrame;
@@ -775,10 +778,16 @@ struct CanPort::Impl {
     // The other clients hear it through the controller's BusFrame event,
     // raised within the action.
     sending = f.sender;
-    const woboErrType err = host.portAction(a.devID, a);
+    woboErrType err = WOBO_OK;
+    const bool dispatched = host.portAction(a.devID, a, resetting, err);
     sending = 0;
-    if (err != WOBO_OK) return error(clients[index], "the controller did not take the frame");
+    if (!dispatched) return false;
+    if (err != WOBO_OK) {
+      error(clients[index], "the controller did not take the frame");
+      return true;
+    }
     toEcu.fetch_add(1, std::memory_order_relaxed);
+    return true;
   }
 
   // Across an ECU reset (below).
@@ -1129,6 +1138,7 @@ void CanPort::Impl::holdInput() {
 bool CanPort::Impl::handOver() {
   std::lock_guard<std::mutex> lk(lifecycle);
   if (!running.load() || !thread.joinable()) return false;
+  resetting.store(true);  // a frame that waits for the dispatcher gives up
   handingOver.store(true);
   stopRequested.store(true);
   wake();

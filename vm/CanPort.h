@@ -13,6 +13,7 @@
 // queue and wake the port thread; they never wait for a client.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +29,12 @@ class PortHost {
   // The id of the device with this name; false when there is none.
   virtual bool findDevice(const std::string& name, woboDevID& id) = 0;
   // One action, dispatched serially with the tool server's; it is not
-  // reported back to the port as a tool's frame.
-  virtual woboErrType portAction(woboDevID dev, woboAction& action) = 0;
+  // reported back to the port as a tool's frame. False, with nothing
+  // dispatched, when `giveUp` is set while it waits for the dispatcher: a
+  // tool's directed step holds that through the ECU's reset, whose end
+  // waits for the port's thread.
+  virtual bool portAction(woboDevID dev, woboAction& action, const std::atomic<bool>& giveUp,
+                          woboErrType& result) = 0;
 };
 
 struct CanPortOptions {

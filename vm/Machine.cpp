@@ -262,7 +262,7 @@ struct Machine::State {
   std::array<std::unique_ptr<Device>, kMaxDevices> devices;
   std::atomic<std::size_t> deviceCount{0};
   // One device handler at a time (shared with the tool server).
-  std::recursive_mutex dispatchMutex;
+  std::recursive_timed_mutex dispatchMutex;
 
   std::array<Core, kMaxCores> cores;
   std::atomic<unsigned> coreCount{0};
@@ -1260,7 +1260,18 @@ woboErrType Machine::toolAction(woboDevID dev, woboAction& action) {
   return dispatchAction(dev, action);
 }
 
-woboErrType Machine::portAction(woboDevID dev, woboAction& action) { return dispatchAction(dev, action); }
+bool Machine::portAction(woboDevID dev, woboAction& action, const std::atomic<bool>& giveUp,
+                         woboErrType& result) {
+  constexpr std::chrono::milliseconds kLookAgain{5};
+  ToolBusy busy(*this);
+  std::unique_lock lock(s_->dispatchMutex, std::defer_lock);
+  while (!lock.try_lock_for(kLookAgain)) {
+    if (giveUp.load()) return false;
+  }
+  if (giveUp.load()) return false;
+  result = dispatchAction(dev, action);
+  return true;
+}
 
 bool Machine::findDevice(const std::string& name, woboDevID& id) {
   const std::size_t count = deviceCount();
