@@ -6,13 +6,16 @@
 #include "ServerParts.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -77,6 +81,14 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr uint32_t kExtendedFlag = 0x80000000u;
 constexpr uint32_t kMaxExtended = 0x1FFFFFFFu;
 constexpr uint32_t kMaxStandard = 0x7FFu;
+// A controller's "State" event: the state "Started".
+constexpr uint32_t kControllerStarted = 2;
+constexpr uint32_t kNotYet = 0xFFFFFFFFu;
+// What the new start takes on a bus: the carried clients' frames wait for
+// its controller's start and then this much ECU time, in which the
+// communication stack comes up behind it (the diagnostic manager enters
+// full communication one 10 ms cycle after the controller starts).
+constexpr uint32_t kStartMarginMs = 50;
 
 struct Frame {
   uint64_t sender = 0;  // the client that sent it; 0: the ECU or a tool
@@ -109,6 +121,10 @@ struct Client {
   bool throttled = false;  // told; not read until half its frames have gone
   bool ending = false;     // closed by the client: closed here once its frames have gone
   bool dead = false;
+  // What the client sends stays unread while the ECU resets and, carried
+  // over the reset, until the new start takes frames on its bus; its
+  // waiting frames stay in pending meanwhile.
+  bool waitsForStart = false;
   std::size_t queued() const { return out.size() - outOff; }
 };
 
@@ -160,6 +176,7 @@ std::vector<std::string_view> words(std::string_view text) {
 struct CanPort::Impl {
   explicit Impl(PortHost& h) : host(h) {
     for (auto& d : devs) d.store(kNoDevice);
+    for (auto& t : takesFromMs) t.store(kNotYet);
   }
 
   PortHost& host;
@@ -177,6 +194,18 @@ struct CanPort::Impl {
   std::atomic<uint32_t> ecuMs{0};
   // Clients in raw mode per bus: frames of a bus nobody listens to are not queued.
   std::array<std::atomic<uint32_t>, kBuses.size()> listeners{};
+  // After an ECU reset: the ECU time from which the new start takes the
+  // carried clients' frames on each bus (none before its controller has
+  // started), and whether that time has come.
+  std::array<std::atomic<uint32_t>, kBuses.size()> takesFromMs{};
+  std::array<std::atomic<bool>, kBuses.size()> busTakes{};
+  // The ECU resets: what the clients send waits for the next start.
+  std::atomic<bool> resetting{false};
+  // The port's time at this start's ECU time 0: the times of the starts
+  // before it, so that frame times keep rising across ECU resets.
+  uint32_t timeOffsetMs = 0;
+  // handOver(): the port thread ends without closing the connections.
+  std::atomic<bool> handingOver{false};
 
   // Between the raising threads and the port thread, under ringLock.
   std::mutex ringLock;
@@ -255,6 +284,18 @@ struct CanPort::Impl {
         std::memcpy(&ms, src, 4);
         ecuMs.store(ms, std::memory_order_relaxed);
         if (framesWaiting.load(std::memory_order_relaxed)) wake();
+        noteTakes(ms);
+      }
+      return;
+    }
+    if (ev.devEvent == kStateEvent) {
+      const std::size_t bus = busOf(dev);
+      uint32_t state = 0;
+      if (bus == kBuses.size() || len < 4) return;
+      std::memcpy(&state, src, 4);
+      if (state == kControllerStarted && takesFromMs[bus].load() == kNotYet) {
+        takesFromMs[bus].store(ecuMs.load() + kStartMarginMs);
+        noteTakes(ecuMs.load());
       }
       return;
     }
@@ -319,7 +360,8 @@ struct CanPort::Impl {
             c.held.clear();
           }
         }
-        short events = c.throttled || c.ending ? 0 : POLLIN;
+        const bool reads = readsInput(c);
+        short events = reads && !c.throttled && !c.ending ? POLLIN : 0;
         if (c.out.size() > c.outOff) events |= POLLOUT;
         fds.push_back({c.fd, events, 0});
       }
@@ -340,7 +382,8 @@ struct CanPort::Impl {
       // bus carries: a client that floods holds back no other.
       for (std::size_t i = 0; i < n; ++i) {
         if (clients[i].dead) continue;
-        if (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) serviceClient(i);
+        const short in = clients[i].waitsForStart || resetting.load() ? 0 : POLLIN;
+        if (fds[2 + i].revents & (in | POLLHUP | POLLERR)) serviceClient(i);
       }
       drainRing(batch);
       sendPending();
@@ -349,6 +392,7 @@ struct CanPort::Impl {
       flushAll();
       reap();
     }
+    if (handingOver.load()) return;  // the connections go on in the next start
     for (Client& c : clients) ::close(c.fd);
     clients.clear();
     open.store(0);
@@ -378,10 +422,11 @@ struct CanPort::Impl {
   void deliver(const Frame& f, uint64_t sender) {
     char text[64];
     const uint32_t raw = f.id & kMaxExtended;
-    int len = (f.id & kExtendedFlag) ? std::snprintf(text, sizeof text, "\n< frame %08X %u.%06u ", raw, f.ms / 1000,
-                                                     (f.ms % 1000) * 1000)
-                                     : std::snprintf(text, sizeof text, "\n< frame %03X %u.%06u ", raw, f.ms / 1000,
-                                                     (f.ms % 1000) * 1000);
+    const uint32_t ms = timeOffsetMs + f.ms;
+    int len = (f.id & kExtendedFlag) ? std::snprintf(text, sizeof text, "\n< frame %08X %u.%06u ", raw, ms / 1000,
+                                                     (ms % 1000) * 1000)
+                                     : std::snprintf(text, sizeof text, "\n< frame %03X %u.%06u ", raw, ms / 1000,
+                                                     (ms % 1000) * 1000);
     static const char kHex[] = "0123456789ABCDEF";
     for (unsigned i = 0; i < f.length; ++i) {
       text[len++] = kHex[f.data[i] >> 4];
@@ -540,15 +585,26 @@ struct CanPort::Impl {
     }
   }
 
+  // The port's time: this start's ECU time counted on from the starts before
+  // it, so that it keeps rising across ECU resets.
+  uint32_t portMs() const { return timeOffsetMs + ecuMs.load(std::memory_order_relaxed); }
+
+  // Whether a client's frames go to its bus now (after readsInput() this
+  // round): not while the ECU resets (the old start would lose them), nor,
+  // after the reset, before the new start takes frames on its bus. They
+  // wait in pending, carried over the reset.
+  bool sendsNow(const Client& c) const { return !c.dead && !c.waitsForStart && !resetting.load(); }
+
   // The clients' waiting frames, one client after the other, as far as each
-  // client's share of the bus goes.
+  // client's share of the bus goes. Credit is counted in the port's time, so
+  // the time a reset takes is time the bus had.
   void sendPending() {
-    const uint32_t ms = ecuMs.load(std::memory_order_relaxed);
+    const uint32_t ms = portMs();
     bool any = false;
     for (Client& c : clients) {
-      if (c.dead || c.pending.empty()) continue;
+      if (c.dead || !readsInput(c) || c.pending.empty()) continue;
       any = true;
-      if (ms < c.creditMs) c.creditMs = ms;  // a clock that started again
+      if (ms < c.creditMs) c.creditMs = ms;  // a clock set back: from now on
       const uint64_t more = static_cast<uint64_t>(ms - c.creditMs) * kFramesPerMs;
       if (more > 0) {
         c.credit = static_cast<uint32_t>(std::min<uint64_t>(kBurst, c.credit + more));
@@ -563,17 +619,19 @@ struct CanPort::Impl {
       progress = false;
       for (std::size_t i = 0; i < clients.size(); ++i) {
         Client& c = clients[i];
-        if (c.dead || c.pending.empty() || c.credit == 0) continue;
+        if (!sendsNow(c) || c.pending.empty() || c.credit == 0) continue;
+        // The reset began while it waited: the frame stays, with the rest.
         const Frame f = c.pending.front();
-        c.pending.pop_front();
-        --c.credit;
-        handOver(i, f);
+        if (!toController(i, f)) break;
+        Client& sent = clients[i];
+        sent.pending.pop_front();
+        --sent.credit;
         progress = true;
       }
     }
     bool waiting = false;
     for (Client& c : clients) {
-      if (c.dead) continue;
+      if (!sendsNow(c)) continue;
       if (c.throttled && c.pending.size() <= kMaxPending / 2) c.throttled = false;
       if (c.ending && c.pending.empty()) {
         kill(c);
@@ -707,8 +765,9 @@ struct CanPort::Impl {
   }
 
   // One frame of a client to its controller, one action dispatched serially
-  // with the tool server's.
-  void handOver(std::size_t index, const Frame& f) {
+  // with the tool server's; false when the ECU's reset began while it
+  // waited for that (nothing is dispatched).
+  bool toController(std::size_t index, const Frame& f) {
     woboAction a{};
     a.devID = devs[f.bus].load();
     a.devAction = kReceiveBusFrame;
@@ -719,12 +778,493 @@ struct CanPort::Impl {
     // The other clients hear it through the controller's BusFrame event,
     // raised within the action.
     sending = f.sender;
-    const woboErrType err = host.portAction(a.devID, a);
+    woboErrType err = WOBO_OK;
+    const bool dispatched = host.portAction(a.devID, a, resetting, err);
     sending = 0;
-    if (err != WOBO_OK) return error(clients[index], "the controller did not take the frame");
+    if (!dispatched) return false;
+    if (err != WOBO_OK) {
+      error(clients[index], "the controller did not take the frame");
+      return true;
+    }
     toEcu.fetch_add(1, std::memory_order_relaxed);
+    return true;
   }
+
+  // Across an ECU reset (below).
+  void noteTakes(uint32_t ms);
+  bool readsInput(Client& c);
+  void holdInput();
+  bool handOver();
+  int takeOver(const CanPortOptions& options, uint16_t& port);
 };
+
+// --- across an ECU reset ------------------------------------------------------
+//
+// An ECU reset re-executes the process. The port lives through it as a bus
+// lives through a reset of one of its nodes: the listening socket and every
+// connection stay open across the exec, and the new start serves them on.
+// The old start writes what it holds into a sealed memory file, which is
+// open across the exec as well; the environment variable kCarryName names
+// it as "<process id>:<descriptor>". The new start reads that when the
+// library is loaded and takes the connections over in start(). The record
+// is checked as any input from outside is: a start of another process, a
+// record that is malformed or that names descriptors that are not this
+// port's sockets, takes nothing over; the sockets it names are closed
+// (a fixed port can then be bound anew) and the port listens as at any
+// start.
+//
+// Frame times keep rising: the new start's times count on from the last
+// ECU time of the old start (timeOffsetMs).
+
+namespace {
+
+constexpr char kCarryName[] = "VECU_CAN_PORT_CARRY";
+constexpr uint32_t kCarryMagic = 0x56435048u;  // "VCPH"
+constexpr uint32_t kCarryVersion = 2;
+// What a client may carry: its partial message, what waits to be written to
+// it (a client with more is not carried: it is closed) and its frames that
+// wait for the bus (one read past kMaxPending adds fewer frames than it
+// reads bytes).
+constexpr std::size_t kCarryMaxIn = kMaxMessage;
+constexpr std::size_t kCarryMaxOut = 4 * kMaxQueued;
+constexpr std::size_t kCarryMaxPending = kMaxPending + kReadChunk;
+constexpr std::size_t kCarriedFrameSize = 16;
+constexpr std::size_t kCarryMaxSize =
+    64 + kMaxClients * (64 + kCarryMaxIn + kCarryMaxOut + kCarryMaxPending * kCarriedFrameSize);
+// A carried client's flags.
+constexpr uint32_t kCarryThrottled = 1;
+constexpr uint32_t kCarryEnding = 2;
+
+struct CarriedClient {
+  int fd = -1;
+  Mode mode = Mode::Greeted;
+  uint8_t bus = 0;
+  uint32_t holdMs = 0;
+  uint32_t flags = 0;  // kCarryThrottled, kCarryEnding
+  uint32_t credit = 0;
+  uint32_t creditMs = 0;  // the port's time
+  std::string in, out, held;
+  std::vector<Frame> pending;
+};
+
+struct CarryRecord {
+  uint16_t port = 0;
+  int listenFd = -1;
+  uint32_t timeMs = 0;
+  std::vector<CarriedClient> clients;
+  std::vector<int> named;  // every descriptor the record names, as far as it was read
+};
+
+// The carried record's descriptor, as the environment named it when the
+// library was loaded (-1: none, or not this process's).
+int takeCarriedAtLoad() {
+  const char* value = std::getenv(kCarryName);
+  if (value == nullptr) return -1;
+  char* end = nullptr;
+  const long pid = std::strtol(value, &end, 10);
+  long fd = -1;
+  if (end != value && *end == ':') {
+    const char* fdText = end + 1;
+    fd = std::strtol(fdText, &end, 10);
+    if (end == fdText || *end != '\0') fd = -1;
+  }
+  (void)::unsetenv(kCarryName);
+  if (pid != static_cast<long>(::getpid()) || fd <= 2 || fd > 65535) return -1;
+  return static_cast<int>(fd);
+}
+
+int s_carriedFd = takeCarriedAtLoad();
+
+void put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+
+void putText(std::string& out, const std::string& text) {
+  put32(out, static_cast<uint32_t>(text.size()));
+  out += text;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view data) : data_(data) {}
+  bool u32(uint32_t& v) {
+    if (data_.size() - pos_ < 4) return false;
+    std::memcpy(&v, data_.data() + pos_, 4);
+    pos_ += 4;
+    return true;
+  }
+  bool text(std::string& out, std::size_t max) {
+    uint32_t n = 0;
+    if (!u32(n) || n > max || data_.size() - pos_ < n) return false;
+    out.assign(data_.data() + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool bytes(uint8_t* out, std::size_t n) {
+    if (data_.size() - pos_ < n) return false;
+    std::memcpy(out, data_.data() + pos_, n);
+    pos_ += n;
+    return true;
+  }
+  bool atEnd() const { return pos_ == data_.size(); }
+
+ private:
+  std::string_view data_;
+  std::size_t pos_ = 0;
+};
+
+// Layout, in this machine's byte order: magic, version, process id, port,
+// listening descriptor, time (ms), client count; per client descriptor,
+// mode, bus, hold left (ms), flags, credit, the port's time of the credit,
+// then its partial input, what waits to be written and what waits for the
+// hold, each as a length and the bytes, then the count of its frames that
+// wait for the bus and each as identifier (bit 31: extended), length and
+// 8 data bytes.
+std::string encodeCarry(const CarryRecord& r) {
+  std::string out;
+  put32(out, kCarryMagic);
+  put32(out, kCarryVersion);
+  put32(out, static_cast<uint32_t>(::getpid()));
+  put32(out, r.port);
+  put32(out, static_cast<uint32_t>(r.listenFd));
+  put32(out, r.timeMs);
+  put32(out, static_cast<uint32_t>(r.clients.size()));
+  for (const CarriedClient& c : r.clients) {
+    put32(out, static_cast<uint32_t>(c.fd));
+    put32(out, static_cast<uint32_t>(c.mode));
+    put32(out, c.bus);
+    put32(out, c.holdMs);
+    put32(out, c.flags);
+    put32(out, c.credit);
+    put32(out, c.creditMs);
+    putText(out, c.in);
+    putText(out, c.out);
+    putText(out, c.held);
+    put32(out, static_cast<uint32_t>(c.pending.size()));
+    for (const Frame& f : c.pending) {
+      put32(out, f.id);
+      put32(out, f.length);
+      out.append(reinterpret_cast<const char*>(f.data), sizeof f.data);
+    }
+  }
+  return out;
+}
+
+bool decodeCarry(std::string_view data, CarryRecord& r, std::string& why) {
+  Reader in(data);
+  uint32_t magic = 0, version = 0, pid = 0, port = 0, listenFd = 0, count = 0;
+  if (!in.u32(magic) || magic != kCarryMagic || !in.u32(version) || version != kCarryVersion) {
+    why = "not a record of this port";
+    return false;
+  }
+  if (!in.u32(pid) || pid != static_cast<uint32_t>(::getpid()) || !in.u32(port) || port == 0 || port > 65535 ||
+      !in.u32(listenFd) || !in.u32(r.timeMs) || !in.u32(count)) {
+    why = "a malformed header";
+    return false;
+  }
+  r.port = static_cast<uint16_t>(port);
+  r.listenFd = static_cast<int>(listenFd);
+  r.named.push_back(r.listenFd);
+  if (count > kMaxClients) {
+    why = "more clients than the port takes";
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    CarriedClient c;
+    uint32_t fd = 0, mode = 0, bus = 0;
+    if (!in.u32(fd) || !in.u32(mode) || !in.u32(bus) || !in.u32(c.holdMs) || !in.u32(c.flags) ||
+        !in.u32(c.credit) || !in.u32(c.creditMs)) {
+      why = "a malformed client";
+      return false;
+    }
+    c.fd = static_cast<int>(fd);
+    r.named.push_back(c.fd);
+    uint32_t frames = 0;
+    if (mode > static_cast<uint32_t>(Mode::Raw) || bus >= kBuses.size() || c.holdMs > kRawHoldMs ||
+        c.flags > (kCarryThrottled | kCarryEnding) || c.credit > kBurst || c.creditMs > r.timeMs ||
+        !in.text(c.in, kCarryMaxIn) || !in.text(c.out, kCarryMaxOut) ||
+        !in.text(c.held, std::min(kMaxHeld, kCarryMaxOut - c.out.size())) || !in.u32(frames) ||
+        frames > kCarryMaxPending || (frames > 0 && mode == static_cast<uint32_t>(Mode::Greeted))) {
+      why = "a malformed client";
+      return false;
+    }
+    c.mode = static_cast<Mode>(mode);
+    c.bus = static_cast<uint8_t>(bus);
+    c.pending.reserve(frames);
+    for (uint32_t k = 0; k < frames; ++k) {
+      // A frame as the client's bus takes it from a client (sendFrame()).
+      Frame f;
+      uint32_t length = 0;
+      const bool read = in.u32(f.id) && in.u32(length) && in.bytes(f.data, sizeof f.data);
+      const bool extended = (f.id & kExtendedFlag) != 0;
+      const uint32_t id = f.id & ~kExtendedFlag;
+      if (!read || length > 8 || (extended ? !kBuses[bus].extended || id > kMaxExtended : id > kMaxStandard)) {
+        why = "a malformed frame of a client";
+        return false;
+      }
+      f.bus = c.bus;
+      f.length = static_cast<uint8_t>(length);
+      std::fill(f.data + length, f.data + sizeof f.data, uint8_t{0});
+      c.pending.push_back(f);
+    }
+    r.clients.push_back(std::move(c));
+  }
+  if (!in.atEnd()) {
+    why = "bytes past the record";
+    return false;
+  }
+  return true;
+}
+
+bool isSocket(int fd) {
+  struct stat st {};
+  return fd > 2 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+int intOption(int fd, int level, int name) {
+  int v = -1;
+  socklen_t len = sizeof v;
+  return ::getsockopt(fd, level, name, &v, &len) == 0 ? v : -1;
+}
+
+// A TCP socket over IPv4 on `address`:`port`, listening or not.
+bool isPortSocket(int fd, bool listening, const in_addr& address, uint16_t port) {
+  if (!isSocket(fd) || intOption(fd, SOL_SOCKET, SO_TYPE) != SOCK_STREAM ||
+      intOption(fd, SOL_SOCKET, SO_ACCEPTCONN) != (listening ? 1 : 0))
+    return false;
+  sockaddr_in local{};
+  socklen_t len = sizeof local;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) return false;
+  return ntohs(local.sin_port) == port && local.sin_addr.s_addr == address.s_addr;
+}
+
+// The descriptors of the record are this port's: the listening socket on
+// the address and port the options ask for, each client a connection
+// accepted on it, none named twice.
+bool checkCarriedSockets(const CarryRecord& r, const CanPortOptions& options, std::string& why) {
+  in_addr address{};
+  if (::inet_pton(AF_INET, options.bindAddress.c_str(), &address) != 1 || (options.port != 0 && options.port != r.port)) {
+    why = "another address or port than this start's";
+    return false;
+  }
+  if (!isPortSocket(r.listenFd, true, address, r.port)) {
+    why = "no listening socket of the port";
+    return false;
+  }
+  std::vector<int> seen{r.listenFd, s_carriedFd};
+  for (const CarriedClient& c : r.clients) {
+    if (std::find(seen.begin(), seen.end(), c.fd) != seen.end() || !isPortSocket(c.fd, false, address, r.port)) {
+      why = "a client that is no connection of the port";
+      return false;
+    }
+    seen.push_back(c.fd);
+  }
+  return true;
+}
+
+bool setCloseOnExec(int fd, bool on) {
+  const int flags = ::fcntl(fd, F_GETFD);
+  return flags >= 0 && ::fcntl(fd, F_SETFD, on ? (flags | FD_CLOEXEC) : (flags & ~FD_CLOEXEC)) == 0;
+}
+
+bool writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t k = ::write(fd, data.data() + done, data.size() - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    done += static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+bool readCarried(int fd, std::string& data, std::string& why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<std::size_t>(st.st_size) > kCarryMaxSize) {
+    why = "no record of this port";
+    return false;
+  }
+  // Sealed by the start that wrote it: nothing changes it meanwhile.
+  constexpr int kSealed = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
+  const int seals = ::fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || (seals & kSealed) != kSealed) {
+    why = "no sealed record";
+    return false;
+  }
+  data.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t k = ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      why = "a record that cannot be read";
+      return false;
+    }
+    done += static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+// Any thread: the carried clients of a bus are read once the new start
+// takes their frames.
+void CanPort::Impl::noteTakes(uint32_t ms) {
+  for (std::size_t bus = 0; bus < kBuses.size(); ++bus) {
+    const uint32_t from = takesFromMs[bus].load(std::memory_order_relaxed);
+    if (from == kNotYet || ms < from || busTakes[bus].load(std::memory_order_relaxed)) continue;
+    busTakes[bus].store(true);
+    wake();
+  }
+}
+
+// Port thread: whether the client's input is read and its frames sent now.
+bool CanPort::Impl::readsInput(Client& c) {
+  if (resetting.load(std::memory_order_relaxed)) {
+    c.waitsForStart = true;
+  } else if (c.waitsForStart && busTakes[c.bus].load()) {
+    c.waitsForStart = false;
+  }
+  return !c.waitsForStart;
+}
+
+// The application thread, as the ECU's reset begins (the answer to the
+// request that resets it is out): what a client sends from here on stays
+// unread, for the next start.
+void CanPort::Impl::holdInput() {
+  resetting.store(true);
+  wake();
+}
+
+bool CanPort::Impl::handOver() {
+  std::lock_guard<std::mutex> lk(lifecycle);
+  if (!running.load() || !thread.joinable()) return false;
+  resetting.store(true);  // a frame that waits for the dispatcher gives up
+  handingOver.store(true);
+  stopRequested.store(true);
+  wake();
+  thread.join();
+  running.store(false);  // from here on the events are not taken
+  // What was raised up to here reaches the clients, now or in the next start.
+  std::vector<Frame> batch;
+  batch.reserve(256);
+  drainRing(batch);
+  flushAll();
+  reap();
+  CarryRecord r;
+  r.port = boundPort.load();
+  r.listenFd = listenFd;
+  r.timeMs = timeOffsetMs + ecuMs.load();
+  const int64_t now = monotonicMs();
+  for (Client& c : clients) {
+    CarriedClient k;
+    k.fd = c.fd;
+    k.mode = c.mode;
+    k.bus = static_cast<uint8_t>(c.bus);
+    k.holdMs = c.holdUntil > now ? static_cast<uint32_t>(std::min<int64_t>(c.holdUntil - now, kRawHoldMs)) : 0u;
+    k.flags = (c.throttled ? kCarryThrottled : 0u) | (c.ending ? kCarryEnding : 0u);
+    k.credit = c.credit;
+    k.creditMs = std::min(c.creditMs, r.timeMs);
+    k.in = c.in;
+    k.out = c.out.substr(c.outOff);
+    k.held = c.held;
+    // What the client sent and the old start did not take yet, in order:
+    // the new start puts it on the bus before anything the client sends
+    // from there on.
+    k.pending.assign(c.pending.begin(), c.pending.end());
+    if (k.in.size() > kCarryMaxIn || k.out.size() + k.held.size() > kCarryMaxOut || k.held.size() > kMaxHeld ||
+        k.pending.size() > kCarryMaxPending) {
+      ::close(c.fd);  // a client this far behind is dropped, as one that does not read
+      droppedNotReading.fetch_add(1);
+      continue;
+    }
+    r.clients.push_back(std::move(k));
+  }
+  const int fd = ::memfd_create("vecu-can-port", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  bool ok = fd >= 0 && writeAll(fd, encodeCarry(r)) &&
+            ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0;
+  // Open across the exec, and only across it: the next start sets
+  // close-on-exec again on what it takes.
+  ok = ok && setCloseOnExec(fd, false) && setCloseOnExec(r.listenFd, false);
+  for (const CarriedClient& c : r.clients) ok = ok && setCloseOnExec(c.fd, false);
+  if (ok) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%ld:%d", static_cast<long>(::getpid()), fd);
+    ok = ::setenv(kCarryName, value, 1) == 0;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "woboVM: CAN port: the connections cannot be kept across the reset (%s)\n",
+                 std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    for (const CarriedClient& c : r.clients) ::close(c.fd);
+    ::close(r.listenFd);
+  }
+  clients.clear();
+  listenFd = -1;
+  open.store(0);
+  for (auto& l : listeners) l.store(0);
+  return ok;
+}
+
+int CanPort::Impl::takeOver(const CanPortOptions& options, uint16_t& port) {
+  const int recordFd = s_carriedFd;
+  s_carriedFd = -1;
+  if (recordFd < 0) return -1;
+  std::string data, why;
+  CarryRecord r;
+  const bool ok = readCarried(recordFd, data, why) && decodeCarry(data, r, why) &&
+                  checkCarriedSockets(r, options, why);
+  if (ok && !options.portFile.empty() && !writePortFile(options.portFile, r.port, why)) {
+    why = "cannot write the port file";
+  }
+  // The record's memory file is done with (a descriptor of anything else
+  // that the variable named is left alone).
+  if (::fcntl(recordFd, F_GET_SEALS) >= 0) ::close(recordFd);
+  if (!ok || !why.empty()) {
+    std::fprintf(stderr, "woboVM: CAN port: the connections of the start before the reset are not taken over "
+                 "(%s); listening anew\n", why.c_str());
+    std::vector<int> closed;
+    for (const int fd : r.named) {
+      if (fd != recordFd && isSocket(fd) && std::find(closed.begin(), closed.end(), fd) == closed.end()) {
+        ::close(fd);
+        closed.push_back(fd);
+      }
+    }
+    return -1;
+  }
+  setCloseOnExec(r.listenFd, true);
+  timeOffsetMs = r.timeMs;
+  const int64_t now = monotonicMs();
+  for (CarriedClient& k : r.clients) {
+    setCloseOnExec(k.fd, true);
+    if ((k.flags & kCarryEnding) != 0 && k.pending.empty()) {
+      ::close(k.fd);  // closed by the client, with nothing left for the bus
+      continue;
+    }
+    Client c;
+    c.fd = k.fd;
+    c.serial = nextSerial++;
+    c.mode = k.mode;
+    c.bus = k.bus;
+    c.holdUntil = now + k.holdMs;
+    c.in = std::move(k.in);
+    c.out = std::move(k.out);
+    c.held = std::move(k.held);
+    c.throttled = (k.flags & kCarryThrottled) != 0;
+    c.ending = (k.flags & kCarryEnding) != 0;
+    c.credit = k.credit;
+    c.creditMs = k.creditMs;
+    for (Frame& f : k.pending) {
+      f.sender = c.serial;
+      c.pending.push_back(f);
+    }
+    c.waitsForStart = true;
+    if (c.mode == Mode::Raw) listeners[c.bus].fetch_add(1);
+    clients.push_back(std::move(c));
+    open.fetch_add(1);
+  }
+  port = r.port;
+  return r.listenFd;
+}
 
 CanPort::CanPort(PortHost& host) : impl_(std::make_unique<Impl>(host)) {}
 
@@ -742,7 +1282,9 @@ bool CanPort::start(const CanPortOptions& options, std::string& error) {
     return false;
   }
   uint16_t port = 0;
-  const int fd = listenTcp(options.bindAddress, options.port, options.portFile, port, error);
+  // After an ECU reset, the port of the start before it, with its clients.
+  int fd = s.takeOver(options, port);
+  if (fd < 0) fd = listenTcp(options.bindAddress, options.port, options.portFile, port, error);
   if (fd < 0) return false;
   if (s.wakeFd < 0) s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (s.wakeFd < 0) {
@@ -771,6 +1313,10 @@ bool CanPort::start(const CanPortOptions& options, std::string& error) {
 }
 
 uint16_t CanPort::port() const { return impl_->boundPort.load(); }
+
+void CanPort::holdInput() { impl_->holdInput(); }
+
+bool CanPort::handOver() { return impl_->handOver(); }
 
 void CanPort::stop() {
   Impl& s = *impl_;

@@ -13,6 +13,7 @@
 // queue and wake the port thread; they never wait for a client.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +29,12 @@ class PortHost {
   // The id of the device with this name; false when there is none.
   virtual bool findDevice(const std::string& name, woboDevID& id) = 0;
   // One action, dispatched serially with the tool server's; it is not
-  // reported back to the port as a tool's frame.
-  virtual woboErrType portAction(woboDevID dev, woboAction& action) = 0;
+  // reported back to the port as a tool's frame. False, with nothing
+  // dispatched, when `giveUp` is set while it waits for the dispatcher: a
+  // tool's directed step holds that through the ECU's reset, whose end
+  // waits for the port's thread.
+  virtual bool portAction(woboDevID dev, woboAction& action, const std::atomic<bool>& giveUp,
+                          woboErrType& result) = 0;
 };
 
 struct CanPortOptions {
@@ -46,6 +51,7 @@ class CanPort {
   static constexpr woboActionID kReceiveCanFrame = 5;
   static constexpr woboActionID kReceiveBusFrame = 9;
   static constexpr woboEventID kClockTicksEvent = 3;
+  static constexpr woboEventID kStateEvent = 1;
 
   explicit CanPort(PortHost& host);
   ~CanPort();
@@ -59,6 +65,17 @@ class CanPort {
   uint16_t port() const;
   // Closes every connection and joins the port thread. Idempotent.
   void stop();
+
+  // As the ECU's reset begins: what the clients send from here on waits,
+  // unread, for the start after the reset, which takes it once its
+  // controllers have started.
+  void holdInput();
+  // Just before the process re-executes itself for an ECU reset (the
+  // application thread, with the port's clients still connected): the port
+  // thread stops, and the listening socket and every connection stay open
+  // across the exec, with what each client has pending, for the next
+  // start's start() to serve on. False when the port does not run.
+  bool handOver();
 
   // A raised event (any thread): the controllers' transmissions and the
   // clock's ticks are taken, everything else costs one comparison.

@@ -29,6 +29,13 @@ constexpr woboErrType kOk = WOBO_OK;
 constexpr woboErrType kNoHandler = WOBO_E_NO_HANDLER;
 constexpr woboErrType kMalformed = WOBO_E_MALFORMED;
 constexpr woboEventID kMetaCanPort = 5;  // the meta device's CanPort event
+// The process's own actions on the meta device in an ECU reset: as the
+// reset begins, the CAN port holds what its clients send for the next start
+// (CanPort::holdInput()); just before the process re-executes itself, it
+// keeps its connections across the exec (CanPort::handOver()). Tools reach
+// device 0 through the tool server, which knows no such actions.
+constexpr woboActionID kMetaResetBegins = 4;
+constexpr woboActionID kMetaKeepCanPort = 5;
 constexpr std::size_t kAppStackSize = 8u << 20;
 
 enum RunState : int { kNotStarted = 0, kRunning = 1, kEnded = 2 };
@@ -255,7 +262,7 @@ struct Machine::State {
   std::array<std::unique_ptr<Device>, kMaxDevices> devices;
   std::atomic<std::size_t> deviceCount{0};
   // One device handler at a time (shared with the tool server).
-  std::recursive_mutex dispatchMutex;
+  std::recursive_timed_mutex dispatchMutex;
 
   std::array<Core, kMaxCores> cores;
   std::atomic<unsigned> coreCount{0};
@@ -1188,6 +1195,12 @@ woboErrType Machine::sendAction(woboDevID dev, woboAction* action) {
                        unsignedPayload(action->devActionData, action->devActionLen,
                                        action->devEmbeddedData));
     case Device::Kind::Meta:
+      if (!isAppThread()) return kNoHandler;
+      if (action->devAction == kMetaResetBegins) {
+        s_->canPort->holdInput();
+        return kOk;
+      }
+      if (action->devAction == kMetaKeepCanPort) return s_->canPort->handOver() ? kOk : kNoHandler;
       return kNoHandler;
     case Device::Kind::User:
       break;
@@ -1247,7 +1260,18 @@ woboErrType Machine::toolAction(woboDevID dev, woboAction& action) {
   return dispatchAction(dev, action);
 }
 
-woboErrType Machine::portAction(woboDevID dev, woboAction& action) { return dispatchAction(dev, action); }
+bool Machine::portAction(woboDevID dev, woboAction& action, const std::atomic<bool>& giveUp,
+                         woboErrType& result) {
+  constexpr std::chrono::milliseconds kLookAgain{5};
+  ToolBusy busy(*this);
+  std::unique_lock lock(s_->dispatchMutex, std::defer_lock);
+  while (!lock.try_lock_for(kLookAgain)) {
+    if (giveUp.load()) return false;
+  }
+  if (giveUp.load()) return false;
+  result = dispatchAction(dev, action);
+  return true;
+}
 
 bool Machine::findDevice(const std::string& name, woboDevID& id) {
   const std::size_t count = deviceCount();

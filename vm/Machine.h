@@ -109,7 +109,8 @@ class Machine final : public ServerHost, public PortHost {
 
   // PortHost.
   bool findDevice(const std::string& name, woboDevID& id) override;
-  woboErrType portAction(woboDevID dev, woboAction& action) override;
+  bool portAction(woboDevID dev, woboAction& action, const std::atomic<bool>& giveUp,
+                  woboErrType& result) override;
 
  private:
   struct State;

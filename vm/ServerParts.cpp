@@ -41,19 +41,24 @@ int listenTcp(const std::string& bindAddress, uint16_t port, const std::string& 
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len);
   bound = ntohs(local.sin_port);
 
-  if (!portFile.empty()) {
-    const std::string tmp = portFile + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    bool ok = f && std::fprintf(f, "%u\n", static_cast<unsigned>(bound)) > 0;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok || std::rename(tmp.c_str(), portFile.c_str()) != 0) {
-      error = "cannot write the port file " + portFile;
-      std::remove(tmp.c_str());
-      ::close(fd);
-      return -1;
-    }
+  if (!portFile.empty() && !writePortFile(portFile, bound, error)) {
+    ::close(fd);
+    return -1;
   }
   return fd;
+}
+
+bool writePortFile(const std::string& portFile, uint16_t port, std::string& error) {
+  const std::string tmp = portFile + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "w");
+  bool ok = f && std::fprintf(f, "%u\n", static_cast<unsigned>(port)) > 0;
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok || std::rename(tmp.c_str(), portFile.c_str()) != 0) {
+    error = "cannot write the port file " + portFile;
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::thread threadWithoutAsyncSignals(std::function<void()> body) {

@@ -20,6 +20,10 @@ namespace wobovm {
 int listenTcp(const std::string& bindAddress, uint16_t port, const std::string& portFile, uint16_t& bound,
               std::string& error);
 
+// Writes `port` to `portFile` as listenTcp() does; false, with the reason in
+// `error`, when it cannot.
+bool writePortFile(const std::string& portFile, uint16_t port, std::string& error);
+
 // `body` on a thread of its own that takes no asynchronous signals (they
 // belong to the application threads and the process's own handling); the
 // faults a thread raises itself stay deliverable. Throws as std::thread does.

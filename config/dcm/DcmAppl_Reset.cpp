@@ -1,6 +1,7 @@
 // The reset of this process-hosted ECU: the orderly shutdown (the NVRAM
 // write-all included), then the process starts over with its own arguments
-// and environment (same process id, every descriptor closed on the way),
+// and environment (same process id, every descriptor closed on the way but
+// the CAN port's, whose clients stay connected),
 // the environment carrying what the bench holds across the reset
 // (vecu_ResetCarry.h). The hooks only ask for it; it runs from the OS idle
 // loop once the ECU has been idle after the request, so that the tool server
@@ -104,6 +105,25 @@ void HoldOwnSignals() {
   }
 }
 
+// The library's part of the reset, its device 0's actions from this thread:
+// the CAN port's clients stay on the bus while the ECU restarts. As the reset
+// begins, what they send waits for the next start; just before the exec the
+// port's listening socket and connections are kept open across it, for the
+// new image to serve on (the port thread stops there). A run without the
+// port has nothing to keep.
+constexpr woboDevID kMachine = 0;
+constexpr woboActionID kResetBegins = 4;
+constexpr woboActionID kKeepCanPort = 5;
+
+void TellMachine(woboActionID what) {
+  woboAction a{};
+  a.devID = kMachine;
+  a.devAction = what;
+  (void)woboSendAction(kMachine, &a);
+}
+
+void KeepCanPort() { TellMachine(kKeepCanPort); }
+
 [[noreturn]] void Restart() {
   std::string cmdline;
   const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
@@ -142,6 +162,7 @@ void HoldOwnSignals() {
     const sched_param ordinary{};
     (void)::sched_setscheduler(0, SCHED_OTHER, &ordinary);
   }
+  KeepCanPort();
   if (argv.size() > 1u) {
     ::execv("/proc/self/exe", argv.data());
   }
@@ -180,6 +201,9 @@ ResetOnIdle s_reset;
 
 void Reset() {
   (void)EcuM_SelectShutdownTarget(ECUM_SHUTDOWN_TARGET_RESET, 0u);
+  // The answer that asked for the reset is out: what the CAN port's clients
+  // send from here on is for the next start.
+  TellMachine(kResetBegins);
   s_reset.Request();
 }
 

@@ -19,6 +19,10 @@ socketcand bus (Debian's python3-can), for tests/system/test_can_port*.py.
         writes 0xFE91 with 50 bytes (a first frame and seven consecutive
         frames, at the ECU's flow control) COUNT times: prints each final
         answer (past "response pending") in hex, one a line.
+    can_port_peer.py PORT tester
+        the UDS tester, asked by the test: prints "ready", then for each
+        line of hex on standard input sends that request and prints its
+        final answer (past "response pending" ones), or "none".
     can_port_peer.py PORT xcp ADDRESS
         scapy's XCP layers on can0 (0x333 to the ECU, 0x777 back): CONNECT,
         then SHORT_UPLOAD of 4 bytes at ADDRESS; prints both answers.
@@ -79,6 +83,15 @@ def uds(port):
     can_socket.close()
 
 
+def _final(sock, request, timeout):
+    """The answer to request past "response pending" ones, or None."""
+    answer = sock.sr1(_raw(request), timeout=timeout, verbose=False)
+    while answer is not None and bytes(answer)[:1] == b"\x7f" and bytes(answer)[2:3] == b"\x78":
+        more = sock.sniff(count=1, timeout=timeout)
+        answer = more[0] if more else None
+    return answer
+
+
 def write(port, count):
     from scapy.contrib.cansocket_python_can import PythonCANSocket
     from scapy.contrib.isotp import ISOTPSoftSocket
@@ -88,10 +101,19 @@ def write(port, count):
         for request in ("1003", "2701aa", "2702" + "11223344"):
             sock.sr1(_raw(request), timeout=10, verbose=False)
         for _ in range(count):
-            answer = sock.sr1(_raw("2efe91" + fifty), timeout=10, verbose=False)
-            while answer is not None and bytes(answer)[:1] == b"\x7f" and bytes(answer)[2:3] == b"\x78":
-                more = sock.sniff(count=1, timeout=10)
-                answer = more[0] if more else None
+            answer = _final(sock, "2efe91" + fifty, 10)
+            print(bytes(answer).hex() if answer is not None else "none", flush=True)
+    can_socket.close()
+
+
+def tester(port):
+    from scapy.contrib.cansocket_python_can import PythonCANSocket
+    from scapy.contrib.isotp import ISOTPSoftSocket
+    can_socket = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
+    with ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True) as sock:
+        print("ready", flush=True)
+        for line in sys.stdin:
+            answer = _final(sock, line.strip(), GIVE_UP_S)
             print(bytes(answer).hex() if answer is not None else "none", flush=True)
     can_socket.close()
 
@@ -129,6 +151,8 @@ def main():
         return uds(port)
     if mode == "write":
         return write(port, int(sys.argv[3]))
+    if mode == "tester":
+        return tester(port)
     if mode == "xcp":
         return xcp(port, int(sys.argv[3], 0))
     b = bus(port, sys.argv[3])

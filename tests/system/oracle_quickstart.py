@@ -376,6 +376,7 @@ class QuickstartPage(unittest.TestCase):
         self.assertEqual(start[3].strip(), f"CAN on 127.0.0.1 port {self.can_port} (socketcand: can0 = "
                          "CanController_0, can1 = CanController_1, can2 = CanController_J1939_Can0)")
         self.assertIn("Count", viewer[3])  # the viewer's header, above the ECU's frame it showed
+        self.assertNotIn("Got incomplete message", viewer[3])  # its client's warnings kept off the screen
         self.assertIn("VIN -> 62 f1 90" + " 00" * 17, tester[3])
         self.assertRegex(decoder[3], r"(?m)^Msg50_Tx \{'Msg50")
         self.assertRegex(decoder[3], r"tester's frames in the log: [1-9]")

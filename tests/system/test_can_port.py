@@ -6,8 +6,11 @@ the directed clock and shares the buses with the port.
 
 import collections
 import contextlib
+import fcntl
 import os
+import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -19,7 +22,7 @@ import can
 from scapy.contrib.isotp import ISOTP
 
 from vecuclient.canbridge import CanBridge
-from vecu import start_vecu
+from vecu import HANG_GUARD_S, bin_dir, start_vecu
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEER = os.path.join(HERE, "can_port_peer.py")
@@ -460,26 +463,201 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
         writer.close()
         self.vin_by_bridge()
 
-    def test_z_a_reset_ends_the_connections_and_the_new_start_serves_a_new_client(self):
-        c = Raw(self.ecu.can_port)
+    def test_z_a_reset_keeps_the_connections_and_the_new_start_serves_them(self):
+        port = self.ecu.can_port
+        c = Raw(port)
         self.assertEqual(c.message(), "< hi >")
         c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        c.send("< rawmode >")
         self.assertEqual(c.message(), "< ok >")
         self.bridge.expect_reset()
         with self.bridge.tester(0x740, 0x760) as tester:
             answer = tester.sr1(ISOTP(bytes.fromhex("1101")), timeout=30, verbose=False)
         self.assertEqual(bytes(answer).hex(), "5101")
         bridge = self.bridge.follow_reset()
-        self.addCleanup(bridge.close)
+        self.addClassCleanup(bridge.close)  # the class's bridge from here on
         self.__class__.bridge = bridge
-        self.assertTrue(c.closed())
+        # The same port and connection: the client asks the new start and
+        # hears its answer, the frame times going on from the old start's.
+        self.assertEqual(self.ecu.can_port, port)
+        c.send("< send 740 3 02 3E 00 >")
+        times, answers = [], []
+        while (m := c.message()) is not None:
+            self.assertFalse(m.startswith("< error"), m)
+            times.append(float(m.split()[3]))
+            if m.split()[2] == "760":
+                answers.append(m.split()[4])
+                if answers[-1] == "027E00":
+                    break
+        self.assertIsNotNone(m, "the port closed the connection")
+        # Every frame in order, the old start's answer (held for the client,
+        # or queued, when the ECU reset) before the new start's.
+        self.assertEqual(answers, ["025101", "027E00"])
+        self.assertEqual(times, sorted(times))
+        seen = counters(self.ecu)
+        self.assertEqual((seen["clients"], seen["accepted"]), (1, 0), seen)  # carried, not connected anew
         c.close()
-        # The new start (a new free port, in the port file again).
-        self.assertTrue(bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000))
-        last = bridge.sent(controller=0)[-1].can_id
-        heard = finish(peer(self.ecu, "hear", "can0", f"{last & 0x1FFFFFFF:X}"))
-        self.assertIn(f"{last & 0x1FFFFFFF:X}", [can_id for can_id, _ in heard])
         self.vin_by_bridge()
+
+    def test_z_b_frames_still_waiting_when_the_reset_begins_reach_the_new_start_in_order(self):
+        c = Raw(self.ecu.can_port)
+        self.addCleanup(c.close)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        old = self.bridge
+        old.expect_reset()
+        # A reset, then far more frames than the bus carries in the time the
+        # ECU takes to begin it (10 a millisecond), then a request: what the
+        # old start has not taken when its reset begins waits in the port.
+        count = 1000
+        c.send("< send 740 8 02 11 01 00 00 00 00 00 >" +
+               "".join(f"< send 5F2 2 {i >> 8:02X} {i & 0xFF:02X} >" for i in range(count)) +
+               "< send 740 8 02 3E 00 00 00 00 00 00 >")
+        bridge = old.follow_reset()
+        self.addClassCleanup(bridge.close)  # the class's bridge from here on
+        self.__class__.bridge = bridge
+        # The bridge's record: what each start took from the bus, and its answers.
+        self.assertTrue(bridge.wait_for(lambda: bridge.sent(can_id=0x760), ecu_ms=10_000))
+        self.assertEqual(bytes(old.sent(can_id=0x760)[-1].data[:3]).hex(), "025101")
+        self.assertEqual([bytes(f.data[:3]).hex() for f in bridge.sent(can_id=0x760)], ["027e00"])
+        taken_before = [bytes(f.data).hex() for f in old.sent(can_id=0x5F2, controller=0, direction="rx")]
+        taken_after = [bytes(f.data).hex() for f in bridge.sent(can_id=0x5F2, controller=0, direction="rx")]
+        self.assertTrue(taken_after, "the old start took every frame: nothing waited across the reset")
+        # Each frame once, in the order sent, the old start's share first.
+        self.assertEqual(taken_before + taken_after, [f"{i:04x}" for i in range(count)])
+        self.vin_by_bridge()
+
+
+class CarriedRecordTest(unittest.TestCase):
+    """What a start takes over after a reset comes from outside the start:
+    a record that is not the old start's takes nothing over, and the port
+    listens anew. Each case starts the process by hand, so that the record
+    and the descriptor its variable names are the test's."""
+
+    CARRY = "VECU_CAN_PORT_CARRY"
+    SEALS = fcntl.F_SEAL_WRITE | fcntl.F_SEAL_SHRINK | fcntl.F_SEAL_GROW
+
+    def start(self, record, sealed=True, own_pid=True, extra_fd=None, extra_fds=()):
+        """The ECU started with `record` (bytes, or a function of its process
+        id) in a memory file that the variable names; its process, its
+        folder, and its CAN port once it listens."""
+        folder = tempfile.mkdtemp(prefix="vecu-carry-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        memfd = os.memfd_create("record", os.MFD_ALLOW_SEALING)
+        self.addCleanup(os.close, memfd)
+        passed = (memfd,) + ((extra_fd,) if extra_fd is not None else ()) + tuple(extra_fds)
+        # A Python that waits for the record, then becomes the ECU: the
+        # variable names the process the record is for. (Not a shell: it
+        # would drop the environment's names with a hyphen.)
+        pid = "os.getpid()" if own_pid else str(os.getpid())
+        becomes = (f"import os, sys; sys.stdin.readline(); os.environ[{self.CARRY!r}] = f'{{{pid}}}:{memfd}'; "
+                   f"os.execv(sys.argv[1], sys.argv[1:])")
+        with open(os.path.join(folder, "stderr.txt"), "wb") as err:
+            proc = subprocess.Popen(
+                [sys.executable, "-c", becomes, os.path.join(bin_dir(), "vecu"), "--clock-directed", "--vm-port=0",
+                 "--vm-port-file=port", "--vm-can-port=0", "--vm-can-port-file=can-port", "--cosim-port=0"],
+                cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=err, pass_fds=passed)
+        self.addCleanup(proc.wait, HANG_GUARD_S)
+        self.addCleanup(proc.terminate)
+        os.write(memfd, record(proc.pid) if callable(record) else record)
+        if sealed:
+            fcntl.fcntl(memfd, fcntl.F_ADD_SEALS, self.SEALS)
+        proc.stdin.write(b"go\n")
+        proc.stdin.close()
+        port_file = os.path.join(folder, "port")
+        deadline = time.monotonic() + HANG_GUARD_S  # only ends a test that fails anyway
+        while not os.path.exists(port_file):
+            self.assertIsNone(proc.poll(), "the ECU ended")
+            self.assertLess(time.monotonic(), deadline, "the ECU did not listen")
+            time.sleep(0.01)
+        with open(os.path.join(folder, "can-port")) as f:
+            return proc, folder, int(f.read())
+
+    def test_a_record_that_is_not_the_old_starts_takes_nothing_over(self):
+        plain = os.open(os.devnull, os.O_RDONLY)
+        self.addCleanup(os.close, plain)
+
+        def header(pid, listen_fd=plain):
+            # magic, version, process id, port, listening descriptor, time, clients
+            return struct.pack("=7I", 0x56435048, 2, pid, 29536, listen_fd, 1000, 0)
+
+        # (what, record, sealed, the variable names this process, told on standard error)
+        cases = [
+            ("another process's record", header(os.getpid()), True, False, False),
+            ("a memory file that is not sealed", header, False, True, True),
+            ("bytes that are no record", b"\xff" * 40, True, True, True),
+            ("a record cut short", lambda pid: header(pid)[:20], True, True, True),
+            ("a listening socket that is a plain file", header, True, True, True),
+            ("a client past the record's end", lambda pid: header(pid)[:-4] + struct.pack("=I", 1), True, True,
+             True),
+        ]
+        for what, record, sealed, own_pid, told in cases:
+            with self.subTest(what):
+                proc, folder, port = self.start(record, sealed, own_pid, extra_fd=plain)
+                c = Raw(port)
+                try:
+                    self.assertEqual(c.message(), "< hi >")
+                finally:
+                    c.close()
+                with open(os.path.join(folder, "stderr.txt")) as f:
+                    err = f.read()
+                self.assertEqual("are not taken over" in err, told, err)
+                # The plain file it named is the process's still: a record
+                # that names what is not the port's closes nothing of it.
+                self.assertEqual(os.readlink(f"/proc/{proc.pid}/fd/{plain}"), os.devnull)
+
+
+    def test_a_clients_waiting_frames_and_state_are_taken_over_only_within_what_the_port_keeps(self):
+        # A listening socket and a connection of it, as the old start leaves them.
+        listening = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(listening.close)
+        port = listening.getsockname()[1]
+        peer_end = socket.create_connection(("127.0.0.1", port))
+        self.addCleanup(peer_end.close)
+        conn, _ = listening.accept()
+        self.addCleanup(conn.close)
+
+        def frame(can_id, length=2):
+            return struct.pack("=II8s", can_id, length, bytes(range(length))[:8])
+
+        def record(bus=0, mode=2, flags=0, credit=64, credit_ms=900, held=b"", frames=(frame(0x5F2),)):
+            def of(pid):
+                # header; the client: descriptor, mode, bus, hold, flags, credit, its time,
+                # partial input, output, held frames, then its waiting frames
+                return (struct.pack("=7I", 0x56435048, 2, pid, port, listening.fileno(), 1000, 1) +
+                        struct.pack("=7I", conn.fileno(), mode, bus, 0, flags, credit, credit_ms) +
+                        struct.pack("=I", 0) + struct.pack("=I", 0) + struct.pack("=I", len(held)) + held +
+                        struct.pack("=I", len(frames)) + b"".join(frames))
+            return of
+
+        # (what, record, taken over)
+        cases = [
+            ("a throttled client, closed by its peer, with a 29-bit frame waiting",
+             record(flags=3, frames=(frame(0x5F2), frame(0x80012345, 8))), True),
+            ("as many waiting frames as one read past the bound leaves", record(frames=(frame(0x5F2),) * 8192), True),
+            ("more waiting frames than the port keeps", record(frames=(frame(0x5F2),) * 8193), False),
+            ("a frame longer than 8 bytes", record(frames=(frame(0x5F2, 9),)), False),
+            ("an 11-bit identifier over 0x7FF", record(frames=(frame(0x800),)), False),
+            ("a 29-bit identifier over 29 bits", record(frames=(frame(0xA0000000),)), False),
+            ("a 29-bit frame on can1", record(bus=1, frames=(frame(0x80012345),)), False),
+            ("a bus past can2", record(bus=3), False),
+            ("waiting frames of a client without a bus", record(mode=0), False),
+            ("an unknown flag", record(flags=4), False),
+            ("more credit than the burst", record(credit=65), False),
+            ("credit from after the record's time", record(credit_ms=1001), False),
+            ("more held frames than a hold keeps", record(held=b"x" * (16 * 1024 + 1)), False),
+        ]
+        for what, rec, taken in cases:
+            with self.subTest(what):
+                proc, folder, listens_on = self.start(rec, extra_fds=(listening.fileno(), conn.fileno()))
+                with open(os.path.join(folder, "stderr.txt")) as f:
+                    err = f.read()
+                self.assertEqual("are not taken over" not in err, taken, err)
+                self.assertEqual(listens_on == port, taken)
+                proc.terminate()
+                proc.wait(HANG_GUARD_S)
 
 
 if __name__ == "__main__":

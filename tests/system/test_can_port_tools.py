@@ -1,10 +1,13 @@
 """python-can's own tools and scapy's testers on the ECU's CAN port, each in
 a process of its own (Debian's python3-can and python3-scapy), beside the
-CAN bridge, which steps the directed clock and keeps its record of the bus.
+CAN bridge, which steps the directed clock and keeps its record of the bus;
+and the same tools on the bus of an ECU on its own clock that resets itself.
 """
 
+import contextlib
 import os
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -14,8 +17,8 @@ import unittest
 import can
 from scapy.contrib.isotp import ISOTP
 
-from vecu import symbols
-from test_can_port import Raw, counters, finish, peer, start_with_bridge, wait_ready
+from vecu import _DCM_CHANNELS, HANG_GUARD_S, start_vecu, symbols, wait_until_takes_can_requests
+from test_can_port import PEER, Raw, counters, finish, peer, start_with_bridge, wait_ready
 
 VIN_ANSWER = "62f190" + "00" * 17
 COUNTER = "kvo_OsCounters_Cnt_10ms_u32"
@@ -145,6 +148,111 @@ class CanPortToolsTest(unittest.TestCase):
         self.assertIn(("740", bytes(recorded[0].data).hex()), heard)
         answer = [data for can_id, data in heard if can_id == "760"]
         self.assertTrue(answer[-1].startswith("065003"), heard)
+
+
+class CanPortAcrossResetTest(unittest.TestCase):
+    """An ECU on its own clock, started as vecuclient starts it (a free CAN
+    port), that resets itself: the tools on its bus stay on it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ecu = start_vecu(cls)
+        cls.controller = cls.ecu.link.device_id("CanController_0")
+        cls.dcm = symbols()[_DCM_CHANNELS]
+        cls.takes_requests()
+
+    @classmethod
+    def takes_requests(cls):
+        wait_until_takes_can_requests(cls.ecu, cls.controller, cls.dcm, HANG_GUARD_S)
+
+    def follow(self, port):
+        """The new start after a reset: on the same CAN port, in the port file
+        as in Vecu.can_port."""
+        self.ecu.follow_restart()
+        self.assertEqual(self.ecu.can_port, port)
+        self.assertEqual(counters(self.ecu)["port"], port)
+        self.takes_requests()
+
+    def test_a_logger_and_a_tester_stay_on_the_bus_through_an_ecu_reset_and_a_jump(self):
+        port = self.ecu.can_port
+        asc = os.path.join(self.ecu.workdir, "resets.asc")
+        logger = tool(self.ecu, "can.logger", "-f", asc)
+        self.assertTrue(logger.stdout.readline().startswith("Connected to SocketCanDaemonBus"))
+        tester = subprocess.Popen([sys.executable, PEER, str(port), "tester"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+        def ask(request):
+            tester.stdin.write(request + "\n")
+            tester.stdin.flush()
+            return tester.stdout.readline().strip()
+
+        self.assertEqual(tester.stdout.readline().strip(), "ready", tester.stderr.read() if tester.poll() else "")
+        self.assertEqual(ask("22f190"), VIN_ANSWER)
+        # An ECU reset, then a jump to the programming session (its final
+        # answer comes from the new start): each new start serves the
+        # connections of the old one, on the same port.
+        for request, answer in (("1101", "5101"), ("1002", "500200280190")):
+            with self.subTest(request):
+                self.ecu.expect_restart()
+                self.assertEqual(ask(request), answer)
+                self.follow(port)
+                self.assertEqual(ask("3e00"), "7e00")
+                seen = counters(self.ecu)
+                # The logger and the tester, neither of them connected anew.
+                self.assertEqual((seen["clients"], seen["raw_clients"], seen["accepted"]), (2, 2, 0), seen)
+        _, err = tester.communicate(timeout=HANG_GUARD_S)  # its input ends: it ends
+        self.assertEqual(tester.returncode, 0, err)
+        logger.send_signal(signal.SIGINT)
+        _, err = logger.communicate(timeout=HANG_GUARD_S)
+        self.assertEqual(logger.returncode, 0, err)
+        logged = list(can.ASCReader(asc))
+        times = [m.timestamp for m in logged]
+        self.assertEqual(times, sorted(times))
+        # The requests (scapy pads them with 0xCC) and their answers, in
+        # order, each start's.
+        traffic = iter(bytes(m.data).rstrip(b"\xcc").hex() for m in logged if m.arbitration_id in (0x740, 0x760))
+        expected = ["021101", "025101", "023e00", "027e00", "021002", "037f1078", "06500200280190", "023e00",
+                    "027e00"]
+        self.assertTrue(all(frame in traffic for frame in expected), [bytes(m.data).hex() for m in logged])
+        # The ECU's own frames after the last reset are in the file too.
+        jump = next(m.timestamp for m in logged if bytes(m.data).hex() == "06500200280190")
+        self.assertTrue(any(m.arbitration_id not in (0x740, 0x760) and m.timestamp > jump for m in logged))
+
+    def test_b_a_frame_sent_while_the_ecu_restarts_reaches_the_new_start(self):
+        port = self.ecu.can_port
+        c, sender = Raw(port), Raw(port)
+        self.addCleanup(c.close)
+        self.addCleanup(sender.close)
+        for client in (c, sender):
+            self.assertEqual(client.message(), "< hi >")
+            client.send("< open can0 >")
+            self.assertEqual(client.message(), "< ok >")
+        c.send("< rawmode >")
+        self.assertEqual(c.message(), "< ok >")
+        self.assertTrue(c.message().startswith("< frame "))  # its first frames' hold is over
+        # Half a message before the reset, the rest during it: the new
+        # start reads on where the old one stopped.
+        sender.send("< send 740 3 02 3E")
+        self.ecu.expect_restart()
+        c.send("< send 740 3 02 11 01 >")
+        while (m := c.message()) is not None and "025101" not in m:
+            pass
+        self.assertIsNotNone(m, "the port closed the connection")
+        # The old start's tool link ends as the process re-executes itself:
+        # a tester present sent then reaches the new start, once its
+        # controller has started.
+        link = self.ecu.link.sock
+        link.settimeout(HANG_GUARD_S)  # only ends a test that fails anyway
+        with contextlib.suppress(ConnectionResetError):
+            self.assertEqual(link.recv(1, socket.MSG_PEEK), b"")
+        sender.send(" 00 >")
+        self.follow(port)
+        while (m := c.message()) is not None and " 760 " not in m and "error" not in m:
+            pass
+        self.assertIsNotNone(m, "the port closed the connection")
+        self.assertRegex(m, r"^< frame 760 \d+\.\d{6} 027E00 >$")
+        seen = counters(self.ecu)
+        self.assertEqual((seen["frames_to_ecu"], seen["errors"]), (1, 0), seen)
 
 
 if __name__ == "__main__":

@@ -99,7 +99,9 @@ class Vecu:
         self.workdir = None
         self.proc = None
         self.port = None
-        self.can_port = None  # the CAN port's (socketcand's protocol), None without one
+        # The CAN port's (socketcand's protocol), None without one; the same
+        # across the ECU's resets, which its clients' connections live through.
+        self.can_port = None
         self.link = None
         self.killed = False
         self.returncode = None
