@@ -37,9 +37,9 @@ from vecuclient import netns as vecu_netns  # noqa: E402
 from gdbcall import Gdb  # noqa: E402
 from oracle_eth_veth import veth_bin  # noqa: E402
 from vecu import Vecu  # noqa: E402
+from doip_tester_present_rtt import activation_line_on  # noqa: E402
 
 TESTERS = ("169.254.4.16", "169.254.4.17")
-SWITCH = "Rte_Switch_kvo_SBTLwiRte_DoIP_Client_PP_DoIPModeSwitchSetActivationLineStatus_currentDoIPActivationLineStatus"
 DEFAULT_RUNS = ("31", "33", "34x20000", "18", "18", "18", "18", "19")
 
 # Runs in the peer namespace: the seeded peer. Prints its counts as JSON.
@@ -187,13 +187,6 @@ print(json.dumps(dict(refused=refused, waited=waited, ra=ra.hex(), ack=ack.hex()
 """
 
 
-def link_local(gdb):
-    data = bytes(32)
-    r, out = gdb.call_out("TcpIp_GetIpAddr", 3, lambda s: s, lambda s: s + 12, lambda s: s + 16, data=data)
-    address = ".".join(str(x) for x in out[4:8][::-1]) if (r & 0xFF) == 0 else ""
-    return address if address.startswith("169.254.") else None
-
-
 def unanswered_syns(pcap, ecu_ip):
     """The tester SYNs in the capture that got neither a SYN+ACK nor a reset
     before Linux sent them again (or at all), each as (time, frames to the
@@ -254,16 +247,7 @@ def main():
         net.add_peer_ip(f"{TESTERS[1]}/16")
         with veth_bin("vecu-doip-shape-"), Vecu() as ecu:
             gdb = Gdb(ecu.proc.pid)
-            gdb.call(SWITCH, 1)
-            address = None
-            for _ in range(300):
-                time.sleep(0.1)
-                address = link_local(gdb)
-                if address:
-                    break
-            if not address:
-                raise SystemExit("no link-local address")
-            time.sleep(1.0)  # the connections reopen on the new address
+            address = activation_line_on(gdb)
             for run in args.runs:
                 seed, _, n = run.partition("x")
                 packets = int(n) if n else args.packets

@@ -110,22 +110,29 @@ def link_local(gdb):
     return address if address.startswith("169.254.") else None
 
 
+def activation_line_on(gdb):
+    """Sets DoIP's activation line through `gdb` and waits for the
+    link-local address the ECU then takes: that address."""
+    gdb.call(SWITCH, 1)
+    address = None
+    for _ in range(300):
+        time.sleep(0.1)
+        address = link_local(gdb)
+        if address:
+            break
+    if not address:
+        raise SystemExit("no link-local address")
+    time.sleep(1.0)  # the connections reopen on the new address
+    return address
+
+
 def doip_round_trips(net, rounds):
     with veth_bin("vecu-doip-bench-"), Vecu() as ecu:
         gdb = Gdb(ecu.proc.pid)
         try:
-            gdb.call(SWITCH, 1)
-            address = None
-            for _ in range(300):
-                time.sleep(0.1)
-                address = link_local(gdb)
-                if address:
-                    break
-            if not address:
-                raise SystemExit("no link-local address")
+            address = activation_line_on(gdb)
         finally:
             gdb.close()
-        time.sleep(1.0)  # the connections reopen on the new address
         return tester(net, "doip", address, rounds)
 
 
