@@ -24,6 +24,12 @@ A tester that closes its connection and connects again at once (scapy's
 SYN in the cycle where the ECU has taken the close) may be refused once,
 while the listener closed with the group's last connection is opened
 again; its SYN one cycle later is taken.
+
+Connections that the ECU closes first (a second routing activation request
+while the first is answered: the socket adaptor closes gracefully) stay in
+TIME_WAIT for 240 s, each holding one of the listener's two channels; with
+both held every SYN is refused until the first of them ends, and not
+longer.
 """
 
 import json
@@ -46,6 +52,7 @@ CLOSED, ACTIVE = 0, 2  # DoIP's connection states
 # the ECU sends to them.
 RAW_PORTS = "41000-41999"
 WRONG_PATTERN = bytes.fromhex("03FC000500000007") + bytes(7)
+TIME_WAIT_TICKS = 240_000  # 2 MSL of the TCP configuration, in 1 ms ticks
 
 
 class DoipHostilePeerTest(unittest.TestCase):
@@ -142,7 +149,67 @@ class DoipHostilePeerTest(unittest.TestCase):
         self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="R", seq=1001))
         return "SA"
 
+    def closed_by_the_ecu_first(self, conn, src, port, crossing):
+        """scapy's connection from src:port on connection conn, which the ECU
+        closes with a FIN of its own; the peer's FIN crosses the ECU's
+        (crossing) or follows its acknowledgment. Returns once the ECU has
+        taken the peer's last segment: its side is in TIME_WAIT."""
+        def peer(flags, seq, ack, data=b""):
+            self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags=flags, seq=seq,
+                                                            ack=ack) / data)
+
+        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="S", seq=1000))
+        synack = self.from_ecu(port, "SA")
+        peer("A", 1001, synack.seq + 1)
+        self.cycles_until(lambda: self.state(conn) == ACTIVE, "the connection did not open")
+        two = ra(0x0001, 0x00) * 2
+        peer("PA", 1001, synack.seq + 1, two)
+        fin = self.from_ecu(port, "F")
+        seq = 1001 + len(two)
+        if crossing:
+            peer("FA", seq, fin.seq)  # not acknowledging the ECU's FIN
+            self.from_ecu_acking(port, seq + 1)
+            peer("A", seq + 1, fin.seq + 1)
+        else:
+            peer("A", seq, fin.seq + 1)
+            peer("FA", seq, fin.seq + 1)
+            self.from_ecu_acking(port, seq + 1)
+        self.clock.ticks(STEP)
+
+    def from_ecu_acking(self, port, ack):
+        def got():
+            return next((t for t in self.raw.received() if t.dport == port and t.ack == ack), None)
+        return wait_until(got, f"no acknowledgment of {ack} to port {port}", step=lambda: self.clock.ticks(STEP),
+                          pause=0.001)
+
+    def served(self, src, sa):
+        """A tester at src connects, is activated and closes again."""
+        self.tester("connect", id="w", src=src, dst=self.ecu_ip)
+        self.tester("send", id="w", parts=[ra(sa, 0x01).hex()])
+        [r] = self.tester("recv", id="w", n=1)["msgs"]
+        self.assertEqual((r["type"], r["tester"], r["code"]), (6, sa, 0x10))
+        self.quiet("close", id="w")
+        self.cycles_until(lambda: ACTIVE not in (self.state(0), self.state(1)), "the ECU did not take the close")
+
     # ---- tests ---------------------------------------------------------------
+
+    def test_connections_in_time_wait_refuse_testers_only_while_it_lasts(self):
+        """Both connections closed by the ECU first, one with crossing FINs:
+        both channels are in TIME_WAIT, a SYN is refused at once and a
+        tester's connect still 230 s later; once TIME_WAIT is over a tester
+        is served."""
+        self.closed_by_the_ecu_first(0, TESTER_A, 41200, crossing=True)
+        # One channel in TIME_WAIT: the other serves a tester.
+        self.served(TESTER_A, 0x0001)
+        self.closed_by_the_ecu_first(1, TESTER_B, 41201, crossing=False)
+        self.assertEqual(self.answer_to_syn(TESTER_A, 41202), "R")
+        self.clock.ticks(TIME_WAIT_TICKS - 10_000)
+        # Linux's own client: the ECU's ARP entry for the tester has expired
+        # by now, and Linux sends its SYN again while the ECU resolves it.
+        with self.assertRaisesRegex(AssertionError, "ConnectionRefusedError"):
+            self.tester("connect", id="w", src=TESTER_A, dst=self.ecu_ip)
+        self.clock.ticks(20_000)
+        self.served(TESTER_A, 0x0001)
 
     def test_a_tester_that_connects_again_at_once_is_refused_for_one_cycle_at_most(self):
         """The tester closes the group's last connection and connects again
