@@ -381,6 +381,40 @@ print("last line", flush=True)
                 ids = {p.identifier for p in rdpcap(pcap)}
                 self.assertLessEqual({0x740, 0x760}, ids)  # the new start's TesterPresent and its answer
 
+    # A second tester on the identifiers of the one that asked hears the
+    # answer too, and scapy's timer thread may complete it just as that
+    # tester closes (a bridge's close at a block's end, right after the
+    # first tester's answer). Here the close itself hands scapy's
+    # reception the frame at the worst instant: after the close has
+    # dropped what nobody read, before scapy looks at the queue.
+    LATE_FRAME_SCRIPT = TESTER_PRELUDE + r"""
+from scapy.contrib.isotp.isotp_soft_socket import ISOTPSocketImplementation
+from scapy.layers.can import CAN
+
+scapy_close = ISOTPSocketImplementation.close
+
+
+def close(impl):
+    impl.on_can_recv(CAN(identifier=0x760, data=bytes.fromhex("02 7e 00")))
+    scapy_close(impl)
+
+
+ISOTPSocketImplementation.close = close
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    tester = bridge.tester(0x740, 0x760)
+    assert ask(tester, "3e 00") == "7e00"  # asked once
+print("last line", flush=True)
+"""
+
+    def test_an_answer_that_reaches_a_tester_as_it_closes_is_no_warning(self):
+        proc = self.run_script(self.LATE_FRAME_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
+        self.assertEqual(self.stderr, "")
+
     def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
         # However the child ends, the parent's ECU runs on, its bridge steps
         # on and answers, and its pcap is written by the parent alone, as

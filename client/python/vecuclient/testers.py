@@ -481,6 +481,7 @@ class _Traffic:
         self.injected = 0     # frames of tx_id the bridge put into the ECU
         self.answered = 0     # frames of rx_id the ECU sent
         self.last_ms = 0      # ECU time of the last of those frames either way
+        self.closing = False  # the tester closes: nothing more reaches its rx_queue (stop())
         begin_send, can_send = impl.begin_send, impl.can_send
         on_can_recv, deliver = impl.on_can_recv, impl.rx_queue.send
 
@@ -502,15 +503,24 @@ class _Traffic:
         def deliver_noted(item):
             msg = bytes(item[0])
             with self.lock:
+                if self.closing:
+                    return
                 self.pending = len(msg) >= 3 and msg[0] == 0x7F and msg[2] == 0x78
                 if not self.pending:
                     self.owed = max(self.owed - 1, 0)
-            deliver(item)
+                deliver(item)  # under the lock: none lands after stop()
 
         impl.begin_send = counted(begin_send, "begun")
         impl.on_can_recv = counted(on_can_recv, "received")
         impl.can_send = can_send_counted
         impl.rx_queue.send = deliver_noted
+
+    def stop(self):
+        """The tester closes: a message its implementation completes from
+        here on (scapy's timer thread polls the tester's CAN socket on its
+        own schedule) is dropped, not delivered to rx_queue."""
+        with self.lock:
+            self.closing = True
 
     def watch(self, frames, controller, tx_id, rx_id):
         """The bridge's record `frames` counts from now on (its lock held)."""
@@ -791,10 +801,14 @@ def _tester_class():
             #
             # What nobody read is dropped: scapy would report it in a
             # warning here, and again from its finalizer as the interpreter
-            # shuts down, there as a logging traceback. Dropped once more
-            # after scapy's close, for a frame delivered while it stopped
-            # the reception. A tester whose construction failed (a Ctrl-C in
-            # scapy's constructor) has no implementation: nothing to close.
+            # shuts down, there as a logging traceback. First the reception
+            # stops delivering: scapy's timer thread may complete a message
+            # between the drop and scapy's look at the queue (the answer to
+            # another tester on the same identifiers, which this one hears
+            # too). Dropped once more after scapy's close, for a tester not
+            # made whole, whose reception nothing stops. A tester whose
+            # construction failed (a Ctrl-C in scapy's constructor) has no
+            # implementation: nothing to close.
             #
             # Requests queued and not sent (its wait for a flow control on
             # a bridge that failed, say) are dropped too, for the same
@@ -824,6 +838,8 @@ def _tester_class():
                 return
             if self.__dict__.get("_waits_ended"):
                 return
+            if "_traffic" in self.__dict__:
+                self._traffic.stop()
             _drop_queued(impl.rx_queue)
             _drop_queued(impl.tx_queue)
             super().close()
