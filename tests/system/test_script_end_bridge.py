@@ -415,6 +415,39 @@ print("last line", flush=True)
         self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
         self.assertEqual(self.stderr, "")
 
+    # scapy's timer thread sends a tester's frames: one it took up just
+    # before the tester closed (a request from the queue, after a Ctrl-C
+    # say) may reach the CAN socket only once the close has taken that
+    # socket out of scapy's pool. Here the close itself sends it then.
+    SEND_AFTER_CLOSE_SCRIPT = TESTER_PRELUDE + r"""
+from scapy.contrib.cansocket_python_can import PythonCANSocket
+
+socket_close = PythonCANSocket.close
+
+
+def close(sock):
+    socket_close(sock)
+    if sock is tester.impl.can_socket:
+        tester.impl.can_send(bytes.fromhex("02 3e 00"))
+
+
+PythonCANSocket.close = close
+with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
+    sys.stdin.readline()
+    bridge.run()
+    tester = bridge.tester(0x740, 0x760)
+    assert ask(tester, "3e 00") == "7e00"  # asked once
+    tester.close()
+print("last line", flush=True)
+"""
+
+    def test_a_frame_the_tester_sends_as_it_closes_is_no_warning(self):
+        proc = self.run_script(self.SEND_AFTER_CLOSE_SCRIPT)
+        ecu = self.ecu_line(proc)
+        self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
+        self.assertEqual(self.stderr, "")
+
     def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
         # However the child ends, the parent's ECU runs on, its bridge steps
         # on and answers, and its pcap is written by the parent alone, as

@@ -619,6 +619,18 @@ def _ecu_timed_class():
             if not self.closed:
                 super().close()
 
+        def can_send(self, load):
+            # Frames go out on scapy's timer thread, which may have taken
+            # one (a request from the queue, a flow control) just as the
+            # tester closes: it goes out before the CAN socket leaves
+            # scapy's pool, or not at all once the tester is closed (its
+            # close waits here for a send under way), never onto a socket
+            # gone from the pool, which scapy would warn of ("Socket ...
+            # not found in pool").
+            with self.sending:
+                if not self.closed:
+                    super().can_send(load)
+
         def _rx_timer_handler(self):
             if self.rx_state != ISOTP_WAIT_DATA or self._runs_out("rx_timeout_handle", self.cf_timeout,
                                                                   self._rx_timer_handler):
@@ -723,6 +735,7 @@ def _tester_class():
                 raise RuntimeError(f"this scapy lacks what a tester of vecuclient.canbridge relies on: "
                                    f"{', '.join(type(self.impl).__name__ + '.' + n for n in gone)}, the time-outs "
                                    f"it counts in the bridge's ECU time")
+            self.impl.sending = threading.Lock()  # held while it hands a frame to its CAN socket (EcuTimed.can_send)
             self.impl.__class__ = _ecu_timed_class()
             self._pid = os.getpid()  # the process that opened it (_refuse_if_forked())
             self._cut_short = False  # a Ctrl-C cut a wait short since the last send (_drop_late_answers())
@@ -845,6 +858,9 @@ def _tester_class():
             super().close()
             _drop_queued(impl.rx_queue)
             _close_timers(impl)
+            if "_traffic" in self.__dict__:  # made whole: a frame being sent goes out first (EcuTimed.can_send)
+                with impl.sending:
+                    pass
             impl.can_socket.close()
             bridge = getattr(impl, "bridge", None)  # none before _attach (a Ctrl-C in the constructor, say)
             if bridge is not None:
