@@ -381,17 +381,23 @@ print("last line", flush=True)
                 ids = {p.identifier for p in rdpcap(pcap)}
                 self.assertLessEqual({0x740, 0x760}, ids)  # the new start's TesterPresent and its answer
 
-    # A second tester on the identifiers of the one that asked hears the
-    # answer too, and scapy's timer thread may complete it just as that
-    # tester closes (a bridge's close at a block's end, right after the
-    # first tester's answer). Here the close itself hands scapy's
-    # reception the frame at the worst instant: after the close has
-    # dropped what nobody read, before scapy looks at the queue.
+    # As a tester closes, scapy's timer thread may still be at work on it:
+    # completing an answer it hears (a second tester on the identifiers of
+    # the one that asked hears it too: a bridge's close at a block's end,
+    # right after the first tester's answer), or sending a frame it took up
+    # just before (a request from the queue, after a Ctrl-C say), which may
+    # reach the CAN socket only once the close has taken that socket out of
+    # scapy's pool. argv: which of the two the close itself does, at the
+    # worst instant: "received", the answer after the close has dropped
+    # what nobody read and before scapy looks at the queue; "sent", the
+    # frame after the socket has left the pool.
     LATE_FRAME_SCRIPT = TESTER_PRELUDE + r"""
+from scapy.contrib.cansocket_python_can import PythonCANSocket
 from scapy.contrib.isotp.isotp_soft_socket import ISOTPSocketImplementation
 from scapy.layers.can import CAN
 
 scapy_close = ISOTPSocketImplementation.close
+socket_close = PythonCANSocket.close
 
 
 def close(impl):
@@ -399,54 +405,32 @@ def close(impl):
     scapy_close(impl)
 
 
-ISOTPSocketImplementation.close = close
-with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
-    print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
-    sys.stdin.readline()
-    bridge.run()
-    tester = bridge.tester(0x740, 0x760)
-    assert ask(tester, "3e 00") == "7e00"  # asked once
-print("last line", flush=True)
-"""
-
-    def test_an_answer_that_reaches_a_tester_as_it_closes_is_no_warning(self):
-        proc = self.run_script(self.LATE_FRAME_SCRIPT)
-        ecu = self.ecu_line(proc)
-        self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
-        self.assertEqual(self.stderr, "")
-
-    # scapy's timer thread sends a tester's frames: one it took up just
-    # before the tester closed (a request from the queue, after a Ctrl-C
-    # say) may reach the CAN socket only once the close has taken that
-    # socket out of scapy's pool. Here the close itself sends it then.
-    SEND_AFTER_CLOSE_SCRIPT = TESTER_PRELUDE + r"""
-from scapy.contrib.cansocket_python_can import PythonCANSocket
-
-socket_close = PythonCANSocket.close
-
-
-def close(sock):
+def close_socket(sock):
     socket_close(sock)
     if sock is tester.impl.can_socket:
         tester.impl.can_send(bytes.fromhex("02 3e 00"))
 
 
-PythonCANSocket.close = close
+if sys.argv[1] == "received":
+    ISOTPSocketImplementation.close = close
+else:
+    PythonCANSocket.close = close_socket
 with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
     print("ecu", ecu.proc.pid, ecu.workdir, flush=True)
     sys.stdin.readline()
     bridge.run()
     tester = bridge.tester(0x740, 0x760)
     assert ask(tester, "3e 00") == "7e00"  # asked once
-    tester.close()
 print("last line", flush=True)
 """
 
-    def test_a_frame_the_tester_sends_as_it_closes_is_no_warning(self):
-        proc = self.run_script(self.SEND_AFTER_CLOSE_SCRIPT)
-        ecu = self.ecu_line(proc)
-        self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
-        self.assertEqual(self.stderr, "")
+    def test_what_scapy_receives_or_sends_as_a_tester_closes_is_no_warning(self):
+        for case in ("received", "sent"):
+            with self.subTest(case):
+                proc = self.run_script(self.LATE_FRAME_SCRIPT, case)
+                ecu = self.ecu_line(proc)
+                self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
+                self.assertEqual(self.stderr, "")
 
     def test_a_forked_child_leaves_the_parents_bridge_and_its_pcap_alone(self):
         # However the child ends, the parent's ECU runs on, its bridge steps
