@@ -48,6 +48,10 @@ tests/system/test_bridge_testers.py that fails should it change:
   nothing is reported at the end:
   test_closing_a_tester_ends_the_waits_on_it_and_the_script_after_its_last_line
   of tests/system/test_script_end_bridge.py).
+- scapy's ISOTPSocketImplementation hands every frame it sends to its CAN
+  socket through `can_send()` (the tester sends none once closed:
+  test_what_scapy_receives_or_sends_as_a_tester_closes_is_no_warning of
+  tests/system/test_script_end_bridge.py).
 """
 
 import contextlib
@@ -680,7 +684,7 @@ def _check_scapy():
              (isotp_soft_socket, "ISOTP_WAIT_FIRST_FC"), (isotp_soft_socket, "ISOTP_WAIT_DATA"),
              (isotp_soft_socket, "ISOTP_IDLE"), (ObjectPipe, "fileno"), (ObjectPipe, "recv")]
     if isinstance(impl, type):
-        wants += [(impl, "_rx_timer_handler"), (impl, "_tx_timer_handler")]
+        wants += [(impl, "_rx_timer_handler"), (impl, "_tx_timer_handler"), (impl, "can_send")]
     import can
     wants.append((can.BusABC, "_matches_filters"))  # python-can's test of a frame: the tester's filter
     gone = [f"{getattr(owner, '__name__', owner)}.{name}" for owner, name in wants if not hasattr(owner, name)]
