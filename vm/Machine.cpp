@@ -32,10 +32,13 @@ constexpr woboEventID kMetaCanPort = 5;  // the meta device's CanPort event
 // The process's own actions on the meta device in an ECU reset: as the
 // reset begins, the CAN port holds what its clients send for the next start
 // (CanPort::holdInput()); just before the process re-executes itself, it
-// keeps its connections across the exec (CanPort::handOver()). Tools reach
-// device 0 through the tool server, which knows no such actions.
+// keeps its connections across the exec (CanPort::handOver()), and the tool
+// server sends every event raised up to there and ends its connections
+// (ToolServer::stop()), as at the end of a run, instead of the exec cutting
+// them with events still queued. Tools reach device 0 through the tool
+// server, which knows no such actions.
 constexpr woboActionID kMetaResetBegins = 4;
-constexpr woboActionID kMetaKeepCanPort = 5;
+constexpr woboActionID kMetaImageEnds = 5;
 constexpr std::size_t kAppStackSize = 8u << 20;
 
 enum RunState : int { kNotStarted = 0, kRunning = 1, kEnded = 2 };
@@ -1200,7 +1203,11 @@ woboErrType Machine::sendAction(woboDevID dev, woboAction* action) {
         s_->canPort->holdInput();
         return kOk;
       }
-      if (action->devAction == kMetaKeepCanPort) return s_->canPort->handOver() ? kOk : kNoHandler;
+      if (action->devAction == kMetaImageEnds) {
+        const bool kept = s_->canPort->handOver();
+        s_->server->stop();
+        return kept ? kOk : kNoHandler;
+      }
       return kNoHandler;
     case Device::Kind::User:
       break;

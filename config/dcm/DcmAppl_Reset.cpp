@@ -32,6 +32,7 @@
 #include "DcmAppl_Project.h"
 #include "EcuM.h"
 #include "Ecu_Shutdown.h"
+#include "woboClock.h"
 #include "woboIdle.h"
 #include "vecu_ResetCarry.h"
 #include "vecu_StopSignals.h"
@@ -109,11 +110,12 @@ void HoldOwnSignals() {
 // the CAN port's clients stay on the bus while the ECU restarts. As the reset
 // begins, what they send waits for the next start; just before the exec the
 // port's listening socket and connections are kept open across it, for the
-// new image to serve on (the port thread stops there). A run without the
+// new image to serve on (the port thread stops there), and the tool server
+// sends the events it holds and ends its connections. A run without the
 // port has nothing to keep.
 constexpr woboDevID kMachine = 0;
 constexpr woboActionID kResetBegins = 4;
-constexpr woboActionID kKeepCanPort = 5;
+constexpr woboActionID kImageEnds = 5;
 
 void TellMachine(woboActionID what) {
   woboAction a{};
@@ -122,9 +124,12 @@ void TellMachine(woboActionID what) {
   (void)woboSendAction(kMachine, &a);
 }
 
-void KeepCanPort() { TellMachine(kKeepCanPort); }
+void ImageEnds() { TellMachine(kImageEnds); }
 
 [[noreturn]] void Restart() {
+  // No tick of this start comes any more: a tool's directed request that
+  // waits for one is answered, which frees the tool server's thread.
+  woboSystemClock_ImageEnds();
   std::string cmdline;
   const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
@@ -142,8 +147,8 @@ void KeepCanPort() { TellMachine(kKeepCanPort); }
   argv.push_back(nullptr);
   Vecu_ResetCarry_Export();
   CloseOnExec();
-  // The moment a reset takes: the tool server's thread sends what it has
-  // queued before the process image is replaced.
+  // The moment a reset takes; the tool server's thread goes on sending what
+  // is raised meanwhile.
   timespec pause{0, 200000000};
   while (::nanosleep(&pause, &pause) != 0) {
   }
@@ -162,7 +167,7 @@ void KeepCanPort() { TellMachine(kKeepCanPort); }
     const sched_param ordinary{};
     (void)::sched_setscheduler(0, SCHED_OTHER, &ordinary);
   }
-  KeepCanPort();
+  ImageEnds();
   if (argv.size() > 1u) {
     ::execv("/proc/self/exe", argv.data());
   }

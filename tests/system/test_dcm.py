@@ -22,8 +22,8 @@ from scapy.contrib.automotive.uds import UDS, UDS_DSC, UDS_ER, UDS_NR, UDS_TP
 
 from vecuclient.canbridge import CanBridge
 from gdbcall import Gdb
-from vecu import (RTVECU_EVENT, EventReceiver, LinkError, assert_one_signal_taker, can_receive_frame, start_vecu,
-                  symbol_address, wait_until_takes_can_requests)
+from vecu import (RTVECU_EVENT, DirectedClock, EventReceiver, LinkError, assert_one_signal_taker, can_receive_frame,
+                  start_vecu, symbol_address, wait_until_takes_can_requests)
 
 TSHARK = shutil.which("tshark")
 PHYS, FUNC, ANSWER = 0x740, 0x741, 0x760
@@ -309,6 +309,26 @@ class DcmResetTest(DcmCase):
         self.assertEqual(first[0][1].hex(), "500200280190")
         self.assertFalse(os.path.exists(self.record_path()))
         self.assertEqual(self.tester.ask(UDS() / UDS_DSC(diagnosticSessionType=0x40)), [bytes.fromhex("7f107e")])
+
+    def test_a_step_the_reset_cuts_short_is_answered_and_what_it_raised_reaches_the_tools(self):
+        # One request of 250 directed ticks, in which the ECU answers `11 01`
+        # and replaces its image: the ticks after the answer never come. The
+        # request is answered all the same, and the answer's frame, raised
+        # in it, reaches a tool subscribed to the controller before the old
+        # start's connections end.
+        listener = LinkTester(self.ecu, None)
+        self.addCleanup(listener.close)
+        self.ecu.expect_restart()
+        pid = self.ecu.proc.pid
+        listener.send(UDS() / UDS_ER(resetType=1))
+        DirectedClock(self.ecu.link).ticks(250)
+        self.assertEqual(listener.answers_until_the_end(), [bytes.fromhex("5101")])
+        self.assertTrue(self.bridge.wait_for_end())
+        self.assertEqual([d.hex() for _, d in self.tester.answers(0)][-1:], ["5101"])  # the bridge's peers heard it
+        self.disconnect(self.bridge, self.tester)
+        self.ecu.follow_restart()
+        self.assertEqual(self.ecu.proc.pid, pid)
+        type(self).connect("can-cut-step.pcap")
 
     def test_damaged_records_give_a_cold_start(self):
         for damaged in (record(crc_ok=False), record(store_type=5), record(req_res_len=200)):

@@ -16,6 +16,10 @@ woboBoolean woboSystemClock_HasFrozenOS(void);
 // The application thread halted for good (a trap or an assertion): directed
 // requests answer an error from then on instead of waiting for ticks.
 void woboSystemClock_ApplicationHalted(void);
+// The process image is about to be replaced (an ECU reset): no tick of this
+// start comes any more, and a directed request still waiting answers as at
+// the end of the run, so that the tool server can send what it holds.
+void woboSystemClock_ImageEnds(void);
 }
 
 // Reads one argument of the process's command line as the clock does: the

@@ -84,6 +84,9 @@ constexpr unsigned kProgressWaitMs = 10;
 // on no directed tick is ever delivered.
 std::atomic<bool> applicationHalted{false};
 
+// Set as the process image is about to be replaced (woboSystemClock_ImageEnds).
+std::atomic<bool> imageEnds{false};
+
 void SleepMs(unsigned ms) {
   const timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   nanosleep(&ts, nullptr);
@@ -99,6 +102,11 @@ void SystemClockTickUpdateNotification(uint32_t tickCount) { theDevice.TickUpdat
 
 extern "C" void woboSystemClock_ApplicationHalted(void) {
   applicationHalted.store(true);
+  woboSystemClock.WakeProgressWaiters();
+}
+
+extern "C" void woboSystemClock_ImageEnds(void) {
+  imageEnds.store(true);
   woboSystemClock.WakeProgressWaiters();
 }
 
@@ -674,7 +682,7 @@ woboErrType SystemClockDevice::OnEventedDirectTick(woboEvent& e) {
       // collection for it to serve) afterwards moves it, and the wait
       // returns at once.
       const uint32_t progress = woboSystemClock.ProgressCount();
-      if (!pending() || woboIsAppFinished() || applicationHalted.load()) break;
+      if (!pending() || woboIsAppFinished() || imageEnds.load() || applicationHalted.load()) break;
       if (!ServeMonitorPolls()) woboSystemClock.WaitForProgress(progress, kProgressWaitMs);
       const uint32_t now = woboSystemClock.TickCount();
       if (now != seen) {
