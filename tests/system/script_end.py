@@ -97,7 +97,8 @@ for attempt in range(100):  # until the diagnostic stack answers TesterPresent
             break
 print("answer", answer, flush=True)
 if mode in ("wait", "hold"):
-    time.sleep(3600)  # until the test's signal
+    while True:  # until the test's signal, whichever thread it reaches
+        time.sleep(0.1)
 '''
 
 ECU_SCRIPT = r'''

@@ -542,7 +542,8 @@ with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
     if sys.argv[1] == "raise":
         raise RuntimeError("the script's own error")
     print("ready", flush=True)
-    time.sleep(3600)
+    while True:  # until the test's signal, whichever thread it reaches
+        time.sleep(0.1)
 """
 
     def test_an_error_or_ctrl_c_between_a_reset_and_its_follow_is_the_scripts_own(self):

@@ -52,7 +52,8 @@ def crashes(ecu, sock=None):
     sys.stdin.readline()
     if then == "signal":
         print("waiting", flush=True)
-        time.sleep(3600)
+        while True:  # until the test's signal, whichever thread it reaches
+            time.sleep(0.1)
     while ecu.running():
         time.sleep(0.01)
     if then == "raise":
@@ -60,7 +61,8 @@ def crashes(ecu, sock=None):
     assert then != "assert", "mine"
     if then == "wait":
         print("crashed", flush=True)
-        time.sleep(3600)
+        while True:  # until the test's signal, whichever thread it reaches
+            time.sleep(0.1)
 
 
 def inside(thread, name):  # whether `thread` runs the function `name`

@@ -306,7 +306,8 @@ elif where == "thread":
     threading.Thread(target=lambda: killed.wait() and ask("thread")).start()
 try:
     print("waiting", flush=True)
-    time.sleep(3600)  # until the test's signal
+    while True:  # until the test's signal, whichever thread it reaches
+        time.sleep(0.1)
 finally:
     print("ecu runs", ecu.running(), flush=True)
     killed.set()

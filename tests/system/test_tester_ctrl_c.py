@@ -139,7 +139,8 @@ scapy_select = ISOTPSoftSocket.select
 
 def wait_for_ctrl_c():
     print("waiting", flush=True)
-    time.sleep(3600)
+    while True:  # until the test's Ctrl-C, whichever thread it reaches
+        time.sleep(0.1)
 
 
 def select(sockets, remain=None):
@@ -249,7 +250,8 @@ while sock.impl.rx_state != 3:  # the tester has taken the first frame in and se
 if end == "signal":
     try:
         print("waiting", flush=True)
-        time.sleep(3600)
+        while True:  # until the test's Ctrl-C, whichever thread it reaches
+            time.sleep(0.1)
     except KeyboardInterrupt:
         print("caught", flush=True)
 """
