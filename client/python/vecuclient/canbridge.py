@@ -699,9 +699,8 @@ class CanBridge(TesterHost, ResetFollowing):
             # A bridge that steps in no thread now (halted, closing, or
             # stepped by hand between two steps) has not met the link an end
             # of the ECU broke, and may never: that end is its failure all
-            # the same, as if its stepping had met it, unless this thread has
-            # been told of it already (a pytest report that named it, say).
-            if self._loop is None and not (self._killed or lifetime.stopped() or self.ecu._told_here()):
+            # the same, as if its stepping had met it.
+            if self._loop is None and not (self._killed or lifetime.stopped()):
                 ended = self.ecu._unasked_end()
                 if ended is not None:
                     self._error_raised = True
