@@ -24,8 +24,7 @@ class CrashTest(ScriptEndTest):
     # example in a `with Vecu` block: a bridge stepping it and a tester),
     # "reset" (the same on the bridge follow_reset() returns, the new start
     # crashing), "fixture" (client/README.md's fixture: `with Vecu(...) as
-    # ecu, CanBridge(ecu) as bridge:`), "halted" (the same, its bridge
-    # halted before the crash), "alone" (an ECU of start_vecu()
+    # ecu, CanBridge(ecu) as bridge:`), "alone" (an ECU of start_vecu()
     # without a bridge, which the script's end stops) or "started"
     # (canbridge.start(), a tester on it). argv[2], what the script does
     # then: "end" (goes on to its last line), "raise" (an error of its
@@ -86,12 +85,9 @@ if how == "alone":
 elif how == "started":
     bridge = canbridge.start(directed=True)
     crashes(bridge.ecu, answered(bridge))
-elif how in ("fixture", "halted"):
+elif how == "fixture":
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
-        sock = answered(bridge)
-        if how == "halted":
-            bridge.halt()  # no step meets the crash's broken link
-        crashes(ecu, sock)
+        crashes(ecu, answered(bridge))
 elif how == "follow":
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
         bridge.run()
@@ -151,8 +147,7 @@ print("last line", flush=True)
                 proc, ecu = self.run_crash(how, "end")
                 self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
                 self.assertEqual(self.stderr, "vecuclient: " + self.crashed(ecu) + "\n")
-        for how, raised in (("bridge", ""), ("reset", ""), ("fixture", "CAN bridge failed: "),
-                            ("halted", "CAN bridge failed: ")):
+        for how, raised in (("bridge", ""), ("reset", ""), ("fixture", "CAN bridge failed: ")):
             with self.subTest(how):
                 proc, ecu = self.run_crash(how, "end")
                 err = self.assert_failed(proc, ecu, 1)

@@ -696,15 +696,6 @@ class CanBridge(TesterHost, ResetFollowing):
         one: the loop ends on the error itself."""
         error = self.error
         if error is None:
-            # A bridge that steps in no thread now (halted, closing, or
-            # stepped by hand between two steps) has not met the link an end
-            # of the ECU broke, and may never: that end is its failure all
-            # the same, as if its stepping had met it.
-            if self._loop is None and not (self._killed or lifetime.stopped()):
-                ended = self.ecu._unasked_end()
-                if ended is not None:
-                    self._error_raised = True
-                    self._raise_end(ended)
             return
         if threading.current_thread() is self._loop:
             raise error  # the loop's failure, kept as it is
@@ -717,22 +708,17 @@ class CanBridge(TesterHost, ResetFollowing):
         if self._link_ended_by_ecu():
             ended = ecu._unasked_end(self._END_SEEN_S)
             if ended is not None:
-                self._raise_end(ended)
+                ecu._end_raised()
+                self._ecu_end = ended
+                # The end says it all: the link's errors it caused
+                # (ConnectionResetError, "connection closed") are left out.
+                crash = AssertionError(f"CAN bridge failed: {ended}")
+                crash.vecuclient_crash = True  # named should a stop's SystemExit hide it (lifetime)
+                raise crash from None
             restarted = self._unannounced_reset()
             if restarted is not None:
                 raise AssertionError(f"CAN bridge failed: {restarted}") from None
         raise AssertionError(f"CAN bridge failed: {error!r}") from error
-
-    def _raise_end(self, ended):
-        """_raise_error(): the ECU's end the script did not ask for, named
-        (`ended`, Vecu._unasked_end()) as the bridge's failure. The end says
-        it all: the link's errors it caused (ConnectionResetError,
-        "connection closed") are left out."""
-        self.ecu._end_raised()
-        self._ecu_end = ended
-        crash = AssertionError(f"CAN bridge failed: {ended}")
-        crash.vecuclient_crash = True  # named should a stop's SystemExit hide it (lifetime)
-        raise crash from None
 
     def _read_events(self):
         lifetime.signals_elsewhere()
