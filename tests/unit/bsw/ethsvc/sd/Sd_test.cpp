@@ -620,6 +620,57 @@ TEST_F(SdSubscribe, RebootOfANodeDropsItsSubscriptionsAndIgnoresItsEntries) {
   EXPECT_EQ(Calls().back(), "BswM_Handler(3,0)");
 }
 
+// A node keeps a reboot flag and a session id for each channel it sends on:
+// only a change on the same channel is a reboot. Each case is one node; each
+// step a unicast SUBSCRIBE or a FIND on one channel, then the node's
+// subscriptions to event group 25666/1 counted after the next main function.
+TEST_F(SdSubscribe, RebootIsDetectedPerChannel) {
+  ToMainPhase();
+  struct Step {
+    bool unicast, subscribe;
+    uint8_t flags;
+    uint16_t session;
+    int subscribedAfter;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  constexpr bool U = true, M = false, SUB = true, FIND = false;
+  const Case cases[] = {
+      {"unicast flag clear, then a multicast FIND with the flag set: no reboot",
+       {{U, SUB, 0x40, 1, 1}, {M, FIND, 0xC0, 1, 1}, {U, SUB, 0x40, 2, 1}}},
+      {"unicast flag clear then set, nothing heard by multicast: reboot",
+       {{U, SUB, 0x40, 1, 1}, {U, FIND, 0xC0, 2, 0}}},
+      {"multicast flag clear then set while unicast stays set: reboot",
+       {{M, FIND, 0x40, 1, 0}, {U, SUB, 0xC0, 1, 1}, {U, FIND, 0xC0, 2, 1}, {M, FIND, 0xC0, 2, 0}}},
+      {"a lower session id on the other channel: no reboot", {{U, SUB, 0xC0, 10, 1}, {M, FIND, 0xC0, 2, 1}}},
+  };
+  uint32_t node = Ip(10, 3, 0, 70);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++node;
+    int n = 0;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(++n);
+      Msg m;
+      if (s.subscribe) {
+        m = SubscribeMsg(25666, 1, node, 40001, s.session);
+      } else {
+        m.session = s.session;
+        m.entries = {Find(25666)};
+      }
+      m.flags = s.flags;
+      Rx(m, node, s.unicast);
+      StepSent();
+      int subscribed = 0;
+      for (const auto& h : Sd_EveHdlrAdminTable_ast[3].Sd_SubscribeHnd_st)
+        if (h.SubscribeActv_b == TRUE && h.TcpIpRemoteAddr_st.addr[0] == node) ++subscribed;
+      EXPECT_EQ(subscribed, s.subscribedAfter);
+    }
+  }
+}
+
 TEST_F(SdTest, StartUpRequestsChannelsRoutingNotificationsAndServices) {
   Sd_BswM_Stubs_start();
   const std::vector<std::string> head(Calls().begin(), Calls().begin() + 7);
