@@ -5,15 +5,19 @@ The services are called with gdb on the application thread. A synchronous
 SPI transmission waits until the tool answers the transmitted channel, so it
 is called from a second test thread while the test's main thread plays the
 slave over the tool server. Time is directed and never ticked during the
-cases: nothing else in this ECU uses SPI or the transceiver.
+cases: nothing else in this ECU uses SPI or the transceiver. One case sets
+and reads the transmit status register with vecu-tool, by the names it shows.
 """
 
+import os
 import struct
+import subprocess
 import threading
 import time
 import unittest
 
 from gdbcall import Gdb
+import vecu
 from vecu import DirectedCase, EventReceiver, RTVECU_EVENT
 
 SPI_SLAVES = ["EEPROM", "CanTrcv0", "CanTrcv1", "Loopback", "SpiExternalDevice_0", "SpiExternalDevice_1",
@@ -254,6 +258,20 @@ class SpiCanTrcvTest(DirectedCase):
         # Polls of ids that are not configured answer 3.
         self.assertEqual(self.link.read_state(self.spi, EV_JOBRESULT, struct.pack("<I", 7))[0], 3)
         self.assertEqual(self.link.read_state(self.spi, EV_SEQRESULT, struct.pack("<I", 99))[0], 3)
+
+    def test_spi_status_register_by_the_names_the_tool_shows(self):
+        """vecu-tool sets and reads the transmit status register by its
+        option names, each name the register's own value."""
+        def tool(*args):
+            r = subprocess.run([os.path.join(vecu.bin_dir(), "vecu-tool"), "--port", str(self.ecu.port)] + list(args),
+                               capture_output=True, text=True, timeout=WAIT, stdin=subprocess.DEVNULL)
+            self.assertEqual((r.returncode, r.stderr), (0, ""), args)
+            return r.stdout.splitlines()
+        for name, word in (("Error", 1), ("Normal", 0)):  # ends as it began: normal
+            with self.subTest(name):
+                self.assertEqual(tool("action", "Spi", "InjectTxStatusRegister", name), [])
+                self.assertEqual(self.words(self.spi, EV_TXSTATUS), [word])
+                self.assertEqual(tool("state", "Spi", "TxStatusRegister"), [name])
 
     # ---- CAN transceiver ------------------------------------------------------
 
