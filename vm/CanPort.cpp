@@ -450,7 +450,8 @@ struct CanPort::Impl {
         const bool reads = readsInput(c);
         short events = reads && !c.throttled && !c.ending ? POLLIN : 0;
         if (c.out.size() > c.outOff) events |= POLLOUT;
-        fds.push_back({c.fd, events, 0});
+        // A client that has closed is not looked at: its frames go on.
+        fds.push_back({c.ending ? -1 : c.fd, events, 0});
       }
       const std::size_t n = clients.size();
       int r = ::poll(fds.data(), fds.size(), timeout);
@@ -522,7 +523,7 @@ struct CanPort::Impl {
     std::memcpy(text + len, " >", 2);
     len += 2;
     for (Client& c : clients) {
-      if (c.dead || c.serial == sender || c.mode != Mode::Raw || c.bus != f.bus) continue;
+      if (c.dead || c.ending || c.serial == sender || c.mode != Mode::Raw || c.bus != f.bus) continue;
       if (c.queued() + static_cast<std::size_t>(len) > kMaxQueued) {
         droppedNotReading.fetch_add(1);
         std::fprintf(stderr, "woboVM: CAN port: a client on %s does not read; dropped\n", kBuses[c.bus].name);
@@ -588,7 +589,7 @@ struct CanPort::Impl {
 
   void flushAll() {
     for (Client& c : clients) {
-      if (c.dead || c.out.size() == c.outOff) continue;
+      if (c.dead || c.ending || c.out.size() == c.outOff) continue;
       for (;;) {
         ssize_t k = ::send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k > 0) {
@@ -634,8 +635,8 @@ struct CanPort::Impl {
       if (c.throttled) {
         // Only an end or an error of its socket is looked at.
         ssize_t k = ::recv(c.fd, buf, 1, MSG_DONTWAIT | MSG_PEEK);
-        if (k == 0) {
-          c.ending = true;  // its frames still go to the bus
+        if (k == 0 || (k < 0 && errno == ECONNRESET)) {
+          endClient(c);  // its frames still go to the bus
         } else if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
           kill(c);
         }
@@ -646,10 +647,11 @@ struct CanPort::Impl {
         // Anything but blanks left over is a message cut off by the close.
         if (std::any_of(c.in.begin(), c.in.end(), [](char ch) { return !isBlank(ch); }))
           endedMidMessage.fetch_add(1);
-        // The frames it sent before its end still go to the bus.
-        if (k == 0 && !c.pending.empty()) {
-          c.ending = true;
-          c.in.clear();
+        // The frames it sent before its end still go to the bus, also
+        // when it closed with frames it had not read (a reset: python-can's
+        // client ends so).
+        if ((k == 0 || errno == ECONNRESET) && !c.pending.empty()) {
+          endClient(c);
         } else {
           kill(c);
         }
@@ -670,6 +672,16 @@ struct CanPort::Impl {
       }
       return;
     }
+  }
+
+  // A client that closed with frames waiting: they go to the bus, and then
+  // it is closed here; nothing more is read of it or written to it.
+  void endClient(Client& c) {
+    c.ending = true;
+    c.in.clear();
+    c.out.clear();
+    c.outOff = 0;
+    c.held.clear();
   }
 
   // The port's time: this start's ECU time counted on from the starts before

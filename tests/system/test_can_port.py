@@ -260,6 +260,29 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
         self.assertTrue(self.bridge.wait_for(lambda: listener.count(0x5F1), ecu_ms=5000))
         self.assertEqual(listener.count(0x5F0), 300)
 
+    def test_a_burst_sent_just_before_a_reset_of_the_connection_all_reaches_the_bus(self):
+        # A client that ends with frames unread (python-can's in raw mode)
+        # resets its connection: the frames it sent still go. The clock
+        # stands meanwhile: the bus has taken only the first of them.
+        listener = Tally(self.ecu.can_port, "can0")
+        self.addCleanup(listener.close)
+        c = Raw(self.ecu.can_port)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        self.bridge.halt()
+        self.addCleanup(self.bridge.run)
+        c.send("< send 5F0 8 1 2 3 4 5 6 7 8 >" * 130 + "< send 5F1 1 1 >")  # one read of the port's
+        deadline = time.monotonic() + 60  # only ends a test that fails anyway
+        while not listener.count(0x5F0):
+            self.assertLess(time.monotonic(), deadline, "the client's first frame never reached the bus")
+            time.sleep(0.01)
+        self.assertLess(listener.count(0x5F0), 130)
+        c.s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        c.close()
+        self.assertTrue(self.bridge.wait_for(lambda: listener.count(0x5F1), ecu_ms=5000))
+        self.assertEqual(listener.count(0x5F0), 130)
+
     def test_a_flooding_client_is_told_and_holds_back_neither_the_others_nor_the_ecu(self):
         before = counters(self.ecu)
         last = self.bridge.sent(controller=0)[-1].can_id & 0x1FFFFFFF  # a frame the ECU sends on can0
