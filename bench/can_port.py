@@ -28,6 +28,12 @@ one run:
    clock and on a directed clock behind a paced bridge (with the median
    time of the bridge's tester's `22 F1 90`), with and without one client
    that writes `< send ... >` as fast as its socket takes them.
+8. What a bus carries: three clients flooding can0 (500 kbit/s) with
+   8-byte frames for `--flood-s` seconds of ECU time (directed clock, paced
+   bridge): the frames a second a raw listener hears on can0 (all, and
+   each flooder's), against what the bus carries of such frames; then
+   scapy's tester's `2E FE 91` + 50 bytes `--requests` times beside one
+   flooder and without it.
 
     VECU_BIN=$PWD/build/default/bin PYTHONPATH=client/python /usr/bin/python3 bench/can_port.py
 """
@@ -357,12 +363,99 @@ def clock_pace(ecu, seconds, flood, bridge=None):
     return pace, (statistics.median(asks) if asks else None)
 
 
+def listener(port):
+    """A raw client in raw mode on can0: (identifier, ECU ms) of every frame it hears, until stopped."""
+    s = socket.create_connection(("127.0.0.1", port))
+    for msg in (None, b"< open can0 >", b"< rawmode >"):
+        if msg:
+            s.sendall(msg)
+        s.recv(64)
+    heard = []
+
+    def run():
+        buf = b""
+        while True:
+            try:
+                chunk = s.recv(65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            *messages, buf = (buf + chunk).split(b">")
+            for m in messages:
+                w = m.split()
+                if len(w) >= 4 and w[1] == b"frame":
+                    heard.append((int(w[2], 16), round(float(w[3]) * 1000)))
+
+    t = threading.Thread(target=run, daemon=True)
+    t.start()
+    return s, t, heard
+
+
+def bus_rate(ecu, bridge, seconds, flooders=3):
+    """Frames a second on can0 stamped within `seconds` of ECU time of
+    `flooders` flooding clients: all of them, and each flooder's."""
+    s, t, heard = listener(ecu.can_port)
+    socks = []
+    for i in range(flooders):
+        c = socket.create_connection(("127.0.0.1", ecu.can_port))
+        c.recv(64)
+        c.sendall(b"< open can0 >")
+        c.recv(64)
+        chunk = f"< send {0x5F0 + i:03X} 8 1 2 3 4 5 6 7 8 >".encode() * 1000
+
+        def run(c=c, chunk=chunk):
+            try:
+                while True:
+                    c.sendall(chunk)
+            except OSError:
+                pass
+
+        threading.Thread(target=run, daemon=True).start()
+        socks.append(c)
+    bridge.advance(600)  # past the listener's hold
+    start = bridge.now()
+    before = int(counters(ecu)["frames_to_ecu"])
+    bridge.advance(int(seconds * 1000))
+    end = bridge.now()
+    to_ecu = int(counters(ecu)["frames_to_ecu"]) - before
+    for c in socks:
+        c.shutdown(socket.SHUT_RDWR)
+        c.close()
+    bridge.advance(200)
+    s.shutdown(socket.SHUT_RDWR)
+    t.join()
+    s.close()
+    window = [i for i, ms in heard if start < ms <= end]
+    span = (end - start) / 1000
+    return (len(window) / span, [window.count(0x5F0 + i) / span for i in range(flooders)], to_ecu / span,
+            int(counters(ecu)["throttled"]))
+
+
+def beside_flooder(ecu, bridge, requests, flood):
+    """Scapy's multi-frame request from a port client, with or without a flooder beside it:
+    (answered, median s)."""
+    sock = thread = None
+    if flood:
+        sock, thread = flooder(ecu.can_port)
+        bridge.advance(200)
+    r = subprocess.run([sys.executable, "-c", WRITER, str(ecu.can_port), str(requests)], capture_output=True,
+                       text=True, check=True)
+    port = [(a, float(t)) for a, t in (line.split() for line in r.stdout.splitlines())]
+    if sock is not None:
+        sock.shutdown(socket.SHUT_RDWR)
+        thread.join()
+        sock.close()
+    return sum(a == "6efe91" for a, _ in port), statistics.median(t for _, t in port)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--frames", type=int, default=4000)
     parser.add_argument("--idle-s", type=float, default=3.0)
     parser.add_argument("--samples", type=int, default=500)
     parser.add_argument("--requests", type=int, default=20)
+    parser.add_argument("--flood-s", type=float, default=10.0)
     args = parser.parse_args()
 
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
@@ -404,6 +497,23 @@ def main():
             print(f"directed, paced bridge, {'one client flooding' if flood else 'no flood'}: ECU time / real "
                   f"time {pace:.3f}, the bridge's tester's 22 F1 90 median {ask * 1000:.0f} ms")
         print("counters:", counters(ecu))
+    # What a bus carries: can0 at 500 kbit/s; 0x5F0..0x5F2 with the bytes 1..8 take 120 or 121 bits each
+    # with the space after them (docs/interfaces.md), about 4,150 a second.
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000)
+        total, each, to_ecu, throttled = bus_rate(ecu, bridge, args.flood_s)
+        print(f"3 clients flooding can0 for {args.flood_s:.0f} s of ECU time: a listener heard {total:.0f} frames/s "
+              f"(the flooders' {', '.join(f'{r:.0f}' for r in each)}/s; the port handed {to_ecu:.0f}/s to the "
+              f"controller, throttled {throttled}); the bus carries about 4,150/s of these frames")
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        bridge.run()
+        bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000)
+        for flood in (False, True):
+            ok, median = beside_flooder(ecu, bridge, args.requests, flood)
+            print(f"2E FE 91 + 50 bytes from scapy on the port, directed, paced bridge, "
+                  f"{'beside one flooder' if flood else 'no flood'}: {ok} of {args.requests} answered, "
+                  f"median {median * 1000:.0f} ms")
 
 
 if __name__ == "__main__":

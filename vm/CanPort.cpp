@@ -67,14 +67,17 @@ constexpr int64_t kRawHoldMs = 500;
 // What waits for a client during that hold: frames past it are skipped, so
 // that a client joining a busy bus hears it from the end of its hold on.
 constexpr std::size_t kMaxHeld = 16 * 1024;
-// What a bus carries: the controllers run at 500 kbit/s (config/can), where
-// the shortest frame with the space after it takes 50 bits, 10 frames a
-// millisecond. A client's frames go to its controller at that rate in ECU
-// time, up to kBurst at once; the rest wait in the port, in order. A client
-// with kMaxPending frames waiting is told and read no more until half of
-// them have gone.
-constexpr uint32_t kFramesPerMs = 10;
-constexpr uint32_t kBurst = 64;
+// What a bus carries: its controller's bit rate (its "Baudrate" event, in
+// kbit/s: bits a millisecond of ECU time), less what the frames the port
+// does not pace take of it (the ECU's own and a tool's), each frame counted
+// by its bits on the wire (frameBits()). The clients' frames share the
+// rest in turns (sendPending()); what does not fit waits in the port, in
+// order. A bus that stood idle holds kIdleBurstMs of its time for the
+// clients; while their frames wait, the time the port's thread took to
+// come round is made up, up to kCatchUpMs. A client with kMaxPending frames
+// waiting is told and read no more until half of them have gone.
+constexpr uint32_t kIdleBurstMs = 10;
+constexpr uint32_t kCatchUpMs = 200;
 constexpr std::size_t kMaxPending = 4096;
 // One read of a client per round of the port's thread.
 constexpr std::size_t kReadChunk = 4096;
@@ -112,12 +115,10 @@ struct Client {
   std::string out;
   std::size_t outOff = 0;
   std::string held;  // frames that wait for holdUntil (at most kMaxHeld)
-  // The client's frames that wait for the bus, and the frames it may still
-  // put on it (kBurst at most; kFramesPerMs more each ms of ECU time since
-  // creditMs).
+  // The client's frames that wait for the bus, and the bits of its turn it
+  // has not used yet (below kMaxDeficit).
   std::deque<Frame> pending;
-  uint32_t credit = kBurst;
-  uint32_t creditMs = 0;
+  uint32_t deficit = 0;
   bool throttled = false;  // told; not read until half its frames have gone
   bool ending = false;     // closed by the client: closed here once its frames have gone
   bool dead = false;
@@ -159,6 +160,62 @@ std::string shown(std::string_view word) {
   return out;
 }
 
+// The bits a classic CAN data frame takes on the bus with the interframe
+// space after it, stuff bits counted exactly: start of frame, arbitration
+// (11-bit identifier, RTR, IDE, r0; or 11 bits, SRR, IDE, 18 bits, RTR, r1,
+// r0), DLC, data and the 15-bit CRC are stuffed (after five equal bits one
+// of the other level, which counts in the next run); CRC delimiter, ACK
+// slot and delimiter, end of frame (7) and interframe space (3) are not.
+uint32_t frameBits(uint32_t id, uint8_t length, const uint8_t* data) {
+  const bool extended = (id & kExtendedFlag) != 0;
+  const uint32_t raw = id & kMaxExtended;
+  length = std::min<uint8_t>(length, 8);
+  uint8_t bits[1 + 32 + 6 + 64 + 15];
+  std::size_t n = 0;
+  auto put = [&bits, &n](uint32_t value, unsigned count) {
+    for (unsigned i = count; i-- > 0;) bits[n++] = static_cast<uint8_t>((value >> i) & 1u);
+  };
+  put(0, 1);  // start of frame
+  if (extended) {
+    put(raw >> 18, 11);
+    put(1, 1);  // SRR
+    put(1, 1);  // IDE
+    put(raw & 0x3FFFFu, 18);
+    put(0, 3);  // RTR, r1, r0
+  } else {
+    put(raw, 11);
+    put(0, 3);  // RTR, IDE, r0
+  }
+  put(length, 4);
+  for (unsigned i = 0; i < length; ++i) put(data[i], 8);
+  uint32_t crc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t top = ((crc >> 14) & 1u) ^ bits[i];
+    crc = (crc << 1) & 0x7FFFu;
+    if (top) crc ^= 0x4599u;
+  }
+  put(crc, 15);
+  uint32_t stuffed = 0;
+  unsigned run = 0;
+  uint8_t level = 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    run = bits[i] == level ? run + 1 : 1;
+    level = bits[i];
+    if (run == 5) {
+      ++stuffed;  // the stuff bit, of the other level, starts the next run
+      level ^= 1u;
+      run = 1;
+    }
+  }
+  return static_cast<uint32_t>(n) + stuffed + 13;
+}
+
+// The most bits a frame takes (29-bit identifier, 8 bytes, every stuff bit
+// the worst case has): a client's turn gives it that much, so that each turn
+// puts at least one of its frames on the bus.
+constexpr uint32_t kQuantum = 67 + 64 + (54 + 64 - 1) / 4;
+constexpr uint32_t kMaxDeficit = 2 * kQuantum;
+
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
@@ -176,6 +233,8 @@ std::vector<std::string_view> words(std::string_view text) {
 struct CanPort::Impl {
   explicit Impl(PortHost& h) : host(h) {
     for (auto& d : devs) d.store(kNoDevice);
+    for (auto& r : rateKbps) r.store(0);
+    for (auto& b : unpacedBits) b.store(0);
     for (auto& t : takesFromMs) t.store(kNotYet);
   }
 
@@ -201,6 +260,11 @@ struct CanPort::Impl {
   std::array<std::atomic<bool>, kBuses.size()> busTakes{};
   // The ECU resets: what the clients send waits for the next start.
   std::atomic<bool> resetting{false};
+  // Each bus's bit rate as its controller last raised it (kbit/s; 0: not
+  // set, the bus carries none of the clients' frames), and the bits of the
+  // frames on it that the port does not pace: the ECU's and a tool's.
+  std::array<std::atomic<uint32_t>, kBuses.size()> rateKbps{};
+  std::array<std::atomic<uint64_t>, kBuses.size()> unpacedBits{};
   // The port's time at this start's ECU time 0: the times of the starts
   // before it, so that frame times keep rising across ECU resets.
   uint32_t timeOffsetMs = 0;
@@ -218,6 +282,17 @@ struct CanPort::Impl {
   uint64_t sending = 0;  // the client whose frame the port hands to a controller
   std::vector<Client> clients;
   uint64_t nextSerial = 1;
+  // What each bus may still carry of the clients' frames, counted on in the
+  // port's time (port thread).
+  struct BusTime {
+    bool started = false;
+    int64_t bits = 0;         // at most kCatchUpMs of the bus; below 0 the bus is busy with others' frames
+    uint32_t ms = 0;          // the port's time of `bits`
+    uint64_t unpacedSeen = 0;  // unpacedBits counted into `bits`
+    bool backlog = false;     // clients' frames were left waiting at `ms`
+    uint64_t turn = 0;        // the serial of the client whose turn it is (that one or the next after it)
+  };
+  std::array<BusTime, kBuses.size()> busTime{};
 
   // Counters.
   std::atomic<uint32_t> open{0};  // connections
@@ -288,6 +363,15 @@ struct CanPort::Impl {
       }
       return;
     }
+    if (ev.devEvent == kBaudrateEvent) {
+      const std::size_t bus = busOf(dev);
+      uint32_t kbps = 0;
+      if (bus == kBuses.size() || len < 4) return;
+      std::memcpy(&kbps, src, 4);
+      rateKbps[bus].store(kbps);
+      wake();
+      return;
+    }
     if (ev.devEvent == kStateEvent) {
       const std::size_t bus = busOf(dev);
       uint32_t state = 0;
@@ -308,6 +392,7 @@ struct CanPort::Impl {
       uint32_t id;
       std::memcpy(&id, src, 4);
       const bool here = std::this_thread::get_id() == portThread.load(std::memory_order_relaxed);
+      if (!here) unpacedBits[bus].fetch_add(frameBits(id, src[4], src + 5), std::memory_order_relaxed);
       enqueue(bus, id, src[4], src + 5, here ? sending : 0);
       return;
     }
@@ -322,6 +407,7 @@ struct CanPort::Impl {
     length = std::min<uint32_t>(length, 8);
     if (len < 20 + length) return;
     fromEcu.fetch_add(1, std::memory_order_relaxed);
+    unpacedBits[bus].fetch_add(frameBits(id, static_cast<uint8_t>(length), src + 20), std::memory_order_relaxed);
     enqueue(bus, id, length, src + 20);
   }
 
@@ -335,6 +421,7 @@ struct CanPort::Impl {
     std::memcpy(&id, src, 4);
     const uint32_t length = src[4];
     if (length > 8 || a.devActionLen < 5 + length) return;
+    unpacedBits[bus].fetch_add(frameBits(id, static_cast<uint8_t>(length), src + 5), std::memory_order_relaxed);
     enqueue(bus, id, length, src + 5);
   }
 
@@ -363,7 +450,8 @@ struct CanPort::Impl {
         const bool reads = readsInput(c);
         short events = reads && !c.throttled && !c.ending ? POLLIN : 0;
         if (c.out.size() > c.outOff) events |= POLLOUT;
-        fds.push_back({c.fd, events, 0});
+        // A client that has closed is not looked at: its frames go on.
+        fds.push_back({c.ending ? -1 : c.fd, events, 0});
       }
       const std::size_t n = clients.size();
       int r = ::poll(fds.data(), fds.size(), timeout);
@@ -435,7 +523,7 @@ struct CanPort::Impl {
     std::memcpy(text + len, " >", 2);
     len += 2;
     for (Client& c : clients) {
-      if (c.dead || c.serial == sender || c.mode != Mode::Raw || c.bus != f.bus) continue;
+      if (c.dead || c.ending || c.serial == sender || c.mode != Mode::Raw || c.bus != f.bus) continue;
       if (c.queued() + static_cast<std::size_t>(len) > kMaxQueued) {
         droppedNotReading.fetch_add(1);
         std::fprintf(stderr, "woboVM: CAN port: a client on %s does not read; dropped\n", kBuses[c.bus].name);
@@ -501,7 +589,7 @@ struct CanPort::Impl {
 
   void flushAll() {
     for (Client& c : clients) {
-      if (c.dead || c.out.size() == c.outOff) continue;
+      if (c.dead || c.ending || c.out.size() == c.outOff) continue;
       for (;;) {
         ssize_t k = ::send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k > 0) {
@@ -547,8 +635,8 @@ struct CanPort::Impl {
       if (c.throttled) {
         // Only an end or an error of its socket is looked at.
         ssize_t k = ::recv(c.fd, buf, 1, MSG_DONTWAIT | MSG_PEEK);
-        if (k == 0) {
-          c.ending = true;  // its frames still go to the bus
+        if (k == 0 || (k < 0 && errno == ECONNRESET)) {
+          endClient(c);  // its frames still go to the bus
         } else if (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
           kill(c);
         }
@@ -559,10 +647,11 @@ struct CanPort::Impl {
         // Anything but blanks left over is a message cut off by the close.
         if (std::any_of(c.in.begin(), c.in.end(), [](char ch) { return !isBlank(ch); }))
           endedMidMessage.fetch_add(1);
-        // The frames it sent before its end still go to the bus.
-        if (k == 0 && !c.pending.empty()) {
-          c.ending = true;
-          c.in.clear();
+        // The frames it sent before its end still go to the bus, also
+        // when it closed with frames it had not read (a reset: python-can's
+        // client ends so).
+        if ((k == 0 || errno == ECONNRESET) && !c.pending.empty()) {
+          endClient(c);
         } else {
           kill(c);
         }
@@ -585,6 +674,16 @@ struct CanPort::Impl {
     }
   }
 
+  // A client that closed with frames waiting: they go to the bus, and then
+  // it is closed here; nothing more is read of it or written to it.
+  void endClient(Client& c) {
+    c.ending = true;
+    c.in.clear();
+    c.out.clear();
+    c.outOff = 0;
+    c.held.clear();
+  }
+
   // The port's time: this start's ECU time counted on from the starts before
   // it, so that it keeps rising across ECU resets.
   uint32_t portMs() const { return timeOffsetMs + ecuMs.load(std::memory_order_relaxed); }
@@ -595,41 +694,56 @@ struct CanPort::Impl {
   // wait in pending, carried over the reset.
   bool sendsNow(const Client& c) const { return !c.dead && !c.waitsForStart && !resetting.load(); }
 
-  // The clients' waiting frames, one client after the other, as far as each
-  // client's share of the bus goes. Credit is counted in the port's time, so
-  // the time a reset takes is time the bus had.
+  // What the bus carries of the clients' frames from its last count up to
+  // the port's time `ms`: its rate's bits for the time gone by, less the
+  // bits of the frames that the port does not pace.
+  void countBusTime(std::size_t bus, uint32_t ms) {
+    BusTime& b = busTime[bus];
+    const int64_t rate = rateKbps[bus].load(std::memory_order_relaxed);
+    const uint64_t unpaced = unpacedBits[bus].load(std::memory_order_relaxed);
+    if (!b.started) {
+      b = BusTime{};
+      b.started = true;
+      b.bits = rate * kIdleBurstMs;
+      b.ms = ms;
+      b.unpacedSeen = unpaced;
+      return;
+    }
+    if (ms < b.ms) b.ms = ms;  // a clock set back: from now on
+    const int64_t limit = rate * (b.backlog ? kCatchUpMs : kIdleBurstMs);
+    b.bits += rate * static_cast<int64_t>(ms - b.ms) - static_cast<int64_t>(unpaced - b.unpacedSeen);
+    b.bits = std::clamp<int64_t>(b.bits, -rate * static_cast<int64_t>(kCatchUpMs), limit);
+    b.ms = ms;
+    b.unpacedSeen = unpaced;
+  }
+
+  // The clients' waiting frames, as far as what their bus carries goes,
+  // shared in turns: a client's turn gives it kQuantum bits more, and it
+  // sends its frames while its bits cover the next; what is left it keeps
+  // for its next turn while frames of it wait. A frame the bus has no room
+  // for yet waits, and its client's turn goes on when there is. Counted in
+  // the port's time, so that the time a reset takes is time the bus had.
   void sendPending() {
     const uint32_t ms = portMs();
+    std::array<bool, kBuses.size()> sends{};
     bool any = false;
     for (Client& c : clients) {
       if (c.dead || !readsInput(c) || c.pending.empty()) continue;
       any = true;
-      if (ms < c.creditMs) c.creditMs = ms;  // a clock set back: from now on
-      const uint64_t more = static_cast<uint64_t>(ms - c.creditMs) * kFramesPerMs;
-      if (more > 0) {
-        c.credit = static_cast<uint32_t>(std::min<uint64_t>(kBurst, c.credit + more));
-        c.creditMs = ms;
-      }
+      sends[c.bus] = true;
     }
+    for (std::size_t bus = 0; bus < kBuses.size(); ++bus) countBusTime(bus, ms);
     if (!any) {
+      for (BusTime& b : busTime) b.backlog = false;
       framesWaiting.store(false, std::memory_order_relaxed);
       return;
     }
-    for (bool progress = true; progress;) {
-      progress = false;
-      for (std::size_t i = 0; i < clients.size(); ++i) {
-        Client& c = clients[i];
-        if (!sendsNow(c) || c.pending.empty() || c.credit == 0) continue;
-        // The reset began while it waited: the frame stays, with the rest.
-        const Frame f = c.pending.front();
-        if (!toController(i, f)) break;
-        Client& sent = clients[i];
-        sent.pending.pop_front();
-        --sent.credit;
-        progress = true;
-      }
+    bool stopped = false;
+    for (std::size_t bus = 0; bus < kBuses.size() && !stopped; ++bus) {
+      if (sends[bus]) stopped = !serveBus(bus);
     }
     bool waiting = false;
+    std::array<bool, kBuses.size()> left{};
     for (Client& c : clients) {
       if (!sendsNow(c)) continue;
       if (c.throttled && c.pending.size() <= kMaxPending / 2) c.throttled = false;
@@ -637,11 +751,49 @@ struct CanPort::Impl {
         kill(c);
         continue;
       }
-      if (!c.pending.empty()) waiting = true;
-      // Idle credit refills from now on, not from when it was last spent.
-      if (c.pending.empty()) c.creditMs = ms;
+      if (!c.pending.empty()) waiting = left[c.bus] = true;
     }
+    for (std::size_t bus = 0; bus < kBuses.size(); ++bus) busTime[bus].backlog = left[bus];
     framesWaiting.store(waiting, std::memory_order_relaxed);
+  }
+
+  // One bus's turns; false when the ECU's reset began while a frame waited
+  // for the dispatcher (it stays, with the rest).
+  bool serveBus(std::size_t bus) {
+    BusTime& b = busTime[bus];
+    for (;;) {
+      // The client whose turn it is: the first that sends at or after the
+      // turn's serial, else the first that sends.
+      std::size_t at = clients.size();
+      for (std::size_t i = 0; i < clients.size(); ++i) {
+        const Client& c = clients[i];
+        if (c.bus != bus || c.pending.empty() || !sendsNow(c)) continue;
+        if (at == clients.size()) at = i;
+        if (c.serial >= b.turn) {
+          at = i;
+          break;
+        }
+      }
+      if (at == clients.size()) return true;
+      Client& c = clients[at];
+      b.turn = c.serial;
+      const Frame f = c.pending.front();
+      const uint32_t bits = frameBits(f.id, f.length, f.data);
+      if (c.deficit < bits) c.deficit += kQuantum;  // its turn begins
+      if (b.bits < static_cast<int64_t>(bits)) return true;  // the bus is busy
+      if (!toController(at, f)) return false;
+      Client& sent = clients[at];
+      sent.pending.pop_front();
+      sent.deficit -= bits;
+      b.bits -= bits;
+      if (sent.pending.empty()) {
+        sent.deficit = 0;
+        b.turn = sent.serial + 1;
+      } else {
+        const Frame& next = sent.pending.front();
+        if (sent.deficit < frameBits(next.id, next.length, next.data)) b.turn = sent.serial + 1;
+      }
+    }
   }
 
   // Takes every complete message of the client's input.
@@ -820,7 +972,7 @@ namespace {
 
 constexpr char kCarryName[] = "VECU_CAN_PORT_CARRY";
 constexpr uint32_t kCarryMagic = 0x56435048u;  // "VCPH"
-constexpr uint32_t kCarryVersion = 2;
+constexpr uint32_t kCarryVersion = 3;
 // What a client may carry: its partial message, what waits to be written to
 // it (a client with more is not carried: it is closed) and its frames that
 // wait for the bus (one read past kMaxPending adds fewer frames than it
@@ -841,8 +993,7 @@ struct CarriedClient {
   uint8_t bus = 0;
   uint32_t holdMs = 0;
   uint32_t flags = 0;  // kCarryThrottled, kCarryEnding
-  uint32_t credit = 0;
-  uint32_t creditMs = 0;  // the port's time
+  uint32_t deficit = 0;  // bits of its turn left
   std::string in, out, held;
   std::vector<Frame> pending;
 };
@@ -913,7 +1064,7 @@ class Reader {
 
 // Layout, in this machine's byte order: magic, version, process id, port,
 // listening descriptor, time (ms), client count; per client descriptor,
-// mode, bus, hold left (ms), flags, credit, the port's time of the credit,
+// mode, bus, hold left (ms), flags, the bits left of its turn,
 // then its partial input, what waits to be written and what waits for the
 // hold, each as a length and the bytes, then the count of its frames that
 // wait for the bus and each as identifier (bit 31: extended), length and
@@ -933,8 +1084,7 @@ std::string encodeCarry(const CarryRecord& r) {
     put32(out, c.bus);
     put32(out, c.holdMs);
     put32(out, c.flags);
-    put32(out, c.credit);
-    put32(out, c.creditMs);
+    put32(out, c.deficit);
     putText(out, c.in);
     putText(out, c.out);
     putText(out, c.held);
@@ -971,7 +1121,7 @@ bool decodeCarry(std::string_view data, CarryRecord& r, std::string& why) {
     CarriedClient c;
     uint32_t fd = 0, mode = 0, bus = 0;
     if (!in.u32(fd) || !in.u32(mode) || !in.u32(bus) || !in.u32(c.holdMs) || !in.u32(c.flags) ||
-        !in.u32(c.credit) || !in.u32(c.creditMs)) {
+        !in.u32(c.deficit)) {
       why = "a malformed client";
       return false;
     }
@@ -979,7 +1129,7 @@ bool decodeCarry(std::string_view data, CarryRecord& r, std::string& why) {
     r.named.push_back(c.fd);
     uint32_t frames = 0;
     if (mode > static_cast<uint32_t>(Mode::Raw) || bus >= kBuses.size() || c.holdMs > kRawHoldMs ||
-        c.flags > (kCarryThrottled | kCarryEnding) || c.credit > kBurst || c.creditMs > r.timeMs ||
+        c.flags > (kCarryThrottled | kCarryEnding) || c.deficit >= kMaxDeficit ||
         !in.text(c.in, kCarryMaxIn) || !in.text(c.out, kCarryMaxOut) ||
         !in.text(c.held, std::min(kMaxHeld, kCarryMaxOut - c.out.size())) || !in.u32(frames) ||
         frames > kCarryMaxPending || (frames > 0 && mode == static_cast<uint32_t>(Mode::Greeted))) {
@@ -1162,8 +1312,7 @@ bool CanPort::Impl::handOver() {
     k.bus = static_cast<uint8_t>(c.bus);
     k.holdMs = c.holdUntil > now ? static_cast<uint32_t>(std::min<int64_t>(c.holdUntil - now, kRawHoldMs)) : 0u;
     k.flags = (c.throttled ? kCarryThrottled : 0u) | (c.ending ? kCarryEnding : 0u);
-    k.credit = c.credit;
-    k.creditMs = std::min(c.creditMs, r.timeMs);
+    k.deficit = c.deficit;
     k.in = c.in;
     k.out = c.out.substr(c.outOff);
     k.held = c.held;
@@ -1251,8 +1400,7 @@ int CanPort::Impl::takeOver(const CanPortOptions& options, uint16_t& port) {
     c.held = std::move(k.held);
     c.throttled = (k.flags & kCarryThrottled) != 0;
     c.ending = (k.flags & kCarryEnding) != 0;
-    c.credit = k.credit;
-    c.creditMs = k.creditMs;
+    c.deficit = k.deficit;
     for (Frame& f : k.pending) {
       f.sender = c.serial;
       c.pending.push_back(f);

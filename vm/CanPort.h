@@ -7,6 +7,9 @@
 // through their "ReceiveBusFrame" action, whose "BusFrame" event tells every
 // client and tool of them. Frames a tool puts on a controller with
 // "ReceiveCanFrame" (the CAN bridge's) are heard by the port's clients.
+// Each controller's "Baudrate" event gives the bit rate its bus carries:
+// the clients together get what the frames of the ECU and the tools leave
+// of it.
 //
 // Threads: one port thread owns every connection. The event paths (any
 // thread, the application thread included) only copy a frame into a bounded
@@ -52,6 +55,7 @@ class CanPort {
   static constexpr woboActionID kReceiveBusFrame = 9;
   static constexpr woboEventID kClockTicksEvent = 3;
   static constexpr woboEventID kStateEvent = 1;
+  static constexpr woboEventID kBaudrateEvent = 7;
 
   explicit CanPort(PortHost& host);
   ~CanPort();

@@ -122,15 +122,17 @@ class Raw:
 class Tally:
     """A raw client in raw mode on a bus, read in a thread of its own: how
     many frames of each identifier it has heard, and whether the port
-    closed it."""
+    closed it; with `log`, every frame as (identifier, 29-bit, data
+    bytes, ECU ms) in the order heard."""
 
-    def __init__(self, port, bus):
+    def __init__(self, port, bus, log=False):
         self.client = Raw(port)
         for send, answer in ((None, "< hi >"), (f"< open {bus} >", "< ok >"), ("< rawmode >", "< ok >")):
             if send:
                 self.client.send(send)
             assert self.client.message() == answer
         self.counts = collections.Counter()
+        self.log = [] if log else None
         self.lock = threading.Lock()
         self.closed_by_port = False
         self._stopping = False
@@ -153,10 +155,17 @@ class Tally:
                     w = m.split()
                     if len(w) >= 3 and w[1] == b"frame":
                         self.counts[int(w[2], 16)] += 1
+                        if self.log is not None:
+                            self.log.append((int(w[2], 16), len(w[2]) == 8, len(w[4]) // 2 if len(w) > 4 else 0,
+                                             round(float(w[3]) * 1000)))
 
     def count(self, can_id):
         with self.lock:
             return self.counts[can_id]
+
+    def frames(self):
+        with self.lock:
+            return list(self.log)
 
     def close(self):
         if self._stopping:
@@ -250,6 +259,29 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
         c.close()
         self.assertTrue(self.bridge.wait_for(lambda: listener.count(0x5F1), ecu_ms=5000))
         self.assertEqual(listener.count(0x5F0), 300)
+
+    def test_a_burst_sent_just_before_a_reset_of_the_connection_all_reaches_the_bus(self):
+        # A client that ends with frames unread (python-can's in raw mode)
+        # resets its connection: the frames it sent still go. The clock
+        # stands meanwhile: the bus has taken only the first of them.
+        listener = Tally(self.ecu.can_port, "can0")
+        self.addCleanup(listener.close)
+        c = Raw(self.ecu.can_port)
+        self.assertEqual(c.message(), "< hi >")
+        c.send("< open can0 >")
+        self.assertEqual(c.message(), "< ok >")
+        self.bridge.halt()
+        self.addCleanup(self.bridge.run)
+        c.send("< send 5F0 8 1 2 3 4 5 6 7 8 >" * 130 + "< send 5F1 1 1 >")  # one read of the port's
+        deadline = time.monotonic() + 60  # only ends a test that fails anyway
+        while not listener.count(0x5F0):
+            self.assertLess(time.monotonic(), deadline, "the client's first frame never reached the bus")
+            time.sleep(0.01)
+        self.assertLess(listener.count(0x5F0), 130)
+        c.s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        c.close()
+        self.assertTrue(self.bridge.wait_for(lambda: listener.count(0x5F1), ecu_ms=5000))
+        self.assertEqual(listener.count(0x5F0), 130)
 
     def test_a_flooding_client_is_told_and_holds_back_neither_the_others_nor_the_ecu(self):
         before = counters(self.ecu)
@@ -509,7 +541,7 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
         old = self.bridge
         old.expect_reset()
         # A reset, then far more frames than the bus carries in the time the
-        # ECU takes to begin it (10 a millisecond), then a request: what the
+        # ECU takes to begin it (7 a millisecond), then a request: what the
         # old start has not taken when its reset begins waits in the port.
         count = 1000
         c.send("< send 740 8 02 11 01 00 00 00 00 00 >" +
@@ -528,6 +560,129 @@ class CanPortTest(MultiFrameRequests, unittest.TestCase):
         # Each frame once, in the order sent, the old start's share first.
         self.assertEqual(taken_before + taken_after, [f"{i:04x}" for i in range(count)])
         self.vin_by_bridge()
+
+
+THROTTLED = "< error sending faster than can0 carries: the port reads on once half of its frames have gone >"
+
+
+def fewest_bits(extended, length):
+    """The bits a classic CAN data frame takes on the bus at the least (not
+    one stuff bit), with the 3-bit space after it."""
+    return (67 if extended else 47) + 8 * length
+
+
+def most_bits(extended, length):
+    """The same with every stuff bit the worst case has."""
+    return fewest_bits(extended, length) + ((54 if extended else 34) + 8 * length - 1) // 4
+
+
+class Flooder:
+    """A raw client that sends one frame over and over, in a thread of its
+    own, until stop()."""
+
+    def __init__(self, port, bus, frame):
+        self.client = Raw(port)
+        assert self.client.message() == "< hi >"
+        self.client.send(f"< open {bus} >")
+        assert self.client.message() == "< ok >"
+        self.chunk = (frame * 1000).encode()
+        self.thread = threading.Thread(target=self._flood, daemon=True)
+        self.thread.start()
+
+    def _flood(self):
+        with contextlib.suppress(OSError):  # ended by stop()
+            while True:
+                self.client.send(self.chunk)
+
+    def stop(self):
+        with contextlib.suppress(OSError):
+            self.client.s.shutdown(socket.SHUT_RDWR)
+        self.thread.join(60)
+        self.client.close()
+
+
+class CanPortBusRateTest(unittest.TestCase):
+    """Clients that flood can0, whose controller runs at 500 kbit/s
+    (config/can): together they get what the bus carries beside the ECU's
+    frames, in fair shares. Each test on an ECU of its own (what its
+    flooders leave waiting goes with it), on a directed clock stepped by a
+    running bridge, which keeps ECU time at the host's pace."""
+
+    KBPS = 500  # bits a millisecond
+    CATCH_UP_MS = 200  # the bus time the port makes up for its thread's late turns (docs/interfaces.md)
+
+    def setUp(self):
+        self.ecu = start_vecu(self)
+        self.bridge = CanBridge(self.ecu)
+        self.addCleanup(self.bridge.close)
+        self.bridge.run()
+        assert self.bridge.wait_for(lambda: self.bridge.sent(controller=0), ecu_ms=5000)
+
+    def flood(self, *frames):
+        """A flooder per frame, each told that it sends faster than the bus carries."""
+        flooders = [Flooder(self.ecu.can_port, "can0", frame) for frame in frames]
+        for f in flooders:
+            self.addCleanup(f.stop)
+        for f in flooders:
+            self.assertEqual(f.client.message(), THROTTLED)
+        return flooders
+
+    def window(self, listener, ecu_ms):
+        """Lets `ecu_ms` of ECU time pass: the frames the listener heard
+        stamped within it, the port's counters at its start and its end, and
+        its length (ms)."""
+        self.bridge.halt()
+        start, before = self.bridge.now(), counters(self.ecu)
+        self.bridge.run()
+        self.bridge.advance(ecu_ms)
+        self.bridge.halt()
+        end, after = self.bridge.now(), counters(self.ecu)
+        # A tool's frame: on the bus after every frame put on it so far.
+        self.bridge.inject(0, 0x5FF, b"")
+        deadline = time.monotonic() + 60  # only ends a test that fails anyway
+        while not listener.count(0x5FF):
+            self.assertLess(time.monotonic(), deadline, "the listener never heard the tool's frame")
+            time.sleep(0.01)
+        self.bridge.run()
+        heard = listener.frames()
+        heard = heard[:heard.index(next(f for f in heard if f[0] == 0x5FF))]
+        return [f for f in heard if start < f[3] <= end], before, after, end - start
+
+    def test_three_flooders_together_get_what_the_bus_carries_in_equal_shares(self):
+        listener = Tally(self.ecu.can_port, "can0", log=True)
+        self.addCleanup(listener.close)
+        ids = (0x5F0, 0x5F1, 0x5F2)
+        self.flood(*(f"< send {i:03X} 8 1 2 3 4 5 6 7 8 >" for i in ids))
+        self.bridge.advance(600)  # past the listener's hold
+        frames, before, after, ms = self.window(listener, 10_000)
+        carries = self.KBPS * ms
+        made_up = self.KBPS * self.CATCH_UP_MS
+        # Every frame on the bus, the ECU's too, takes at least its bits
+        # without stuffing: together no more than the bus carries.
+        self.assertLessEqual(sum(fewest_bits(ext, n) for _, ext, n, _ in frames), carries + made_up)
+        # The clients' frames waited throughout: the bus was kept busy.
+        self.assertGreaterEqual(sum(most_bits(ext, n) for _, ext, n, _ in frames), 0.9 * carries)
+        # The port's word: what it handed to the controller.
+        to_ecu = after["frames_to_ecu"] - before["frames_to_ecu"]
+        self.assertLessEqual(to_ecu * fewest_bits(False, 8), carries + made_up)
+        shares = [sum(1 for f in frames if f[0] == i) for i in ids]
+        self.assertLessEqual(max(shares) - min(shares), 0.05 * max(shares), shares)
+        self.assertGreater(after["throttled"], before["throttled"])
+        self.assertEqual((after["dropped_not_reading"], after["frames_lost"]), (0, 0), after)
+
+    def test_two_flooders_share_the_bus_by_its_bits(self):
+        # 8 bytes against 1 (0x55, whose bits alternate: few stuff bits):
+        # the short frame takes about half the bits, so it goes twice as often.
+        listener = Tally(self.ecu.can_port, "can0", log=True)
+        self.addCleanup(listener.close)
+        self.flood("< send 5F0 8 55 55 55 55 55 55 55 55 >", "< send 5F1 1 55 >")
+        self.bridge.advance(600)  # past the listener's hold
+        frames, *_ = self.window(listener, 2000)
+        long, short = (sum(1 for f in frames if f[0] == i) for i in (0x5F0, 0x5F1))
+        self.assertGreater(long, 0)
+        ratio = short / long
+        self.assertGreater(ratio, 0.95 * fewest_bits(False, 8) / most_bits(False, 1), (long, short))
+        self.assertLess(ratio, 1.05 * most_bits(False, 8) / fewest_bits(False, 1), (long, short))
 
 
 class CarriedRecordTest(unittest.TestCase):
@@ -581,7 +736,7 @@ class CarriedRecordTest(unittest.TestCase):
 
         def header(pid, listen_fd=plain):
             # magic, version, process id, port, listening descriptor, time, clients
-            return struct.pack("=7I", 0x56435048, 2, pid, 29536, listen_fd, 1000, 0)
+            return struct.pack("=7I", 0x56435048, 3, pid, 29536, listen_fd, 1000, 0)
 
         # (what, record, sealed, the variable names this process, told on standard error)
         cases = [
@@ -622,12 +777,12 @@ class CarriedRecordTest(unittest.TestCase):
         def frame(can_id, length=2):
             return struct.pack("=II8s", can_id, length, bytes(range(length))[:8])
 
-        def record(bus=0, mode=2, flags=0, credit=64, credit_ms=900, held=b"", frames=(frame(0x5F2),)):
+        def record(bus=0, mode=2, flags=0, turn_bits=319, held=b"", frames=(frame(0x5F2),)):
             def of(pid):
-                # header; the client: descriptor, mode, bus, hold, flags, credit, its time,
-                # partial input, output, held frames, then its waiting frames
-                return (struct.pack("=7I", 0x56435048, 2, pid, port, listening.fileno(), 1000, 1) +
-                        struct.pack("=7I", conn.fileno(), mode, bus, 0, flags, credit, credit_ms) +
+                # header; the client: descriptor, mode, bus, hold, flags, the bits left of its
+                # turn, partial input, output, held frames, then its waiting frames
+                return (struct.pack("=7I", 0x56435048, 3, pid, port, listening.fileno(), 1000, 1) +
+                        struct.pack("=6I", conn.fileno(), mode, bus, 0, flags, turn_bits) +
                         struct.pack("=I", 0) + struct.pack("=I", 0) + struct.pack("=I", len(held)) + held +
                         struct.pack("=I", len(frames)) + b"".join(frames))
             return of
@@ -645,8 +800,7 @@ class CarriedRecordTest(unittest.TestCase):
             ("a bus past can2", record(bus=3), False),
             ("waiting frames of a client without a bus", record(mode=0), False),
             ("an unknown flag", record(flags=4), False),
-            ("more credit than the burst", record(credit=65), False),
-            ("credit from after the record's time", record(credit_ms=1001), False),
+            ("more bits left of a turn than two turns give", record(turn_bits=320), False),
             ("more held frames than a hold keeps", record(held=b"x" * (16 * 1024 + 1)), False),
         ]
         for what, rec, taken in cases:

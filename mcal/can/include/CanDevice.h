@@ -92,6 +92,8 @@ class CanControllerDevice : public Mcal_ChildDevice {
   void RaiseWrite(boolean fromAction, Can_ReturnType result, Can_HwHandleType hth, const Can_Hwp_Frame* frame);
   void RaiseTx(Can_HwHandleType handle, const Can_Hwp_Frame* frame);
   void RaiseRx(Can_HwHandleType handle, const Can_Hwp_Frame* frame);
+  // The driver set the controller's bit rate (kbit/s).
+  void RaiseBaudrate(uint16 kbps);
 
   // Events.
   woboErrType StateEvent(woboEvent& event);
@@ -99,6 +101,7 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType TxEvent(woboEvent& event);
   woboErrType RxEvent(woboEvent& event);
   woboErrType BusFrameEvent(woboEvent& event);
+  woboErrType BaudrateEvent(woboEvent& event);
 
   // Actions.
   woboErrType DropWrites(const woboAction& action);
@@ -142,6 +145,7 @@ class CanControllerDevice : public Mcal_ChildDevice {
   RxEventType _rx{};
   VECU_RxActionType _bus{};
   StatusEventType _status{};
+  uint32 _baudrate = 0;  // kbit/s; 0 until the driver sets it
 };
 
 class CanDevice : public VirtualDevice {
@@ -184,6 +188,7 @@ void Can_RaiseWriteEvent(uint32 index, boolean fromAction, Can_ReturnType result
                          const Can_Hwp_Frame* frame);
 void Can_RaiseTxEvent(uint32 index, Can_HwHandleType handle, const Can_Hwp_Frame* frame);
 void Can_RaiseRxEvent(uint32 index, Can_HwHandleType handle, const Can_Hwp_Frame* frame);
+void Can_RaiseBaudrateEvent(uint32 index, uint16 kbps);
 void Can_RaiseInterrupt(void);
 // After each read pass of the driver (Can_MainFunction_Read_helper).
 void Can_RaiseReadPassDone(void);

@@ -136,6 +136,7 @@ CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index
   AddEventHandler(&CanControllerDevice::TxEvent);
   AddEventHandler(&CanControllerDevice::RxEvent);
   AddEventHandler(&CanControllerDevice::BusFrameEvent);
+  AddEventHandler(&CanControllerDevice::BaudrateEvent);
   AddActionHandler(&CanControllerDevice::DropWrites);
   AddActionHandler(&CanControllerDevice::DropReceives);
   AddActionHandler(&CanControllerDevice::InjectWrite);
@@ -214,6 +215,8 @@ void CanControllerDevice::GetDeviceEvents(EventList& events) {
       .Out("MsgID", "Frame Id", "%u")
       .Out("DLC", "Number of bytes of data", "%u:8")
       .Out("data", "Data bytes", "%a:8");
+  events.Add("Baudrate", "The controller's bit rate, raised as the driver sets it", "Poll,Raise")
+      .Out("Baudrate", "kbit/s (0: not set yet)", "%u");
 }
 
 // Records are filled and raised under the lock, so that an event shows the
@@ -261,6 +264,18 @@ void CanControllerDevice::RaiseRx(Can_HwHandleType handle, const Can_Hwp_Frame* 
   _rx._hrh = handle;
   CopyFrame(_rx, *frame);
   Raise(&CanControllerDevice::RxEvent);
+}
+
+void CanControllerDevice::RaiseBaudrate(uint16 kbps) {
+  VECUAutoLock lock;
+  _baudrate = kbps;
+  Raise(&CanControllerDevice::BaudrateEvent);
+}
+
+woboErrType CanControllerDevice::BaudrateEvent(woboEvent& event) {
+  VECUAutoLock lock;
+  PackCopy(event, _baudrate);
+  return WOBO_OK;
 }
 
 woboErrType CanControllerDevice::StateEvent(woboEvent& event) {
@@ -485,6 +500,10 @@ void Can_RaiseTxEvent(uint32 index, Can_HwHandleType handle, const Can_Hwp_Frame
 
 void Can_RaiseRxEvent(uint32 index, Can_HwHandleType handle, const Can_Hwp_Frame* frame) {
   if (CanControllerDevice* d = Can.Controller(index)) d->RaiseRx(handle, frame);
+}
+
+void Can_RaiseBaudrateEvent(uint32 index, uint16 kbps) {
+  if (CanControllerDevice* d = Can.Controller(index)) d->RaiseBaudrate(kbps);
 }
 
 void Can_RaiseInterrupt(void) { Can.RaiseIsr(); }

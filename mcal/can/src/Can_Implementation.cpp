@@ -181,6 +181,7 @@ void Can_Init_helper(const Can_ConfigType* configData) {
     if (c.BaudrateConfigs != nullptr && c.DefaultBaudrateRefId < c.BaudrateConfigCount) {
       const Can_Hwp_BaudrateConfig rate = ToHwp(c.BaudrateConfigs[c.DefaultBaudrateRefId]);
       hw->SetBaudrate(&rate);
+      Can_RaiseBaudrateEvent(i, rate.baudrate);
     }
   }
   Can_DriverState = CAN_READY;
@@ -224,6 +225,7 @@ Std_ReturnType Can_ChangeBaudrate_helper(uint8 controller, uint16 value, uint8 a
   }
   const Can_Hwp_BaudrateConfig rate = ToHwp(*row);
   Can_ChannelHw[index]->SetBaudrate(&rate);
+  Can_RaiseBaudrateEvent(index, rate.baudrate);
   return E_OK;
 }
 
