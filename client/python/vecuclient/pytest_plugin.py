@@ -32,15 +32,24 @@ shared ECU fail at their setup, naming it again.
 
 Under pytest-xdist a stop (SIGTERM, SIGHUP) ends the run as it ends a plain
 one: the controller, which runs no test and imports nothing of the package
-beyond this module, passes the stop on to its workers
-(_take_stops_in_the_controller()) and goes on; each worker takes it as a
-plain run does (_take_stops_in_a_worker()): the running test fails with the
-stop's SystemExit, its ECUs are killed, the later tests' fixtures start
-nothing, and the fixtures end. The controller writes its summary and the
-junit file once the workers have ended, and ends with pytest's code, or
-with the stop's (128 + the signal) where pytest's would be 0. A worker gets
-SIGTERM once its controller has ended (_end_with_the_controller()): a
-controller killed outright (SIGKILL) leaves no worker waiting on an ECU.
+beyond this module, takes it from its session's start, passes it on to its
+workers, also to one it starts later (_take_stops_in_the_controller()),
+and goes on; each worker takes it as a plain run does, from its
+pytest_configure on, one sent to it before then waiting there (it starts
+with the stops blocked): the running test fails with the stop's
+SystemExit, its ECUs are killed, the later tests' fixtures start nothing,
+and the fixtures end (_take_stops_in_a_worker()). The controller writes its
+summary and the junit file once the workers have ended, and ends with
+pytest's code, or with the stop's (128 + the signal) where pytest's would
+be 0; a first one that comes after the summary ends it by the signal
+(_after_the_summary()). A worker gets SIGTERM once its controller has ended
+(_end_with_the_controller()): a controller killed outright (SIGKILL) leaves
+no worker waiting on an ECU.
+
+A thread's error that the package keeps quiet in a script (a stop's
+SystemExit, its ECU ended) is as quiet while pytest runs a test, where
+pytest's threading.excepthook would show it in its warnings summary
+(_a_phase()).
 """
 
 import contextlib
