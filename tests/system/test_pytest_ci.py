@@ -2,7 +2,9 @@
 time-out with a junit file, plain and under pytest-xdist, a stop signal to
 a pytest-xdist controller (one that fails no test still never ends 0),
 SIGTERM then SIGKILL to the run's process group, pytest-timeout's time-out
-of one test. Each run's tests mark, in a folder
+of one test; pytest-xdist runs stopped at instants a conftest's hook
+places (the workers' start, a worker's report to its controller, the
+junit file written). Each run's tests mark, in a folder
 of the test's, that they are inside their wait on the ECU (with the pids of
 their process and their ECU, and the ECU's network namespaces); the signal
 comes once they are.
@@ -413,10 +415,10 @@ class XdistStopInstantsTest(CiCase):
                 code, out, cases = self.run_stopped(at, sig, to)
                 self.assertEqual(code, 1, out)
                 self.assertNotIn("replacing crashed worker", out)
-                stopped = [name for name in ("test_first", "test_after") if cases[name].find("error") is not None]
-                for name in stopped:
-                    self.assertEqual(cases[name].find("error").get("message"), f"failed on setup with \"SystemExit: {128 + sig}\"", out)
-                self.assertEqual(len(stopped), 2, out)
+                for name in ("test_first", "test_after"):
+                    error = cases[name].find("error")
+                    self.assertIsNotNone(error, out)
+                    self.assertEqual(error.get("message"), f'failed on setup with "SystemExit: {128 + sig}"', out)
 
     def test_a_stop_as_a_worker_sends_a_report_is_raised_in_the_tests_own_code(self):
         # Not inside xdist's send: after test_first's setup report, its

@@ -53,6 +53,7 @@ pytest's threading.excepthook would show it in its warnings summary
 """
 
 import contextlib
+import functools
 import os
 import signal
 import sys
@@ -277,15 +278,22 @@ def _a_phase():
     warnings summary): inside it, a thread that the package ends quietly
     in a script (a stop's SystemExit, its ECU ended) ends as quietly here."""
     global _in_a_phase
-    from . import lifetime
     hook = threading.excepthook
-    threading.excepthook = lifetime.quieted(hook)
+    threading.excepthook = functools.partial(_quiet_or, hook)
     _in_a_phase = True
     try:
         yield
     finally:
         _in_a_phase = False
         threading.excepthook = hook
+
+
+def _quiet_or(hook, args):
+    """pytest's threading.excepthook `hook`, but for a thread's end that the
+    package keeps quiet (a suite that has not imported the package yet has
+    none; the plugin imports nothing of it for a test that uses none)."""
+    lifetime = sys.modules.get(f"{__package__}.lifetime")
+    (hook if lifetime is None else lifetime.quieted(hook))(args)
 
 
 def _end_with_the_controller():
