@@ -2,7 +2,9 @@
 time-out with a junit file, plain and under pytest-xdist, a stop signal to
 a pytest-xdist controller (one that fails no test still never ends 0),
 SIGTERM then SIGKILL to the run's process group, pytest-timeout's time-out
-of one test. Each run's tests mark, in a folder
+of one test; pytest-xdist runs stopped at instants a conftest's hook
+places (the workers' start, a worker's report to its controller, the
+junit file written). Each run's tests mark, in a folder
 of the test's, that they are inside their wait on the ECU (with the pids of
 their process and their ECU, and the ECU's network namespaces); the signal
 comes once they are.
@@ -75,6 +77,96 @@ def test_passes():
 '''
 
 
+# A conftest that sends the stop (STOP_SIG) from a hook at the instant
+# STOP_AT names, to its own process or, with STOP_TO=group, to the run's
+# process group, as GNU timeout does; it marks that it has sent it.
+STOP_AT_AN_INSTANT = r"""
+import atexit, os, pathlib, signal
+
+AT = os.environ["STOP_AT"]
+WORKER = os.environ.get("PYTEST_XDIST_WORKER")
+
+
+def stop():
+    pathlib.Path(os.environ["MARKS"], "stopped").touch()
+    sig = getattr(signal, os.environ["STOP_SIG"])
+    if os.environ.get("STOP_TO") == "group":
+        os.killpg(0, sig)
+    else:
+        os.kill(os.getpid(), sig)
+
+
+if AT == "a worker's conftest import" and WORKER:
+    stop()
+
+
+def pytest_configure(config):
+    if AT == "a worker's pytest_configure" and WORKER:
+        stop()  # before the plugin's (a conftest's hook runs first)
+    if AT.startswith("the report of test_first's") and WORKER:
+        # The worker's channel to its controller, as xdist sends a report on it.
+        for plugin in config.pluginmanager.get_plugins():
+            channel = getattr(plugin, "channel", None)
+            if hasattr(plugin, "sendevent") and channel is not None:
+                send = channel.send
+
+                def sending(event, send=send):
+                    name, kwargs = event
+                    data = kwargs.get("data", {})
+                    if (name == "testreport" and data.get("nodeid", "").endswith("::test_first")
+                            and AT.endswith(f" {data.get('when')}")):
+                        stop()
+                    return send(event)
+                channel.send = sending
+
+
+def pytest_xdist_newgateway(gateway):
+    if AT == "the first worker's start":
+        stop()
+
+
+def pytest_configure_node(node):
+    if AT == "a worker's setup by the controller":
+        stop()
+
+
+def pytest_terminal_summary(terminalreporter):
+    if AT == "the summary" and not WORKER:
+        stop()
+
+
+def pytest_unconfigure(config):
+    if AT == "the junit file written" and not WORKER:
+        assert os.path.exists("r.xml")
+        stop()
+
+
+if AT == "the controller's exit" and not WORKER:
+    atexit.register(stop)
+"""
+
+# A test whose own thread waits on the ECU as the stop comes.
+A_THREAD_MEETS_THE_STOP = r"""
+import os, signal, threading
+
+
+def test_a_thread_meets_the_stop(vecu_bridge):
+    waiting = threading.Event()
+
+    def waits():
+        waiting.set()
+        vecu_bridge.wait_for(lambda: False, ecu_ms=10**9)
+
+    thread = threading.Thread(target=waits, name="waits-on-the-ecu")
+    thread.start()
+    waiting.wait()
+    try:
+        os.kill(os.getpid(), signal.SIGTERM)
+    finally:
+        thread.join()
+"""
+
+
 def alive(pid):
     """Whether a process runs (a zombie does not)."""
     try:
@@ -115,10 +207,11 @@ class CiCase(unittest.TestCase):
         with open(os.path.join(self.tmp, "test_suite.py"), "w") as f:
             f.write(SUITE)
 
-    def start(self, argv, waiters=1, network_waiter=False, **kw):
+    def start(self, argv, waiters=1, network_waiter=False, env_more=(), **kw):
         # TMPDIR: pytest-xdist's base folder (pytest-of-USER) and the ECUs' folders go with the case's own
         env = dict(os.environ, PYTHONPATH=PACKAGE, MARKS=self.marks, WAITERS=str(waiters),
-                   NETWORK_WAITER=str(int(network_waiter)), PYTHONDONTWRITEBYTECODE="1", TMPDIR=self.tmp)
+                   NETWORK_WAITER=str(int(network_waiter)), PYTHONDONTWRITEBYTECODE="1", TMPDIR=self.tmp,
+                   **dict(env_more))
         kw.setdefault("stdout", subprocess.PIPE)
         proc = subprocess.Popen(argv, cwd=self.tmp, env=env, stderr=subprocess.STDOUT, text=True, **kw)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
@@ -204,6 +297,7 @@ class CiEndsTest(CiCase):
                 self.assertEqual(left, ([], [], set()), out)
                 self.assertEqual(proc.returncode, code, out)
                 self.assertNotIn("INTERNALERROR", out)
+                self.assertNotIn("Exception in thread", out)  # a stepping thread's end on the stop is quiet
                 stop = 128 + (signal.SIGHUP if signum == signal.SIGHUP else signal.SIGTERM)
                 self.assertRegex(out.splitlines()[-1], r"^=+ .*\d+ failed.* in [\d.]+s", out)
                 cases = {c.get("name"): c for c in
@@ -269,6 +363,84 @@ class CiEndsTest(CiCase):
         self.assertEqual(proc.returncode, 1, out)
         self.assertIn("Timeout", out)
         self.assert_gone(ecus)
+
+
+class XdistStopInstantsTest(CiCase):
+    """A pytest-xdist run stopped at the instants of its first and last
+    moments, each placed by a conftest's hook: the run ends non-zero, with
+    no INTERNALERROR, and its summary and junit file."""
+
+    def run_stopped(self, at, sig, to="self", workers=2):
+        with open(os.path.join(self.tmp, "conftest.py"), "w") as f:
+            f.write(STOP_AT_AN_INSTANT)
+        for name in os.listdir(self.marks):
+            os.remove(os.path.join(self.marks, name))
+        proc = self.start(self.pytest("-n", str(workers), "--junitxml=r.xml"), waiters=0, start_new_session=True,
+                          env_more={"STOP_AT": at, "STOP_SIG": sig.name, "STOP_TO": to})
+        out, _ = proc.communicate(timeout=300)
+        self.assertTrue(os.path.exists(os.path.join(self.marks, "stopped")), out)
+        self.assertNotIn("INTERNALERROR", out)
+        self.assertRegex(out.splitlines()[-1], r"^=+ .* in [\d.]+s", out)
+        cases = {c.get("name"): c for c in ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")
+                 if not c.get("name").startswith("test_waits_on_the_")}  # none wait: skipped
+        self.assertEqual(set(cases), {"test_first", "test_after"}, out)
+        return proc.returncode, out, cases
+
+    def test_a_stop_after_the_junit_file_never_ends_the_run_0(self):
+        # Once the summary is written, and the junit file: the code is the
+        # stop's, or the process ends by the signal, never 0.
+        for at, sig, to in (("the summary", signal.SIGTERM, "group"),
+                            ("the junit file written", signal.SIGTERM, "self"),
+                            ("the junit file written", signal.SIGHUP, "self"),
+                            ("the junit file written", signal.SIGTERM, "group"),
+                            ("the junit file written", signal.SIGHUP, "group"),
+                            ("the controller's exit", signal.SIGTERM, "group")):
+            with self.subTest(at=at, signal=sig.name, to=to):
+                code, out, cases = self.run_stopped(at, sig, to)
+                self.assertIn(code, (128 + sig, -sig), out)
+                self.assertIn("2 passed", out.splitlines()[-1])
+                self.assertEqual([name for name, c in cases.items() if len(c)], [], out)
+
+    def test_a_stop_as_the_workers_start_ends_the_run_with_its_report(self):
+        # Before a worker has taken the stop (its pytest_configure), the
+        # stop waits for it there: no worker dies of it, no new one starts
+        # in its place unstopped. The tests of a stopped worker fail at
+        # their ECU's start.
+        for at, sig, to in (("the first worker's start", signal.SIGTERM, "group"),
+                            ("the first worker's start", signal.SIGHUP, "self"),
+                            ("a worker's setup by the controller", signal.SIGHUP, "group"),
+                            ("a worker's conftest import", signal.SIGTERM, "self"),
+                            ("a worker's pytest_configure", signal.SIGHUP, "self")):
+            with self.subTest(at=at, signal=sig.name, to=to):
+                code, out, cases = self.run_stopped(at, sig, to)
+                self.assertEqual(code, 1, out)
+                self.assertNotIn("replacing crashed worker", out)
+                for name in ("test_first", "test_after"):
+                    error = cases[name].find("error")
+                    self.assertIsNotNone(error, out)
+                    self.assertEqual(error.get("message"), f'failed on setup with "SystemExit: {128 + sig}"', out)
+
+    def test_a_stop_as_a_worker_sends_a_report_is_raised_in_the_tests_own_code(self):
+        # Not inside xdist's send: after test_first's setup report, its
+        # request raises it; after its call's report, test_after's ECU start
+        # (one worker runs both).
+        for when, failed in (("setup", ["test_first", "test_after"]), ("call", ["test_after"])):
+            with self.subTest(when=when):
+                code, out, cases = self.run_stopped(f"the report of test_first's {when}", signal.SIGTERM, workers=1)
+                self.assertEqual(code, 1, out)
+                self.assertEqual([name for name, c in cases.items() if len(c)], failed, out)
+                self.assertIn("SystemExit: 143", out)
+
+    def test_a_thread_that_meets_the_stop_ends_without_a_traceback(self):
+        with open(os.path.join(self.tmp, "test_suite.py"), "w") as f:
+            f.write(A_THREAD_MEETS_THE_STOP)
+        for options in ((), ("-n", "2")):
+            with self.subTest(options=options):
+                proc = self.start(self.pytest(*options))
+                out, _ = proc.communicate(timeout=300)
+                self.assertEqual(proc.returncode, 1, out)
+                self.assertIn("FAILED test_suite.py::test_a_thread_meets_the_stop - SystemExit: 143", out)
+                self.assertNotIn("Exception in thread", out)
 
 if __name__ == "__main__":
     unittest.main()

@@ -125,7 +125,11 @@ _Stop.__module__, _Stop.__name__, _Stop.__qualname__ = "builtins", "SystemExit",
 
 
 def _stop_exit(code):
-    return _Stop(code) if threading.current_thread() is threading.main_thread() else SystemExit(code)
+    if threading.current_thread() is threading.main_thread():
+        return _Stop(code)
+    error = SystemExit(code)
+    error.vecuclient_quiet = True  # as quiet under pytest, whose threading.excepthook reports a SystemExit
+    return error
 
 
 def stopped():
@@ -164,12 +168,17 @@ def install():
     if _hook_installed:
         return
     _hook_installed = True
-    hook = threading.excepthook
+    threading.excepthook = quieted(threading.excepthook)
 
+
+def quieted(hook):
+    """threading.excepthook `hook`, but for the errors that end a thread
+    quietly (the package's `vecuclient_quiet`): also wrapped around
+    pytest's own while it runs a test (vecuclient.pytest_plugin)."""
     def excepthook(args):
         if not getattr(args.exc_value, "vecuclient_quiet", False):
             hook(args)
-    threading.excepthook = excepthook
+    return excepthook
 
 
 def _on_stop(signum, frame):

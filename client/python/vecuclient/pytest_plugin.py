@@ -32,20 +32,31 @@ shared ECU fail at their setup, naming it again.
 
 Under pytest-xdist a stop (SIGTERM, SIGHUP) ends the run as it ends a plain
 one: the controller, which runs no test and imports nothing of the package
-beyond this module, passes the stop on to its workers
-(_take_stops_in_the_controller()) and goes on; each worker takes it as a
-plain run does (_take_stops_in_a_worker()): the running test fails with the
-stop's SystemExit, its ECUs are killed, the later tests' fixtures start
-nothing, and the fixtures end. The controller writes its summary and the
-junit file once the workers have ended, and ends with pytest's code, or
-with the stop's (128 + the signal) where pytest's would be 0. A worker gets
-SIGTERM once its controller has ended (_end_with_the_controller()): a
-controller killed outright (SIGKILL) leaves no worker waiting on an ECU.
+beyond this module, takes it from its session's start, passes it on to its
+workers, also to one it starts later (_take_stops_in_the_controller()),
+and goes on; each worker takes it as a plain run does, from its
+pytest_configure on, one sent to it before then waiting there (it starts
+with the stops blocked): the running test fails with the stop's
+SystemExit, its ECUs are killed, the later tests' fixtures start nothing,
+and the fixtures end (_take_stops_in_a_worker()). The controller writes its
+summary and the junit file once the workers have ended, and ends with
+pytest's code, or with the stop's (128 + the signal) where pytest's would
+be 0; a first one that comes after the summary ends it by the signal
+(_after_the_summary()). A worker gets SIGTERM once its controller has ended
+(_end_with_the_controller()): a controller killed outright (SIGKILL) leaves
+no worker waiting on an ECU.
+
+A thread's error that the package keeps quiet in a script (a stop's
+SystemExit, its ECU ended) is as quiet while pytest runs a test, where
+pytest's threading.excepthook would show it in its warnings summary
+(_a_phase()).
 """
 
 import contextlib
+import functools
 import os
 import signal
+import sys
 import threading
 
 import pytest
@@ -73,38 +84,107 @@ def pytest_configure(config):
         os.environ["VECU_BIN"] = os.path.abspath(path)  # read as an ECU starts, also in xdist's workers
     if hasattr(config, "workerinput"):
         _end_with_the_controller()
-        _take_stops_in_a_worker()
+        _take_stops_in_a_worker(config.workerinput.get("vecuclient_held_stops", ()))
 
 
 _STOPS = (signal.SIGTERM, signal.SIGHUP)
-_controller_stop = None  # the stop signal a pytest-xdist controller took
+_controller_stops = []   # the stop signals a pytest-xdist controller takes (those at their default action)
+_controller_stop = None  # the stop signal it took
+_told = set()            # the workers it has passed the stop on to
+_held = False            # its main thread holds its stops blocked, as it starts a worker
+_starting = False        # it starts its workers (xdist's pytest_sessionstart)
+
+
+@pytest.hookimpl(hookwrapper=True, tryfirst=True)
+def pytest_sessionstart(session):
+    """In pytest-xdist's controller the stops are taken from the session's
+    start; xdist's own pytest_sessionstart starts the workers."""
+    global _starting
+    if session.config.pluginmanager.getplugin("dsession") is not None:
+        _take_stops_in_the_controller()
+    _starting = True
+    yield
+    _starting = False
+    _release()
+
+
+def _take_stops_in_the_controller():
+    """SIGTERM and SIGHUP, where they are at their default action and not
+    blocked: the controller passes the stop on to its workers and goes on,
+    so that it writes the summary and the junit file of what they report.
+    A second stop (GNU timeout's to the process group) is the same stop.
+
+    A worker starts with the stops blocked, as the controller holds them
+    while it starts one (_hold()), and takes them from its
+    pytest_configure on (_take_stops_in_a_worker()): one sent to it
+    before then waits, where the default action would kill it. While the
+    main thread holds them, a thread of the controller's own takes them
+    for it, and Python runs the handler in the main thread."""
+    blocked = signal.pthread_sigmask(signal.SIG_BLOCK, [])
+    for sig in _STOPS:
+        with contextlib.suppress(ValueError, OSError):
+            if signal.getsignal(sig) == signal.SIG_DFL and sig not in blocked:
+                signal.signal(sig, _stop_in_the_controller)
+                _controller_stops.append(sig)
+    if _controller_stops:
+        threading.Thread(target=threading.Event().wait, name="vecuclient-stops", daemon=True).start()
+
+
+def _hold():
+    """Before a worker's start: the controller's stops blocked in its main
+    thread, which starts the workers (the new process inherits the mask)."""
+    global _held
+    if _controller_stops and threading.current_thread() is threading.main_thread():
+        signal.pthread_sigmask(signal.SIG_BLOCK, _controller_stops)
+        _held = True
+
+
+def _release():
+    global _held
+    if _held:
+        _held = False
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, _controller_stops)
 
 
 @pytest.hookimpl(optionalhook=True)
 def pytest_xdist_setupnodes(config, specs):
-    """In pytest-xdist's controller, before it starts its workers."""
-    _take_stops_in_the_controller()
+    """In pytest-xdist's controller, before it starts its workers (until
+    its pytest_sessionstart has ended)."""
+    _hold()
 
 
-def _take_stops_in_the_controller():
-    """SIGTERM and SIGHUP, where they are at their default action: the
-    controller passes the stop on to its workers and goes on, so that it
-    writes the summary and the junit file of what they report. A second
-    stop (GNU timeout's to the process group) is the same stop."""
-    for sig in _STOPS:
-        with contextlib.suppress(ValueError, OSError):
-            if signal.getsignal(sig) == signal.SIG_DFL:
-                signal.signal(sig, _stop_in_the_controller)
+@pytest.hookimpl(optionalhook=True)
+def pytest_testnodedown(node, error):
+    if error is not None:
+        _hold()  # xdist may start a worker in place of this one
+
+
+@pytest.hookimpl(optionalhook=True)
+def pytest_xdist_newgateway(gateway):
+    """A worker has started: one started after the stop is told of it too."""
+    if not _starting:
+        _release()  # a worker started in place of a crashed one
+    if _controller_stop is not None:
+        _tell_the_workers()
+
+
+@pytest.hookimpl(optionalhook=True)
+def pytest_configure_node(node):
+    node.workerinput["vecuclient_held_stops"] = [int(sig) for sig in _controller_stops]
 
 
 def _stop_in_the_controller(signum, frame):
     global _controller_stop
-    if _controller_stop is not None:
-        return
-    _controller_stop = signum
-    for pid in _children():
+    if _controller_stop is None:
+        _controller_stop = signum
+    _tell_the_workers()
+
+
+def _tell_the_workers():
+    for pid in _children() - _told:
+        _told.add(pid)
         with contextlib.suppress(OSError):
-            os.kill(pid, signum)
+            os.kill(pid, _controller_stop)
 
 
 def _children():
@@ -119,36 +199,101 @@ def _children():
     return pids
 
 
-@pytest.hookimpl(tryfirst=True)
+@pytest.hookimpl(hookwrapper=True, tryfirst=True)
 def pytest_sessionfinish(session, exitstatus):
+    yield  # the workers end, pytest writes its summary and the junit file
+    if _controller_stops:
+        _after_the_summary(session)
+
+
+def _after_the_summary(session):
+    """In the controller, once pytest has written its summary and the junit
+    file: a stopped run never ends as a success, and a stop from here to
+    the process's end (Python runs no handler in its last moments) ends it
+    by the signal's default action, the summary flushed first. After a
+    stop taken before, a later one is the same stop."""
+    for stream in (sys.stdout, sys.stderr):
+        with contextlib.suppress(Exception):
+            stream.flush()
+    for sig in _controller_stops:
+        with contextlib.suppress(ValueError, OSError):
+            signal.signal(sig, signal.SIG_DFL if _controller_stop is None else signal.SIG_IGN)
+    _release()
     if _controller_stop is not None and session.exitstatus == 0:
-        session.exitstatus = 128 + _controller_stop  # a stopped run never ends as a success
+        session.exitstatus = 128 + _controller_stop
 
 
-def _take_stops_in_a_worker():
+def _take_stops_in_a_worker(held):
     """In a pytest-xdist worker: SIGTERM and SIGHUP, where they are at their
     default action, are the package's stop from the start (in a plain run,
     from the first ECU's start), so that a worker that takes one in a test
     that uses no ECU reports that test's failure and goes on, as its
-    controller waits for its reports. Between tests, where the worker waits
-    on its controller, the stop's SystemExit is not raised: the later
-    tests' fixtures raise it."""
+    controller waits for its reports. The stop's SystemExit is raised only
+    while pytest runs a test's setup, call or teardown (_a_phase()):
+    elsewhere, where the worker sends a report to its controller or waits
+    on it, it is kept, and the test's own code or a later test's fixtures
+    raise it. `held`: the stops the worker started with blocked (one sent
+    before is taken here)."""
     from . import lifetime
     for sig in _STOPS:
         with contextlib.suppress(ValueError, OSError):
             if signal.getsignal(sig) == signal.SIG_DFL:
                 signal.signal(sig, _stop_in_a_worker)
     lifetime.install()
+    if held:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, held)
 
 
 def _stop_in_a_worker(signum, frame):
     __tracebackhide__ = True
     from . import lifetime
-    if lifetime.pytest_test() is not None:
+    if _in_a_phase:
         lifetime._on_stop(signum, frame)  # raises the stop's SystemExit in the test
         return
     with contextlib.suppress(SystemExit):
         lifetime._on_stop(signum, frame)
+
+
+_in_a_phase = False  # pytest runs a test's setup, call or teardown
+
+
+@pytest.hookimpl(hookwrapper=True, trylast=True)
+def pytest_runtest_setup(item):
+    yield from _a_phase()
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_call(item):
+    yield from _a_phase()
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_teardown(item, nextitem):
+    yield from _a_phase()
+
+
+def _a_phase():
+    """A test's setup, call or teardown. pytest takes the errors that end
+    threads meanwhile (its threading.excepthook, which reports each in its
+    warnings summary): inside it, a thread that the package ends quietly
+    in a script (a stop's SystemExit, its ECU ended) ends as quietly here."""
+    global _in_a_phase
+    hook = threading.excepthook
+    threading.excepthook = functools.partial(_quiet_or, hook)
+    _in_a_phase = True
+    try:
+        yield
+    finally:
+        _in_a_phase = False
+        threading.excepthook = hook
+
+
+def _quiet_or(hook, args):
+    """pytest's threading.excepthook `hook`, but for a thread's end that the
+    package keeps quiet (a suite that has not imported the package yet has
+    none; the plugin imports nothing of it for a test that uses none)."""
+    lifetime = sys.modules.get(f"{__package__}.lifetime")
+    (hook if lifetime is None else lifetime.quieted(hook))(args)
 
 
 def _end_with_the_controller():
