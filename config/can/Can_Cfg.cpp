@@ -5,6 +5,8 @@
 #include "Can.h"
 #include "CanDevice_Cfg.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr uint16 N = 0xFFFFu;  // not an object of any controller
@@ -83,6 +85,11 @@ const Can_Hwp_TxHwObject Can1_TxObjects[19] = {
 };
 
 const Can_Hwp_TxHwObject Can2_TxObjects[4] = {{64}, {65}, {66}, {67}};
+
+// Each receive object has its queue of waiting frames in its controller device.
+static_assert(std::size(Can0_RxObjects) <= CAN_DEVICE_MAX_RX_OBJECTS &&
+              std::size(Can1_RxObjects) <= CAN_DEVICE_MAX_RX_OBJECTS &&
+              std::size(Can2_RxObjects) <= CAN_DEVICE_MAX_RX_OBJECTS);
 
 const Can_Hwp_ChannelConfig Can_HwpConfig[3] = {
     {FALSE, FALSE, Can0_RxObjects, 31, Can0_TxObjects, 23},

@@ -99,6 +99,7 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType TxEvent(woboEvent& event);
   woboErrType RxEvent(woboEvent& event);
   woboErrType BusFrameEvent(woboEvent& event);
+  woboErrType LostFramesEvent(woboEvent& event);
 
   // Actions.
   woboErrType DropWrites(const woboAction& action);
@@ -111,32 +112,42 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType InjectState(const woboAction& action);
   woboErrType ReceiveBusFrame(const woboAction& action);
 
-  // After a read pass of the driver: the bus frames whose receive objects
-  // it emptied go to them.
+  // After a read pass of the driver: each receive object it emptied takes
+  // the first bus frame that waits for it.
   void TakeWaitingFrames();
 
-  // Bus frames ("ReceiveBusFrame") that may wait for the driver to read a
-  // receive object, and receive handles tracked for them.
-  static constexpr unsigned kMaxWaiting = 1024;
+  // Bus frames ("ReceiveBusFrame", "ReceiveCanFrame" with its wait byte)
+  // that may wait for one receive object to be read: each object has a
+  // queue of its own. The bound is no smaller than the most consecutive
+  // frames this ECU's CAN transport layer asks for in one block at
+  // separation time 0: a diagnostic request of 255 bytes (the diagnostic
+  // manager's buffer on CAN) at block size 0 brings 36 after its first
+  // frame, all at once.
+  static constexpr unsigned kMaxWaitingPerObject = 40;
+  static constexpr unsigned kMaxQueuedObjects = CAN_DEVICE_MAX_RX_OBJECTS;
   static constexpr unsigned kMaxTrackedHandles = 256;
+  static_assert(kMaxWaitingPerObject <= 255u, "a queue's head and count are bytes");
 
  private:
-  // Under VECUAutoLock. A bus frame whose receive objects all stand empty,
-  // and for which no earlier frame waits, goes to the controller at once.
-  // Under VECUAutoLock: a bus frame into the controller, waiting for its
-  // receive objects when it must.
+  // Under VECUAutoLock: a bus frame into the controller, waiting in the
+  // queue of each of its receive objects that holds a frame unread or
+  // frames waiting already.
   woboErrType ReceiveWaiting(const VECU_RxActionType& frame);
-  bool MustWait(const VECU_RxActionType& frame, unsigned& count, Can_HwHandleType* handles) const;
-  void Claim(const Can_HwHandleType* handles, unsigned count);
+  void Enqueue(unsigned object, Can_HwHandleType handle, const VECU_RxActionType& frame);
 
   uint8 _id;
   uint8 _index;
-  // The waiting bus frames, in the order they came, from _waitHead on.
-  VECU_RxActionType _waiting[kMaxWaiting]{};
-  unsigned _waitHead = 0;
-  unsigned _waitCount = 0;
-  // Per receive handle: waiting frames it would take.
-  uint16 _claims[kMaxTrackedHandles]{};
+  // Per receive object (by its position in the controller's configuration):
+  // its waiting bus frames, in the order they came, from _waitHead on, and
+  // its handle.
+  VECU_RxActionType _waiting[kMaxQueuedObjects][kMaxWaitingPerObject]{};
+  uint8 _waitHead[kMaxQueuedObjects]{};
+  uint8 _waitCount[kMaxQueuedObjects]{};
+  Can_HwHandleType _waitHandle[kMaxQueuedObjects]{};
+  unsigned _waitTotal = 0;
+  // Bus frames a receive object lost: dropped past its bound, or, for an
+  // object without a queue, found its mailbox full ("LostFrames" event).
+  uint32 _lostFrames = 0;
   WriteEventType _write{};
   TxEventType _tx{};
   RxEventType _rx{};
