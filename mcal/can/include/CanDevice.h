@@ -82,7 +82,7 @@ static_assert(sizeof(WriteActionType) == 28 && sizeof(RxActionType) == 20 && siz
 
 class CanControllerDevice : public Mcal_ChildDevice {
  public:
-  CanControllerDevice(const char* name, uint8 id, uint8 index, woboDevID parent);
+  CanControllerDevice(const Can_DeviceControllerConfig& config, woboDevID parent);
 
   void GetDeviceInfo(OptList& info) override;
   void GetDeviceActions(ActionList& actions) override;
@@ -118,15 +118,11 @@ class CanControllerDevice : public Mcal_ChildDevice {
 
   // Bus frames ("ReceiveBusFrame", "ReceiveCanFrame" with its wait byte)
   // that may wait for one receive object to be read: each object has a
-  // queue of its own. The bound is no smaller than the most consecutive
-  // frames this ECU's CAN transport layer asks for in one block at
-  // separation time 0: a diagnostic request of 255 bytes (the diagnostic
-  // manager's buffer on CAN) at block size 0 brings 36 after its first
-  // frame, all at once.
-  static constexpr unsigned kMaxWaitingPerObject = 40;
+  // queue of its own (CanDevice_Cfg.h gives the bound and why).
+  static constexpr unsigned kMaxWaitingPerObject = CAN_DEVICE_WAITING_PER_OBJECT;
   static constexpr unsigned kMaxQueuedObjects = CAN_DEVICE_MAX_RX_OBJECTS;
   static constexpr unsigned kMaxTrackedHandles = 256;
-  static_assert(kMaxWaitingPerObject <= 255u, "a queue's head and count are bytes");
+  static_assert(kMaxWaitingPerObject <= 0xFFFFu, "a queue's head and count are 16 bits");
 
  private:
   // Under VECUAutoLock: a bus frame into the controller, waiting in the
@@ -137,12 +133,13 @@ class CanControllerDevice : public Mcal_ChildDevice {
 
   uint8 _id;
   uint8 _index;
-  // Per receive object (by its position in the controller's configuration):
-  // its waiting bus frames, in the order they came, from _waitHead on, and
-  // its handle.
-  VECU_RxActionType _waiting[kMaxQueuedObjects][kMaxWaitingPerObject]{};
-  uint8 _waitHead[kMaxQueuedObjects]{};
-  uint8 _waitCount[kMaxQueuedObjects]{};
+  // Per receive object (by its position in the controller's configuration,
+  // below _objects): its waiting bus frames, in the order they came, from
+  // _waitHead on, in its kMaxWaitingPerObject frames of _waiting; its handle.
+  Can_WaitingFrame* _waiting;
+  unsigned _objects;
+  uint16 _waitHead[kMaxQueuedObjects]{};
+  uint16 _waitCount[kMaxQueuedObjects]{};
   Can_HwHandleType _waitHandle[kMaxQueuedObjects]{};
   unsigned _waitTotal = 0;
   // Bus frames a receive object lost: dropped past its bound, or, for an

@@ -73,7 +73,7 @@ CanDevice::CanDevice() {
   RegisterAs("Can");
   for (uint8 i = 0; i < Can_DeviceControllerCount && i < kMaxControllers; ++i) {
     const Can_DeviceControllerConfig& c = Can_DeviceControllers[i];
-    if (c.index < kMaxControllers) _Controller[c.index] = new CanControllerDevice(c.name, c.id, c.index, GetID());
+    if (c.index < kMaxControllers) _Controller[c.index] = new CanControllerDevice(c, GetID());
   }
 }
 
@@ -127,8 +127,12 @@ woboErrType CanDevice::StateEvent(woboEvent& event) { return Mcal_AnswerLocked(e
 
 // ---- Controller devices --------------------------------------------------------------
 
-CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index, woboDevID parent)
-    : Mcal_ChildDevice(parent), _id(id), _index(index) {
+CanControllerDevice::CanControllerDevice(const Can_DeviceControllerConfig& config, woboDevID parent)
+    : Mcal_ChildDevice(parent),
+      _id(config.id),
+      _index(config.index),
+      _waiting(config.waiting),
+      _objects(config.waiting != nullptr && config.objects <= kMaxQueuedObjects ? config.objects : 0u) {
   std::strcpy(_status.name, "?");
   AddEventHandler(&CanControllerDevice::StateEvent);
   AddEventHandler(&Mcal_ChildDevice::ParentEvent);
@@ -146,7 +150,7 @@ CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index
   AddActionHandler(&CanControllerDevice::ForceWakeup);
   AddActionHandler(&CanControllerDevice::InjectState);
   AddActionHandler(&CanControllerDevice::ReceiveBusFrame);
-  RegisterAs(name);
+  RegisterAs(config.name);
 }
 
 void CanControllerDevice::GetDeviceInfo(OptList& info) {
@@ -405,8 +409,8 @@ woboErrType CanControllerDevice::ReceiveWaiting(const VECU_RxActionType& r) {
   for (unsigned i = 0; i < count; ++i) {
     const unsigned p = positions[i];
     const bool full = Can_Rx_Mailbox_Full(handles[i]) != FALSE;
-    if (p >= kMaxQueuedObjects) {
-      // An object without a queue (a configuration past the device's room):
+    if (p >= _objects) {
+      // An object without a queue (one the configuration gave no room):
       // the mailbox's own overrun.
       if (full) ++_lostFrames;
       (void)Can_Virtual.ReceiveFrameIn(_id, p, r.id, r.length, r.data);
@@ -428,7 +432,10 @@ void CanControllerDevice::Enqueue(unsigned p, Can_HwHandleType handle, const VEC
     _waitCount[p] = 0;
     _waitHead[p] = 0;
   }
-  _waiting[p][(_waitHead[p] + _waitCount[p]) % kMaxWaitingPerObject] = r;
+  Can_WaitingFrame& w = _waiting[p * kMaxWaitingPerObject + (_waitHead[p] + _waitCount[p]) % kMaxWaitingPerObject];
+  w.id = r.id;
+  w.length = r.length;
+  std::memcpy(w.data, r.data, sizeof w.data);
   ++_waitCount[p];
   ++_waitTotal;
 }
@@ -440,11 +447,11 @@ void CanControllerDevice::TakeWaitingFrames() {
   VECUAutoLock lock;
   if (_waitTotal == 0) return;
   const bool running = Can_Virtual.IsRunning(_id);
-  for (unsigned p = 0; p < kMaxQueuedObjects; ++p) {
+  for (unsigned p = 0; p < _objects; ++p) {
     while (_waitCount[p] != 0u) {
       if (running && Can_Rx_Mailbox_Full(_waitHandle[p]) != FALSE) break;
-      const VECU_RxActionType r = _waiting[p][_waitHead[p]];
-      _waitHead[p] = static_cast<uint8>((_waitHead[p] + 1u) % kMaxWaitingPerObject);
+      const Can_WaitingFrame r = _waiting[p * kMaxWaitingPerObject + _waitHead[p]];
+      _waitHead[p] = static_cast<uint16>((_waitHead[p] + 1u) % kMaxWaitingPerObject);
       --_waitCount[p];
       --_waitTotal;
       if (running) {
