@@ -36,9 +36,17 @@ one run:
    flooder and without it.
 
     VECU_BIN=$PWD/build/default/bin PYTHONPATH=client/python /usr/bin/python3 bench/can_port.py
+
+Beside a flood of a frame the ECU receives (`--beside-received-flood`
+runs only this, on both clocks): the multi-frame request of 5., `--requests`
+times from scapy's tester on a port client, with no flood and beside a
+client that sends 0x2A1 (a frame Com receives) at 500 and at 20,000 frames
+a second of the host's time; the answers, their median time, and the
+controller device's "LostFrames" count over each run.
 """
 
 import argparse
+import contextlib
 import inspect
 import os
 import socket
@@ -449,6 +457,65 @@ def beside_flooder(ecu, bridge, requests, flood):
     return sum(a == "6efe91" for a, _ in port), statistics.median(t for _, t in port)
 
 
+def lost_frames(ecu):
+    err, data = ecu.link.read_state(ecu.link.device_id("CanController_0"), 8)
+    return struct.unpack("<I", data)[0]
+
+
+def received_flood(port, per_second, stop):
+    """A client sending 0x2A1 at `per_second` frames a second of host time, until stopped."""
+    s = socket.create_connection(("127.0.0.1", port))
+    s.recv(64)
+    s.sendall(b"< open can0 >")
+    s.recv(64)
+    batch = b"< send 2A1 8 1 2 3 4 5 6 7 8 >" * (per_second // 100)
+
+    def run():
+        due = time.monotonic()
+        try:
+            while not stop.is_set():
+                s.sendall(batch)
+                due += 0.01
+                time.sleep(max(0.0, due - time.monotonic()))
+        except OSError:
+            pass
+
+    t = threading.Thread(target=run, daemon=True)
+    t.start()
+    return s, t
+
+
+def beside_received_flood(requests):
+    """scapy's 2E FE 91 + 50 bytes without and beside a flood of 0x2A1, on both clocks."""
+    for directed in (False, True):
+        with Vecu(directed=directed) as ecu, (CanBridge(ecu) if directed else contextlib.nullcontext()) as bridge:
+            if bridge is not None:
+                bridge.run()
+                bridge.wait_for(lambda: bridge.sent(controller=0), ecu_ms=5000)
+            else:
+                time.sleep(1.0)
+            for rate in (0, 500, 20_000):
+                stop = threading.Event()
+                sock = None
+                if rate:
+                    sock, thread = received_flood(ecu.can_port, rate, stop)
+                    time.sleep(2.5)  # past what one queue of 1,024 frames per controller held at 500 a second
+                lost = lost_frames(ecu)
+                r = subprocess.run([sys.executable, "-c", WRITER, str(ecu.can_port), str(requests)],
+                                   capture_output=True, text=True, check=True)
+                lost = lost_frames(ecu) - lost
+                if sock is not None:
+                    stop.set()
+                    sock.shutdown(socket.SHUT_RDWR)
+                    thread.join()
+                    sock.close()
+                runs = [(a, float(t)) for a, t in (line.split() for line in r.stdout.splitlines())]
+                print(f"2E FE 91 + 50 bytes, {'directed, paced bridge' if directed else 'own clock'}, "
+                      f"{'no flood' if not rate else f'0x2A1 at {rate}/s'}: {sum(a == '6efe91' for a, _ in runs)} "
+                      f"of {requests} answered, median {statistics.median(t for _, t in runs) * 1000:.0f} ms; "
+                      f"LostFrames +{lost}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--frames", type=int, default=4000)
@@ -456,7 +523,10 @@ def main():
     parser.add_argument("--samples", type=int, default=500)
     parser.add_argument("--requests", type=int, default=20)
     parser.add_argument("--flood-s", type=float, default=10.0)
+    parser.add_argument("--beside-received-flood", action="store_true")
     args = parser.parse_args()
+    if args.beside_received_flood:
+        return beside_received_flood(args.requests)
 
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
         bridge.run()

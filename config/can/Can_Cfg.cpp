@@ -5,6 +5,8 @@
 #include "Can.h"
 #include "CanDevice_Cfg.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr uint16 N = 0xFFFFu;  // not an object of any controller
@@ -84,6 +86,15 @@ const Can_Hwp_TxHwObject Can1_TxObjects[19] = {
 
 const Can_Hwp_TxHwObject Can2_TxObjects[4] = {{64}, {65}, {66}, {67}};
 
+static_assert(std::size(Can0_RxObjects) <= CAN_DEVICE_MAX_RX_OBJECTS &&
+              std::size(Can1_RxObjects) <= CAN_DEVICE_MAX_RX_OBJECTS &&
+              std::size(Can2_RxObjects) <= CAN_DEVICE_MAX_RX_OBJECTS);
+
+// The frames that wait for each receive object, in the controller devices.
+Can_WaitingFrame Can0_Waiting[std::size(Can0_RxObjects) * CAN_DEVICE_WAITING_PER_OBJECT];
+Can_WaitingFrame Can1_Waiting[std::size(Can1_RxObjects) * CAN_DEVICE_WAITING_PER_OBJECT];
+Can_WaitingFrame Can2_Waiting[std::size(Can2_RxObjects) * CAN_DEVICE_WAITING_PER_OBJECT];
+
 const Can_Hwp_ChannelConfig Can_HwpConfig[3] = {
     {FALSE, FALSE, Can0_RxObjects, 31, Can0_TxObjects, 23},
     {FALSE, FALSE, Can1_RxObjects, 14, Can1_TxObjects, 19},
@@ -115,8 +126,8 @@ const Can_ConfigType Can_ConfigData = {
 }
 
 const Can_DeviceControllerConfig Can_DeviceControllers[] = {
-    {"CanController_0", 0, 0},
-    {"CanController_1", 1, 1},
-    {"CanController_J1939_Can0", 2, 2},
+    {"CanController_0", 0, 0, std::size(Can0_RxObjects), Can0_Waiting},
+    {"CanController_1", 1, 1, std::size(Can1_RxObjects), Can1_Waiting},
+    {"CanController_J1939_Can0", 2, 2, std::size(Can2_RxObjects), Can2_Waiting},
 };
 const uint8 Can_DeviceControllerCount = 3;

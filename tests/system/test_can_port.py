@@ -8,6 +8,7 @@ import collections
 import contextlib
 import fcntl
 import os
+import queue
 import shutil
 import socket
 import struct
@@ -185,7 +186,193 @@ class MultiFrameRequests:
         self.assertEqual(answers, ["6efe91"] * 20)
 
 
-class CanPortOwnClockTest(MultiFrameRequests, unittest.TestCase):
+def lost_frames(ecu, controller="CanController_0"):
+    """A controller device's count of bus frames its receive objects lost
+    (its "LostFrames" state)."""
+    err, data = ecu.link.read_state(ecu.link.device_id(controller), 8)
+    assert err == 0, err
+    return struct.unpack("<I", data)[0]
+
+
+class RawTester:
+    """A UDS tester of our own on a raw socketcand client, 0x740 to the ECU
+    and 0x760 back: its consecutive frames go in one write, back to back,
+    as the ECU's flow control allows. It reads the bus in a thread of its
+    own, however busy the bus is."""
+
+    def __init__(self, port):
+        self.client = Raw(port)
+        for send, answer in ((None, "< hi >"), ("< open can0 >", "< ok >"), ("< rawmode >", "< ok >")):
+            if send:
+                self.client.send(send)
+            assert self.client.message() == answer
+        self.frames = queue.Queue()  # the ECU's frames on 0x760
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        buf = self.client.buf
+        while True:
+            try:
+                chunk = self.client.s.recv(65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                self.frames.put(None)
+                return
+            *messages, buf = (buf + chunk).split(b">")
+            for m in messages:
+                if b" frame 760 " in m:
+                    self.frames.put(bytes.fromhex(m.split()[4].decode()))
+
+    def _send(self, frames):
+        padded = (f.ljust(8, b"\xcc") for f in frames)
+        self.client.send("".join("< send 740 8 " + " ".join(f"{b:02X}" for b in f) + " >" for f in padded))
+
+    def _next(self, timeout):
+        try:
+            return self.frames.get(timeout=timeout)
+        except queue.Empty:
+            return None
+
+    def request(self, payload, timeout=10):
+        """The final answer to payload (past "response pending"), or None
+        when none comes within the tester's time-out."""
+        if len(payload) <= 7:
+            self._send([bytes([len(payload)]) + payload])
+        else:
+            self._send([bytes([0x10 | len(payload) >> 8, len(payload) & 0xFF]) + payload[:6]])
+            rest, sn = payload[6:], 1
+            while rest:
+                fc = self._next(timeout)
+                if fc is None or fc[0] & 0xF0 != 0x30:
+                    return None
+                if fc[0] & 0x0F == 1:  # wait
+                    continue
+                if fc[0] & 0x0F != 0:
+                    return None
+                block = []
+                while rest and (fc[1] == 0 or len(block) < fc[1]):
+                    block.append(bytes([0x20 | sn]) + rest[:7])
+                    rest, sn = rest[7:], (sn + 1) & 0x0F
+                self._send(block)
+        while True:
+            answer = self._answer(timeout)
+            if answer is None or not (answer[:1] == b"\x7f" and answer[2:3] == b"\x78"):
+                return answer
+
+    def _answer(self, timeout):
+        first = self._next(timeout)
+        if first is None:
+            return None
+        if first[0] & 0xF0 == 0x00:
+            return first[1:1 + (first[0] & 0x0F)]
+        if first[0] & 0xF0 != 0x10:
+            return None
+        length = (first[0] & 0x0F) << 8 | first[1]
+        data = first[2:]
+        self._send([bytes([0x30, 0, 0])])
+        while len(data) < length:
+            cf = self._next(timeout)
+            if cf is None:
+                return None
+            data += cf[1:]
+        return data[:length]
+
+    def write(self, count):
+        """In the extended session at security level 1, writes 0xFE91 with
+        50 bytes (a first frame and seven consecutive ones) count times:
+        each final answer in hex, or "none"."""
+        fifty = bytes((i * 37 + 11) & 0xFF for i in range(50))
+        for request in ("1003", "2701aa", "2702" + "11223344"):
+            self.request(bytes.fromhex(request))
+        answers = []
+        for _ in range(count):
+            answer = self.request(bytes.fromhex("2efe91") + fifty)
+            answers.append(answer.hex() if answer is not None else "none")
+        return answers
+
+    def close(self):
+        with contextlib.suppress(OSError):
+            self.client.s.shutdown(socket.SHUT_RDWR)
+        self.thread.join(60)
+        self.client.close()
+
+
+@contextlib.contextmanager
+def flooding(ecu, can_id, per_second):
+    """A client that sends can_id (8 bytes, a count in them) at per_second
+    frames a second of the host's time, in a thread, from before the
+    block's start (once the ECU has been handed 1,100 of them) to its end;
+    then until the port has let it go."""
+    before = counters(ecu)["frames_to_ecu"]
+    flooder = Raw(ecu.can_port)
+    assert flooder.message() == "< hi >"
+    flooder.send("< open can0 >")
+    assert flooder.message() == "< ok >"
+    stop = threading.Event()
+    batch = per_second // 100
+
+    def flood():
+        n, due = 0, time.monotonic()
+        with contextlib.suppress(OSError):  # ended by the shutdown below
+            while not stop.is_set():
+                frames = []
+                for _ in range(batch):
+                    frames.append(f"< send {can_id:X} 8 {n >> 8 & 0xFF:02X} {n & 0xFF:02X} 0 0 0 0 0 0 >")
+                    n += 1
+                flooder.send("".join(frames))
+                due += 0.01
+                time.sleep(max(0.0, due - time.monotonic()))
+
+    thread = threading.Thread(target=flood, daemon=True)
+    thread.start()
+    try:
+        deadline = time.monotonic() + 60  # only ends a run that fails anyway
+        while counters(ecu)["frames_to_ecu"] - before < 1100:
+            assert time.monotonic() < deadline, counters(ecu)
+            time.sleep(0.01)
+        yield
+        assert thread.is_alive()  # it flooded throughout
+    finally:
+        stop.set()
+        flooder.s.shutdown(socket.SHUT_RDWR)
+        thread.join(60)
+        flooder.close()
+        deadline = time.monotonic() + 60  # only ends a run that fails anyway
+        while counters(ecu)["clients"] != 0:
+            assert time.monotonic() < deadline, counters(ecu)
+            time.sleep(0.01)
+
+
+class BesideAFlood:
+    """Testers beside a client that floods 0x2A1, a frame Com receives (its
+    own receive object): the flooded object overruns alone and counts it;
+    the testers' requests, whose consecutive frames wait for their own
+    object, are all answered. A raw tester beside 500 and 20,000 frames a
+    second, scapy's beside 500: python-can's client does not parse the
+    10,000 frames a second the port passes on from a faster flooder."""
+
+    def test_testers_beside_a_flood_of_a_frame_the_ecu_receives_are_answered(self):
+        lost = lost_frames(self.ecu)
+        for rate, testers in ((500, ("raw", "scapy")), (20_000, ("raw",))):
+            with self.subTest(rate=rate), flooding(self.ecu, 0x2A1, rate):
+                for which in testers:
+                    if which == "raw":
+                        tester = RawTester(self.ecu.can_port)
+                        try:
+                            answers = tester.write(20)
+                        finally:
+                            tester.close()
+                    else:
+                        answers = [line[0] for line in finish(peer(self.ecu, "write", 20))]
+                    self.assertEqual(answers, ["6efe91"] * 20, which)
+                now = lost_frames(self.ecu)
+                self.assertGreater(now, lost)  # the flooded object overran, and it shows
+                lost = now
+
+
+class CanPortOwnClockTest(MultiFrameRequests, BesideAFlood, unittest.TestCase):
     """One ECU on its own clock, no bridge."""
 
     @classmethod
@@ -193,7 +380,7 @@ class CanPortOwnClockTest(MultiFrameRequests, unittest.TestCase):
         cls.ecu = start_vecu(cls)
 
 
-class CanPortTest(MultiFrameRequests, unittest.TestCase):
+class CanPortTest(MultiFrameRequests, BesideAFlood, unittest.TestCase):
     """One ECU on a directed clock, stepped by a running CAN bridge."""
 
     @classmethod

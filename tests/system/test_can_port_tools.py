@@ -18,7 +18,7 @@ import can
 from scapy.contrib.isotp import ISOTP
 
 from vecu import _DCM_CHANNELS, HANG_GUARD_S, start_vecu, symbols, wait_until_takes_can_requests
-from test_can_port import PEER, Raw, counters, finish, peer, start_with_bridge, wait_ready
+from test_can_port import PEER, Raw, counters, finish, lost_frames, peer, start_with_bridge, wait_ready
 
 VIN_ANSWER = "62f190" + "00" * 17
 COUNTER = "kvo_OsCounters_Cnt_10ms_u32"
@@ -90,6 +90,34 @@ class CanPortToolsTest(unittest.TestCase):
         logged = [m.arbitration_id for m in can.ASCReader(asc)]
         self.assertGreater(logged.count(0x5F0), 0)
         self.assertEqual(counters(self.ecu)["dropped_not_reading"], before)
+
+    def test_a_player_replaying_the_ecus_receive_frames_beside_a_tester(self):
+        # A rest-bus trace of frames Com receives on can0: 0x2A1 every
+        # millisecond, 0x29E and 0x2BC every 10, a count in each; the
+        # player replays it in its own time beside a scapy tester.
+        trace = os.path.join(self.folder, "rest_bus.asc")
+        writer = can.ASCWriter(trace)
+        for ms in range(20_000):
+            for can_id in (0x2A1, 0x29E, 0x2BC) if ms % 10 == 0 else (0x2A1,):
+                writer.on_message_received(can.Message(timestamp=ms / 1000, arbitration_id=can_id,
+                                                       is_extended_id=False, data=struct.pack(">H6x", ms & 0xFFFF)))
+        writer.stop()
+        lost = lost_frames(self.ecu)
+        before = counters(self.ecu)["frames_to_ecu"]
+        player = tool(self.ecu, "can.player", trace)
+
+        def stop_player():
+            player.kill()
+            player.communicate()
+
+        self.addCleanup(stop_player)
+        # The tester asks once the player's frames fill what a shared queue
+        # of the controller's held.
+        self.assertTrue(self.bridge.wait_for(lambda: counters(self.ecu)["frames_to_ecu"] - before >= 1100,
+                                             ecu_ms=30_000))
+        answers = [line[0] for line in finish(peer(self.ecu, "write", 20))]
+        self.assertEqual(answers, ["6efe91"] * 20)
+        self.assertGreater(lost_frames(self.ecu), lost)  # 0x2A1's object overran, and it shows
 
     def test_testers_and_loggers_at_once_beside_the_bridges_tester(self):
         blf = os.path.join(self.folder, "trace.blf")

@@ -82,7 +82,7 @@ static_assert(sizeof(WriteActionType) == 28 && sizeof(RxActionType) == 20 && siz
 
 class CanControllerDevice : public Mcal_ChildDevice {
  public:
-  CanControllerDevice(const char* name, uint8 id, uint8 index, woboDevID parent);
+  CanControllerDevice(const Can_DeviceControllerConfig& config, woboDevID parent);
 
   void GetDeviceInfo(OptList& info) override;
   void GetDeviceActions(ActionList& actions) override;
@@ -102,6 +102,7 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType RxEvent(woboEvent& event);
   woboErrType BusFrameEvent(woboEvent& event);
   woboErrType BaudrateEvent(woboEvent& event);
+  woboErrType LostFramesEvent(woboEvent& event);
 
   // Actions.
   woboErrType DropWrites(const woboAction& action);
@@ -114,32 +115,39 @@ class CanControllerDevice : public Mcal_ChildDevice {
   woboErrType InjectState(const woboAction& action);
   woboErrType ReceiveBusFrame(const woboAction& action);
 
-  // After a read pass of the driver: the bus frames whose receive objects
-  // it emptied go to them.
+  // After a read pass of the driver: each receive object it emptied takes
+  // the first bus frame that waits for it.
   void TakeWaitingFrames();
 
-  // Bus frames ("ReceiveBusFrame") that may wait for the driver to read a
-  // receive object, and receive handles tracked for them.
-  static constexpr unsigned kMaxWaiting = 1024;
+  // Bus frames ("ReceiveBusFrame", "ReceiveCanFrame" with its wait byte)
+  // that may wait for one receive object to be read: each object has a
+  // queue of its own (CanDevice_Cfg.h gives the bound and why).
+  static constexpr unsigned kMaxWaitingPerObject = CAN_DEVICE_WAITING_PER_OBJECT;
+  static constexpr unsigned kMaxQueuedObjects = CAN_DEVICE_MAX_RX_OBJECTS;
   static constexpr unsigned kMaxTrackedHandles = 256;
+  static_assert(kMaxWaitingPerObject <= 0xFFFFu, "a queue's head and count are 16 bits");
 
  private:
-  // Under VECUAutoLock. A bus frame whose receive objects all stand empty,
-  // and for which no earlier frame waits, goes to the controller at once.
-  // Under VECUAutoLock: a bus frame into the controller, waiting for its
-  // receive objects when it must.
+  // Under VECUAutoLock: a bus frame into the controller, waiting in the
+  // queue of each of its receive objects that holds a frame unread or
+  // frames waiting already.
   woboErrType ReceiveWaiting(const VECU_RxActionType& frame);
-  bool MustWait(const VECU_RxActionType& frame, unsigned& count, Can_HwHandleType* handles) const;
-  void Claim(const Can_HwHandleType* handles, unsigned count);
+  void Enqueue(unsigned object, Can_HwHandleType handle, const VECU_RxActionType& frame);
 
   uint8 _id;
   uint8 _index;
-  // The waiting bus frames, in the order they came, from _waitHead on.
-  VECU_RxActionType _waiting[kMaxWaiting]{};
-  unsigned _waitHead = 0;
-  unsigned _waitCount = 0;
-  // Per receive handle: waiting frames it would take.
-  uint16 _claims[kMaxTrackedHandles]{};
+  // Per receive object (by its position in the controller's configuration,
+  // below _objects): its waiting bus frames, in the order they came, from
+  // _waitHead on, in its kMaxWaitingPerObject frames of _waiting; its handle.
+  Can_WaitingFrame* _waiting;
+  unsigned _objects;
+  uint16 _waitHead[kMaxQueuedObjects]{};
+  uint16 _waitCount[kMaxQueuedObjects]{};
+  Can_HwHandleType _waitHandle[kMaxQueuedObjects]{};
+  unsigned _waitTotal = 0;
+  // Bus frames a receive object lost: dropped past its bound, or, for an
+  // object without a queue, found its mailbox full ("LostFrames" event).
+  uint32 _lostFrames = 0;
   WriteEventType _write{};
   TxEventType _tx{};
   RxEventType _rx{};

@@ -100,7 +100,16 @@ class Can_Virtual_Driver {
   bool ReceiveFrameWrapper(uint8 ctrlNo, unsigned long MsgId, uint8 length, const uint8* data);
   // The handles of the receive objects (at most max) whose filters take a
   // frame of this identifier now: none unless the controller runs.
-  unsigned ReceiveObjects(uint8 hwId, uint32 id, Can_HwHandleType* handles, unsigned max);
+  // positions, when given, get each object's position in the controller's
+  // configuration.
+  unsigned ReceiveObjects(uint8 hwId, uint32 id, Can_HwHandleType* handles, unsigned max,
+                          unsigned* positions = nullptr);
+  // Reception into the one receive object at this position of controller
+  // hwId, as ReceiveFrame receives into each object it takes (a sleeping
+  // controller wakes up instead). False when there is no such object.
+  bool ReceiveFrameIn(uint8 hwId, unsigned position, uint32 id, uint8 length, const uint8* data);
+  // Whether controller hwId is configured and runs.
+  bool IsRunning(uint8 hwId);
   // Whether controller ctrlNo exists (the object started, the id in range).
   bool HasController(uint8 ctrlNo) const { return m_Initialised && ctrlNo < m_NumControllers; }
 

@@ -73,7 +73,7 @@ CanDevice::CanDevice() {
   RegisterAs("Can");
   for (uint8 i = 0; i < Can_DeviceControllerCount && i < kMaxControllers; ++i) {
     const Can_DeviceControllerConfig& c = Can_DeviceControllers[i];
-    if (c.index < kMaxControllers) _Controller[c.index] = new CanControllerDevice(c.name, c.id, c.index, GetID());
+    if (c.index < kMaxControllers) _Controller[c.index] = new CanControllerDevice(c, GetID());
   }
 }
 
@@ -127,8 +127,12 @@ woboErrType CanDevice::StateEvent(woboEvent& event) { return Mcal_AnswerLocked(e
 
 // ---- Controller devices --------------------------------------------------------------
 
-CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index, woboDevID parent)
-    : Mcal_ChildDevice(parent), _id(id), _index(index) {
+CanControllerDevice::CanControllerDevice(const Can_DeviceControllerConfig& config, woboDevID parent)
+    : Mcal_ChildDevice(parent),
+      _id(config.id),
+      _index(config.index),
+      _waiting(config.waiting),
+      _objects(config.waiting != nullptr && config.objects <= kMaxQueuedObjects ? config.objects : 0u) {
   std::strcpy(_status.name, "?");
   AddEventHandler(&CanControllerDevice::StateEvent);
   AddEventHandler(&Mcal_ChildDevice::ParentEvent);
@@ -137,6 +141,7 @@ CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index
   AddEventHandler(&CanControllerDevice::RxEvent);
   AddEventHandler(&CanControllerDevice::BusFrameEvent);
   AddEventHandler(&CanControllerDevice::BaudrateEvent);
+  AddEventHandler(&CanControllerDevice::LostFramesEvent);
   AddActionHandler(&CanControllerDevice::DropWrites);
   AddActionHandler(&CanControllerDevice::DropReceives);
   AddActionHandler(&CanControllerDevice::InjectWrite);
@@ -146,7 +151,7 @@ CanControllerDevice::CanControllerDevice(const char* name, uint8 id, uint8 index
   AddActionHandler(&CanControllerDevice::ForceWakeup);
   AddActionHandler(&CanControllerDevice::InjectState);
   AddActionHandler(&CanControllerDevice::ReceiveBusFrame);
-  RegisterAs(name);
+  RegisterAs(config.name);
 }
 
 void CanControllerDevice::GetDeviceInfo(OptList& info) {
@@ -217,6 +222,8 @@ void CanControllerDevice::GetDeviceEvents(EventList& events) {
       .Out("data", "Data bytes", "%a:8");
   events.Add("Baudrate", "The controller's bit rate, raised as the driver sets it", "Poll,Raise")
       .Out("Baudrate", "kbit/s (0: not set yet)", "%u");
+  events.Add("LostFrames", "Bus frames lost by a receive object that too many waited for", "Poll")
+      .Out("Count", "Frames lost since the start", "%u");
 }
 
 // Records are filled and raised under the lock, so that an event shows the
@@ -384,14 +391,16 @@ woboErrType CanControllerDevice::ReceiveCanFrame(const woboAction& action) {
 // A frame another tool put on the bus. It is on the bus whether the
 // controller takes it or not: the event tells the other tools on the bus of
 // it at once. The controller takes it into its receive objects as a
-// controller with a receive queue does: a frame for a receive object that
-// still holds a frame the driver has not read waits until the driver's next
-// read pass has emptied it, behind any earlier frame for the same object, so
-// that a peer sending back to back (an ISO-TP tester at separation time 0)
-// loses nothing to the 10 ms between the driver's reads. Frames for other
-// objects, and frames no filter takes, pass at once. Past kMaxWaiting
-// waiting frames a frame goes straight in, and the driver reports the
-// overrun as lost data.
+// controller with a receive queue per object does: a frame for a receive
+// object that still holds a frame the driver has not read, or that other
+// frames wait for, waits in that object's queue, in order, until the
+// driver's read passes have emptied the object for it, one frame per pass;
+// so a peer that sends back to back (an ISO-TP tester at separation time 0)
+// loses nothing to the 10 ms between the driver's reads. Each object waits
+// on its own: frames for other objects, and frames no filter takes, pass at
+// once, whatever waits elsewhere. Past kMaxWaitingPerObject frames waiting
+// for an object it overruns as its mailbox would: the new frame is kept,
+// the frames that waited before it are dropped and counted ("LostFrames").
 woboErrType CanControllerDevice::ReceiveBusFrame(const woboAction& action) {
   VECU_RxActionType r;
   if (!UnpackRecord(action, &r, sizeof r, offsetof(VECU_RxActionType, data))) return WOBO_E_MALFORMED;
@@ -405,55 +414,75 @@ woboErrType CanControllerDevice::ReceiveBusFrame(const woboAction& action) {
 woboErrType CanControllerDevice::ReceiveWaiting(const VECU_RxActionType& r) {
   if (!Can_Virtual.HasController(_id)) return WOBO_E_MALFORMED;
   Can_HwHandleType handles[kMaxTrackedHandles];
-  unsigned count = 0;
-  if (MustWait(r, count, handles) && _waitCount < kMaxWaiting) {
-    _waiting[(_waitHead + _waitCount) % kMaxWaiting] = r;
-    ++_waitCount;
-    Claim(handles, count);
+  unsigned positions[kMaxTrackedHandles];
+  const unsigned count = Can_Virtual.ReceiveObjects(_id, r.id, handles, kMaxTrackedHandles, positions);
+  if (count == 0) {
+    // No object takes it now: a sleeping controller wakes up, a stopped one drops it.
+    (void)Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
     return WOBO_OK;
   }
-  (void)Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned p = positions[i];
+    const bool full = Can_Rx_Mailbox_Full(handles[i]) != FALSE;
+    if (p >= _objects) {
+      // An object without a queue (one the configuration gave no room):
+      // the mailbox's own overrun.
+      if (full) ++_lostFrames;
+      (void)Can_Virtual.ReceiveFrameIn(_id, p, r.id, r.length, r.data);
+    } else if (full || _waitCount[p] != 0u) {
+      Enqueue(p, handles[i], r);
+    } else {
+      (void)Can_Virtual.ReceiveFrameIn(_id, p, r.id, r.length, r.data);
+    }
+  }
   return WOBO_OK;
 }
 
-bool CanControllerDevice::MustWait(const VECU_RxActionType& frame, unsigned& count, Can_HwHandleType* handles) const {
-  count = Can_Virtual.ReceiveObjects(_id, frame.id, handles, kMaxTrackedHandles);
-  bool wait = false;
-  for (unsigned i = 0; i < count; ++i) {
-    const Can_HwHandleType h = handles[i];
-    if (Can_Rx_Mailbox_Full(h) != FALSE || (h < kMaxTrackedHandles && _claims[h] != 0u)) wait = true;
+void CanControllerDevice::Enqueue(unsigned p, Can_HwHandleType handle, const VECU_RxActionType& r) {
+  _waitHandle[p] = handle;
+  if (_waitCount[p] == kMaxWaitingPerObject) {
+    // Overrun: the older waiting frames go, the newest is kept.
+    _lostFrames += _waitCount[p];
+    _waitTotal -= _waitCount[p];
+    _waitCount[p] = 0;
+    _waitHead[p] = 0;
   }
-  return wait;
+  Can_WaitingFrame& w = _waiting[p * kMaxWaitingPerObject + (_waitHead[p] + _waitCount[p]) % kMaxWaitingPerObject];
+  w.id = r.id;
+  w.length = r.length;
+  std::memcpy(w.data, r.data, sizeof w.data);
+  ++_waitCount[p];
+  ++_waitTotal;
 }
 
-void CanControllerDevice::Claim(const Can_HwHandleType* handles, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) {
-    if (handles[i] < kMaxTrackedHandles) ++_claims[handles[i]];
-  }
-}
-
-// In the order they came: a frame goes in when its objects are empty and no
-// frame before it still waits for one of them; the claims are made again
-// from the frames that go on waiting.
+// Each object whose mailbox the pass emptied takes its first waiting frame.
+// A controller that no longer runs takes what waited as it takes any frame
+// now: a sleeping one wakes up, a stopped one drops it.
 void CanControllerDevice::TakeWaitingFrames() {
   VECUAutoLock lock;
-  if (_waitCount == 0) return;
-  for (uint16& c : _claims) c = 0;
-  Can_HwHandleType handles[kMaxTrackedHandles];
-  unsigned kept = 0;
-  for (unsigned i = 0; i < _waitCount; ++i) {
-    const VECU_RxActionType r = _waiting[(_waitHead + i) % kMaxWaiting];
-    unsigned count = 0;
-    if (MustWait(r, count, handles)) {
-      _waiting[(_waitHead + kept) % kMaxWaiting] = r;
-      ++kept;
-      Claim(handles, count);
-    } else {
-      (void)Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
+  if (_waitTotal == 0) return;
+  const bool running = Can_Virtual.IsRunning(_id);
+  for (unsigned p = 0; p < _objects; ++p) {
+    while (_waitCount[p] != 0u) {
+      if (running && Can_Rx_Mailbox_Full(_waitHandle[p]) != FALSE) break;
+      const Can_WaitingFrame r = _waiting[p * kMaxWaitingPerObject + _waitHead[p]];
+      _waitHead[p] = static_cast<uint16>((_waitHead[p] + 1u) % kMaxWaitingPerObject);
+      --_waitCount[p];
+      --_waitTotal;
+      if (running) {
+        (void)Can_Virtual.ReceiveFrameIn(_id, p, r.id, r.length, r.data);
+      } else {
+        (void)Can_Virtual.ReceiveFrameWrapper(_id, r.id, r.length, r.data);
+      }
     }
+    if (_waitCount[p] == 0u) _waitHead[p] = 0;
   }
-  _waitCount = kept;
-  if (kept == 0) _waitHead = 0;
+}
+
+woboErrType CanControllerDevice::LostFramesEvent(woboEvent& event) {
+  VECUAutoLock lock;
+  PackCopy(event, _lostFrames);
+  return WOBO_OK;
 }
 
 woboErrType CanControllerDevice::BusFrameEvent(woboEvent& event) {

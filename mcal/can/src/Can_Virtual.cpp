@@ -402,14 +402,42 @@ void Can_Virtual_Driver::ReceiveFrame(uint8 hwId, const Can_Hwp_Frame* frame) {
   }
 }
 
-unsigned Can_Virtual_Driver::ReceiveObjects(uint8 hwId, uint32 id, Can_HwHandleType* handles, unsigned max) {
+unsigned Can_Virtual_Driver::ReceiveObjects(uint8 hwId, uint32 id, Can_HwHandleType* handles, unsigned max,
+                                            unsigned* positions) {
   Can_Virtual_Controller* c = Configured(hwId);
   if (c == nullptr || c->m_CurrentState != CAN_HWP_EVENT_RUNNING) return 0;
   unsigned n = 0;
   for (unsigned i = 0; i < c->m_NumRxObjects && n < max; ++i) {
-    if (Accepts(c->m_RxObjects[i], id)) handles[n++] = c->m_RxObjects[i].m_Handle;
+    if (!Accepts(c->m_RxObjects[i], id)) continue;
+    if (positions != nullptr) positions[n] = i;
+    handles[n++] = c->m_RxObjects[i].m_Handle;
   }
   return n;
+}
+
+bool Can_Virtual_Driver::IsRunning(uint8 hwId) {
+  Can_Virtual_Controller* c = Configured(hwId);
+  return c != nullptr && c->m_CurrentState == CAN_HWP_EVENT_RUNNING;
+}
+
+bool Can_Virtual_Driver::ReceiveFrameIn(uint8 hwId, unsigned position, uint32 id, uint8 length, const uint8* data) {
+  Can_Virtual_Controller* c = Configured(hwId);
+  if (c == nullptr || position >= c->m_NumRxObjects || length > 8u || (length > 0u && data == nullptr)) return false;
+  VECUAutoLock lock;  // the caller holds it already; the up-calls nest in it
+  if (c->m_CurrentState == CAN_HWP_EVENT_SLEEPING) {
+    WakeUp(*c);
+    UpCall(*c, CAN_HWP_EVENT_WAKEUP);
+    return true;
+  }
+  if (c->m_CurrentState != CAN_HWP_EVENT_RUNNING) return true;
+  Can_Hwp_Frame frame{};
+  frame.injected = FALSE;
+  frame.txConfirm = FALSE;
+  frame.id = static_cast<Can_IdType>(id);
+  frame.length = length;
+  if (length > 0u) std::memcpy(frame.data, data, length);
+  UpCall(*c, CAN_HWP_EVENT_RX, c->m_RxObjects[position].m_Handle, &frame);
+  return true;
 }
 
 bool Can_Virtual_Driver::ReceiveFrameWrapper(uint8 ctrlNo, unsigned long MsgId, uint8 length, const uint8* data) {

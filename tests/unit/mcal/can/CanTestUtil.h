@@ -13,7 +13,7 @@
 namespace cantest {
 
 // Controller device events and actions, by position.
-enum : woboEventID { kEvState = 1, kEvParent = 2, kEvWrite = 3, kEvTx = 4, kEvRx = 5 };
+enum : woboEventID { kEvState = 1, kEvParent = 2, kEvWrite = 3, kEvTx = 4, kEvRx = 5, kEvBusFrame = 6, kEvBaudrate = 7, kEvLostFrames = 8 };
 enum : woboEventID { kEvDet = 1, kEvDriverState = 2 };
 enum : woboActionID {
   kDropWrites = 1,

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 #include "CanDevice.h"
 #include "CanFakes.h"
@@ -596,6 +597,137 @@ TEST_F(CanTest, AReceiveCanFrameThatWaitsQueuesWithTheBusFrames) {
   }
   EXPECT_EQ(indicated, (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_TRUE(DetCalls().empty());
+}
+
+namespace {
+
+// The "LostFrames" count of a controller device.
+uint32_t LostFrames(int controller) {
+  std::vector<uint8_t> out;
+  EXPECT_EQ(canfake::Poll(Dev(controller), kEvLostFrames, out), 0);
+  EXPECT_EQ(out.size(), 4u);
+  if (out.size() != 4u) return 0;
+  uint32_t n = 0;
+  std::memcpy(&n, out.data(), sizeof n);
+  return n;
+}
+
+// Read passes until nothing more is indicated: per pass, the handles and
+// first two data bytes of the frames the driver indicated.
+using Indicated = std::vector<std::vector<std::tuple<uint32_t, uint8_t, uint8_t>>>;
+Indicated ReadUntilQuiet() {
+  Indicated passes;
+  for (;;) {
+    canfake::Clear();
+    Can_MainFunction_Read();
+    std::vector<std::tuple<uint32_t, uint8_t, uint8_t>> pass;
+    for (auto& r : Calls("Rx")) pass.emplace_back(r.a, r.data.at(0), r.data.at(1));
+    if (pass.empty()) return passes;
+    passes.push_back(pass);
+  }
+}
+
+}  // namespace
+
+// One identifier flooded far past what its object may keep waiting (more
+// than a thousand frames, a flooder between two read passes) beside a
+// tester's frames for another object: the tester's arrive one per read
+// pass from the first pass on, in order, none lost; the flooded object
+// overruns as a mailbox, keeping its newest frames in order, and counts
+// what it dropped.
+TEST_F(CanTest, AFloodedObjectOverrunsAloneWhileAnotherObjectsFramesKeepTheirOrder) {
+  Start(0);
+  const uint32_t lostBefore = LostFrames(0);
+  constexpr unsigned kFlood = 1100;
+  constexpr unsigned kTester = 8;  // a first frame's worth and seven more, as a multi-frame request
+  unsigned sent = 0;
+  for (unsigned n = 0; n < kFlood; ++n) {
+    ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x2A1, 2, {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)}),
+              0);
+    if (n >= kFlood - kTester && sent < kTester) {
+      ASSERT_EQ(ReceiveBusFrame(kControllerDevices[0], 0x740, 2, {0xAA, static_cast<uint8_t>(sent++)}), 0);
+    }
+  }
+  const Indicated passes = ReadUntilQuiet();
+  std::vector<uint8_t> tester;
+  std::vector<unsigned> flooded;
+  for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+    for (auto& [handle, b0, b1] : passes[pass]) {
+      if (handle == 32u) {
+        EXPECT_EQ(static_cast<std::size_t>(b1), pass) << "the tester's frame " << int(b1) << " read in pass " << pass;
+        tester.push_back(b1);
+      } else {
+        ASSERT_EQ(handle, 12u);
+        flooded.push_back(static_cast<unsigned>(b0 << 8 | b1));
+      }
+    }
+  }
+  EXPECT_EQ(tester, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  // The first frame went into the empty mailbox; then each time the queue
+  // held its bound, the frames waiting were dropped for the new one.
+  const unsigned bound = CanControllerDevice::kMaxWaitingPerObject;
+  const unsigned kept = (kFlood - 1) % bound == 0 ? bound : (kFlood - 1) % bound;
+  std::vector<unsigned> expected{0};
+  for (unsigned n = kFlood - kept; n < kFlood; ++n) expected.push_back(n);
+  EXPECT_EQ(flooded, expected);
+  EXPECT_EQ(LostFrames(0) - lostBefore, kFlood - 1 - kept);
+  EXPECT_TRUE(DetCalls().empty());  // no mailbox overran
+}
+
+// Each receive object keeps up to its bound waiting behind its unread
+// mailbox, whatever its filter and controller: all of them arrive, in
+// order, one per read pass. One frame more drops the waiting ones and keeps
+// the newest. A frame that two objects take waits in each object's queue.
+struct BoundCase {
+  const char* name;
+  int controller;
+  uint32_t id;
+  std::vector<uint32_t> handles;
+};
+
+TEST_F(CanTest, EachReceiveObjectKeepsItsBoundWaitingAndOverrunsPastIt) {
+  const BoundCase cases[] = {
+      {"a tester's object on can0", 0, 0x740, {32}},
+      {"a Com frame's object on can0", 0, 0x2A1, {12}},
+      {"the same identifier on can1", 1, 0x2A1, {24}},
+      {"a 29-bit object on the J1939 controller", 2, 0x10C7 | CAN_ID_EXTENDED_FLAG, {47}},
+      {"a range filter", 0, 0x4FF, {38}},
+      {"an identifier two objects take", 0, 0x518, {30, 46}},
+  };
+  const unsigned bound = CanControllerDevice::kMaxWaitingPerObject;
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(static_cast<uint8_t>(c.controller));
+    const uint32_t lostBefore = LostFrames(c.controller);
+    for (unsigned n = 0; n <= bound; ++n) {
+      ASSERT_EQ(ReceiveBusFrame(kControllerDevices[c.controller], c.id, 2, {0, static_cast<uint8_t>(n)}), 0);
+    }
+    Indicated passes = ReadUntilQuiet();
+    ASSERT_EQ(passes.size(), bound + 1);
+    for (unsigned pass = 0; pass <= bound; ++pass) {
+      std::vector<std::tuple<uint32_t, uint8_t, uint8_t>> expected;
+      for (uint32_t h : c.handles) expected.emplace_back(h, 0, static_cast<uint8_t>(pass));
+      EXPECT_EQ(passes[pass], expected) << "pass " << pass;
+    }
+    EXPECT_EQ(LostFrames(c.controller), lostBefore);
+
+    // One past the bound: the newest is kept, after the mailbox's frame.
+    for (unsigned n = 0; n <= bound + 1; ++n) {
+      ASSERT_EQ(ReceiveBusFrame(kControllerDevices[c.controller], c.id, 2, {1, static_cast<uint8_t>(n)}), 0);
+    }
+    passes = ReadUntilQuiet();
+    ASSERT_EQ(passes.size(), 2u);
+    for (unsigned pass = 0; pass < 2; ++pass) {
+      std::vector<std::tuple<uint32_t, uint8_t, uint8_t>> expected;
+      for (uint32_t h : c.handles) expected.emplace_back(h, 1, static_cast<uint8_t>(pass == 0 ? 0 : bound + 1));
+      EXPECT_EQ(passes[pass], expected);
+    }
+    EXPECT_EQ(LostFrames(c.controller) - lostBefore, bound * c.handles.size());
+    EXPECT_TRUE(DetCalls().empty());
+    ASSERT_EQ(Can_SetControllerMode(static_cast<uint8_t>(c.controller), CAN_T_STOP), CAN_OK);
+    WorkerPass();
+    Drain();
+  }
 }
 
 TEST_F(CanTest, DropReceivesStopsNetworkFramesButNotInjectedOnes) {
