@@ -55,7 +55,7 @@ change:
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end: an exit
   handler registered before the package's import runs;
   test_script_end_table.py's
-  test_a_stop_where_python_would_drop_its_exit_ends_the_script_by_it:
+  test_a_stop_or_ctrl_c_where_python_would_drop_its_exception_ends_the_script_by_it:
   one the script reads does not count).
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
@@ -161,6 +161,7 @@ def install():
         with contextlib.suppress(ValueError, OSError):
             if signal.getsignal(sig) == signal.SIG_DFL:
                 signal.signal(sig, _on_stop)
+    _watch_the_bound()
     if _hook_installed:
         return
     _hook_installed = True
@@ -170,6 +171,12 @@ def install():
         if not getattr(args.exc_value, "vecuclient_quiet", False):
             hook(args)
     threading.excepthook = excepthook
+    unraisable = sys.unraisablehook
+
+    def unraisablehook(args):
+        unraisable(args)
+        _note_dropped_ctrl_c(args)
+    sys.unraisablehook = unraisablehook
 
 
 def _on_stop(signum, frame):
@@ -186,6 +193,7 @@ def _on_stop(signum, frame):
         return  # the same stop
     _stop = signum
     _in_a_test = pytest_test() is not None
+    _start_the_bound()
     made._clean_up()
     if _in_exit_handler(frame):
         # Raised there, the SystemExit would end the exit handler and be
@@ -213,6 +221,133 @@ def _in_exit_handler(frame):
             return True
         frame = frame.f_back
     return False
+
+
+# ---- the stop's bound -------------------------------------------------------------
+
+# A stopped process ends at the latest this many seconds after its stop,
+# whatever its own clean-up or a library it waits on would take; the
+# environment variable STOP_END_ENV (read at the stop) sets another bound.
+STOP_END_S = 30.0
+STOP_END_ENV = "VECU_STOP_END_S"
+# How long the end at the bound gives the package's last clean-up and the
+# flush of standard output and error before it ends the process all the same.
+_LAST_S = 10.0
+
+_bound = threading.Condition()  # the fields below but _stop_at; told of each change
+_stop_at = None          # time.monotonic() of the stop (set by its handler)
+_not_before = 0.0        # hold_off_stop_end(): the end by the bound comes no sooner
+_holds = 0               # stop_end_held() blocks that run
+_bound_taken = None      # held until the stop: its handler releases it (no other lock taken there)
+_bound_thread = None     # the thread that keeps the bound (vecuclient-stop-bound)
+
+
+def stop_end_s():
+    """The stop's bound in seconds: the environment's VECU_STOP_END_S (a
+    number above 0, `inf` for none), else STOP_END_S (30)."""
+    value = os.environ.get(STOP_END_ENV)
+    if value:
+        with contextlib.suppress(ValueError):
+            seconds = float(value)
+            if seconds > 0:  # not nan
+                return seconds
+        _say(f"{STOP_END_ENV}={value!r} is no number of seconds above 0: a stop's bound is {STOP_END_S:g} s")
+    return STOP_END_S
+
+
+def hold_off_stop_end(seconds=None):
+    """The end a stop's bound brings comes no sooner than `seconds` (by
+    default the bound, stop_end_s()) from now: called before the stop or
+    after it, in any thread. For a clean-up that needs longer than the
+    bound, and for a test runner that goes on after a stop (each test after
+    it and the run's report have a bound of their own)."""
+    global _not_before
+    with _bound:
+        _not_before = max(_not_before, time.monotonic() + (stop_end_s() if seconds is None else seconds))
+        _bound.notify_all()
+
+
+@contextlib.contextmanager
+def stop_end_held():
+    """`with stop_end_held():` no end by a stop's bound while the block runs
+    (a test runner's summary and report files after a stop: pytest's);
+    after it, the bound again from the block's end (hold_off_stop_end())."""
+    global _holds
+    with _bound:
+        _holds += 1
+    try:
+        yield
+    finally:
+        with _bound:
+            _holds -= 1
+        hold_off_stop_end()
+
+
+def _watch_the_bound():
+    """At install(): the thread that keeps a stop's bound, started before
+    the stop (a handler that starts a thread could wait for good on a lock
+    of threading's that the code it interrupted holds)."""
+    global _bound_taken, _bound_thread
+    if _bound_thread is not None:
+        return
+    taken = threading.Lock()
+    taken.acquire()
+    _bound_taken = taken
+    _bound_thread = made._start_thread(lambda: _keep_the_bound(taken), "vecuclient-stop-bound",
+                                       "ends a stopped script at its bound (VECU_STOP_END_S)")
+
+
+def _start_the_bound():
+    """In the stop's handler: the bound counts from now."""
+    global _stop_at
+    _stop_at = time.monotonic()
+    if _bound_taken is not None:
+        with contextlib.suppress(RuntimeError):  # released already
+            _bound_taken.release()
+
+
+def _keep_the_bound(taken):
+    """Waits for the stop, then until its bound has passed (stop_end_s()
+    from the stop, later where hold_off_stop_end() or stop_end_held() says
+    so), and ends the process. The thread needs no more of the main thread
+    than that it lets Python's other threads run: a wait on a lock, a
+    pipe, a process, a sleep does."""
+    made.signals_elsewhere()
+    taken.acquire()
+    bound = stop_end_s()
+    with _bound:
+        while True:
+            left = max(_stop_at + bound, _not_before) - time.monotonic()
+            if not _holds and left <= 0:
+                break
+            _bound.wait(None if _holds else left)
+    last = made._start_thread(_last_clean_up, "vecuclient-last", "cleans up before a stopped script's end")
+    if last is not None:
+        last.join(_LAST_S)
+    code = 128 + _stop
+    _say(f"the script had not ended {bound:g} s after its {signal_name(_stop)}: the package ends it "
+         f"with {code} ({STOP_END_ENV} gives it longer)")
+    os._exit(code)
+
+
+def _last_clean_up():
+    """What the process's end would still do, where the main thread is held:
+    the package's clean-up (its ECUs killed, its folders removed), the
+    script's daemonic multiprocessing children ended as multiprocessing's
+    exit handler ends them (a pool's workers forked since the stop, which a
+    SIGTERM to the process group did not reach), stdout and stderr flushed."""
+    made.signals_elsewhere()
+    with contextlib.suppress(Exception):
+        made._clean_up()
+    mp = sys.modules.get("multiprocessing")
+    if mp is not None:
+        with contextlib.suppress(Exception):  # the set of children changing meanwhile
+            for child in mp.active_children():
+                if child.daemon:
+                    child.terminate()
+    for stream in (sys.stdout, sys.stderr):
+        with contextlib.suppress(Exception):
+            stream.flush()
 
 
 def pytest_test():
@@ -433,15 +568,25 @@ def _at_exit():
     """After Python has waited for the script's threads: the end has run,
     and nothing of the package's is left. A script that took a stop ends
     with its code here (under pytest, pytest's code stands), also one that
-    takes it while this handler runs. After it, a stop signal has its
-    default action again where the package had set its handler: one that
-    comes in the rest of Python's teardown ends the process by the signal,
-    as it ends a script that set no handler (Python runs no handler that
-    late, and would drop its exception)."""
+    takes it while this handler runs. A Ctrl-C the script did not catch
+    ends it by SIGINT here, as Python ends one, where Python would drop
+    it: one that comes while this handler runs (noted, not raised, as a
+    stop is), and one that came while Python waited for the script's
+    threads or in an exit handler that ran before this one
+    (_note_dropped_ctrl_c()); the wait for the script's threads is then
+    over. After it, SIGTERM and SIGHUP have their default action again
+    where the package had set its handler, and so has SIGINT where it has
+    Python's own: one that comes in the rest of Python's teardown ends
+    the process by the signal, as it ends a script that set no handler
+    (Python runs no handler that late, and would drop its exception)."""
     if os.getpid() != made._state_pid:
         return
+    global _ctrl_c
     try:
-        if _end_thread is not None and not threading.main_thread().is_alive():
+        with contextlib.suppress(ValueError, OSError):  # not the main thread (a script's own call)
+            if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+                signal.signal(signal.SIGINT, _on_ctrl_c_at_exit)
+        if _end_thread is not None and not threading.main_thread().is_alive() and not _ctrl_c:
             _end_done.wait()
         if _end_failed:
             _end_ownerless()
@@ -450,21 +595,82 @@ def _at_exit():
         if end is not None and end is not threading.current_thread() and _end_done.is_set():
             end.join(10)
         made._cleaner.close(wait=40)
+    except KeyboardInterrupt:  # a handler of the script's own, or Python's before the package's was set
+        _ctrl_c = True
     finally:
         _default_stop_actions()
         if _stop is not None and not _in_a_test and not _code_read:
-            for stream in (sys.stdout, sys.stderr):
-                with contextlib.suppress(Exception):
-                    stream.flush()
+            _flush()
             os._exit(128 + _stop)
+        if _ctrl_c and _stop is None:
+            _end_by_ctrl_c()
+
+
+def _end_by_ctrl_c():
+    """Ends the process by SIGINT, as Python ends a script on a Ctrl-C it
+    did not catch, once what the package made is killed (a Ctrl-C meanwhile
+    ends it at once, by SIGINT all the same)."""
+    with contextlib.suppress(ValueError, OSError):
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+    made._clean_up()
+    _flush()
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
+    signal.raise_signal(signal.SIGINT)
+    os._exit(128 + signal.SIGINT)  # not reached
+
+
+def _flush():
+    for stream in (sys.stdout, sys.stderr):
+        with contextlib.suppress(Exception):
+            stream.flush()
+
+
+# ---- a Ctrl-C as the script ends ------------------------------------------------------
+
+_ctrl_c = False  # a Ctrl-C that Python would drop as the script ends (_at_exit())
+
+
+def _on_ctrl_c_at_exit(signum, frame):
+    """SIGINT's handler while the package's exit handler runs, where Python's
+    own was set: the Ctrl-C is noted, what the package made killed, and the
+    handler goes on (raised there, the KeyboardInterrupt would be dropped)."""
+    global _ctrl_c
+    _ctrl_c = True
+    made._clean_up()
+
+
+def _note_dropped_ctrl_c(args):
+    """sys.unraisablehook's look (from install() on) at what Python drops: a
+    KeyboardInterrupt in the main thread while Python waits for the
+    script's threads (threading._shutdown) or in an exit handler is a
+    Ctrl-C that the script did not catch."""
+    global _ctrl_c
+    if not isinstance(args.exc_value, KeyboardInterrupt) or threading.current_thread() is not threading.main_thread():
+        return
+    codes, tb = set(), args.exc_traceback
+    while tb is not None:
+        codes.add(tb.tb_frame.f_code)
+        tb = tb.tb_next
+    if _at_exit.__code__ in codes:
+        _end_by_ctrl_c()  # raised as the package's exit handler began, before its handler was set
+    if _THREADS_WAIT in codes or (args.err_msg or "").startswith("Exception ignored in atexit callback"):
+        _ctrl_c = True
+
+
+# Where Python waits for the script's threads as it ends.
+_THREADS_WAIT = threading._shutdown.__code__
 
 
 def _default_stop_actions():
     """SIGTERM and SIGHUP back at their default action, where the package's
-    handler is set. Blocked meanwhile: one taken before is handled by the
-    package's handler (signal.signal() runs what is pending first), one
-    that comes during the change by the default action, once unblocked."""
+    handler is set, and SIGINT where Python's own or the package's at exit
+    is. Blocked meanwhile: one taken before is handled by the handler set
+    (signal.signal() runs what is pending first), one that comes during
+    the change by the default action, once unblocked."""
     ours = [sig for sig in _STOPS if signal.getsignal(sig) is _on_stop]
+    with contextlib.suppress(ValueError):
+        if signal.getsignal(signal.SIGINT) in (signal.default_int_handler, _on_ctrl_c_at_exit):
+            ours.append(signal.SIGINT)
     if not ours:
         return
     mask = signal.pthread_sigmask(signal.SIG_BLOCK, ours)
@@ -480,8 +686,15 @@ def _after_fork_in_child():
     """A forked child starts without the parent's end (and its stop
     handlers: _stops_in_child())."""
     global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test, _code_read
-    global _installed
+    global _installed, _bound, _stop_at, _not_before, _holds, _bound_taken, _bound_thread, _ctrl_c
     _installed = False
+    _bound = threading.Condition()
+    _stop_at = None
+    _not_before = 0.0
+    _holds = 0
+    _bound_taken = None
+    _bound_thread = None
+    _ctrl_c = False
     _end_lock = threading.Lock()
     _end_thread = None
     _end_failed = False
