@@ -610,8 +610,8 @@ class StopBoundTest(unittest.TestCase):
                 self.assertEqual(code, 143, out + err)
                 self.assertNotIn("Traceback", err)
                 if where == "idle":  # the pool's terminate() waited for good: the bound ended it
-                    self.assertIn("the script had not ended 2 s after its SIGTERM: the package ends it with 143",
-                                  err)
+                    self.assertIn("the script had not ended within its SIGTERM's bound (2 s): the package ends it "
+                                  "with 143", err)
                 self.assert_left_nothing(out)
                 # Nothing of its session is left: the workers the pool started after the signal neither.
                 for pid, command in session_processes(int(re.search(r"^session (\d+)$", out, re.M).group(1))).items():

@@ -23,10 +23,20 @@ imports it.
   whose code stands); one that comes while the exit handler runs is
   noted, not raised, and ends the process there; after it, the signals
   are back at their default action, which ends the process by the signal.
+- A stop ends the process: whatever the script or its libraries wait on
+  after it, a thread of the package's (vecuclient-stop-bound, started
+  with the handlers, so that the handler starts no thread) ends it with
+  the stop's code once the stop's bound has passed (stop_end_s():
+  VECU_STOP_END_S, else 30 s; later where hold_off_stop_end() or
+  stop_end_held() asks for it), its ECUs killed, its folders removed.
 - Ctrl-C is Python's own KeyboardInterrupt: the package sets no handler
   for SIGINT but while the main thread is in a tester's call that waits
   (vecuclient.testers), where Python's own is wrapped to note the Ctrl-C
-  that scapy takes for "stop".
+  that scapy takes for "stop", and while the exit handler runs, where it
+  is noted as a stop is. One that Python drops as the script ends (in
+  its wait for the script's threads, in an exit handler: seen by
+  sys.unraisablehook, wrapped from the first ECU's start) ends the process
+  by SIGINT at the exit handler, as an uncaught one ends it.
 - A forked child starts with none of its parent's state (the fork hook),
   and with SIGTERM and SIGHUP at their default action where the package
   had set its handlers (blocked across the fork, so that none is taken by
@@ -60,6 +70,12 @@ change:
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
+- Python ends by threading._shutdown() its wait for the script's threads
+  and hands what it drops there, or in an exit handler ("Exception
+  ignored in atexit callback"), to sys.unraisablehook in the main thread
+  (test_script_end_table.py's
+  test_a_stop_or_ctrl_c_where_python_would_drop_its_exception_ends_the_script_by_it,
+  instants "shutdown" and "atexit").
 - pytest sets PYTEST_CURRENT_TEST while it runs a test's setup, call and
   teardown (test_script_end_table.py's
   test_two_sigterms_in_a_pytest_run_are_one_stop; test_pytest_users.py's
@@ -238,7 +254,7 @@ _bound = threading.Condition()  # the fields below but _stop_at; told of each ch
 _stop_at = None          # time.monotonic() of the stop (set by its handler)
 _not_before = 0.0        # hold_off_stop_end(): the end by the bound comes no sooner
 _holds = 0               # stop_end_held() blocks that run
-_bound_taken = None      # held until the stop: its handler releases it (no other lock taken there)
+_bound_pipe = None       # (read, write): the stop's handler writes a 0, Python the signals it takes (wakeup fd)
 _bound_thread = None     # the thread that keeps the bound (vecuclient-stop-bound)
 
 
@@ -286,46 +302,73 @@ def stop_end_held():
 def _watch_the_bound():
     """At install(): the thread that keeps a stop's bound, started before
     the stop (a handler that starts a thread could wait for good on a lock
-    of threading's that the code it interrupted holds)."""
-    global _bound_taken, _bound_thread
+    of threading's that the code it interrupted holds). Where no wakeup fd
+    of signal's is set (asyncio's loop sets its own), the thread's pipe is
+    it: Python writes there each signal it takes."""
+    global _bound_pipe, _bound_thread
     if _bound_thread is not None:
         return
-    taken = threading.Lock()
-    taken.acquire()
-    _bound_taken = taken
-    _bound_thread = made._start_thread(lambda: _keep_the_bound(taken), "vecuclient-stop-bound",
+    read, write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
+    os.set_blocking(read, True)
+    _bound_pipe = read, write
+    with contextlib.suppress(ValueError, OSError):
+        before = signal.set_wakeup_fd(-1)
+        if before == -1:
+            signal.set_wakeup_fd(write, warn_on_full_buffer=False)
+        else:
+            signal.set_wakeup_fd(before)  # the script's (asyncio's), as it was
+    _bound_thread = made._start_thread(lambda: _keep_the_bound(read), "vecuclient-stop-bound",
                                        "ends a stopped script at its bound (VECU_STOP_END_S)")
 
 
 def _start_the_bound():
-    """In the stop's handler: the bound counts from now."""
+    """In the stop's handler: the bound counts from now (no lock taken)."""
     global _stop_at
     _stop_at = time.monotonic()
-    if _bound_taken is not None:
-        with contextlib.suppress(RuntimeError):  # released already
-            _bound_taken.release()
+    if _bound_pipe is not None:
+        with contextlib.suppress(OSError):
+            os.write(_bound_pipe[1], b"\0")
 
 
-def _keep_the_bound(taken):
+def _the_stop(read):
+    """Until a stop: its signal and when it came. A SIGTERM or SIGHUP with
+    the package's handler that Python took in another thread than the main
+    thread (the kernel hands it to any thread that does not block it: a
+    fork pool's, say) waits for the main thread to run its handler, which
+    a main thread that waits on a lock never does: it is sent to the main
+    thread again, and the bound counts from its first coming."""
+    main = threading.main_thread()
+    while True:
+        for byte in os.read(read, 256):
+            if byte == 0:
+                return _stop, _stop_at
+            if byte in _STOPS and _stop is None and signal.getsignal(byte) is _on_stop:
+                with contextlib.suppress(OSError, ValueError):
+                    signal.pthread_kill(main.ident, byte)
+                return byte, time.monotonic()
+
+
+def _keep_the_bound(read):
     """Waits for the stop, then until its bound has passed (stop_end_s()
     from the stop, later where hold_off_stop_end() or stop_end_held() says
     so), and ends the process. The thread needs no more of the main thread
     than that it lets Python's other threads run: a wait on a lock, a
     pipe, a process, a sleep does."""
     made.signals_elsewhere()
-    taken.acquire()
+    sig, stop_at = _the_stop(read)
     bound = stop_end_s()
     with _bound:
         while True:
-            left = max(_stop_at + bound, _not_before) - time.monotonic()
+            left = max(stop_at + bound, _not_before) - time.monotonic()
             if not _holds and left <= 0:
                 break
             _bound.wait(None if _holds else left)
     last = made._start_thread(_last_clean_up, "vecuclient-last", "cleans up before a stopped script's end")
     if last is not None:
         last.join(_LAST_S)
-    code = 128 + _stop
-    _say(f"the script had not ended {bound:g} s after its {signal_name(_stop)}: the package ends it "
+    sig = _stop or sig
+    code = 128 + sig
+    _say(f"the script had not ended within its {signal_name(sig)}'s bound ({bound:g} s): the package ends it "
          f"with {code} ({STOP_END_ENV} gives it longer)")
     os._exit(code)
 
@@ -598,12 +641,18 @@ def _at_exit():
     except KeyboardInterrupt:  # a handler of the script's own, or Python's before the package's was set
         _ctrl_c = True
     finally:
-        _default_stop_actions()
-        if _stop is not None and not _in_a_test and not _code_read:
-            _flush()
-            os._exit(128 + _stop)
-        if _ctrl_c and _stop is None:
-            _end_by_ctrl_c()
+        _end_of_exit_handler()
+
+
+def _end_of_exit_handler():
+    """The stop signals back at their default action, and the end by the
+    stop's code or by the Ctrl-C, where the script took one."""
+    _default_stop_actions()
+    if _stop is not None and not _in_a_test and not _code_read:
+        _flush()
+        os._exit(128 + _stop)
+    if _ctrl_c and _stop is None:
+        _end_by_ctrl_c()
 
 
 def _end_by_ctrl_c():
@@ -651,10 +700,10 @@ def _note_dropped_ctrl_c(args):
     while tb is not None:
         codes.add(tb.tb_frame.f_code)
         tb = tb.tb_next
-    if _at_exit.__code__ in codes:
-        _end_by_ctrl_c()  # raised as the package's exit handler began, before its handler was set
     if _THREADS_WAIT in codes or (args.err_msg or "").startswith("Exception ignored in atexit callback"):
         _ctrl_c = True
+    if _at_exit.__code__ in codes:  # raised as the package's exit handler began, before its handler was set
+        _end_of_exit_handler()
 
 
 # Where Python waits for the script's threads as it ends.
@@ -686,13 +735,21 @@ def _after_fork_in_child():
     """A forked child starts without the parent's end (and its stop
     handlers: _stops_in_child())."""
     global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test, _code_read
-    global _installed, _bound, _stop_at, _not_before, _holds, _bound_taken, _bound_thread, _ctrl_c
+    global _installed, _bound, _stop_at, _not_before, _holds, _bound_pipe, _bound_thread, _ctrl_c
+    if _bound_pipe is not None:  # the parent's: Python would write this process's signals to it
+        with contextlib.suppress(ValueError, OSError):
+            before = signal.set_wakeup_fd(-1)
+            if before not in (-1, _bound_pipe[1]):
+                signal.set_wakeup_fd(before)  # the script's
+        for fd in _bound_pipe:
+            with contextlib.suppress(OSError):
+                os.close(fd)
     _installed = False
     _bound = threading.Condition()
     _stop_at = None
     _not_before = 0.0
     _holds = 0
-    _bound_taken = None
+    _bound_pipe = None
     _bound_thread = None
     _ctrl_c = False
     _end_lock = threading.Lock()
