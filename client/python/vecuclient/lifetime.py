@@ -29,6 +29,10 @@ imports it.
   the stop's code once the stop's bound has passed (stop_end_s():
   VECU_STOP_END_S, else 30 s; later where hold_off_stop_end() or
   stop_end_held() asks for it), its ECUs killed, its folders removed.
+  Its pipe is signal's wakeup fd where none is set: a stop that the
+  kernel handed to a thread of the script's (a fork pool's), which
+  Python leaves to a main thread that may wait on a lock for good, is
+  sent to the main thread again.
 - Ctrl-C is Python's own KeyboardInterrupt: the package sets no handler
   for SIGINT but while the main thread is in a tester's call that waits
   (vecuclient.testers), where Python's own is wrapped to note the Ctrl-C
@@ -70,6 +74,9 @@ change:
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
+- Python writes the number of each signal it takes, in any thread, to
+  signal's wakeup fd, and runs the handler in the main thread only (no
+  test places a stop in another thread: the kernel picks the thread).
 - Python ends by threading._shutdown() its wait for the script's threads
   and hands what it drops there, or in an exit handler ("Exception
   ignored in atexit callback"), to sys.unraisablehook in the main thread
