@@ -3,8 +3,8 @@ one row each: a user's script (or pytest run) that ends that way, its exit
 code, what it printed, and that nothing of the package's is left. Beside
 it: a stop at the instants where Python would drop its SystemExit never
 ends a script with 0, the crash of a `with` block's bridge is named
-beside a stop in a `finally` after it, and a fork pool's workers end by
-the pool's SIGTERM."""
+beside a stop in a `finally` after it, a fork pool's workers end by the
+pool's SIGTERM, and a stopped script ends within the stop's bound."""
 
 import concurrent.futures
 import os
@@ -16,7 +16,7 @@ import tempfile
 import textwrap
 import unittest
 
-from script_end import GUARD_S, abort, package_env, start_script, wait_gone
+from script_end import GUARD_S, abort, package_env, session_processes, start_script, wait_gone
 
 PYTEST = "# run by pytest\n"
 
@@ -122,6 +122,29 @@ ROWS = {
             return close(*args, **kwargs)
         made._cleaner.close = signalled
         ''', 143, ["atexit ran"], [], ["Exception ignored", "Traceback"]),
+    # A Ctrl-C there, or as Python waits for a thread of the script's, ends the script by SIGINT (never 0).
+    "Ctrl-C in the package's exit handler": ('''
+        from vecuclient import made
+        b = canbridge.start()
+        print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
+        close = made._cleaner.close
+        def signalled(*args, **kwargs):
+            os.kill(os.getpid(), signal.SIGINT)
+            return close(*args, **kwargs)
+        made._cleaner.close = signalled
+        ''', -signal.SIGINT, ["atexit ran"], [], ["Exception ignored", "Traceback"]),
+    "Ctrl-C as Python waits for the script's thread": ('''
+        b = canbridge.start()
+        print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
+        main = threading.main_thread()
+        def waited_for():
+            signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT])
+            while main.is_alive():  # until Python waits for this thread
+                time.sleep(0.01)
+            signal.pthread_kill(main.ident, signal.SIGINT)
+            threading.Event().wait()
+        threading.Thread(target=waited_for).start()
+        ''', -signal.SIGINT, ["atexit ran"], ["KeyboardInterrupt"], []),
     # A second SIGTERM (GNU timeout's pair) is the same stop.
     "two SIGTERMs": ('''
         b = canbridge.start()
@@ -238,14 +261,15 @@ class ScriptEndTableTest(unittest.TestCase):
                 self.assert_left_nothing(out)
 
 
-def run_all(runs):
+def run_all(runs, **env):
     """Runs the scripts `runs` ([args, ...], each a Python's command line),
-    four at a time, each in a session of its own: [(exit code, stdout,
-    stderr), ...] in their order. One that does not end in GUARD_S fails
-    the test with the stacks of its threads."""
+    four at a time, each in a session of its own (with `env` added to its
+    environment): [(exit code, stdout, stderr), ...] in their order. One
+    that does not end in GUARD_S fails the test with the stacks of its
+    threads."""
     def run(args):
-        proc = start_script(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=package_env(),
-                            cwd=tempfile.gettempdir())
+        proc = start_script(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            env={**package_env(), **env}, cwd=tempfile.gettempdir())
         try:
             out, err = proc.communicate(timeout=GUARD_S)
         except subprocess.TimeoutExpired:
@@ -262,12 +286,14 @@ def run_all(runs):
 # that has the package's handlers set as an ECU's start sets them (no ECU:
 # what ends the script is the same). argv: the signal's name, and where it
 # comes: "caught" (its SystemExit caught and its code read, then the
-# script runs on to its last line), "cleanup" or "cleaner" (in the
+# script runs on to its last line), "shutdown" (as Python begins to wait
+# for the script's threads), "atexit" (in an exit handler that runs before
+# the package's), "cleanup" or "cleaner" (in the
 # package's exit handler, as it kills what is left or as it closes the link
 # to the clean-up process), "after" (in an exit handler that runs after the
 # package's: registered before the package's import).
 STOP_SCRIPT = r"""
-import atexit, os, signal, sys, time
+import atexit, os, signal, sys, threading, time
 
 sig, where = signal.Signals[sys.argv[1]], sys.argv[2]
 
@@ -287,6 +313,10 @@ if where == "caught":
         time.sleep(60)
     except SystemExit as e:
         print("caught", e.code, flush=True)
+elif where == "atexit":
+    atexit.register(stop)  # runs before the package's exit handler
+elif where == "shutdown":
+    threading._register_atexit(stop)  # called as Python's wait for the script's threads begins
 elif where in ("cleanup", "cleaner"):
     owner, name = (made, "_clean_up") if where == "cleanup" else (made._cleaner, "close")
     real = getattr(owner, name)
@@ -301,7 +331,7 @@ print("last line", flush=True)
 
 
 class StopNeverEndsWithZeroTest(unittest.TestCase):
-    def test_a_stop_where_python_would_drop_its_exit_ends_the_script_by_it(self):
+    def test_a_stop_or_ctrl_c_where_python_would_drop_its_exception_ends_the_script_by_it(self):
         # 50 runs of each instant, the two signals in turn: the exit code is
         # the stop's (128 + the signal), or after the package's exit
         # handler the signal's own end, as Python's default; never 0.
@@ -310,10 +340,20 @@ class StopNeverEndsWithZeroTest(unittest.TestCase):
                                 ("after the exit handler", ["after"])):
             for i in range(50):
                 cases.append((where, instants[i % len(instants)], ("SIGTERM", "SIGHUP")[i // len(instants) % 2]))
+        # A Ctrl-C at Python's end ends the script by SIGINT, as an uncaught
+        # one does; Python's wait for the threads names it as it drops it.
+        for instant in ["shutdown", "atexit", "cleanup", "cleaner", "after"] * 3:
+            cases.append(("Ctrl-C at the end", instant, "SIGINT"))
         results = run_all([[sys.executable, "-c", STOP_SCRIPT, name, instant] for _, instant, name in cases])
         for (where, instant, name), (code, out, err) in zip(cases, results):
             sig = signal.Signals[name]
             with self.subTest(where, instant=instant, signal=name):
+                if sig == signal.SIGINT:
+                    self.assertEqual(code, -sig, out + err)
+                    # Python names the one it drops (in its wait for the threads, in an exit handler).
+                    self.assertEqual("KeyboardInterrupt" in err, instant in ("shutdown", "atexit"), err)
+                    self.assertEqual(out, "last line\n")
+                    continue
                 self.assertEqual(code, -sig if instant == "after" else 128 + sig, out + err)
                 self.assertEqual(err, "")
                 self.assertEqual(out, f"caught {128 + sig}\nlast line\n" if instant == "caught" else "last line\n")
@@ -492,6 +532,103 @@ class ForkPoolTest(unittest.TestCase):
         self.assertEqual(code, 143, out + err)
         self.assertEqual(out, "{'with': 200, 'terminate': 200, 'ctrl-c': 200}\n")
         self.assertEqual(err, "")
+
+
+# A fork pool (the workers at the default action of SIGTERM) in a script
+# with a bridge, ended by SIGTERM to its process group as GNU timeout and
+# a CI job's cancel send it, from argv[1]: "idle" (by the script once a
+# worker waits for the next task holding the pool's queue lock, as idle
+# workers do: it dies holding it, and the pool's terminate() waits for
+# that lock for good), "task" (by a worker in its task). It prints its
+# session ("session SID").
+BOUND_POOL_SCRIPT = r"""
+import multiprocessing, os, signal, sys, time
+from vecuclient import canbridge
+
+where = sys.argv[1]
+
+
+def f(x):
+    if where == "task" and x == 3:
+        os.killpg(0, signal.SIGTERM)
+    return x * x
+
+
+b = canbridge.start(directed=True)
+print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
+with multiprocessing.get_context("fork").Pool(2) as p:
+    print("session", os.getsid(0), flush=True)
+    while True:
+        p.map(f, range(4))
+        if where == "idle":
+            while p._inqueue._rlock._semlock._get_value():  # until a worker holds it
+                time.sleep(0.001)
+            os.killpg(0, signal.SIGTERM)
+"""
+
+# A stop whose `finally` takes longer than the bound (VECU_STOP_END_S, 1
+# s here), from argv[1]: "cut" (a wait for good: cut at the bound, with
+# the stop's code), "held off" (hold_off_stop_end() first: it runs whole);
+# argv[2] the signal.
+BOUND_FINALLY_SCRIPT = r"""
+import os, signal, sys, threading, time
+from vecuclient import canbridge, lifetime
+
+how, sig = sys.argv[1], signal.Signals[sys.argv[2]]
+b = canbridge.start(directed=True)
+print("ecu", b.ecu.proc.pid, b.ecu.workdir, flush=True)
+try:
+    os.kill(os.getpid(), sig)
+    time.sleep(60)  # the handler raises here
+finally:
+    stopped = time.monotonic()
+    if how == "cut":
+        threading.Event().wait()
+    lifetime.hold_off_stop_end(600)
+    while time.monotonic() < stopped + 2:  # twice the bound
+        time.sleep(0.05)
+    print("finally whole", flush=True)
+"""
+
+
+class StopBoundTest(unittest.TestCase):
+    """Whatever a stopped script waits on, it ends with the stop's code
+    within the bound, its ECU killed and its folder gone; a clean-up that
+    asks for longer runs whole."""
+
+    def assert_left_nothing(self, out):
+        pid, folder = re.search(r"^ecu (\d+) (\S+)$", out, re.M).groups()
+        self.assertTrue(wait_gone(int(pid)), f"ECU {pid} left running")
+        self.assertFalse(os.path.exists(folder), f"{folder} left")
+
+    def test_a_fork_pool_stopped_by_sigterm_to_its_group_ends_the_script_with_143(self):
+        wheres = ["idle", "task"] * 2
+        results = run_all([[sys.executable, "-c", BOUND_POOL_SCRIPT, where] for where in wheres],
+                          VECU_STOP_END_S="2")
+        for where, (code, out, err) in zip(wheres, results):
+            with self.subTest(where):
+                self.assertEqual(code, 143, out + err)
+                self.assertNotIn("Traceback", err)
+                if where == "idle":  # the pool's terminate() waited for good: the bound ended it
+                    self.assertIn("the script had not ended within its SIGTERM's bound (2 s): the package ends it "
+                                  "with 143", err)
+                self.assert_left_nothing(out)
+                # Nothing of its session is left: the workers the pool started after the signal neither.
+                for pid, command in session_processes(int(re.search(r"^session (\d+)$", out, re.M).group(1))).items():
+                    self.assertTrue(wait_gone(pid), f"{command} ({pid}) left running")
+
+    def test_a_finally_longer_than_the_bound_is_cut_unless_it_holds_the_end_off(self):
+        cases = [("cut", "SIGTERM"), ("cut", "SIGHUP"), ("held off", "SIGTERM")]
+        results = run_all([[sys.executable, "-c", BOUND_FINALLY_SCRIPT, how, name] for how, name in cases],
+                          VECU_STOP_END_S="1")
+        for (how, name), (code, out, err) in zip(cases, results):
+            sig = signal.Signals[name]
+            with self.subTest(how, signal=name):
+                self.assertEqual(code, 128 + sig, out + err)
+                self.assertEqual("finally whole" in out, how == "held off", out)
+                self.assertEqual("the package ends it" in err, how == "cut", err)
+                self.assertNotIn("Traceback", err)
+                self.assert_left_nothing(out)
 
 
 # Ctrl-C inside one of the package's waits, raised there as Python's own

@@ -400,7 +400,7 @@ class ThreadsTest(ScriptEndTest):
         bridge = CanBridge(start_vecu(self, directed=True), paced=False)
         self.addCleanup(bridge.close)
         bridge.run()
-        names = {"vecuclient-starter", "vecuclient-end", "can-bridge-events", "can-bridge-steps"}
+        names = {"vecuclient-starter", "vecuclient-end", "vecuclient-stop-bound", "can-bridge-events", "can-bridge-steps"}
         package = [t for t in threading.enumerate() if t.name in names]
         self.assertEqual({t.name for t in package}, names)
         for t in package:

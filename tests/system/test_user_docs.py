@@ -231,7 +231,9 @@ def test_crashes_during_the_request(uds, vecu_bridge):
             time.sleep(0.01)  # a look at the bridge's record
         crash(vecu_bridge.ecu)
     threading.Thread(target=when_asked).start()
-    assert uds.ask("3e 80", timeout=600) is None   # suppressed positive response: never answered
+    # A suppressed positive response, never answered: the crash ends the wait, and ask() raises it, named.
+    with pytest.raises(AssertionError, match="ended without the script ending it: killed by SIGSEGV"):
+        uds.ask("3e 80", timeout=600)
 
 
 @pytest.mark.skipif(os.environ["SCOPE"] != "function", reason="the test's own ECU")
@@ -266,6 +268,11 @@ class EcuCrashCountsOnceTest(unittest.TestCase):
                 for case in cases[1:]:
                     self.assertEqual([e.tag for e in case], ["failure"], r.stdout)
                     self.assertEqual(case.find("failure").get("message").count(crash), 1, r.stdout)
+                    if case.get("name") == "test_crashes_during_the_request":
+                        # Its own code passed (ask() raised the crash, named): failed by the report's hook alone.
+                        self.assertRegex(case.find("failure").get("message"),
+                                         r"\Athe ECU of this test ended while it ran: the ECU \(process \d+\) "
+                                         + crash + r"\Z", r.stdout)
 
 
 NETWORK_SUITE = r'''

@@ -23,10 +23,24 @@ imports it.
   whose code stands); one that comes while the exit handler runs is
   noted, not raised, and ends the process there; after it, the signals
   are back at their default action, which ends the process by the signal.
+- A stop ends the process: whatever the script or its libraries wait on
+  after it, a thread of the package's (vecuclient-stop-bound, started
+  with the handlers, so that the handler starts no thread) ends it with
+  the stop's code once the stop's bound has passed (stop_end_s():
+  VECU_STOP_END_S, else 30 s; later where hold_off_stop_end() or
+  stop_end_held() asks for it), its ECUs killed, its folders removed.
+  Its pipe is signal's wakeup fd where none is set: a stop that the
+  kernel handed to a thread of the script's (a fork pool's), which
+  Python leaves to a main thread that may wait on a lock for good, is
+  sent to the main thread again.
 - Ctrl-C is Python's own KeyboardInterrupt: the package sets no handler
   for SIGINT but while the main thread is in a tester's call that waits
   (vecuclient.testers), where Python's own is wrapped to note the Ctrl-C
-  that scapy takes for "stop".
+  that scapy takes for "stop", and while the exit handler runs, where it
+  is noted as a stop is. One that Python drops as the script ends (in
+  its wait for the script's threads, in an exit handler: seen by
+  sys.unraisablehook, wrapped from the first ECU's start) ends the process
+  by SIGINT at the exit handler, as an uncaught one ends it.
 - A forked child starts with none of its parent's state (the fork hook),
   and with SIGTERM and SIGHUP at their default action where the package
   had set its handlers (blocked across the fork, so that none is taken by
@@ -55,11 +69,20 @@ change:
   test_an_answer_in_reassembly_does_not_hold_up_the_scripts_end: an exit
   handler registered before the package's import runs;
   test_script_end_table.py's
-  test_a_stop_where_python_would_drop_its_exit_ends_the_script_by_it:
+  test_a_stop_or_ctrl_c_where_python_would_drop_its_exception_ends_the_script_by_it:
   one the script reads does not count).
 - Python runs a signal's handler in the main thread, with the exception
   it handles (a `finally` after an error) as sys.exception()
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
+- Python writes the number of each signal it takes, in any thread, to
+  signal's wakeup fd, and runs the handler in the main thread only (no
+  test places a stop in another thread: the kernel picks the thread).
+- Python ends by threading._shutdown() its wait for the script's threads
+  and hands what it drops there, or in an exit handler ("Exception
+  ignored in atexit callback"), to sys.unraisablehook in the main thread
+  (test_script_end_table.py's
+  test_a_stop_or_ctrl_c_where_python_would_drop_its_exception_ends_the_script_by_it,
+  instants "shutdown" and "atexit").
 - pytest sets PYTEST_CURRENT_TEST while it runs a test's setup, call and
   teardown (test_script_end_table.py's
   test_two_sigterms_in_a_pytest_run_are_one_stop; test_pytest_users.py's
@@ -165,10 +188,17 @@ def install():
         with contextlib.suppress(ValueError, OSError):
             if signal.getsignal(sig) == signal.SIG_DFL:
                 signal.signal(sig, _on_stop)
+    _watch_the_bound()
     if _hook_installed:
         return
     _hook_installed = True
     threading.excepthook = quieted(threading.excepthook)
+    unraisable = sys.unraisablehook
+
+    def unraisablehook(args):
+        unraisable(args)
+        _note_dropped_ctrl_c(args)
+    sys.unraisablehook = unraisablehook
 
 
 def quieted(hook):
@@ -195,6 +225,7 @@ def _on_stop(signum, frame):
         return  # the same stop
     _stop = signum
     _in_a_test = pytest_test() is not None
+    _start_the_bound()
     made._clean_up()
     if _in_exit_handler(frame):
         # Raised there, the SystemExit would end the exit handler and be
@@ -222,6 +253,160 @@ def _in_exit_handler(frame):
             return True
         frame = frame.f_back
     return False
+
+
+# ---- the stop's bound -------------------------------------------------------------
+
+# A stopped process ends at the latest this many seconds after its stop,
+# whatever its own clean-up or a library it waits on would take; the
+# environment variable STOP_END_ENV (read at the stop) sets another bound.
+STOP_END_S = 30.0
+STOP_END_ENV = "VECU_STOP_END_S"
+# How long the end at the bound gives the package's last clean-up and the
+# flush of standard output and error before it ends the process all the same.
+_LAST_S = 10.0
+
+_bound = threading.Condition()  # the fields below but _stop_at; told of each change
+_stop_at = None          # time.monotonic() of the stop (set by its handler)
+_not_before = 0.0        # hold_off_stop_end(): the end by the bound comes no sooner
+_holds = 0               # stop_end_held() blocks that run
+_bound_pipe = None       # (read, write): the stop's handler writes a 0, Python the signals it takes (wakeup fd)
+_bound_thread = None     # the thread that keeps the bound (vecuclient-stop-bound)
+
+
+def stop_end_s():
+    """The stop's bound in seconds: the environment's VECU_STOP_END_S (a
+    number above 0, `inf` for none), else STOP_END_S (30)."""
+    value = os.environ.get(STOP_END_ENV)
+    if value:
+        with contextlib.suppress(ValueError):
+            seconds = float(value)
+            if seconds > 0:  # not nan
+                return seconds
+        _say(f"{STOP_END_ENV}={value!r} is no number of seconds above 0: a stop's bound is {STOP_END_S:g} s")
+    return STOP_END_S
+
+
+def hold_off_stop_end(seconds=None):
+    """The end a stop's bound brings comes no sooner than `seconds` (by
+    default the bound, stop_end_s()) from now: called before the stop or
+    after it, in any thread. For a clean-up that needs longer than the
+    bound, and for a test runner that goes on after a stop (each test after
+    it and the run's report have a bound of their own)."""
+    global _not_before
+    with _bound:
+        _not_before = max(_not_before, time.monotonic() + (stop_end_s() if seconds is None else seconds))
+        _bound.notify_all()
+
+
+@contextlib.contextmanager
+def stop_end_held():
+    """`with stop_end_held():` no end by a stop's bound while the block runs
+    (a test runner's summary and report files after a stop: pytest's);
+    after it, the bound again from the block's end (hold_off_stop_end())."""
+    global _holds
+    with _bound:
+        _holds += 1
+    try:
+        yield
+    finally:
+        with _bound:
+            _holds -= 1
+        hold_off_stop_end()
+
+
+def _watch_the_bound():
+    """At install(): the thread that keeps a stop's bound, started before
+    the stop (a handler that starts a thread could wait for good on a lock
+    of threading's that the code it interrupted holds). Where no wakeup fd
+    of signal's is set (asyncio's loop sets its own), the thread's pipe is
+    it: Python writes there each signal it takes."""
+    global _bound_pipe, _bound_thread
+    if _bound_thread is not None:
+        return
+    read, write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
+    os.set_blocking(read, True)
+    _bound_pipe = read, write
+    with contextlib.suppress(ValueError, OSError):
+        before = signal.set_wakeup_fd(-1)
+        if before == -1:
+            signal.set_wakeup_fd(write, warn_on_full_buffer=False)
+        else:
+            signal.set_wakeup_fd(before)  # the script's (asyncio's), as it was
+    _bound_thread = made._start_thread(lambda: _keep_the_bound(read), "vecuclient-stop-bound",
+                                       "ends a stopped script at its bound (VECU_STOP_END_S)")
+
+
+def _start_the_bound():
+    """In the stop's handler: the bound counts from now (no lock taken)."""
+    global _stop_at
+    _stop_at = time.monotonic()
+    if _bound_pipe is not None:
+        with contextlib.suppress(OSError):
+            os.write(_bound_pipe[1], b"\0")
+
+
+def _the_stop(read):
+    """Until a stop: its signal and when it came. A SIGTERM or SIGHUP with
+    the package's handler that Python took in another thread than the main
+    thread (the kernel hands it to any thread that does not block it: a
+    fork pool's, say) waits for the main thread to run its handler, which
+    a main thread that waits on a lock never does: it is sent to the main
+    thread again, and the bound counts from its first coming."""
+    main = threading.main_thread()
+    while True:
+        for byte in os.read(read, 256):
+            if byte == 0:
+                return _stop, _stop_at
+            if byte in _STOPS and _stop is None and signal.getsignal(byte) is _on_stop:
+                with contextlib.suppress(OSError, ValueError):
+                    signal.pthread_kill(main.ident, byte)
+                return byte, time.monotonic()
+
+
+def _keep_the_bound(read):
+    """Waits for the stop, then until its bound has passed (stop_end_s()
+    from the stop, later where hold_off_stop_end() or stop_end_held() says
+    so), and ends the process. The thread needs no more of the main thread
+    than that it lets Python's other threads run: a wait on a lock, a
+    pipe, a process, a sleep does."""
+    made.signals_elsewhere()
+    sig, stop_at = _the_stop(read)
+    bound = stop_end_s()
+    with _bound:
+        while True:
+            left = max(stop_at + bound, _not_before) - time.monotonic()
+            if not _holds and left <= 0:
+                break
+            _bound.wait(None if _holds else left)
+    last = made._start_thread(_last_clean_up, "vecuclient-last", "cleans up before a stopped script's end")
+    if last is not None:
+        last.join(_LAST_S)
+    sig = _stop or sig
+    code = 128 + sig
+    _say(f"the script had not ended within its {signal_name(sig)}'s bound ({bound:g} s): the package ends it "
+         f"with {code} ({STOP_END_ENV} gives it longer)")
+    os._exit(code)
+
+
+def _last_clean_up():
+    """What the process's end would still do, where the main thread is held:
+    the package's clean-up (its ECUs killed, its folders removed), the
+    script's daemonic multiprocessing children ended as multiprocessing's
+    exit handler ends them (a pool's workers forked since the stop, which a
+    SIGTERM to the process group did not reach), stdout and stderr flushed."""
+    made.signals_elsewhere()
+    with contextlib.suppress(Exception):
+        made._clean_up()
+    mp = sys.modules.get("multiprocessing")
+    if mp is not None:
+        with contextlib.suppress(Exception):  # the set of children changing meanwhile
+            for child in mp.active_children():
+                if child.daemon:
+                    child.terminate()
+    for stream in (sys.stdout, sys.stderr):
+        with contextlib.suppress(Exception):
+            stream.flush()
 
 
 def pytest_test():
@@ -442,15 +627,25 @@ def _at_exit():
     """After Python has waited for the script's threads: the end has run,
     and nothing of the package's is left. A script that took a stop ends
     with its code here (under pytest, pytest's code stands), also one that
-    takes it while this handler runs. After it, a stop signal has its
-    default action again where the package had set its handler: one that
-    comes in the rest of Python's teardown ends the process by the signal,
-    as it ends a script that set no handler (Python runs no handler that
-    late, and would drop its exception)."""
+    takes it while this handler runs. A Ctrl-C the script did not catch
+    ends it by SIGINT here, as Python ends one, where Python would drop
+    it: one that comes while this handler runs (noted, not raised, as a
+    stop is), and one that came while Python waited for the script's
+    threads or in an exit handler that ran before this one
+    (_note_dropped_ctrl_c()); the wait for the script's threads is then
+    over. After it, SIGTERM and SIGHUP have their default action again
+    where the package had set its handler, and so has SIGINT where it has
+    Python's own: one that comes in the rest of Python's teardown ends
+    the process by the signal, as it ends a script that set no handler
+    (Python runs no handler that late, and would drop its exception)."""
     if os.getpid() != made._state_pid:
         return
+    global _ctrl_c
     try:
-        if _end_thread is not None and not threading.main_thread().is_alive():
+        with contextlib.suppress(ValueError, OSError):  # not the main thread (a script's own call)
+            if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+                signal.signal(signal.SIGINT, _on_ctrl_c_at_exit)
+        if _end_thread is not None and not threading.main_thread().is_alive() and not _ctrl_c:
             _end_done.wait()
         if _end_failed:
             _end_ownerless()
@@ -459,21 +654,88 @@ def _at_exit():
         if end is not None and end is not threading.current_thread() and _end_done.is_set():
             end.join(10)
         made._cleaner.close(wait=40)
+    except KeyboardInterrupt:  # a handler of the script's own, or Python's before the package's was set
+        _ctrl_c = True
     finally:
-        _default_stop_actions()
-        if _stop is not None and not _in_a_test and not _code_read:
-            for stream in (sys.stdout, sys.stderr):
-                with contextlib.suppress(Exception):
-                    stream.flush()
-            os._exit(128 + _stop)
+        _end_of_exit_handler()
+
+
+def _end_of_exit_handler():
+    """The stop signals back at their default action, and the end by the
+    stop's code or by the Ctrl-C, where the script took one."""
+    _default_stop_actions()
+    if _stop is not None and not _in_a_test and not _code_read:
+        _flush()
+        os._exit(128 + _stop)
+    if _ctrl_c and _stop is None:
+        _end_by_ctrl_c()
+
+
+def _end_by_ctrl_c():
+    """Ends the process by SIGINT, as Python ends a script on a Ctrl-C it
+    did not catch, once what the package made is killed (a Ctrl-C meanwhile
+    ends it at once, by SIGINT all the same)."""
+    with contextlib.suppress(ValueError, OSError):
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+    made._clean_up()
+    _flush()
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
+    signal.raise_signal(signal.SIGINT)
+    os._exit(128 + signal.SIGINT)  # not reached
+
+
+def _flush():
+    for stream in (sys.stdout, sys.stderr):
+        with contextlib.suppress(Exception):
+            stream.flush()
+
+
+# ---- a Ctrl-C as the script ends ------------------------------------------------------
+
+_ctrl_c = False  # a Ctrl-C that Python would drop as the script ends (_at_exit())
+
+
+def _on_ctrl_c_at_exit(signum, frame):
+    """SIGINT's handler while the package's exit handler runs, where Python's
+    own was set: the Ctrl-C is noted, what the package made killed, and the
+    handler goes on (raised there, the KeyboardInterrupt would be dropped)."""
+    global _ctrl_c
+    _ctrl_c = True
+    made._clean_up()
+
+
+def _note_dropped_ctrl_c(args):
+    """sys.unraisablehook's look (from install() on) at what Python drops: a
+    KeyboardInterrupt in the main thread while Python waits for the
+    script's threads (threading._shutdown) or in an exit handler is a
+    Ctrl-C that the script did not catch."""
+    global _ctrl_c
+    if not isinstance(args.exc_value, KeyboardInterrupt) or threading.current_thread() is not threading.main_thread():
+        return
+    codes, tb = set(), args.exc_traceback
+    while tb is not None:
+        codes.add(tb.tb_frame.f_code)
+        tb = tb.tb_next
+    if _THREADS_WAIT in codes or (args.err_msg or "").startswith("Exception ignored in atexit callback"):
+        _ctrl_c = True
+    if _at_exit.__code__ in codes:  # raised as the package's exit handler began, before its handler was set
+        _end_of_exit_handler()
+
+
+# Where Python waits for the script's threads as it ends.
+_THREADS_WAIT = threading._shutdown.__code__
 
 
 def _default_stop_actions():
     """SIGTERM and SIGHUP back at their default action, where the package's
-    handler is set. Blocked meanwhile: one taken before is handled by the
-    package's handler (signal.signal() runs what is pending first), one
-    that comes during the change by the default action, once unblocked."""
+    handler is set, and SIGINT where Python's own or the package's at exit
+    is. Blocked meanwhile: one taken before is handled by the handler set
+    (signal.signal() runs what is pending first), one that comes during
+    the change by the default action, once unblocked."""
     ours = [sig for sig in _STOPS if signal.getsignal(sig) is _on_stop]
+    with contextlib.suppress(ValueError):
+        if signal.getsignal(signal.SIGINT) in (signal.default_int_handler, _on_ctrl_c_at_exit):
+            ours.append(signal.SIGINT)
     if not ours:
         return
     mask = signal.pthread_sigmask(signal.SIG_BLOCK, ours)
@@ -489,8 +751,23 @@ def _after_fork_in_child():
     """A forked child starts without the parent's end (and its stop
     handlers: _stops_in_child())."""
     global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test, _code_read
-    global _installed
+    global _installed, _bound, _stop_at, _not_before, _holds, _bound_pipe, _bound_thread, _ctrl_c
+    if _bound_pipe is not None:  # the parent's: Python would write this process's signals to it
+        with contextlib.suppress(ValueError, OSError):
+            before = signal.set_wakeup_fd(-1)
+            if before not in (-1, _bound_pipe[1]):
+                signal.set_wakeup_fd(before)  # the script's
+        for fd in _bound_pipe:
+            with contextlib.suppress(OSError):
+                os.close(fd)
     _installed = False
+    _bound = threading.Condition()
+    _stop_at = None
+    _not_before = 0.0
+    _holds = 0
+    _bound_pipe = None
+    _bound_thread = None
+    _ctrl_c = False
     _end_lock = threading.Lock()
     _end_thread = None
     _end_failed = False

@@ -199,9 +199,29 @@ def _children():
     return pids
 
 
+def _lifetime():
+    """vecuclient.lifetime where the suite has imported it (a test that
+    uses no ECU imports nothing of the package)."""
+    return sys.modules.get(f"{__package__}.lifetime")
+
+
+@pytest.hookimpl(hookwrapper=True, tryfirst=True)
+def pytest_runtest_protocol(item, nextitem):
+    """Each test after a stop has a stop's bound of its own (the package's
+    end of a stopped process that goes on waiting)."""
+    lifetime = _lifetime()
+    if lifetime is not None:
+        lifetime.hold_off_stop_end()
+    yield
+
+
 @pytest.hookimpl(hookwrapper=True, tryfirst=True)
 def pytest_sessionfinish(session, exitstatus):
-    yield  # the workers end, pytest writes its summary and the junit file
+    lifetime = _lifetime()
+    # No end by a stop's bound while the workers end and pytest writes its
+    # summary and the junit file.
+    with lifetime.stop_end_held() if lifetime is not None else contextlib.nullcontext():
+        yield
     if _controller_stops:
         _after_the_summary(session)
 
@@ -292,7 +312,7 @@ def _quiet_or(hook, args):
     """pytest's threading.excepthook `hook`, but for a thread's end that the
     package keeps quiet (a suite that has not imported the package yet has
     none; the plugin imports nothing of it for a test that uses none)."""
-    lifetime = sys.modules.get(f"{__package__}.lifetime")
+    lifetime = _lifetime()
     (hook if lifetime is None else lifetime.quieted(hook))(args)
 
 
