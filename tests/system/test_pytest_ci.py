@@ -4,7 +4,8 @@ a pytest-xdist controller (one that fails no test still never ends 0),
 SIGTERM then SIGKILL to the run's process group, pytest-timeout's time-out
 of one test; pytest-xdist runs stopped at instants a conftest's hook
 places (the workers' start, a worker's report to its controller, the
-junit file written). Each run's tests mark, in a folder
+junit file written); a plain run stopped in a test whose later tests and
+session end outlast the stop's bound together. Each run's tests mark, in a folder
 of the test's, that they are inside their wait on the ECU (with the pids of
 their process and their ECU, and the ECU's network namespaces); the signal
 comes once they are.
@@ -164,6 +165,35 @@ def test_a_thread_meets_the_stop(vecu_bridge):
         os.kill(os.getpid(), signal.SIGTERM)
     finally:
         thread.join()
+"""
+
+# A plain run stopped in a test, whose later tests and session end each
+# take most of the stop's bound (VECU_STOP_END_S), together more than it.
+OUTLASTS_THE_BOUND = r"""
+import os, signal, time
+import pytest
+
+SOME_OF_THE_BOUND = float(os.environ["VECU_STOP_END_S"]) * 2 / 3
+
+
+def test_first(uds):
+    assert uds.ask("3e 00") == "7e 00"
+
+
+def test_stopped():
+    os.kill(os.getpid(), signal.SIGTERM)
+
+
+@pytest.mark.parametrize("n", range(2))
+def test_after_the_stop(n):
+    time.sleep(SOME_OF_THE_BOUND)
+"""
+OUTLASTS_THE_BOUND_CONFTEST = r"""
+import os, time
+
+
+def pytest_sessionfinish(session):
+    time.sleep(float(os.environ["VECU_STOP_END_S"]) * 4 / 3)
 """
 
 
@@ -363,6 +393,21 @@ class CiEndsTest(CiCase):
         self.assertEqual(proc.returncode, 1, out)
         self.assertIn("Timeout", out)
         self.assert_gone(ecus)
+
+
+    def test_the_stops_bound_cuts_neither_the_tests_after_it_nor_the_report(self):
+        # Each test after the stop has a bound of its own, and the session's
+        # end none: the run ends with pytest's code and its junit file.
+        with open(os.path.join(self.tmp, "test_suite.py"), "w") as f:
+            f.write(OUTLASTS_THE_BOUND)
+        with open(os.path.join(self.tmp, "conftest.py"), "w") as f:
+            f.write(OUTLASTS_THE_BOUND_CONFTEST)
+        proc = self.start(self.pytest("--junitxml=r.xml"), env_more={"VECU_STOP_END_S": "3"})
+        out, _ = proc.communicate(timeout=300)
+        self.assertEqual(proc.returncode, 1, out)
+        self.assertRegex(out.splitlines()[-1], r"^=+ 1 failed, 3 passed.* in [\d.]+s", out)
+        cases = {c.get("name"): c for c in ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")}
+        self.assertEqual([name for name, c in cases.items() if len(c)], ["test_stopped"], out)
 
 
 class XdistStopInstantsTest(CiCase):
