@@ -1117,16 +1117,39 @@ TEST_F(TimeWaitTcp, AFullTableTakesTheOldestTimeWaitEntry) {
   EXPECT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_NOT_OK);
 }
 
+// Also while a graceful close is under way: the reset leaves at once and
+// the connection is gone, no TIME_WAIT.
 TEST_F(Tcp, AbortiveCloseSendsRstAckAtOnce) {
-  const TcpIp_SocketIdType id = Accepted(1, 1000);
-  ASSERT_NE(id, kNoSocket);
-  Events();
-  ASSERT_EQ(kvo_EthTcp_Close(id, TRUE), E_OK);
-  const std::vector<Seg> out = Out();
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].flags, RST | ACK);
-  EXPECT_EQ(out[0].seq, 1001u);
-  EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_RESET)});
+  struct {
+    const char* name;
+    int closing;  // 0 established, 1 FIN sent, 2 FIN acknowledged, 3 the peer's FIN taken too
+    uint32_t seq, ack;
+  } const rows[] = {
+      {"established", 0, 1001, 2}, {"FIN_WAIT_1", 1, 1002, 2}, {"FIN_WAIT_2", 2, 1002, 2}, {"peer's FIN", 3, 1002, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    const TcpIp_SocketIdType id = Accepted(1, 1000);
+    ASSERT_NE(id, kNoSocket);
+    Events();
+    if (r.closing >= 1) {
+      ASSERT_EQ(kvo_EthTcp_Close(id, FALSE), E_OK);
+      Tick();
+      ASSERT_EQ(Out().size(), 1u);
+    }
+    if (r.closing >= 2) Peer(40000, 6858, 2, 1002, ACK);
+    if (r.closing >= 3) Peer(40000, 6858, 2, 1002, ACK | FIN);
+    ASSERT_EQ(kvo_EthTcp_Close(id, TRUE), E_OK);
+    const std::vector<Seg> out = Out();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].flags, RST | ACK);
+    EXPECT_EQ(out[0].seq, r.seq);
+    EXPECT_EQ(out[0].ack, r.ack);
+    EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_RESET)});
+    EXPECT_EQ(S(id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
+    Tick();
+    EXPECT_TRUE(Out().empty());
+  }
 }
 
 // ---- what arrives malformed or unasked ----
