@@ -20,16 +20,19 @@ time and reads DoIP's connection table between cycles. Once for each of
 the two connections; then testers from both addresses connect, activate
 routing and are answered.
 
-A tester that closes its connection and connects again at once (scapy's
-SYN in the cycle where the ECU has taken the close) may be refused once,
-while the listener closed with the group's last connection is opened
-again; its SYN one cycle later is taken.
+A tester that connects again at once after the server's last connection
+closed (both connections' last segments and scapy's SYN in one cycle) is
+refused once, while the listener closed with the group's last connection
+is opened again; its SYN one cycle later is taken.
 
-Connections that the ECU closes first (a second routing activation request
-while the first is answered: the socket adaptor closes gracefully) stay in
-TIME_WAIT for 240 s, each holding one of the listener's two channels; with
-both held every SYN is refused until the first of them ends, and not
-longer.
+Two routing activation requests in one segment: the socket adaptor ends
+the stream with a FIN, DoIP then closes the connection with an abort, and
+the ECU resets it (tshark in the peer namespace sees the reset); nothing
+is left in TIME_WAIT, and testers are served after it. Connections that
+the ECU closes first and DoIP does not close itself (the request sent again
+in the cycle where DoIP sends its answer) wait out TIME_WAIT, 240 s,
+holding only their four-tuples: testers are served beside two and beside
+four of them.
 """
 
 import json
@@ -38,8 +41,8 @@ import unittest
 from scapy.all import IP, TCP
 
 import oracle_doip_tcp
-from oracle_doip_tcp import DOIP_PORT, PEER_WAIT, STEP, TESTER_A, TESTER_B, Tester, diag, ra
-from oracle_eth_veth import set_up_on_veth
+from oracle_doip_tcp import DOIP_PORT, PEER_WAIT, STEP, TESTER_A, TESTER_B, DoipTcpCapture, Tester, diag, ra
+from oracle_eth_veth import memory_reader, set_up_on_veth
 from oracle_tcp import RawPeer, watch_intake
 from vecuclient import netns as vecu_netns
 from vecu import wait_until
@@ -52,7 +55,10 @@ CLOSED, ACTIVE = 0, 2  # DoIP's connection states
 # the ECU sends to them.
 RAW_PORTS = "41000-41999"
 WRONG_PATTERN = bytes.fromhex("03FC000500000007") + bytes(7)
-TIME_WAIT_TICKS = 240_000  # 2 MSL of the TCP configuration, in 1 ms ticks
+TIME_WAIT = 10  # the ECU's TCP connection state
+# Each tester's address, source address, activation type and TesterPresent target.
+TESTERS = ((TESTER_A, 0x0001, 0x01, 0xFFF1), (TESTER_B, 0x0002, 0x02, 0xFFF2))
+FIN, RST = 0x01, 0x04
 
 
 class DoipHostilePeerTest(unittest.TestCase):
@@ -79,6 +85,10 @@ class DoipHostilePeerTest(unittest.TestCase):
         cls.addClassCleanup(cls.raw.close)
         cls.mem = ProcessMemory(cls.ecu.proc.pid)
         cls.addClassCleanup(cls.mem.close)
+        cls.cap = DoipTcpCapture(cls.net)
+        cls.addClassCleanup(cls.cap.close)
+        cls.cap.ecu_read = memory_reader(cls.gdb, cls.ecu.proc.pid)
+        cls.addClassCleanup(cls.cap.ecu_read.close)
 
     # ---- helpers -------------------------------------------------------------
 
@@ -149,23 +159,46 @@ class DoipHostilePeerTest(unittest.TestCase):
         self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="R", seq=1001))
         return "SA"
 
-    def closed_by_the_ecu_first(self, conn, src, port, crossing):
-        """scapy's connection from src:port on connection conn, which the ECU
-        closes with a FIN of its own; the peer's FIN crosses the ECU's
-        (crossing) or follows its acknowledgment. Returns once the ECU has
-        taken the peer's last segment: its side is in TIME_WAIT."""
+    def tcp_states(self, port):
+        """The states of the ECU's TCP connections to the peer port."""
+        self.gdb.at_idle()
+        try:
+            return [self.gdb._value(f"(long)kvo_EthTcp_DynSockTbl_ast[{i}].State_en") for i in range(100)
+                    if self.gdb._value(f"(long)kvo_EthTcp_DynSockTbl_ast[{i}].SockState_en") != 0
+                    and self.gdb._value(f"(long)kvo_EthTcp_DynSockTbl_ast[{i}].RemotePort_u16") == port]
+        finally:
+            self.gdb.resume()
+
+    def open_raw(self, src, port, isn):
+        """scapy's connection from src:port, its handshake done; the ECU's
+        next sequence number."""
+        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="S", seq=isn))
+        una = self.from_ecu(port, "SA").seq + 1
+        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="A", seq=isn + 1,
+                                                        ack=una))
+        return una
+
+    def closed_by_the_ecu_first(self, src, port, crossing):
+        """scapy's connection from src:port sends a routing activation
+        request and, in the cycle where DoIP sends its answer, the request
+        again: DoIP refuses the stream, the socket adaptor ends the answer
+        and closes the connection with a FIN, and DoIP does not close it
+        itself. The peer's FIN crosses the ECU's (crossing) or follows its
+        acknowledgment. Returns (seq, ack) of the peer's FIN once the ECU's
+        side is in TIME_WAIT."""
         def peer(flags, seq, ack, data=b""):
             self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags=flags, seq=seq,
                                                             ack=ack) / data)
 
-        self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="S", seq=1000))
-        synack = self.from_ecu(port, "SA")
-        peer("A", 1001, synack.seq + 1)
-        self.cycles_until(lambda: self.state(conn) == ACTIVE, "the connection did not open")
-        two = ra(0x0001, 0x00) * 2
-        peer("PA", 1001, synack.seq + 1, two)
+        una = self.open_raw(src, port, 1000)
+        self.cycles_until(lambda: ACTIVE in (self.state(0), self.state(1)), "the connection did not open")
+        one = ra(0x0001, 0x01)
+        peer("PA", 1001, una, one)
+        self.clock.ticks(STEP)  # taken in: DoIP answers in its next main function
+        peer("PA", 1001 + len(one), una, one)
+        self.clock.ticks(STEP)
         fin = self.from_ecu(port, "F")
-        seq = 1001 + len(two)
+        seq = 1001 + 2 * len(one)
         if crossing:
             peer("FA", seq, fin.seq)  # not acknowledging the ECU's FIN
             self.from_ecu_acking(port, seq + 1)
@@ -175,6 +208,9 @@ class DoipHostilePeerTest(unittest.TestCase):
             peer("FA", seq, fin.seq + 1)
             self.from_ecu_acking(port, seq + 1)
         self.clock.ticks(STEP)
+        self.assertEqual(self.tcp_states(port), [TIME_WAIT])
+        self.assertNotIn("R", "".join(str(t.flags) for t in self.raw.received() if t.dport == port))
+        return seq, fin.seq + 1
 
     def from_ecu_acking(self, port, ack):
         def got():
@@ -182,70 +218,115 @@ class DoipHostilePeerTest(unittest.TestCase):
         return wait_until(got, f"no acknowledgment of {ack} to port {port}", step=lambda: self.clock.ticks(STEP),
                           pause=0.001)
 
-    def served(self, src, sa):
-        """A tester at src connects, is activated and closes again."""
+    def served(self, src, sa, atype, ta):
+        """A tester at src connects, is activated, has TesterPresent
+        answered and closes again."""
         self.tester("connect", id="w", src=src, dst=self.ecu_ip)
-        self.tester("send", id="w", parts=[ra(sa, 0x01).hex()])
+        self.tester("send", id="w", parts=[ra(sa, atype).hex()])
         [r] = self.tester("recv", id="w", n=1)["msgs"]
         self.assertEqual((r["type"], r["tester"], r["code"]), (6, sa, 0x10))
+        self.tester("send", id="w", parts=[diag(sa, ta, b"\x3e\x00").hex()])
+        ack, response = self.tester("recv", id="w", n=2)["msgs"]
+        self.assertEqual((ack["type"], response["type"], response["uds"]), (0x8002, 0x8001, "7e00"))
         self.quiet("close", id="w")
         self.cycles_until(lambda: ACTIVE not in (self.state(0), self.state(1)), "the ECU did not take the close")
 
+    def every_syn_taken_and_testers_served(self, first_port):
+        for k, src in enumerate((TESTER_A, TESTER_B, TESTER_A, TESTER_B)):
+            self.assertEqual(self.answer_to_syn(src, first_port + k), "SA", src)
+        for t in TESTERS:
+            with self.subTest(tester=t[0]):
+                self.served(*t)
+
     # ---- tests ---------------------------------------------------------------
 
-    def test_connections_in_time_wait_refuse_testers_only_while_it_lasts(self):
-        """Both connections closed by the ECU first, one with crossing FINs:
-        both channels are in TIME_WAIT, a SYN is refused at once and a
-        tester's connect still 230 s later; once TIME_WAIT is over a tester
-        is served."""
-        self.closed_by_the_ecu_first(0, TESTER_A, 41200, crossing=True)
-        # One channel in TIME_WAIT: the other serves a tester.
-        self.served(TESTER_A, 0x0001)
-        self.closed_by_the_ecu_first(1, TESTER_B, 41201, crossing=False)
-        self.assertEqual(self.answer_to_syn(TESTER_A, 41202), "R")
-        self.clock.ticks(TIME_WAIT_TICKS - 10_000)
-        # Linux's own client: the ECU's ARP entry for the tester has expired
-        # by now, and Linux sends its SYN again while the ECU resolves it.
-        with self.assertRaisesRegex(AssertionError, "ConnectionRefusedError"):
-            self.tester("connect", id="w", src=TESTER_A, dst=self.ecu_ip)
-        self.clock.ticks(20_000)
-        self.served(TESTER_A, 0x0001)
-
     def test_a_tester_that_connects_again_at_once_is_refused_for_one_cycle_at_most(self):
-        """The tester closes the group's last connection and connects again
-        in the cycle where the ECU takes the close: the socket adaptor closes
-        the listener with its last connection and opens a new one in its next
-        cycle, so that SYN may be refused; the next, one cycle later, is
-        taken. 30 times."""
-        refused = 0
-        for i in range(30):
+        """Both of the server's connections end (their peers close first)
+        with their last segments taken in one cycle, and a tester's SYN
+        comes right behind them: the socket adaptor closes the listener with
+        the group's last connection and opens a new one in its next main
+        function, so that SYN is refused; the tester's SYN one cycle later is
+        taken. Three times."""
+        for i in range(3):
             with self.subTest(round=i):
-                self.tester("connect", id="r", src=TESTER_A, dst=self.ecu_ip)
-                self.cycles_until(lambda: self.state(0) == ACTIVE, "the tester's connection did not open")
-                self.quiet("close", id="r")
-                self.cycles_until(lambda: self.state(0) != ACTIVE, "the ECU did not take the close")
-                port = 41100 + 2 * i
-                first = self.answer_to_syn(TESTER_A, port)
-                if first == "R":
-                    refused += 1
-                    self.assertEqual(self.answer_to_syn(TESTER_A, port + 1), "SA")
-        print(f"refused at once: {refused} of 30")
+                base = 41100 + 10 * i
+                conns = [(src, port, self.open_raw(src, port, 5000))
+                         for src, port in ((TESTER_A, base), (TESTER_B, base + 1))]
+                self.cycles_until(lambda: (self.state(0), self.state(1)) == (ACTIVE, ACTIVE),
+                                  "the connections did not open")
+                fins = []
+                for src, port, una in conns:
+                    self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="FA",
+                                                                    seq=5001, ack=una))
+                    fins.append(self.from_ecu(port, "F"))  # the ECU's own FIN: LAST_ACK
+                # Both last acknowledgments and the SYN are in the driver
+                # before the cycle that takes them.
+                for (src, port, _), fin in zip(conns, fins):
+                    self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="A",
+                                                                    seq=5002, ack=fin.seq + 1))
+                self.assertEqual(self.answer_to_syn(TESTER_A, base + 2), "R")
+                self.assertEqual(self.answer_to_syn(TESTER_A, base + 3), "SA")
 
+    def test_testers_are_served_beside_connections_in_time_wait(self):
+        """Four connections closed by the ECU first wait out TIME_WAIT side
+        by side, the first with the FINs crossing. Beside two and beside four
+        of them every SYN is answered SYN+ACK and a tester from each address
+        is served; each keeps its four-tuple meanwhile: its peer's FIN again
+        is acknowledged again, not reset. (With each holding one of the
+        listener's two channels, every tester was refused for 240 s.)"""
+        waiting = []
+        for n, (src, crossing) in enumerate(((TESTER_A, True), (TESTER_B, False), (TESTER_A, False),
+                                             (TESTER_B, False))):
+            port = 41200 + n
+            waiting.append((src, port, *self.closed_by_the_ecu_first(src, port, crossing)))
+            if n in (1, 3):
+                self.every_syn_taken_and_testers_served(41210 + 4 * n)
+        for src, port, seq, ack in waiting:
+            with self.subTest(port=port):
+                self.assertEqual(self.tcp_states(port), [TIME_WAIT])
+                seen = len([t for t in self.raw.received() if t.dport == port])
+                self.raw.send(IP(src=src, dst=self.ecu_ip) / TCP(sport=port, dport=DOIP_PORT, flags="FA", seq=seq,
+                                                                ack=ack))
+                again = wait_until(lambda p=port: [t for t in self.raw.received() if t.dport == p][seen:],
+                                   f"no answer to the FIN again on port {port}", step=lambda: self.clock.ticks(STEP),
+                                   pause=0.001)
+                self.assertEqual([(str(t.flags), t.ack) for t in again], [("A", seq + 1)])
+
+    def test_two_routing_activation_requests_in_one_segment_end_with_the_ecus_reset(self):
+        """A tester sends two routing activation requests in one segment and
+        closes when it reads the ECU's FIN; twice. The socket adaptor ends
+        the stream DoIP refused with a FIN, DoIP closes the connection with
+        an abort in its next main function, and the ECU resets the
+        connection then (the capture shows the FIN, then the reset): nothing
+        is left in TIME_WAIT. Every SYN after it is answered SYN+ACK and
+        testers from both addresses are served. (Dropped, the abort left
+        both connections in TIME_WAIT with both of the listener's channels,
+        and every tester was refused for 240 s.)"""
+        ports = []
+        for _ in range(2):
+            ports.append(self.tester("connect", id="h", src=TESTER_A, dst=self.ecu_ip)["port"])
+            self.cycles_until(lambda: ACTIVE in (self.state(0), self.state(1)), "the tester's connection did not open")
+            self.tester("send", id="h", parts=[(ra(0x0001, 0x00) * 2).hex()])
+            self.tester("closed", id="h")
+            self.clock.ticks(2 * STEP)  # the abort comes one cycle after the ECU's FIN
+        frames = self.cap.sync_sent(self.cap.ecu_read)
+        for port in ports:
+            with self.subTest(port=port):
+                self.assertEqual(self.tcp_states(port), [])
+                flags = [int(f["tcp.flags"], 16) for f in frames
+                         if f["tcp.srcport"] == str(DOIP_PORT) and f["tcp.dstport"] == str(port)]
+                fins = [i for i, x in enumerate(flags) if x & FIN]
+                self.assertTrue(fins, flags)
+                self.assertIn(RST, [x & RST for x in flags[fins[0] + 1:]], flags)
+        self.every_syn_taken_and_testers_served(41300)
 
     def test_testers_are_served_after_connections_refused_while_reopening(self):
         self.refused_while_reopening(0, TESTER_A, 41000)
         self.refused_while_reopening(1, TESTER_B, 41001)
         self.clock.ticks(2 * STEP)
-        for name, src, sa, atype, ta in (("a", TESTER_A, 0x0001, 0x01, 0xFFF1), ("b", TESTER_B, 0x0002, 0x02, 0xFFF2)):
-            with self.subTest(tester=src):
-                self.tester("connect", id=name, src=src, dst=self.ecu_ip)
-                self.tester("send", id=name, parts=[ra(sa, atype).hex()])
-                [r] = self.tester("recv", id=name, n=1)["msgs"]
-                self.assertEqual((r["type"], r["tester"], r["code"]), (6, sa, 0x10))
-                self.tester("send", id=name, parts=[diag(sa, ta, b"\x3e\x00").hex()])
-                ack, response = self.tester("recv", id=name, n=2)["msgs"]
-                self.assertEqual((ack["type"], response["type"], response["uds"]), (0x8002, 0x8001, "7e00"))
-
+        for t in TESTERS:
+            with self.subTest(tester=t[0]):
+                self.served(*t)
 
 if __name__ == "__main__":
     unittest.main()

@@ -733,8 +733,6 @@ class TcpWithLinuxTest(unittest.TestCase):
         self.assertEqual(self.gdb.call("SoAd_CloseSoCon", XCP_SOCON, 1) & 0xFF, 0)
         self.replies(lambda t: t.dport == port and "R" in str(t.flags))
 
-    # Before test 2: a connection the ECU closed first keeps group 28's one
-    # channel in TIME_WAIT (240 s), so a new client is refused meanwhile.
     def test_1_b_a_lost_ecu_segment_is_resent_after_the_rto_and_delivered_once(self):
         drop = NftDrop(self.net, "ip", "type filter hook input priority 0",
                        f"ip saddr {ADDR3} tcp sport {XCP_PORT} ip length > 100")

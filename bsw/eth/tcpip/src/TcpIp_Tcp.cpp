@@ -79,6 +79,15 @@ uint32 waitingTicks[kNum];
 // pass that tries its reset, whether or not the reset could leave.
 bool atLimit[kNum];
 
+// A connection of a listener that the ECU closed first waits out TIME_WAIT
+// without its owner: the owner heard of its end and the listener has its
+// channel back when it entered TIME_WAIT. The entry still answers for its
+// four-tuple; the oldest such entry (by the order in which they entered
+// TIME_WAIT) is the first taken when the table has no free entry.
+bool ownerless[kNum];
+uint32 ownerlessSince[kNum];
+uint32 ownerlessClock;
+
 enum SeqVal : uint8 { kSeqValid, kSeqSpecial, kSeqOutOfOrder, kSeqInvalid };
 enum AckVal : uint8 { kAckNew, kAckDuplicate, kAckInvalid };
 
@@ -179,6 +188,7 @@ void ResetTcpTableEntry(TcpIp_SocketIdType i) {
   s.SockFramePrio_u8 = kNoPrio;
   waitingTicks[i] = 0u;
   atLimit[i] = false;
+  ownerless[i] = false;
   kvo_EthTcp_SockOpt_tst& o = kvo_EthTcp_SockOpt_ast[i];
   o.SOKeepAlvTime_u32 = c->KeepAlvTime_u32;
   o.SOKeepAlvIntl_u32 = c->KeepAlvIntl_u32;
@@ -193,7 +203,7 @@ void ResetSock(TcpIp_SocketIdType i, TcpIp_EventType event) {
   if (s.SockState_en == KVO_ETHTCP_SOCK_CLOSED_E) return;
   const bool forked = s.ListenTcpSockIdx_uo < kNum;
   const bool unknown =
-      (s.State_en == KVO_ETHTCP_CONN_CLOSED_E && s.SockState_en == KVO_ETHTCP_SOCK_RESERVED_E) ||
+      ownerless[i] || (s.State_en == KVO_ETHTCP_CONN_CLOSED_E && s.SockState_en == KVO_ETHTCP_SOCK_RESERVED_E) ||
       (s.State_en == KVO_ETHTCP_CONN_LISTEN_E && forked) ||
       (s.State_en == KVO_ETHTCP_CONN_SYN_RCVD_E &&
        (s.PrevState_en == KVO_ETHTCP_CONN_LISTEN_E || s.PrevState_en == KVO_ETHTCP_CONN_TIME_WAIT_E));
@@ -202,9 +212,34 @@ void ResetSock(TcpIp_SocketIdType i, TcpIp_EventType event) {
   if (!unknown) SoAd_TcpIpEvent(i, event);
 }
 
+// A free entry, allocated. With reuse, a full table gives up the entry of
+// the oldest connection waiting out TIME_WAIT without its owner (a socket
+// asked for, a new connection of a listener; not a reset reply).
+Std_ReturnType TakeEntry(bool reuse, TcpIp_SocketIdType* out) {
+  if (kvo_EthTcp_SockConnCntr_u16 >= kNum) {
+    TcpIp_SocketIdType oldest = kNum;
+    for (TcpIp_SocketIdType i = 0u; reuse && i < kNum; ++i) {
+      if (!ownerless[i]) continue;
+      if (oldest == kNum || static_cast<int32_t>(ownerlessSince[i] - ownerlessSince[oldest]) < 0) oldest = i;
+    }
+    if (oldest == kNum) return E_NOT_OK;
+    ResetSock(oldest, TCPIP_TCP_CLOSED);
+  }
+  for (TcpIp_SocketIdType i = 0u; i < kNum; ++i) {
+    if (tbl[i].SockState_en == KVO_ETHTCP_SOCK_CLOSED_E) {
+      tbl[i].SockState_en = KVO_ETHTCP_SOCK_ALLOCATED_E;
+      tbl[i].DomainType_u32 = TCPIP_AF_INET;
+      ++kvo_EthTcp_SockConnCntr_u16;
+      *out = i;
+      return E_OK;
+    }
+  }
+  return E_NOT_OK;
+}
+
 Std_ReturnType GetNewSock(TcpIp_LocalAddrIdType id, const TcpIp_SockAddrInetType& local,
-                          const TcpIp_SockAddrInetType& remote, uint8 prio, TcpIp_SocketIdType* out) {
-  if (kvo_EthTcp_GetSocket(TCPIP_AF_INET, out) != E_OK) return E_NOT_OK;
+                          const TcpIp_SockAddrInetType& remote, uint8 prio, bool reuse, TcpIp_SocketIdType* out) {
+  if (TakeEntry(reuse, out) != E_OK) return E_NOT_OK;
   Sock& s = tbl[*out];
   s.LocalAddrId_u8 = id;
   s.LocalIPv4Addr_u32 = local.addr[0];
@@ -383,6 +418,22 @@ void SetConnectionState(Sock& s, kvo_EthTcp_ConnState_ten next) {
     default:
       break;
   }
+}
+
+// The ECU's side enters TIME_WAIT. A connection of a listener gives the
+// listener its channel back and its owner hears of the end now: TIME_WAIT
+// holds neither, only the four-tuple. A connection the ECU opened itself
+// keeps its owner to the end of TIME_WAIT (its local port may be fixed).
+void EnterTimeWait(TcpIp_SocketIdType i) {
+  Sock& s = tbl[i];
+  SetConnectionState(s, KVO_ETHTCP_CONN_TIME_WAIT_E);
+  const TcpIp_SocketIdType l = s.ListenTcpSockIdx_uo;
+  if (l >= kNum) return;
+  if (tbl[l].State_en == KVO_ETHTCP_CONN_LISTEN_E) ++tbl[l].RemainChannels_u16;
+  s.ListenTcpSockIdx_uo = kNoListener;
+  ownerless[i] = true;
+  ownerlessSince[i] = ++ownerlessClock;
+  SoAd_TcpIpEvent(i, TCPIP_TCP_CLOSED);
 }
 
 // ---- scheduling ----
@@ -609,7 +660,7 @@ void SndFlag(TcpIp_SocketIdType i) {
       } else if (s.State_en == KVO_ETHTCP_CONN_FIN_WAIT_1_E) {
         SetConnectionState(s, KVO_ETHTCP_CONN_CLOSING_E);
       } else if (s.State_en == KVO_ETHTCP_CONN_FIN_WAIT_2_E) {
-        SetConnectionState(s, KVO_ETHTCP_CONN_TIME_WAIT_E);
+        EnterTimeWait(i);
       }
       break;
     case KVO_ETHTCP_SEND_FIN_ACK_E:
@@ -967,13 +1018,15 @@ void FrameNoConn(const Frame& f) {
   uint8 prio = 0u;
   if (TcpIp_GetFramePrioFrmLocalAddrId(f.localAddrId, &prio) != E_OK) return;
   TcpIp_SocketIdType r = 0u;
-  if (GetNewSock(f.localAddrId, f.local, f.remote, prio, &r) != E_OK) return;
+  if (GetNewSock(f.localAddrId, f.local, f.remote, prio, false, &r) != E_OK) return;
   ReplyReset(tbl[r], f);
 }
 
 // A SYN on a listener: a child entry for the new connection.
 bool FrameListenStateFork(TcpIp_SocketIdType listener, const Frame& f, TcpIp_SocketIdType* child) {
-  if (GetNewSock(f.localAddrId, f.local, f.remote, tbl[listener].SockFramePrio_u8, child) != E_OK) return false;
+  if (GetNewSock(f.localAddrId, f.local, f.remote, tbl[listener].SockFramePrio_u8, true, child) != E_OK) {
+    return false;
+  }
   Sock& c = tbl[*child];
   if (!LinkToListeningSock(*child)) {
     ReplyRstAck(c, f);
@@ -997,10 +1050,11 @@ bool ReopenSock(TcpIp_SocketIdType i, const Frame& f) {
   const uint16 mss = s.LocalMss_u16;
   const uint32 nxt = s.SndSeqNum_u32;
   const kvo_EthTcp_ConnState_ten old = s.State_en;
+  const bool toldAlready = ownerless[i];
   ResetTcpTableEntry(i);
   if (old == KVO_ETHTCP_CONN_TIME_WAIT_E) {
     s.SockState_en = KVO_ETHTCP_SOCK_RESERVED_E;
-    SoAd_TcpIpEvent(i, TCPIP_TCP_CLOSED);
+    if (!toldAlready) SoAd_TcpIpEvent(i, TCPIP_TCP_CLOSED);
     if (s.SockState_en != KVO_ETHTCP_SOCK_RESERVED_E) return false;
   } else {
     s.State_en = KVO_ETHTCP_CONN_LAST_ACK_E;
@@ -1264,7 +1318,9 @@ void Process(TcpIp_SocketIdType i, uint8* d) {
         RestartTimer(s, KVO_ETHTCP_TMR_KEEPALIVE_E);
         if (s.RcvdAckNum_u32 == s.SndSeqNum_u32) {
           s.UnAckedSeqNum_u32 = s.RcvdAckNum_u32;
-          SetConnectionState(s, KVO_ETHTCP_CONN_TIME_WAIT_E);
+          const uint32 before = life[i];
+          EnterTimeWait(i);
+          if (life[i] != before) return;
         }
       }
       FinAcceptance(s);
@@ -1432,17 +1488,8 @@ Std_ReturnType kvo_EthTcp_GetSocket(TcpIp_DomainType Domain_u32, TcpIp_SocketIdT
   bool ok = Ready(kSidGetSocket);
   ok = Check(Domain_u32 != TCPIP_AF_INET, kSidGetSocket, TCPIP_E_INV_ARG) && ok;
   ok = Check(SocketIdPtr_puo == nullptr, kSidGetSocket, TCPIP_E_PARAM_POINTER) && ok;
-  if (!ok || kvo_EthTcp_SockConnCntr_u16 >= kNum) return E_NOT_OK;
-  for (TcpIp_SocketIdType i = 0u; i < kNum; ++i) {
-    if (tbl[i].SockState_en == KVO_ETHTCP_SOCK_CLOSED_E) {
-      tbl[i].SockState_en = KVO_ETHTCP_SOCK_ALLOCATED_E;
-      tbl[i].DomainType_u32 = Domain_u32;
-      ++kvo_EthTcp_SockConnCntr_u16;
-      *SocketIdPtr_puo = i;
-      return E_OK;
-    }
-  }
-  return E_NOT_OK;
+  if (!ok) return E_NOT_OK;
+  return TakeEntry(true, SocketIdPtr_puo);
 }
 
 Std_ReturnType kvo_EthTcp_Bind(TcpIp_SocketIdType TcpSockId_uo, TcpIp_LocalAddrIdType LocalAddrId_u8,
@@ -1471,11 +1518,14 @@ Std_ReturnType kvo_EthTcp_Bind(TcpIp_SocketIdType TcpSockId_uo, TcpIp_LocalAddrI
   }
   const bool dynamic = *PortPtr_pu16 == 0u;
   uint16 port = dynamic ? kvo_EthTcp_PortAny_u16 : *PortPtr_pu16;
-  // At most one move per other entry: the scan ends.
+  // At most one move per other entry: the scan ends. A connection waiting
+  // out TIME_WAIT without its owner keeps only its four-tuple: a listener
+  // closed beside it binds its port again.
   for (TcpIp_SocketIdType i = 0u; i < kNum; ++i) {
     const Sock& o = tbl[i];
     if (i == TcpSockId_uo || o.LocalAddrId_u8 != LocalAddrId_u8 || o.LocalPort_u16 != port ||
-        (o.SockState_en != KVO_ETHTCP_SOCK_BOUND_E && o.SockState_en != KVO_ETHTCP_SOCK_OPENED_E)) {
+        (o.SockState_en != KVO_ETHTCP_SOCK_BOUND_E && o.SockState_en != KVO_ETHTCP_SOCK_OPENED_E) ||
+        (ownerless[i] && !dynamic)) {
       continue;
     }
     if (!dynamic) {
@@ -1503,8 +1553,10 @@ Std_ReturnType kvo_EthTcp_Listen(TcpIp_SocketIdType TcpSockId_uo, uint16 MaxChan
   ok = Check(MaxChannels_u16 == 0u || MaxChannels_u16 > 99u, kSidListen, TCPIP_E_INV_ARG) && ok;
   if (!ok) return E_NOT_OK;
   Sock& s = tbl[TcpSockId_uo];
-  if (s.SockState_en != KVO_ETHTCP_SOCK_BOUND_E || s.State_en != KVO_ETHTCP_CONN_CLOSED_E ||
-      MaxChannels_u16 > kNum - kvo_EthTcp_SockConnCntr_u16) {
+  // Entries waiting out TIME_WAIT without an owner are there for the taking.
+  uint16 free = static_cast<uint16>(kNum - kvo_EthTcp_SockConnCntr_u16);
+  for (TcpIp_SocketIdType i = 0u; i < kNum; ++i) free = static_cast<uint16>(free + (ownerless[i] ? 1u : 0u));
+  if (s.SockState_en != KVO_ETHTCP_SOCK_BOUND_E || s.State_en != KVO_ETHTCP_CONN_CLOSED_E || MaxChannels_u16 > free) {
     return E_NOT_OK;
   }
   SetConnectionState(s, KVO_ETHTCP_CONN_LISTEN_E);

@@ -297,6 +297,16 @@ void CloseRequest(SoAd_SoConIdType c, SoAd_DyncSocConfigType_tst* row) {
       break;
     case SOAD_SOCON_ACTIVE: CloseSequence(c, row, SOAD_SOCON_OFFLINE); break;
     case SOAD_SOCON_READYTOCLOSE: ResetAndChange(c, row, SOAD_SOCON_OFFLINE); break;
+    case SOAD_SOCON_WAITFORCLOSE:
+      // A graceful close under way waits for its closed event; an abort
+      // asked meanwhile ends the connection at once (its reset comes inside
+      // the call), so that it does not linger in TCP's closing states.
+      if (row->statusAbort_b && row->socketHandleTcpIp_uo != SOAD_NO_SOCKET &&
+          TcpIp_Close(row->socketHandleTcpIp_uo, TRUE) == E_OK && row->idxStaticSoc_uo == c &&
+          row->socConSubMode_en == SOAD_SOCON_READYTOCLOSE) {
+        ResetAndChange(c, row, SOAD_SOCON_OFFLINE);
+      }
+      break;
     default: break;
   }
 }

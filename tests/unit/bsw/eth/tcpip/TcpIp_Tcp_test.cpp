@@ -890,6 +890,8 @@ TEST_F(Tcp, PeerClosesFirst) {
   EXPECT_EQ(S(id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
 }
 
+// The owner of a connection of a listener hears of its end when TIME_WAIT
+// begins (the listener has its channel back then); TIME_WAIT ends silently.
 TEST_F(Tcp, LocalCloseEndsInFinWait2TimeoutOrTimeWait) {
   struct {
     const char* name;
@@ -897,11 +899,11 @@ TEST_F(Tcp, LocalCloseEndsInFinWait2TimeoutOrTimeWait) {
     bool crossing;  // the peer's FIN before it acknowledged ours
     unsigned ticks;
     std::vector<uint8_t> last;
-    TcpIp_EventType event;
+    std::vector<TcpIp_EventType> atEnd;
   } const rows[] = {
-      {"peer never closes", false, false, 300, {RST | ACK}, TCPIP_TCP_RESET},
-      {"peer closes", true, false, 24000, {}, TCPIP_TCP_CLOSED},
-      {"simultaneous close", true, true, 24000, {}, TCPIP_TCP_CLOSED},
+      {"peer never closes", false, false, 300, {RST | ACK}, {TCPIP_TCP_RESET}},
+      {"peer closes", true, false, 24000, {}, {}},
+      {"simultaneous close", true, true, 24000, {}, {}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -938,30 +940,216 @@ TEST_F(Tcp, LocalCloseEndsInFinWait2TimeoutOrTimeWait) {
     }
     if (r.peerFin) {
       EXPECT_EQ(S(id).State_en, KVO_ETHTCP_CONN_TIME_WAIT_E);
+      EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_CLOSED)});
+      EXPECT_EQ(S(listener).RemainChannels_u16, 1u);
       // A reset in TIME_WAIT changes nothing.
       Peer(40000, 6858, 3, 1102, RST);
     }
     Tick(r.ticks - 1);
     EXPECT_TRUE(Out().empty());
     EXPECT_TRUE(Events().empty());
+    EXPECT_NE(S(id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
     Tick();
     std::vector<uint8_t> flags;
     for (const Seg& g : Out()) flags.push_back(g.flags);
     EXPECT_EQ(flags, r.last);
-    EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, r.event)});
+    std::vector<std::string> atEnd;
+    for (TcpIp_EventType e : r.atEnd) atEnd.push_back(Ev("Event", id, e));
+    EXPECT_EQ(Events(), atEnd);
+    EXPECT_EQ(S(id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
   }
 }
 
+// Connections of a listener that the ECU closed first, waiting out TIME_WAIT
+// side by side. Each gives the listener its channel back when TIME_WAIT
+// begins, so a one-channel listener takes client after client; each still
+// answers for its own four-tuple (a repeated FIN is acknowledged again, not
+// reset) until its 2 MSL are over. Held, the channel refused every client
+// for 240 s.
+class TimeWaitTcp : public Tcp {
+ protected:
+  struct Conn {
+    TcpIp_SocketIdType id;
+    uint16_t port;
+    uint32_t irs, iss;
+  };
+  // A client from port on the listener; the ECU closes first and the peer
+  // closes on the ECU's FIN. Returns with the ECU's side in TIME_WAIT.
+  Conn ClosedByTheEcuFirst(uint16_t port, uint32_t irs, uint32_t iss) {
+    Conn c{kNoSocket, port, irs, iss};
+    rands.push_back(iss);
+    Peer(port, 6858, irs, 0, SYN);
+    Tick();
+    const std::vector<Seg> sa = Out();
+    EXPECT_EQ(sa.size(), 1u);
+    if (sa.size() != 1u || sa[0].flags != (SYN | ACK)) {
+      ADD_FAILURE() << "client " << port << " not answered SYN+ACK";
+      return c;
+    }
+    Peer(port, 6858, irs + 1, iss + 1, ACK);
+    const std::vector<std::string> e = Events();
+    if (e.size() != 1u || e[0].rfind("Accepted", 0) != 0) {
+      ADD_FAILURE() << "client " << port << " not accepted";
+      return c;
+    }
+    for (TcpIp_SocketIdType i = 0; i < KVO_ETHTCP_NUM_SOCKETS; ++i) {
+      if (S(i).RemotePort_u16 == port && S(i).State_en == KVO_ETHTCP_CONN_ESTABLISHED_E) c.id = i;
+    }
+    if (c.id == kNoSocket || kvo_EthTcp_Close(c.id, FALSE) != E_OK) {
+      ADD_FAILURE() << "client " << port << " not closed";
+      return c;
+    }
+    Tick();
+    const std::vector<Seg> fin = Out();
+    EXPECT_EQ(fin.size(), 1u);
+    Peer(port, 6858, irs + 1, iss + 2, ACK | FIN);
+    Tick();
+    Out();
+    EXPECT_EQ(S(c.id).State_en, KVO_ETHTCP_CONN_TIME_WAIT_E);
+    EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", c.id, TCPIP_TCP_CLOSED)});
+    return c;
+  }
+  // The peer's FIN of c again: its TIME_WAIT acknowledges it; without an
+  // entry for it the ECU resets.
+  static uint8_t AnswerToRepeatedFin(const Conn& c) {
+    Peer(c.port, 6858, c.irs + 1, c.iss + 2, ACK | FIN);
+    Tick();
+    const std::vector<Seg> out = Out();
+    EXPECT_EQ(out.size(), 1u);
+    return out.empty() ? 0u : out[0].flags;
+  }
+};
+
+TEST_F(TimeWaitTcp, ListenerChannelsAreFreeWhileItsConnectionsWaitOutTimeWait) {
+  listener = Listener(6858, 1u);
+  ASSERT_NE(listener, kNoSocket);
+  std::vector<Conn> waiting;
+  for (uint16_t n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    waiting.push_back(ClosedByTheEcuFirst(static_cast<uint16_t>(41000 + n), 100u * (n + 1), 5000u * (n + 1)));
+    ASSERT_NE(waiting.back().id, kNoSocket);
+    EXPECT_EQ(S(listener).RemainChannels_u16, 1u);
+  }
+  Tick(100);
+  for (const Conn& c : waiting) EXPECT_EQ(AnswerToRepeatedFin(c), ACK) << c.port;
+  // A fifth client is served beside the four.
+  ASSERT_NE(ClosedByTheEcuFirst(41004, 900u, 9000u).id, kNoSocket);
+  EXPECT_TRUE(Events().empty());
+  // A new SYN on the last one's four-tuple opens it again: a new connection
+  // of the listener, its owner told only of that.
+  const Conn again = waiting.back();
+  waiting.pop_back();
+  rands.push_back(0x40000000u);
+  Peer(again.port, 6858, again.irs + 100000u, 0, SYN);
+  Tick();
+  const std::vector<Seg> sa = Out();
+  ASSERT_EQ(sa.size(), 1u);
+  EXPECT_EQ(sa[0].flags, SYN | ACK);
+  Peer(again.port, 6858, again.irs + 100001u, sa[0].seq + 1, ACK);
+  EXPECT_EQ(Events(), std::vector<std::string>{Ev("Accepted", listener, again.id)});
+  EXPECT_EQ(S(again.id).State_en, KVO_ETHTCP_CONN_ESTABLISHED_E);
+  EXPECT_EQ(S(listener).RemainChannels_u16, 0u);
+  // The others end silently after their 2 MSL; then their four-tuples find
+  // no connection.
+  Tick(24000);
+  EXPECT_TRUE(Events().empty());
+  for (const Conn& c : waiting) {
+    EXPECT_EQ(S(c.id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E) << c.port;
+    EXPECT_EQ(AnswerToRepeatedFin(c), RST) << c.port;
+  }
+}
+
+// The owner closes a listener with its last connection once that connection
+// is in TIME_WAIT, and opens a new one: its port is free for the bind, the
+// waiting connection keeps its four-tuple.
+TEST_F(TimeWaitTcp, AListenerClosedBesideTimeWaitBindsItsPortAgain) {
+  listener = Listener(6858, 1u);
+  ASSERT_NE(listener, kNoSocket);
+  const Conn c = ClosedByTheEcuFirst(41000, 100u, 5000u);
+  ASSERT_NE(c.id, kNoSocket);
+  ASSERT_EQ(kvo_EthTcp_Close(listener, FALSE), E_OK);
+  EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", listener, TCPIP_TCP_CLOSED)});
+  listener = Listener(6858, 1u);
+  ASSERT_NE(listener, kNoSocket);
+  EXPECT_TRUE(dets.empty());
+  ASSERT_NE(ClosedByTheEcuFirst(41001, 200u, 6000u).id, kNoSocket);
+  EXPECT_EQ(AnswerToRepeatedFin(c), ACK);
+}
+
+// A table left full takes the entry of the oldest connection waiting out
+// TIME_WAIT, silently, for a socket asked for or a listener's new client;
+// the younger ones keep their four-tuples.
+TEST_F(TimeWaitTcp, AFullTableTakesTheOldestTimeWaitEntry) {
+  listener = Listener(6858, 1u);
+  ASSERT_NE(listener, kNoSocket);
+  std::vector<Conn> waiting;
+  for (uint16_t n = 0; n < 3; ++n) {
+    waiting.push_back(ClosedByTheEcuFirst(static_cast<uint16_t>(41000 + n), 100u * (n + 1), 5000u * (n + 1)));
+    ASSERT_NE(waiting.back().id, kNoSocket);
+  }
+  TcpIp_SocketIdType id = kNoSocket;
+  while (kvo_EthTcp_SockConnCntr_u16 < KVO_ETHTCP_NUM_SOCKETS) {
+    ASSERT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_OK);
+  }
+  ASSERT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_OK);
+  EXPECT_EQ(id, waiting[0].id);
+  EXPECT_EQ(S(id).SockState_en, KVO_ETHTCP_SOCK_ALLOCATED_E);
+  EXPECT_EQ(kvo_EthTcp_SockConnCntr_u16, KVO_ETHTCP_NUM_SOCKETS);
+  // A reset reply takes no TIME_WAIT entry: the segment of the released
+  // four-tuple goes unanswered, the younger ones are still acknowledged.
+  Peer(waiting[0].port, 6858, waiting[0].irs + 1, waiting[0].iss + 2, ACK | FIN);
+  Tick();
+  EXPECT_TRUE(Out().empty());
+  EXPECT_EQ(AnswerToRepeatedFin(waiting[2]), ACK);
+  // A client of the listener takes the next oldest.
+  rands.push_back(7000u);
+  Peer(42000, 6858, 1, 0, SYN);
+  Tick();
+  const std::vector<Seg> sa = Out();
+  ASSERT_EQ(sa.size(), 1u);
+  EXPECT_EQ(sa[0].flags, SYN | ACK);
+  EXPECT_EQ(S(waiting[1].id).RemotePort_u16, 42000u);
+  EXPECT_EQ(AnswerToRepeatedFin(waiting[2]), ACK);
+  EXPECT_TRUE(Events().empty());
+  // With none left, the table is full.
+  EXPECT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_OK);
+  EXPECT_EQ(id, waiting[2].id);
+  EXPECT_EQ(kvo_EthTcp_GetSocket(TCPIP_AF_INET, &id), E_NOT_OK);
+}
+
+// Also while a graceful close is under way: the reset leaves at once and
+// the connection is gone, no TIME_WAIT.
 TEST_F(Tcp, AbortiveCloseSendsRstAckAtOnce) {
-  const TcpIp_SocketIdType id = Accepted(1, 1000);
-  ASSERT_NE(id, kNoSocket);
-  Events();
-  ASSERT_EQ(kvo_EthTcp_Close(id, TRUE), E_OK);
-  const std::vector<Seg> out = Out();
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].flags, RST | ACK);
-  EXPECT_EQ(out[0].seq, 1001u);
-  EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_RESET)});
+  struct {
+    const char* name;
+    int closing;  // 0 established, 1 FIN sent, 2 FIN acknowledged, 3 the peer's FIN taken too
+    uint32_t seq, ack;
+  } const rows[] = {
+      {"established", 0, 1001, 2}, {"FIN_WAIT_1", 1, 1002, 2}, {"FIN_WAIT_2", 2, 1002, 2}, {"peer's FIN", 3, 1002, 3}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetUp();
+    const TcpIp_SocketIdType id = Accepted(1, 1000);
+    ASSERT_NE(id, kNoSocket);
+    Events();
+    if (r.closing >= 1) {
+      ASSERT_EQ(kvo_EthTcp_Close(id, FALSE), E_OK);
+      Tick();
+      ASSERT_EQ(Out().size(), 1u);
+    }
+    if (r.closing >= 2) Peer(40000, 6858, 2, 1002, ACK);
+    if (r.closing >= 3) Peer(40000, 6858, 2, 1002, ACK | FIN);
+    ASSERT_EQ(kvo_EthTcp_Close(id, TRUE), E_OK);
+    const std::vector<Seg> out = Out();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].flags, RST | ACK);
+    EXPECT_EQ(out[0].seq, r.seq);
+    EXPECT_EQ(out[0].ack, r.ack);
+    EXPECT_EQ(Events(), std::vector<std::string>{Ev("Event", id, TCPIP_TCP_RESET)});
+    EXPECT_EQ(S(id).SockState_en, KVO_ETHTCP_SOCK_CLOSED_E);
+    Tick();
+    EXPECT_TRUE(Out().empty());
+  }
 }
 
 // ---- what arrives malformed or unasked ----

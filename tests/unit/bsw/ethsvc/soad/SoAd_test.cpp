@@ -388,6 +388,52 @@ TEST_F(SoAdTest, AServerConnectionClosingOnItsOwnSocketKeepsItToItsClosedEvent) 
   }
 }
 
+// DoIP refuses connection 0's stream, so the adaptor closes it gracefully;
+// DoIP then closes the connection itself, with an abort. The abort reaches
+// TCP/IP (its reset ends the connection at once, no TIME_WAIT) and the
+// connection is released; a graceful close asked instead leaves the close
+// under way to its closed event. Dropped, the abort left the connection and
+// DoIP's connection waiting for TCP's TIME_WAIT (240 s).
+TEST_F(SoAdTest, AnAbortAskedWhileAGracefulCloseIsUnderWayEndsTheConnectionAtOnce) {
+  for (const boolean abort : {TRUE, FALSE}) {
+    SCOPED_TRACE(abort ? "abort" : "graceful");
+    SetUp();
+    soadfake::TcpEventsInClose(true);
+    Open({0, 1}, 3);
+    soadfake::SetStartOfReception(BUFREQ_E_NOT_OK);
+    AcceptOnDoIP(Ip(169, 254, 4, 16), 50001, 6);
+    soadfake::SetStartOfReception(BUFREQ_OK);
+    SoAd_MainFunction();
+    ASSERT_EQ(Sub(0), SOAD_SOCON_WAITFORCLOSE);
+    ASSERT_EQ(Of("TcpIp_Close").size(), 1u);
+    ASSERT_EQ(Of("TcpIp_Close")[0].b, uint32_t{FALSE});
+    ASSERT_EQ(SoAd_CloseSoCon(0, abort), E_OK);
+    SoAd_MainFunction();
+    SoAd_MainFunction();
+    const std::vector<soadfake::Call> closes = Of("TcpIp_Close");
+    if (abort) {
+      ASSERT_EQ(closes.size(), 2u);
+      EXPECT_EQ(closes[1].a, 6u);
+      EXPECT_EQ(closes[1].b, uint32_t{TRUE});
+      EXPECT_EQ(Row(0), nullptr);
+      EXPECT_EQ(Mode(0), SOAD_SOCON_OFFLINE);
+    } else {
+      EXPECT_EQ(closes.size(), 1u);
+      EXPECT_EQ(Sub(0), SOAD_SOCON_WAITFORCLOSE);
+      SoAd_TcpIpEvent(6, TCPIP_TCP_CLOSED);
+      SoAd_MainFunction();
+      EXPECT_EQ(Row(0), nullptr);
+    }
+    // The listener stayed with connection 1; connection 0, opened again,
+    // takes the next tester.
+    ExpectOwned({SoAd_GroupTcpIpSocketId_auo[0]});
+    ASSERT_EQ(SoAd_OpenSoCon(0), E_OK);
+    SoAd_MainFunction();
+    AcceptOnDoIP(Ip(169, 254, 4, 16), 50002, 8);
+    EXPECT_EQ(Mode(0), SOAD_SOCON_ONLINE);
+  }
+}
+
 // Both testers' connections end by a reset while DoIP's close of connection
 // 1 waits for the next cycle: connection 1 is ready to close, its socket gone.
 // The listener must not pass to it (released on the next cycle, it would
