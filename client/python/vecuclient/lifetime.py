@@ -77,8 +77,9 @@ change:
 - Python writes the number of each signal it takes, in any thread, to
   signal's wakeup fd, and runs the handler in the main thread only (no
   test places a stop in another thread: the kernel picks the thread).
-- Python ends by threading._shutdown() its wait for the script's threads
-  and hands what it drops there, or in an exit handler ("Exception
+- Python's wait for the script's threads as it ends is the threading
+  module's: what it drops there it hands, with that module as the
+  object, or in an exit handler ("Exception
   ignored in atexit callback"), to sys.unraisablehook in the main thread
   (test_script_end_table.py's
   test_a_stop_or_ctrl_c_where_python_would_drop_its_exception_ends_the_script_by_it,
@@ -707,7 +708,8 @@ def _on_ctrl_c_at_exit(signum, frame):
 def _note_dropped_ctrl_c(args):
     """sys.unraisablehook's look (from install() on) at what Python drops: a
     KeyboardInterrupt in the main thread while Python waits for the
-    script's threads (threading._shutdown) or in an exit handler is a
+    script's threads (dropped with the threading module as its object)
+    or in an exit handler is a
     Ctrl-C that the script did not catch."""
     global _ctrl_c
     if not isinstance(args.exc_value, KeyboardInterrupt) or threading.current_thread() is not threading.main_thread():
@@ -716,14 +718,10 @@ def _note_dropped_ctrl_c(args):
     while tb is not None:
         codes.add(tb.tb_frame.f_code)
         tb = tb.tb_next
-    if _THREADS_WAIT in codes or (args.err_msg or "").startswith("Exception ignored in atexit callback"):
+    if args.object is threading or (args.err_msg or "").startswith("Exception ignored in atexit callback"):
         _ctrl_c = True
     if _at_exit.__code__ in codes:  # raised as the package's exit handler began, before its handler was set
         _end_of_exit_handler()
-
-
-# Where Python waits for the script's threads as it ends.
-_THREADS_WAIT = threading._shutdown.__code__
 
 
 def _default_stop_actions():
