@@ -350,8 +350,9 @@ class BesideAFlood:
     own receive object): the flooded object overruns alone and counts it;
     the testers' requests, whose consecutive frames wait for their own
     object, are all answered. A raw tester beside 500 and 20,000 frames a
-    second, scapy's beside 500: python-can's client does not parse the
-    10,000 frames a second the port passes on from a faster flooder."""
+    second, scapy's beside 500: beside the faster flooder the bus is full
+    (some 4,100 frames a second), which scapy's tester follows on an idle
+    host (bench/can_port.py) but need not on a loaded one."""
 
     def test_testers_beside_a_flood_of_a_frame_the_ecu_receives_are_answered(self):
         lost = lost_frames(self.ecu)
