@@ -78,9 +78,9 @@ change:
   signal's wakeup fd, and runs the handler in the main thread only (no
   test places a stop in another thread: the kernel picks the thread).
 - Python's wait for the script's threads as it ends is the threading
-  module's: what it drops there it hands, with that module as the
-  object, or in an exit handler ("Exception
-  ignored in atexit callback"), to sys.unraisablehook in the main thread
+  module's: what it drops there (with that module as the object), or in
+  an exit handler ("Exception ignored in atexit callback"), it hands to
+  sys.unraisablehook in the main thread
   (test_script_end_table.py's
   test_a_stop_or_ctrl_c_where_python_would_drop_its_exception_ends_the_script_by_it,
   instants "shutdown" and "atexit").
@@ -709,8 +709,7 @@ def _note_dropped_ctrl_c(args):
     """sys.unraisablehook's look (from install() on) at what Python drops: a
     KeyboardInterrupt in the main thread while Python waits for the
     script's threads (dropped with the threading module as its object)
-    or in an exit handler is a
-    Ctrl-C that the script did not catch."""
+    or in an exit handler is a Ctrl-C that the script did not catch."""
     global _ctrl_c
     if not isinstance(args.exc_value, KeyboardInterrupt) or threading.current_thread() is not threading.main_thread():
         return
