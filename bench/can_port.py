@@ -319,31 +319,24 @@ def joining(ecu, bridge, clients=5):
     return results, int(counters(ecu)["dropped_not_reading"]) - before
 
 
-FLOODER = r"""
-import socket, sys
-s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
-s.recv(64)
-s.sendall(b"< open can0 >")
-s.recv(64)
-chunk = b"< send 5F0 8 1 2 3 4 5 6 7 8 >" * 1000
-print("ready", flush=True)
-while True:
-    s.sendall(chunk)
-"""
-
-
 def flooder(port):
-    """A client in a process of its own that writes sends as fast as its socket takes them, until
-    killed (in this process it would take the interpreter from the bridge's and the tester's threads)."""
-    p = subprocess.Popen([sys.executable, "-c", FLOODER, str(port)], stdout=subprocess.PIPE, text=True)
-    assert p.stdout.readline().strip() == "ready"
-    return p
+    """A client that writes sends as fast as its socket takes them, until stopped."""
+    s = socket.create_connection(("127.0.0.1", port))
+    s.recv(64)
+    s.sendall(b"< open can0 >")
+    s.recv(64)
+    chunk = b"< send 5F0 8 1 2 3 4 5 6 7 8 >" * 1000
 
+    def run():
+        try:
+            while True:
+                s.sendall(chunk)
+        except OSError:
+            pass
 
-def stop_flooder(p):
-    p.kill()
-    p.wait()
-    p.stdout.close()
+    t = threading.Thread(target=run, daemon=True)
+    t.start()
+    return s, t
 
 
 def ecu_ms(ecu):
@@ -354,9 +347,9 @@ def ecu_ms(ecu):
 
 def clock_pace(ecu, seconds, flood, bridge=None):
     """ECU ms per wall ms over `seconds` (and, behind a bridge, the median time of its tester's 22 F1 90)."""
-    proc = None
+    sock = thread = None
     if flood:
-        proc = flooder(ecu.can_port)
+        sock, thread = flooder(ecu.can_port)
         time.sleep(0.2)
     now = bridge.now if bridge is not None else (lambda: ecu_ms(ecu))
     e0, w0 = now(), time.monotonic()
@@ -371,8 +364,10 @@ def clock_pace(ecu, seconds, flood, bridge=None):
     else:
         time.sleep(seconds)
     pace = (now() - e0) / ((time.monotonic() - w0) * 1000)
-    if proc is not None:
-        stop_flooder(proc)
+    if sock is not None:
+        sock.shutdown(socket.SHUT_RDWR)
+        thread.join()
+        sock.close()
     return pace, (statistics.median(asks) if asks else None)
 
 
@@ -448,15 +443,17 @@ def bus_rate(ecu, bridge, seconds, flooders=3):
 def beside_flooder(ecu, bridge, requests, flood):
     """Scapy's multi-frame request from a port client, with or without a flooder beside it:
     (answered, median s)."""
-    proc = None
+    sock = thread = None
     if flood:
-        proc = flooder(ecu.can_port)
+        sock, thread = flooder(ecu.can_port)
         bridge.advance(200)
     r = subprocess.run([sys.executable, "-c", WRITER, str(ecu.can_port), str(requests)], capture_output=True,
                        text=True, check=True)
     port = [(a, float(t)) for a, t in (line.split() for line in r.stdout.splitlines())]
-    if proc is not None:
-        stop_flooder(proc)
+    if sock is not None:
+        sock.shutdown(socket.SHUT_RDWR)
+        thread.join()
+        sock.close()
     return sum(a == "6efe91" for a, _ in port), statistics.median(t for _, t in port)
 
 
