@@ -3,8 +3,9 @@ client/README.md's network fixture: the ECU at 160.48.199.30 on its own
 clock, the tester at 169.254.4.16 in the peer namespace (vecuclient.netns;
 run as root).
 
-The tester is scapy's DoIP layer and its `UDS_DoIPSocket`, one process in
-the peer namespace that the test drives a command at a time. It finds the
+The tester is scapy's DoIP layer and its `UDS_DoIPSocket`, each message
+read by its header's length, one process in the peer namespace that the
+test drives a command at a time. It finds the
 entity as a tester does: it waits for a vehicle announcement from the
 entity's link-local address, asks vehicle identification by the entity's
 EID once, connects, activates routing (tester 0x0001, type 0x01), and asks
@@ -82,13 +83,36 @@ def from_entity(s, want):
         if ip.startswith("169.254.") and ip != sys.argv[1] and want(DoIP(data)):
             return ip, DoIP(data)
 
+def exact(s, n):
+    # n bytes of the stream, or None at its end.
+    data = b""
+    while len(data) < n:
+        more = s.recv(n - len(data))
+        if not more:
+            return None
+        data += more
+    return data
+
+def message(sock):
+    # The next DoIP message, read by its header's length (a diagnostic
+    # message as its UDS layer), or None at the end of the stream. scapy's
+    # own recv() gives a diagnostic acknowledge all that follows it in the
+    # socket's buffer as its previous_msg: an answer that came before the
+    # acknowledge was read would vanish into it.
+    head = exact(sock.ins, 8)
+    body = None if head is None else exact(sock.ins, int.from_bytes(head[4:8], "big"))
+    if body is None:
+        return None
+    p = DoIP(head + body)
+    return p.payload if p.payload_type == 0x8001 else p
+
 def answers(sock, until):
     # The DoIP acknowledge, then UDS answers up to the one `until` takes.
     got = []
     while not got or not until(got[-1]):
         if not select.select([sock], [], [], guard)[0]:
             raise SystemExit(f"no more after {got}")
-        p = sock.recv()
+        p = message(sock)
         if p is None:
             raise SystemExit(f"connection ended after {got}")
         got.append(f"ack {p.ack_code:#04x}" if isinstance(p, DoIP) and p.payload_type == 0x8002
@@ -125,7 +149,7 @@ for line in sys.stdin:
         if kept:
             out["owed"] = []
             while select.select([tester], [], [], 0)[0]:
-                p = tester.recv()
+                p = message(tester)
                 if p is None:
                     break
                 out["owed"].append(bytes(p).hex())
@@ -146,7 +170,7 @@ for line in sys.stdin:
         tester.send(DoIP(payload_type=5, source_address=0x0001, activation_type=1))
         if not select.select([tester], [], [], guard)[0]:
             raise SystemExit("no routing activation response")
-        r = tester.recv()
+        r = message(tester)
         out["activation"] = [r.payload_type, r.routing_activation_response, r.logical_address_doip_entity]
         tester.target_address = 0xFFF1
         out["first"] = ask_each(cmd[1:])
