@@ -478,6 +478,9 @@ class CanBridge(TesterHost, ResetFollowing):
         self._loop.join()
         self._loop = None
         if self.error is None and self._pid == os.getpid() and self.ecu._unasked_end() is not None:
+            # The process has ended: the kernel has closed its connections,
+            # and the event thread's next read sees it (the bound only keeps
+            # a hung event thread from holding the halt).
             with self.lock:
                 if self.lock.wait_for(lambda: self._ended or self.error is not None, timeout=30):
                     if self.error is None:
