@@ -24,7 +24,10 @@ class CrashTest(ScriptEndTest):
     # example in a `with Vecu` block: a bridge stepping it and a tester),
     # "reset" (the same on the bridge follow_reset() returns, the new start
     # crashing), "fixture" (client/README.md's fixture: `with Vecu(...) as
-    # ecu, CanBridge(ecu) as bridge:`), "alone" (an ECU of start_vecu()
+    # ecu, CanBridge(ecu) as bridge:`), "held" (the same, its stepping
+    # loop held between two steps, from before the crash until the
+    # block's close halts it: no step meets the link the crash broke),
+    # "alone" (an ECU of start_vecu()
     # without a bridge, which the script's end stops) or "started"
     # (canbridge.start(), a tester on it). argv[2], what the script does
     # then: "end" (goes on to its last line), "raise" (an error of its
@@ -88,6 +91,21 @@ elif how == "started":
 elif how == "fixture":
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
         crashes(ecu, answered(bridge))
+elif how == "held":
+    with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
+        sock = answered(bridge)
+        step, hold, held = bridge._step, threading.Event(), threading.Event()
+
+        def held_step(*args):
+            step(*args)
+            if hold.is_set():  # between this step and the next, until the halt
+                held.set()
+                bridge._halt.wait()
+
+        bridge._step = held_step
+        hold.set()
+        held.wait()
+        crashes(ecu, sock)
 elif how == "follow":
     with Vecu(directed=True) as ecu, CanBridge(ecu) as bridge:
         bridge.run()
@@ -140,14 +158,17 @@ print("last line", flush=True)
         # script's end stops the ECU, the same whether or not the bridge's
         # stepping met the broken link first; raised at the end of the
         # ECU's `with` block, as a bridge's close raises it, so that a
-        # script (or a fixture) whose ECU crashed fails. What is raised is
+        # script (or a fixture) whose ECU crashed fails; by the bridge's
+        # close in the fixture, also when the close finds its stepping
+        # between two steps. What is raised is
         # the crash alone, not the link's errors it caused.
         for how in ("alone", "started"):
             with self.subTest(how):
                 proc, ecu = self.run_crash(how, "end")
                 self.assertEqual(self.assert_ended(proc, ecu, 0), "last line\n")
                 self.assertEqual(self.stderr, "vecuclient: " + self.crashed(ecu) + "\n")
-        for how, raised in (("bridge", ""), ("reset", ""), ("fixture", "CAN bridge failed: ")):
+        for how, raised in (("bridge", ""), ("reset", ""), ("fixture", "CAN bridge failed: "),
+                            ("held", "CAN bridge failed: ")):
             with self.subTest(how):
                 proc, ecu = self.run_crash(how, "end")
                 err = self.assert_failed(proc, ecu, 1)

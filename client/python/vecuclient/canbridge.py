@@ -455,17 +455,36 @@ class CanBridge(TesterHost, ResetFollowing):
         self._loop.start()
 
     def halt(self):
-        """Stops background stepping after the step in progress."""
+        """Stops background stepping after the step in progress. An end of
+        the ECU's that the script did not ask for is the bridge's failure,
+        raised here, also when the halt finds the loop between two steps,
+        before a step has met the link that end broke (_end_stepping())."""
         __tracebackhide__ = lifetime.hidden_from_a_signal  # a signal's traceback ends at the script's line
         with lifetime.cut_at_the_call():
             self._end_stepping()
             self._raise_error()
 
     def _end_stepping(self):
-        if self._loop is not None:
-            self._halt.set()
-            self._loop.join()
-            self._loop = None
+        """Ends the background stepping after the step in progress. A loop
+        that the halt finds between two steps, its ECU's process ended by
+        no act of the script (a crash, a kill from elsewhere), ends as its
+        next step would have: on the event connection that end closed
+        (_tick()), once the event thread has seen it closed. So halt(),
+        close() and the ECU's end name that end in one wording whenever
+        they come (_raise_error())."""
+        if self._loop is None:
+            return
+        self._halt.set()
+        self._loop.join()
+        self._loop = None
+        if self.error is None and self._pid == os.getpid() and self.ecu._unasked_end() is not None:
+            # The process has ended: the kernel has closed its connections,
+            # and the event thread's next read sees it (the bound only keeps
+            # a hung event thread from holding the halt).
+            with self.lock:
+                if self.lock.wait_for(lambda: self._ended or self.error is not None, timeout=30):
+                    if self.error is None:
+                        self.error = LinkError("the ECU's event connection has ended")
 
     def step(self, n=1):
         """n steps of 10 ms, in this thread (not while running)."""
