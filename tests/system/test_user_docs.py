@@ -224,7 +224,7 @@ class ReadmeRecipesTest(unittest.TestCase):
         self.assertEqual(cases, {
             ("test_programming_session", "test_the_programming_session_restarts_the_ecu"): [],
             ("test_obd", "test_obd_reads_the_supported_pids"): [],
-            ("test_doip", "test_doip_answers_on_the_link_local_address"): doip,
+            ("test_doip", "test_doip_activates_routing_on_the_link_local_address"): doip,
             ("test_can_log", "test_tester_present_is_logged"): [],
             ("test_can_log", "test_a_100_ms_test_is_logged_whole"): [],
             ("test_routines", "test_each_routine_takes_its_input"): [],
