@@ -1,8 +1,8 @@
 """The examples of client/README.md and docs/can-bridge.md, run as they are
 written there: a script, a pytest suite with the package's plugin (plain,
-with pytest-xdist, with pytest-timeout's two methods, and as the CI line
-runs it), the package installed into a fresh virtual environment, and the
-scapy UDS_Scanner recipe. A crash of the plugin's ECU, shared or the
+with pytest-xdist, with pytest-timeout's two methods, and the CI job as
+pasted into a fresh shell), the suite's recipes, the package installed
+into a fresh virtual environment, and the scapy UDS_Scanner recipe. A crash of the plugin's ECU, shared or the
 test's own, named in the running test's report alone is checked here too.
 """
 
