@@ -1,8 +1,8 @@
 """The examples of client/README.md and docs/can-bridge.md, run as they are
 written there: a script, a pytest suite with the package's plugin (plain,
-with pytest-xdist, with pytest-timeout's two methods, and as the CI line
-runs it), the package installed into a fresh virtual environment, and the
-scapy UDS_Scanner recipe. A crash of the plugin's ECU, shared or the
+with pytest-xdist, with pytest-timeout's two methods, and the CI job as
+pasted into a fresh shell), the suite's recipes, the package installed
+into a fresh virtual environment, and the scapy UDS_Scanner recipe. A crash of the plugin's ECU, shared or the
 test's own, named in the running test's report alone is checked here too.
 """
 
@@ -40,6 +40,19 @@ def commands(path, starts):
     found = [line for block in blocks(path, "sh") for line in block.splitlines() if line.startswith(starts)]
     assert found, f"{path} has no command that starts with {starts!r}"
     return found
+
+
+def sh_block(path, starts):
+    """The sh block whose first line starts with `starts`, whole."""
+    found = [b for b in blocks(path, "sh") if b.startswith(starts)]
+    assert len(found) == 1, f"{path} has {len(found)} sh blocks that start with {starts!r}"
+    return found[0]
+
+
+def fresh_shell():
+    """The environment of a fresh login shell: none of the test's own variables."""
+    return {"PATH": "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
+            "HOME": os.path.expanduser("~"), "LANG": "C.UTF-8"}
 
 
 def command(path, starts):
@@ -92,7 +105,6 @@ class ReadmeSuiteTest(unittest.TestCase):
         with open(os.path.join(cls.tmp, "test_diag.py"), "w") as f:
             f.write(named(README, "test_diag.py"))
         cls.suite_line = command(README, "PYTHONPATH=client/python ")
-        cls.ci_lines = commands(README, "timeout ")
 
     @classmethod
     def tearDownClass(cls):
@@ -108,16 +120,19 @@ class ReadmeSuiteTest(unittest.TestCase):
                         env(PYTHONPATH=PACKAGE))
                 self.assertEqual((r.returncode, summary(r.stdout).get("passed")), (0, 10), r.stdout)
 
-    def test_the_ci_lines_write_the_junit_file(self):
-        self.assertEqual(len(self.ci_lines), 2, self.ci_lines)  # plain, and with pytest-xdist
-        for line in self.ci_lines:
-            with self.subTest(line=line):
-                with contextlib.suppress(FileNotFoundError):
-                    os.remove(os.path.join(self.tmp, "r.xml"))
-                r = run(re.sub(r"^timeout \d+ ", "timeout 600 ", line), self.tmp, env(PYTHONPATH=PACKAGE))
-                self.assertEqual(r.returncode, 0, r.stdout)
-                cases = ET.parse(os.path.join(self.tmp, "r.xml")).getroot().iter("testcase")
-                self.assertEqual(len([c for c in cases if not len(c)]), 10)  # 10 without a failure or an error
+    def test_the_ci_job_runs_as_pasted_in_a_fresh_shell(self):
+        # The job's folder: the clone as vecu/ (this tree), the suite beside it.
+        job = sh_block(README, "make -C vecu build-run")
+        work = os.path.join(self.tmp, "job")
+        os.makedirs(work)
+        os.symlink(ROOT, os.path.join(work, "vecu"))
+        shutil.copy(os.path.join(self.tmp, "test_diag.py"), work)
+        r = subprocess.run(["/bin/bash", "-c", job], cwd=work, env=fresh_shell(), stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True, timeout=900)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        cases = list(ET.parse(os.path.join(work, "reports", "junit.xml")).getroot().iter("testcase"))
+        self.assertEqual([c.get("name") for c in cases if len(c)], [], r.stdout)  # none failed, errored or skipped
+        self.assertEqual(len(cases), 10, r.stdout)
 
     def test_pytest_lists_each_fixture_of_the_plugin_with_its_text(self):
         r = run(f"{self.on_path(self.suite_line)} -p no:cacheprovider --fixtures", self.tmp, env(PYTHONPATH=PACKAGE))
@@ -155,6 +170,65 @@ class ReadmeSuiteTest(unittest.TestCase):
                 self.assertEqual((r.returncode, summary(r.stdout).get("passed")), (0, 10), r.stdout)
         r = run([".venv/bin/python", "-c", "import vecuclient; print(vecuclient.__file__)"], work, env())
         self.assertIn(os.path.join(work, ".venv"), r.stdout)
+
+
+RECIPES = ("test_programming_session.py", "test_obd.py", "test_doip.py", "test_can_log.py", "test_routines.py")
+
+# Beside the CAN log recipe: a 100 ms test whose log is checked against the
+# bridge's own record. `span` is set up before `can_log`, so its end runs
+# after can_log's: once the log's file is written.
+CAN_LOG_CHECK = r'''
+
+
+@pytest.fixture
+def span(vecu_bridge, tmp_path):
+    times = []
+    yield times
+    start, end = times
+    record = {(f.can_id & 0x1FFFFFFF, bytes(f.data).hex(), f.ecu_ms)
+              for f in vecu_bridge.sent(controller=0, direction=None)}
+    log = [(m.arbitration_id, bytes(m.data).hex(), round(m.timestamp * 1000))
+           for m in can.BLFReader(str(tmp_path / "can0.blf"))]
+    assert log, "the log is empty"
+    # The file's times count from its first frame: shifted by that frame's ECU time, one of its record's.
+    shifted = [{(i, d, ms + shift) for i, d, ms in log} for i0, d0, shift in record if (i0, d0) == log[0][:2]]
+    want = {f for f in record if start < f[2] <= end}
+    assert want and any(want <= got for got in shifted), (len(want), len(log))
+
+
+def test_a_100_ms_test_is_logged_whole(span, can_log, uds, vecu_bridge):
+    span.append(vecu_bridge.now())
+    vecu_bridge.advance(50)
+    assert uds.ask("22 f1 90").startswith("62 f1 90")
+    vecu_bridge.advance(50)
+    span.append(vecu_bridge.now())
+'''
+
+
+class ReadmeRecipesTest(unittest.TestCase):
+    """The recipes of "A pytest suite", each a module, in one pytest run
+    with the suite's line."""
+
+    def test_each_recipe_passes_as_written(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            os.chmod(tmp, 0o755)
+            for name in RECIPES:
+                with open(os.path.join(tmp, name), "w") as f:
+                    f.write(named(README, name) + (CAN_LOG_CHECK if name == "test_can_log.py" else ""))
+            line = command(README, "PYTHONPATH=client/python ").replace("PYTHONPATH=client/python ", "")
+            line = line.replace(" test_diag.py", " " + " ".join(RECIPES))
+            r = run(f"{line} -p no:cacheprovider --junitxml=r.xml", tmp, env(PYTHONPATH=PACKAGE))
+            cases = {(c.get("classname"), c.get("name")): [e.tag for e in c]
+                     for c in ET.parse(os.path.join(tmp, "r.xml")).getroot().iter("testcase")}
+        doip = ["skipped"] if os.geteuid() != 0 else []  # test_network needs root
+        self.assertEqual(cases, {
+            ("test_programming_session", "test_the_programming_session_restarts_the_ecu"): [],
+            ("test_obd", "test_obd_reads_the_supported_pids"): [],
+            ("test_doip", "test_doip_activates_routing_on_the_link_local_address"): doip,
+            ("test_can_log", "test_tester_present_is_logged"): [],
+            ("test_can_log", "test_a_100_ms_test_is_logged_whole"): [],
+            ("test_routines", "test_each_routine_takes_its_input"): [],
+        }, r.stdout)
 
 
 CRASH_SUITE = r'''
