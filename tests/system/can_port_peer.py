@@ -71,9 +71,8 @@ def tally(b, until):
 
 def uds(port):
     from scapy.contrib.cansocket_python_can import PythonCANSocket
-    from scapy.contrib.isotp import ISOTPSoftSocket
     can_socket = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
-    with ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True) as sock:
+    with _isotp(can_socket) as sock:
         for request in ("22f190", "1003", "2701aa"):
             answer = sock.sr1(_raw(request), timeout=10, verbose=False)
             print(bytes(answer).hex() if answer is not None else "none", flush=True)
@@ -94,10 +93,9 @@ def _final(sock, request, timeout):
 
 def write(port, count):
     from scapy.contrib.cansocket_python_can import PythonCANSocket
-    from scapy.contrib.isotp import ISOTPSoftSocket
     can_socket = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
     fifty = bytes((i * 37 + 11) & 0xFF for i in range(50)).hex()
-    with ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True) as sock:
+    with _isotp(can_socket) as sock:
         for request in ("1003", "2701aa", "2702" + "11223344"):
             sock.sr1(_raw(request), timeout=10, verbose=False)
         for _ in range(count):
@@ -108,14 +106,24 @@ def write(port, count):
 
 def tester(port):
     from scapy.contrib.cansocket_python_can import PythonCANSocket
-    from scapy.contrib.isotp import ISOTPSoftSocket
     can_socket = PythonCANSocket(interface="socketcand", channel="can0", host="127.0.0.1", port=port)
-    with ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True) as sock:
+    with _isotp(can_socket) as sock:
         print("ready", flush=True)
         for line in sys.stdin:
             answer = _final(sock, line.strip(), GIVE_UP_S)
             print(bytes(answer).hex() if answer is not None else "none", flush=True)
     can_socket.close()
+
+
+def _isotp(can_socket):
+    """scapy's ISO-TP tester on 0x740/0x760. Its flow-control and
+    consecutive-frame waits count the host's time (1 s by default), which a
+    loaded host can spend between two steps of the ECU: made long enough
+    never to decide, so that the ECU's own timers are what a test sees."""
+    from scapy.contrib.isotp import ISOTPSoftSocket
+    sock = ISOTPSoftSocket(can_socket, tx_id=0x740, rx_id=0x760, padding=True)
+    sock.impl.fc_timeout = sock.impl.cf_timeout = GIVE_UP_S
+    return sock
 
 
 def _raw(text):
