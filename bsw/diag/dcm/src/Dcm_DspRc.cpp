@@ -160,6 +160,16 @@ Std_ReturnType Accept(Dcm_MsgContextType* ctx, Dcm_NegativeResponseCodeType* nrc
     Dcm_RCSetSigVal(s.dataType_u8, s.idxSignal_u16,
                     Dcm_GetSignal_u32(s.dataType_u8, s.posnStart_u16, ctx->reqData + kHeader, s.dataEndianness_u8));
   }
+  // The block output starts cleared: a routine that reports more bytes
+  // than it writes answers zeros there, never what the buffer held before
+  // (an earlier request or answer).
+  const Dcm_DspRoutineSignalInfo_tst* out = info.adrOutSignals_pcst[k];
+  for (uint8 i = 0u; i < info.nrOutSignals_u8[k]; ++i) {
+    if (out[i].dataType_u8 == DCM_RC_BLOCK) {
+      std::memset(Dcm_RCOutPtr_pu8, 0, info.dataStsRecSize_u16[k] - info.dataMinStsRecSize_u16[k]);
+      break;
+    }
+  }
   Dcm_adrRoutinePtr_pcst = &r;
   s_dataStatusIdx_u16 = idx;
   Dcm_dataRCSubFunc_u8 = sub;

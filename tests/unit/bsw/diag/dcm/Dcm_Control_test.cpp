@@ -91,9 +91,11 @@ TEST_F(ControlTest, BlockRoutinesReportAtMostTenBytes) {
   EXPECT_EQ(Exchange(kPhys, {0x31, 0x01, 0x02, 0x01, 0x07, 0x08, 0x09}), (Bytes{0x7F, 0x31, 0x10}));
   EXPECT_TRUE(dcmfake::Called("0201Start(7,0,3)"));
   dcmfake::project.routineBlockLength = 10u;
-  const Bytes answer = Exchange(kPhys, {0x31, 0x01, 0x02, 0x01});
-  ASSERT_EQ(answer.size(), 14u);
-  EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 4), (Bytes{0x71, 0x01, 0x02, 0x01}));
+  // The routine writes none of the bytes it reports: they answer zeros,
+  // not the request's bytes or an earlier answer's left in the buffer.
+  const Bytes zeros = {0x71, 0x01, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Exchange(kPhys, {0x31, 0x01, 0x02, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), zeros);
+  EXPECT_EQ(Exchange(kPhys, {0x31, 0x01, 0x02, 0x01}), zeros);
   dcmfake::project.routineBlockLength = 0u;
   EXPECT_EQ(Exchange(kPhys, {0x31, 0x03, 0x02, 0x01}), (Bytes{0x71, 0x03, 0x02, 0x01}));
 }
