@@ -152,23 +152,28 @@ class TesterHost:
 def _built_apart(build, close):
     """build()'s result, built in a thread of its own for the main thread:
     a Ctrl-C (a KeyboardInterrupt in the main thread) reaches the caller
-    while it waits, and never cuts the build short. What the build makes
-    after the caller has taken a Ctrl-C is closed (close(result)), by
-    whichever of the two threads has it."""
+    while it waits, whatever its instant (lifetime.wait_in_main(): the
+    build may wait for the main thread), and never cuts the build short.
+    What the build makes after the caller has taken a Ctrl-C is closed
+    (close(result)), by whichever of the two threads has it."""
     lock = threading.Lock()
     box = {}
+    over, built = os.pipe2(os.O_CLOEXEC)  # the builder closes `built` once the box holds what it made
 
     def run():
         lifetime.signals_elsewhere()
         try:
-            result = build()
-        except BaseException as e:
-            box["error"] = e
-            return
-        with lock:
-            if not box.get("left"):
-                box["result"] = result
+            try:
+                result = build()
+            except BaseException as e:
+                box["error"] = e
                 return
+            with lock:
+                if not box.get("left"):
+                    box["result"] = result
+                    return
+        finally:
+            os.close(built)
         close(result)
 
     builder = threading.Thread(target=run, name="can-bridge-build")
@@ -176,8 +181,10 @@ def _built_apart(build, close):
         try:
             builder.start()
         except RuntimeError:  # Python starts no more threads (some versions, once the main thread has ended)
+            os.close(built)
             return build()
-        builder.join()
+        lifetime.wait_in_main(over)
+        builder.join()  # its last step
         if "error" in box:
             raise box["error"]
         return box["result"]
@@ -188,6 +195,8 @@ def _built_apart(build, close):
         if result is not None:
             close(result)
         raise
+    finally:
+        os.close(over)
 
 
 def _no_scapy():
