@@ -101,6 +101,7 @@ change:
 
 import atexit
 import contextlib
+import functools
 import gc
 import os
 import select
@@ -422,57 +423,66 @@ def _last_clean_up():
 
 # ---- the main thread's wait -----------------------------------------------------
 
-_waking = None  # (read, write): the wakeup fd's pipe while the main thread is in wait_in_main()
+_waking = None  # (read, write): the wakeup fd of the main thread's waits (wait_in_main()), kept once made
+_WAKE = 0xFF    # the byte of wake_main(): no signal's number
+# signal.set_wakeup_fd() as wait_in_main() sets it: called from C, so that
+# no signal's handler runs between the swap and the note of the fd before.
+_set_waking_fd = functools.partial(signal.set_wakeup_fd, warn_on_full_buffer=False)
 
 
-def wait_in_main(fd):
-    """In the main thread: waits until `fd` is readable or at its end, and
-    a signal Python takes meanwhile runs its handler there at once (a
-    Ctrl-C's KeyboardInterrupt ends the wait), whatever its instant. A wait
-    on a lock (Thread.join()) does not: Python runs a handler only between
-    the main thread's steps of Python code, and its C handler, run after
-    the lock's wait has looked for one and before it sleeps (in the main
-    thread, whose sleep then has no signal to interrupt it, or in a thread
-    that does not block the signal), leaves it asleep until the lock is
-    released. Python writes each signal it takes, in any thread, to
-    signal's wakeup fd: here a pipe of the wait's own, watched beside
-    `fd`; what the wait reads from it goes on to the wakeup fd set before
-    (the stop's bound's, an asyncio loop's), once it has been read."""
+def wait_in_main(until):
+    """In the main thread: waits until `until()` holds, looked at again
+    after each wake_main() (from any thread), and a signal Python takes
+    meanwhile runs its handler there at once (a Ctrl-C's KeyboardInterrupt
+    ends the wait), whatever its instant. A wait on a lock (Thread.join())
+    does not: Python runs a handler only between the main thread's steps
+    of Python code, and its C handler, run after the lock's wait has
+    looked for one and before it sleeps (in the main thread, whose sleep
+    then has no signal to interrupt it, or in a thread that does not block
+    the signal), leaves it asleep until the lock is released. Python
+    writes each signal it takes, in any thread, to signal's wakeup fd:
+    here a pipe of the waits', which the wait watches; what it reads there
+    goes on to the wakeup fd set before (the stop's bound's, an asyncio
+    loop's)."""
     global _waking
-    read, write = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
+    if _waking is None:
+        _waking = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
+    read, write = _waking
+    before = []
     try:
-        before = signal.set_wakeup_fd(write, warn_on_full_buffer=False)
-        _waking = read, write
-        try:
-            _wait_woken(fd, read, before)  # a Python call: a signal taken before the swap runs its handler at its start
-        finally:
-            _waking = None
-            ours = _bound_pipe is not None and before == _bound_pipe[1]
-            signal.set_wakeup_fd(before, warn_on_full_buffer=not ours)
-            _pass_on(read, before)
+        before.extend(map(_set_waking_fd, (write,)))
+        _wait_woken(until, read, before[0])  # a Python call: a signal taken before the swap runs its handler at its start
     finally:
-        os.close(read)
-        os.close(write)
+        if before:  # the swap was made: undone first (no call before it, so no handler runs ahead of it)
+            signal.set_wakeup_fd(before[0], warn_on_full_buffer=not (_bound_pipe and before[0] == _bound_pipe[1]))
+            _pass_on(read, before[0])
 
 
-def _wait_woken(fd, read, before):
+def wake_main():
+    """From any thread: the main thread's wait_in_main() looks at its `until` again."""
+    pipe = _waking
+    if pipe is not None:
+        with contextlib.suppress(OSError):  # full: a wake is pending already
+            os.write(pipe[1], bytes([_WAKE]))
+
+
+def _wait_woken(until, read, before):
     poll = select.poll()
-    poll.register(fd, select.POLLIN)
     poll.register(read, select.POLLIN)
-    while True:
-        if any(ready == fd for ready, _ in poll.poll()):
-            return
-        # A signal: its handler runs before the next poll (a handler that
-        # does not raise, and the wait goes on).
+    while not until():
+        poll.poll()
+        # A signal's handler runs before the next look (one that does not
+        # raise, and the wait goes on).
         _pass_on(read, before)
 
 
 def _pass_on(read, to):
-    """What the wait's wakeup pipe holds, written to the wakeup fd `to` (-1: none)."""
+    """The signals' numbers in the waits' pipe, written to the wakeup fd
+    `to` (-1: none); wake_main()'s bytes are dropped."""
     with contextlib.suppress(OSError):  # nothing left to read (BlockingIOError); `to` closed meanwhile
         while True:
-            data = os.read(read, 256)
-            if to >= 0:
+            data = os.read(read, 256).replace(bytes([_WAKE]), b"")
+            if to >= 0 and data:
                 os.write(to, data)
 
 

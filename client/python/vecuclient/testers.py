@@ -158,7 +158,7 @@ def _built_apart(build, close):
     (close(result)), by whichever of the two threads has it."""
     lock = threading.Lock()
     box = {}
-    over, built = os.pipe2(os.O_CLOEXEC)  # the builder closes `built` once the box holds what it made
+    over = threading.Event()  # the box holds what the build made, or the build has closed it
 
     def run():
         lifetime.signals_elsewhere()
@@ -173,7 +173,8 @@ def _built_apart(build, close):
                     box["result"] = result
                     return
         finally:
-            os.close(built)
+            over.set()
+            lifetime.wake_main()
         close(result)
 
     builder = threading.Thread(target=run, name="can-bridge-build")
@@ -181,9 +182,8 @@ def _built_apart(build, close):
         try:
             builder.start()
         except RuntimeError:  # Python starts no more threads (some versions, once the main thread has ended)
-            os.close(built)
             return build()
-        lifetime.wait_in_main(over)
+        lifetime.wait_in_main(over.is_set)
         builder.join()  # its last step
         if "error" in box:
             raise box["error"]
@@ -195,8 +195,6 @@ def _built_apart(build, close):
         if result is not None:
             close(result)
         raise
-    finally:
-        os.close(over)
 
 
 def _no_scapy():
