@@ -9,6 +9,7 @@ error through pytest's capture of it; a Ctrl-C during a test, whose
 line of where the test stopped names the test's own code; and the
 plugin's bridges paced by default, unpaced with --vecu-unpaced."""
 
+import ctypes
 import os
 import re
 import select
@@ -22,6 +23,8 @@ import unittest
 import script_end as ends
 from oracle_quickstart import BLOCK
 from script_end import GUARD_S, start_time
+
+LIBC = ctypes.CDLL(None, use_errno=True)
 
 SOURCE = os.environ.get("VECU_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 README = os.path.join(SOURCE, "client", "README.md")
@@ -110,7 +113,9 @@ def test_start(ecu):
 # in the bridge's tester, which raises the KeyboardInterrupt of a Ctrl-C
 # that scapy caught once scapy's wait has returned; and in the package's
 # waits, whose Ctrl-C lands in the package's code, threading's or
-# selectors' (the file is made once the main thread is in the wait).
+# selectors' (the file is made once the main thread is in the wait). A
+# file "waiting" that holds a number names the thread the Ctrl-C goes to:
+# one of the script's own, which does not block it, as the kernel may pick.
 CTRL_C_TESTS = r'''
 import sys
 import threading
@@ -191,6 +196,37 @@ def test_tester_built():
         raise RuntimeError("not built")
 
     bridge._build_tester = build
+    bridge.tester(0x740, 0x760)
+
+
+def test_tester_built_ctrl_c_in_a_thread():
+    # The Ctrl-C is taken by a thread of the script's own, once the main
+    # thread waits in a call below tester()'s wait for the build (past the
+    # builder's start): Python's handler of it has run, and nothing has
+    # interrupted the main thread's wait, as when the signal came to the
+    # main thread between Python's last look and the wait's sleep.
+    bridge = canbridge.start(directed=True)
+
+    def take_the_ctrl_c():
+        while True:
+            frame, calls = sys._current_frames().get(threading.main_thread().ident), []
+            while frame is not None:
+                calls.append(frame.f_code.co_name)
+                frame = frame.f_back
+            if "_built_apart" in calls[1:] and "start" not in calls:
+                break
+            time.sleep(0.01)
+        with open("waiting", "w", encoding="ascii") as f:
+            f.write(str(threading.get_native_id()))
+        threading.Event().wait()
+
+    def build(*args):  # the tester's build lasts until the Ctrl-C has ended the main thread's wait for it
+        while in_call("_built_apart"):
+            time.sleep(0.01)
+        raise RuntimeError("not built")
+
+    bridge._build_tester = build
+    threading.Thread(target=take_the_ctrl_c, daemon=True).start()
     bridge.tester(0x740, 0x760)
 
 
@@ -451,13 +487,20 @@ def test_the_answer_after_a_response_pending_and_the_next_request(tester):
         for test, sig in (("test_sleep", signal.SIGINT), ("test_tester", signal.SIGINT),
                           ("test_advance", signal.SIGINT), ("test_follow_reset", signal.SIGINT),
                           ("test_peer_run", signal.SIGINT), ("test_tester_built", signal.SIGINT),
+                          ("test_tester_built_ctrl_c_in_a_thread", signal.SIGINT),
                           ("test_bridge_built", signal.SIGINT), ("test_tester", signal.SIGTERM),
                           ("test_sniff", signal.SIGTERM)):
             with self.subTest(test, signal=sig.name):
                 args = ["-k", test] + (["-x"] if sig == signal.SIGTERM else [])
                 proc = self.pytest({"test_ctrl_c.py": CTRL_C_TESTS}, *args)
-                os.remove(self.wait_for_file(proc, "waiting", "the test did not wait"))
-                proc.send_signal(sig)
+                path = self.wait_for_file(proc, "waiting", "the test did not wait")
+                with open(path, encoding="ascii") as f:
+                    thread = f.read()
+                os.remove(path)
+                if thread:
+                    self.assertEqual(LIBC.tgkill(proc.pid, int(thread), sig), 0, os.strerror(ctypes.get_errno()))
+                else:
+                    proc.send_signal(sig)
                 self.assert_stopped_at(proc, sig, where)
 
     def test_pytests_line_for_a_signal_in_the_packages_code_or_handler_names_the_tests_own_line(self):

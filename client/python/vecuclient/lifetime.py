@@ -41,6 +41,11 @@ imports it.
   its wait for the script's threads, in an exit handler: seen by
   sys.unraisablehook, wrapped from the first ECU's start) ends the process
   by SIGINT at the exit handler, as an uncaught one ends it.
+- A wait of the main thread's for a thread of the package's that cannot
+  end before the main thread takes the signal (a tester's build) ends on
+  every signal Python takes, whatever its instant (wait_in_main()): not
+  a lock's wait, which sleeps on after a signal that came between
+  Python's last look and its sleep.
 - A forked child starts with none of its parent's state (the fork hook),
   and with SIGTERM and SIGHUP at their default action where the package
   had set its handlers (blocked across the fork, so that none is taken by
@@ -76,7 +81,11 @@ change:
   (test_script_end_table.py, row "crash, then SIGTERM in finally").
 - Python writes the number of each signal it takes, in any thread, to
   signal's wakeup fd, and runs the handler in the main thread only (no
-  test places a stop in another thread: the kernel picks the thread).
+  test places a stop in another thread: the kernel picks the thread); a
+  Ctrl-C that a thread of the script's own takes while the main thread
+  waits in wait_in_main() ends the wait (test_pytest_users.py's
+  test_pytests_line_for_a_ctrl_c_or_a_sigterm_names_the_tests_own_line,
+  row test_tester_built_ctrl_c_in_a_thread).
 - Python's wait for the script's threads as it ends is the threading
   module's: what it drops there (with that module as the object), or in
   an exit handler ("Exception ignored in atexit callback"), it hands to
@@ -92,8 +101,10 @@ change:
 
 import atexit
 import contextlib
+import functools
 import gc
 import os
+import select
 import signal
 import sys
 import threading
@@ -408,6 +419,71 @@ def _last_clean_up():
     for stream in (sys.stdout, sys.stderr):
         with contextlib.suppress(Exception):
             stream.flush()
+
+
+# ---- the main thread's wait -----------------------------------------------------
+
+_waking = None  # (read, write): the wakeup fd of the main thread's waits (wait_in_main()), kept once made
+_WAKE = 0xFF    # the byte of wake_main(): no signal's number
+# signal.set_wakeup_fd() as wait_in_main() sets it: called from C, so that
+# no signal's handler runs between the swap and the note of the fd before.
+_set_waking_fd = functools.partial(signal.set_wakeup_fd, warn_on_full_buffer=False)
+
+
+def wait_in_main(until):
+    """In the main thread: waits until `until()` holds, looked at again
+    after each wake_main() (from any thread), and a signal Python takes
+    meanwhile runs its handler there at once (a Ctrl-C's KeyboardInterrupt
+    ends the wait), whatever its instant. A wait on a lock (Thread.join())
+    does not: Python runs a handler only between the main thread's steps
+    of Python code, and its C handler, run after the lock's wait has
+    looked for one and before it sleeps (in the main thread, whose sleep
+    then has no signal to interrupt it, or in a thread that does not block
+    the signal), leaves it asleep until the lock is released. Python
+    writes each signal it takes, in any thread, to signal's wakeup fd:
+    here a pipe of the waits', which the wait watches; what it reads there
+    goes on to the wakeup fd set before (the stop's bound's, an asyncio
+    loop's)."""
+    global _waking
+    if _waking is None:
+        _waking = os.pipe2(os.O_NONBLOCK | os.O_CLOEXEC)
+    read, write = _waking
+    before = []
+    try:
+        before.extend(map(_set_waking_fd, (write,)))
+        _wait_woken(until, read, before[0])  # a Python call: a signal taken before the swap runs its handler at its start
+    finally:
+        if before:  # the swap was made: undone first (no call before it, so no handler runs ahead of it)
+            signal.set_wakeup_fd(before[0], warn_on_full_buffer=not (_bound_pipe and before[0] == _bound_pipe[1]))
+            _pass_on(read, before[0])
+
+
+def wake_main():
+    """From any thread: the main thread's wait_in_main() looks at its `until` again."""
+    pipe = _waking
+    if pipe is not None:
+        with contextlib.suppress(OSError):  # full: a wake is pending already
+            os.write(pipe[1], bytes([_WAKE]))
+
+
+def _wait_woken(until, read, before):
+    poll = select.poll()
+    poll.register(read, select.POLLIN)
+    while not until():
+        poll.poll()
+        # A signal's handler runs before the next look (one that does not
+        # raise, and the wait goes on).
+        _pass_on(read, before)
+
+
+def _pass_on(read, to):
+    """The signals' numbers in the waits' pipe, written to the wakeup fd
+    `to` (-1: none); wake_main()'s bytes are dropped."""
+    with contextlib.suppress(OSError):  # nothing left to read (BlockingIOError); `to` closed meanwhile
+        while True:
+            data = os.read(read, 256).replace(bytes([_WAKE]), b"")
+            if to >= 0 and data:
+                os.write(to, data)
 
 
 def pytest_test():
@@ -748,15 +824,17 @@ def _after_fork_in_child():
     """A forked child starts without the parent's end (and its stop
     handlers: _stops_in_child())."""
     global _end_lock, _end_thread, _end_failed, _end_done, _child_end_registered, _stop, _in_a_test, _code_read
-    global _installed, _bound, _stop_at, _not_before, _holds, _bound_pipe, _bound_thread, _ctrl_c
-    if _bound_pipe is not None:  # the parent's: Python would write this process's signals to it
+    global _installed, _bound, _stop_at, _not_before, _holds, _bound_pipe, _bound_thread, _ctrl_c, _waking
+    parents = [pipe for pipe in (_bound_pipe, _waking) if pipe is not None]
+    if parents:  # the parent's: Python would write this process's signals to them
         with contextlib.suppress(ValueError, OSError):
             before = signal.set_wakeup_fd(-1)
-            if before not in (-1, _bound_pipe[1]):
+            if before != -1 and all(before != pipe[1] for pipe in parents):
                 signal.set_wakeup_fd(before)  # the script's
-        for fd in _bound_pipe:
-            with contextlib.suppress(OSError):
-                os.close(fd)
+        for pipe in parents:
+            for fd in pipe:
+                with contextlib.suppress(OSError):
+                    os.close(fd)
     _installed = False
     _bound = threading.Condition()
     _stop_at = None
@@ -764,6 +842,7 @@ def _after_fork_in_child():
     _holds = 0
     _bound_pipe = None
     _bound_thread = None
+    _waking = None
     _ctrl_c = False
     _end_lock = threading.Lock()
     _end_thread = None

@@ -152,23 +152,29 @@ class TesterHost:
 def _built_apart(build, close):
     """build()'s result, built in a thread of its own for the main thread:
     a Ctrl-C (a KeyboardInterrupt in the main thread) reaches the caller
-    while it waits, and never cuts the build short. What the build makes
-    after the caller has taken a Ctrl-C is closed (close(result)), by
-    whichever of the two threads has it."""
+    while it waits, whatever its instant (lifetime.wait_in_main(): the
+    build may wait for the main thread), and never cuts the build short.
+    What the build makes after the caller has taken a Ctrl-C is closed
+    (close(result)), by whichever of the two threads has it."""
     lock = threading.Lock()
     box = {}
+    over = threading.Event()  # the box holds what the build made, or the build has closed it
 
     def run():
         lifetime.signals_elsewhere()
         try:
-            result = build()
-        except BaseException as e:
-            box["error"] = e
-            return
-        with lock:
-            if not box.get("left"):
-                box["result"] = result
+            try:
+                result = build()
+            except BaseException as e:
+                box["error"] = e
                 return
+            with lock:
+                if not box.get("left"):
+                    box["result"] = result
+                    return
+        finally:
+            over.set()
+            lifetime.wake_main()
         close(result)
 
     builder = threading.Thread(target=run, name="can-bridge-build")
@@ -177,7 +183,8 @@ def _built_apart(build, close):
             builder.start()
         except RuntimeError:  # Python starts no more threads (some versions, once the main thread has ended)
             return build()
-        builder.join()
+        lifetime.wait_in_main(over.is_set)
+        builder.join()  # its last step
         if "error" in box:
             raise box["error"]
         return box["result"]
